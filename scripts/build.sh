@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree.  Usage: scripts/build.sh release|test
+# The trees live in build/<kind>; ccache keeps its cache outside the clone.
+set -euo pipefail
+kind="${1:-release}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="$root/build/$kind"
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/veldra-ccache}"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+case "$kind" in
+  release) btype=Release; extra=(-DVELDRA_BUILD_TESTS=OFF) ;;
+  test)    btype=Debug;   extra=(-DVELDRA_BUILD_TESTS=ON) ;;
+  asan)    btype=Debug;   extra=(-DVELDRA_BUILD_TESTS=ON -DVELDRA_SANITIZE=ON) ;;
+  bench)   btype=Release; extra=(-DVELDRA_BUILD_TESTS=OFF -DVELDRA_BUILD_BENCH=ON) ;;
+  *) echo "unknown build kind: $kind" >&2; exit 2 ;;
+esac
+
+jobs="${VELDRA_JOBS:-$(nproc)}"
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$btype" "${extra[@]}"
+fi
+cmake --build "$dir" -j "$jobs"

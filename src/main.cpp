@@ -1,0 +1,16 @@
+#include <QApplication>
+
+#include "sirelmain/SirelMain.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Quindrel");
+    QCoreApplication::setApplicationName("Veldra");
+    QCoreApplication::setApplicationVersion("1.25");
+    SirelMain window;
+    window.setGeometry(500, 100, 700, 500);
+    window.setWindowTitle("Veldra[*]");
+    window.show();
+    return app.exec();
+}

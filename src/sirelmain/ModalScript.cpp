@@ -1,0 +1,224 @@
+#include "sirelmain/ModalScript.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QQueue>
+
+namespace ModalScript {
+
+namespace {
+struct State {
+    bool active = false;
+    QQueue<Answer> answers;
+    QList<Shown> shown;
+};
+State& S()
+{
+    static State s;
+    return s;
+}
+
+// Records the interaction; when scripted, takes the next answer (cancel when
+// the queue is empty) and returns true.
+bool Scripted(Kind kind, const QString& title, const QString& text, const QString& info, const QString& def,
+              Answer& out)
+{
+    if (!S().active) return false;
+    S().shown.append(Shown{kind, title, text, info, def, 0});
+    if (S().answers.isEmpty()) {
+        out = Answer();
+        out.accepted = false;
+        out.button = QMessageBox::Cancel;
+    } else {
+        out = S().answers.dequeue();
+    }
+    return true;
+}
+}  // namespace
+
+void Enable()
+{
+    S().active = true;
+    S().answers.clear();
+    S().shown.clear();
+}
+void Disable() { S().active = false; }
+bool IsActive() { return S().active; }
+
+void Queue(const Answer& a) { S().answers.enqueue(a); }
+void QueueButton(QMessageBox::StandardButton b)
+{
+    Answer a;
+    a.button = b;
+    a.accepted = !(b == QMessageBox::Cancel || b == QMessageBox::No || b == QMessageBox::Abort);
+    Queue(a);
+}
+void QueueText(const QString& text)
+{
+    Answer a;
+    a.text = text;
+    Queue(a);
+}
+void QueueCancel()
+{
+    Answer a;
+    a.accepted = false;
+    a.button = QMessageBox::Cancel;
+    Queue(a);
+}
+int Pending() { return S().answers.size(); }
+
+const QList<Shown>& ShownLog() { return S().shown; }
+QStringList ShownTexts()
+{
+    QStringList list;
+    for (const Shown& s : S().shown) list << s.text;
+    return list;
+}
+void ClearShown() { S().shown.clear(); }
+
+bool RecordPopup(const QString& text, int seconds)
+{
+    if (!S().active) return false;
+    S().shown.append(Shown{Kind::InfoPopup, QString(), text, QString(), QString(), seconds});
+    return true;
+}
+
+QMessageBox::StandardButton Question(QWidget* parent, const QString& title, const QString& text,
+                                     const QString& informative, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon)
+{
+    Answer a;
+    if (Scripted(Kind::Question, title, text, informative, QString(), a)) {
+        if (!a.accepted && a.button == QMessageBox::Cancel && !(buttons & QMessageBox::Cancel))
+            return (buttons & QMessageBox::No) ? QMessageBox::No : QMessageBox::NoButton;
+        return a.button;
+    }
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (!informative.isEmpty()) box.setInformativeText(informative);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void Message(QWidget* parent, const QString& text, const QString& title)
+{
+    Answer a;
+    if (Scripted(Kind::Message, title, text, QString(), QString(), a)) return;
+    QMessageBox box(parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    if (!title.isEmpty()) box.setWindowTitle(title);
+    box.exec();
+}
+
+bool GetText(QWidget* parent, QString& out, const QString& title, const QString& label, const QString& defaultText)
+{
+    Answer a;
+    if (Scripted(Kind::Text, title, label, QString(), defaultText, a)) {
+        out = a.accepted ? a.text : QString();
+        return a.accepted;
+    }
+    bool ok = false;
+    out = QInputDialog::getText(parent, title, label, QLineEdit::Normal, defaultText, &ok, Qt::WindowFlags(),
+                                Qt::ImhNone);
+    return ok;
+}
+
+bool GetItem(QWidget* parent, QString& out, const QString& title, const QString& label, const QStringList& items,
+             int current, bool editable)
+{
+    Answer a;
+    if (Scripted(Kind::Item, title, label, items.join('\n'), items.value(current), a)) {
+        out = a.accepted ? a.text : QString();
+        return a.accepted;
+    }
+    bool ok = false;
+    out = QInputDialog::getItem(parent, title, label, items, current, editable, &ok);
+    return ok;
+}
+
+bool GetInt(QWidget* parent, int& out, const QString& title, const QString& label, int value, int min, int max)
+{
+    Answer a;
+    if (Scripted(Kind::Int, title, label, QString(), QString::number(value), a)) {
+        if (a.accepted) out = int(a.number);
+        return a.accepted;
+    }
+    bool ok = false;
+    int v = QInputDialog::getInt(parent, title, label, value, min, max, 1, &ok);
+    if (ok) out = v;
+    return ok;
+}
+
+bool GetDouble(QWidget* parent, double& out, const QString& title, const QString& label, double value, double min,
+               double max, int decimals)
+{
+    Answer a;
+    if (Scripted(Kind::Double, title, label, QString(), QString::number(value), a)) {
+        if (a.accepted) out = a.number;
+        return a.accepted;
+    }
+    bool ok = false;
+    double v = QInputDialog::getDouble(parent, title, label, value, min, max, decimals, &ok);
+    if (ok) out = v;
+    return ok;
+}
+
+QColor GetColor(QWidget* parent, const QColor& initial, const QString& title)
+{
+    Answer a;
+    if (Scripted(Kind::Color, title, QString(), QString(), initial.name(), a)) return a.accepted ? a.color : QColor();
+    return QColorDialog::getColor(initial, parent, title);
+}
+
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    Answer a;
+    if (Scripted(Kind::OpenFile, QString(), caption, filter, dir, a)) return a.accepted ? a.text : QString();
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    Answer a;
+    if (Scripted(Kind::OpenFiles, QString(), caption, filter, dir, a)) {
+        if (!a.accepted) return {};
+        return a.texts.isEmpty() && !a.text.isEmpty() ? QStringList{a.text} : a.texts;
+    }
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    Answer a;
+    if (Scripted(Kind::SaveFile, QString(), caption, filter, dir, a)) return a.accepted ? a.text : QString();
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
+{
+    Answer a;
+    if (Scripted(Kind::Directory, QString(), caption, QString(), dir, a)) return a.accepted ? a.text : QString();
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+int Exec(QDialog* dialog)
+{
+    Answer a;
+    if (Scripted(Kind::Dialog, dialog ? dialog->windowTitle() : QString(), QString(), QString(), QString(), a)) {
+        if (!dialog) return QDialog::Rejected;
+        if (a.accepted && a.fill) a.fill(dialog);
+        if (a.accepted) {
+            dialog->accept();
+            return QDialog::Accepted;
+        }
+        dialog->reject();
+        return QDialog::Rejected;
+    }
+    return dialog ? dialog->exec() : QDialog::Rejected;
+}
+
+}  // namespace ModalScript
