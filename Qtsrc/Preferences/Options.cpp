@@ -1,4 +1,4 @@
-#include "sirelmain/Options.h"
+#include "Preferences/Options.h"
 
 DOptions g_dOptions;
 opt g_opt;
