@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 struct Mat4f;
 
@@ -104,4 +105,4 @@ bool Vec3AlmostEqual(const Vec3f& a, const Vec3f& b);
 float RandomFloat(float a, float b);
 float RandomUnit();
 int RandomInt(int a, int b);
-extern uint32_t g_randomEngine;
+extern std::minstd_rand g_randomEngine;
