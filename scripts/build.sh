@@ -22,4 +22,7 @@ jobs="${VELDRA_JOBS:-$(nproc)}"
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$btype" "${extra[@]}"
 fi
+# New Q_OBJECT headers picked up by the source globs are not always seen by
+# automoc in an existing tree; its scan is cheap, so let it rescan every time.
+rm -f "$dir"/*_autogen/timestamp "$dir"/tests/*_autogen/timestamp
 cmake --build "$dir" -j "$jobs"
