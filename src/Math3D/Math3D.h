@@ -59,7 +59,8 @@ struct Mat4f {
     void Ortho(float left, float right, float bottom, float top, float nearZ, float farZ);
     void Perspective(float fovyDegrees, float aspect, float nearZ, float farZ);
     void Inverse(Mat4f& out) const;                   // identity when |det| < 1e-6
-    bool ApproxEqual(const Mat4f& other) const;       // FloatAlmostEqual per element
+    // FloatAlmostEqual per element, other being the reference value.
+    bool ApproxEqual(const Mat4f& other) const;
 };
 
 // w, x, y, z; identity (1, 0, 0, 0).
@@ -100,8 +101,10 @@ float RayPlaneIntersect(Vec3f& out, const Vec3f& p0, const Vec3f& p1, const floa
 bool FloatAlmostEqual(float a, float b);
 bool Vec3AlmostEqual(const Vec3f& a, const Vec3f& b);
 
-// Random helpers: RandomFloat and RandomUnit use the project generator
-// (0..32767); RandomInt draws from g_randomEngine (minimal standard LCG, seed 1).
+// Random helpers: RandomFloat (a value between a and b, both included, in
+// either order) and RandomUnit ([0, 1]) use the project generator (0..32767);
+// RandomInt (a <= b, both included) draws from g_randomEngine (minimal
+// standard LCG, seed 1, never reseeded).
 float RandomFloat(float a, float b);
 float RandomUnit();
 int RandomInt(int a, int b);

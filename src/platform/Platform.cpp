@@ -1,6 +1,14 @@
 #include "platform/Platform.h"
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+
+#include <QCoreApplication>
+
+#include "sirelmain/Diagnostics.h"
 
 uint32_t PlatformTickCount()
 {
@@ -19,3 +27,21 @@ int ProjectRand()
     s_randState = s_randState * 214013u + 2531011u;
     return int((s_randState >> 16) & 0x7fff);
 }
+
+uint64_t PlatformPeakWorkingSet()
+{
+    rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) != 0) {
+        DEBUG_TRACE("getrusage failed: %s\n", std::strerror(errno));
+        return 0;
+    }
+    return uint64_t(usage.ru_maxrss) * 1024u;  // kilobytes on Linux
+}
+
+bool PlatformSetHidden(const QString& path)
+{
+    Q_UNUSED(path);  // no hidden attribute here; the folder keeps its exact name
+    return true;
+}
+
+QString PlatformInstallDataDir() { return QCoreApplication::applicationDirPath() + "/Data/"; }
