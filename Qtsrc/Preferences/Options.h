@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -153,6 +154,13 @@ struct opt {
     bool colorMode = false;  // 42
 };
 
+// Stored form of the records.  Floats are written in single precision
+// whatever the stream's version; the caller's precision setting is restored.
+// Reading applies the corrections of stored records (transient state cleared,
+// out-of-range values replaced).  A truncated or corrupt record leaves the
+// stream's status set and gives the constructor's DOptions or the all-zero opt.
+// The proxy password's slot is written empty and its stored text ignored: the
+// password never lives in the settings file.
 QDataStream& operator<<(QDataStream& s, const DOptions& d);
 QDataStream& operator>>(QDataStream& s, DOptions& d);
 QDataStream& operator<<(QDataStream& s, const opt& o);
@@ -179,15 +187,32 @@ extern bool& g_colorMode;
 // Font name -> font file name, filled once by SystemFontList.
 extern QMap<QString, QString> g_fontFiles;
 
+// Settings group "options": "opt" (DOptions), "sopt" (opt), "splash",
+// "blackandwhite", and the plug-in's "pg".  Qt decodes a stored record when
+// the group is first read in the process, possibly before start-up set the
+// live records; OptionsLoad therefore takes logPropertyEdits and (when the
+// record has no black-and-white image) the black-and-white image and colours
+// from the live records as they are when it runs.
 void OptionsLoad(DOptions* d, opt* o);
 void OptionsSave(const DOptions* d, const opt* o);
+// Removes the stored preferences; the live records are not touched.
 void OptionsReset();
+// Fills g_fontFiles (family -> font file path) once per process.
 void SystemFontList();
+// Registers both records with the meta-type system (names "DOptions", "opt"
+// with the alias "sopt") and their stream operators; repeating it is harmless.
+void OptionsRegisterTypes();
 
 // Start-up values of both live records (the global initialisation and Reset
-// Preferences give them).
+// Preferences give them).  Only the fields the start-up sets are written:
+// state owned elsewhere (viewRect, npotUnsupported, noLog, splash, ...) is
+// left as it is.
 void OptionsStartupValues(DOptions* d, opt* o);
 
 // Splits a stored Windows-style font entry name ("A & B (TrueType)") into its
-// font names.
+// font names: parts at " & " (empty parts kept), the last one cut at its first
+// " (".
 QStringList FontEntryNames(const QString& valueName);
+
+Q_DECLARE_METATYPE(DOptions)
+Q_DECLARE_METATYPE(opt)
