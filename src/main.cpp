@@ -9,8 +9,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("Veldra");
     QCoreApplication::setApplicationVersion("1.25");
     SirelMain window;
-    window.setGeometry(500, 100, 700, 500);
-    window.setWindowTitle("Veldra[*]");
     window.show();
+    window.setGeometry(500, 100, 700, 500);
+    window.setWindowTitle("[*]");
     return app.exec();
 }

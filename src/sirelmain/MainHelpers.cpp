@@ -1,12 +1,23 @@
 #include "sirelmain/MainHelpers.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QApplication>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QStatusBar>
+#include <QTimer>
 
+#include "sirelmain/Diagnostics.h"
+#include "sirelmain/InfoPopup.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+
+namespace {
+// A scripted "Stop" with no window to show the dialog on still ends the loop.
+bool s_progressStoppedWithoutWindow = false;
+}  // namespace
 
 void MainMessage(const QString& text) { ModalScript::Message(nullptr, text); }
 
@@ -21,15 +32,32 @@ bool MainAskOkCancel(const QString& title, const QString& text, const QString& i
 void MainInfoPopup(const QString& text, int seconds)
 {
     if (ModalScript::RecordPopup(text, seconds)) return;
-    // The frameless note comes with the full window.
-    MainStatusText(text, 0);
+    QWidget* focus = QApplication::focusWidget();
+    auto* note = new myInfoDlg(text, g_mainWindow);
+    note->setAttribute(Qt::WA_DeleteOnClose);  // nothing refers to a closed note
+    int ms = std::clamp(seconds, 0, INT_MAX / 1000) * 1000;
+    QTimer::singleShot(ms, note, &QWidget::close);
+    note->show();
+    note->raise();
+    if (focus) {
+        focus->window()->activateWindow();
+        focus->setFocus();
+    }
 }
 
 void MainProgressCreate(int maximum, const QString& label)
 {
+    s_progressStoppedWithoutWindow = false;
     if (!g_mainWindow) return;
-    auto* dlg = new QProgressDialog(QObject::tr("Progress"), QObject::tr("Stop"), 0, maximum);
-    delete g_mainWindow->m_progress;
+    auto* dlg = new QProgressDialog(SirelMain::tr("Progress"), SirelMain::tr("Stop"), 0, maximum);
+    auto* labelWidget = new QLabel;
+    labelWidget->setTextFormat(Qt::PlainText);  // labels may carry file or property names
+    dlg->setLabel(labelWidget);
+    if (QProgressDialog* old = g_mainWindow->m_progress) {
+        // Later, not now: the old dialog may be inside its own setValue.
+        old->hide();
+        old->deleteLater();
+    }
     g_mainWindow->m_progress = dlg;
     dlg->setMinimumDuration(0);
     dlg->setWindowModality(Qt::WindowModal);
@@ -39,10 +67,22 @@ void MainProgressCreate(int maximum, const QString& label)
 
 bool MainProgressUpdate(int value, const QString& label)
 {
-    if (!g_mainWindow || !g_mainWindow->m_progress) return true;
-    g_mainWindow->m_progress->setValue(value);
-    g_mainWindow->m_progress->setLabelText(label);
-    return !g_mainWindow->m_progress->wasCanceled();
+    QProgressDialog* dlg = g_mainWindow ? g_mainWindow->m_progress : nullptr;
+    bool scriptedStop = ModalScript::ProgressStopDue();
+    if (!dlg) {
+        if (scriptedStop) s_progressStoppedWithoutWindow = true;
+        return !s_progressStoppedWithoutWindow;
+    }
+    // Once stopped, stay stopped: setting the maximum value would reset the
+    // dialog and clear its cancel flag.
+    if (dlg->wasCanceled()) return false;
+    if (scriptedStop) {
+        dlg->cancel();
+        return false;
+    }
+    dlg->setValue(value);  // modal: lets the event loop deliver "Stop"
+    dlg->setLabelText(label);
+    return !dlg->wasCanceled();
 }
 
 void MainProgressClose()
@@ -52,10 +92,14 @@ void MainProgressClose()
 
 void MainStatusText(const QString& text, int field)
 {
-    if (!g_mainWindow) return;
+    QLabel* label = g_mainWindow ? g_mainWindow->StatusLabel(field) : nullptr;
+    if (!label) {
+        if (g_mainWindow) DEBUG_TRACE("no status field %d\n", field);
+        return;
+    }
     QString t = text;
     t.replace("\n", " ");
-    g_mainWindow->StatusLabel(field)->setText(t);
+    label->setText(t);
 }
 
 void MainStatusTextC(const char* text, int field) { MainStatusText(QString::fromUtf8(text ? text : ""), field); }
@@ -68,5 +112,6 @@ void MainStatusTextNow(const QString& text, int field)
 
 bool MainTextInput(QString& out, const QString& title, const QString& label, const QString& defaultText)
 {
+    // The entered text may be a secret: it is never traced.
     return ModalScript::GetText(g_mainWindow, out, title, label, defaultText);
 }

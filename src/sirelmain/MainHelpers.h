@@ -1,24 +1,32 @@
 // User-interface helpers every part of the program reports through: message
 // boxes, the info popup, the progress dialog, the status bar and the one-line
-// prompt.  They reach the one main window through g_mainWindow; every modal
-// interaction goes through ModalScript, so tests can script it.
+// prompt.  They reach the one main window through g_mainWindow and run on the
+// GUI thread; every modal interaction goes through ModalScript, so tests can
+// script it.  Texts are shown as plain text, never as rich text.
 #pragma once
 
 #include <QString>
 
 void MainMessage(const QString& text);
-void MainMessageC(const char* text);
+void MainMessageC(const char* text);  // UTF-8
+// OK / Cancel question, OK the default; true for OK.
 bool MainAskOkCancel(const QString& title, const QString& text, const QString& informative);
+// Frameless note that closes itself after the seconds or on a click; the
+// keyboard focus stays where it was.
 void MainInfoPopup(const QString& text, int seconds);
 
+// Window-modal progress dialog with a "Stop" button; each create makes a new
+// one.  Update lets the event loop run and returns false once "Stop" was
+// pressed (and from then on, until the next create).
 void MainProgressCreate(int maximum, const QString& label);
-bool MainProgressUpdate(int value, const QString& label);  // false once "Stop" was pressed
+bool MainProgressUpdate(int value, const QString& label);
 void MainProgressClose();
 
 // Status-bar fields 0..4; line ends are shown as blanks.
 void MainStatusText(const QString& text, int field);
-void MainStatusTextC(const char* text, int field);
-void MainStatusTextNow(const QString& text, int field);
+void MainStatusTextC(const char* text, int field);  // UTF-8
+void MainStatusTextNow(const QString& text, int field);  // and repaints the status bar at once
 
-// One-line prompt; out holds the entered text (empty after Cancel).
+// One-line prompt on the main window; out holds the entered text (empty after
+// Cancel); true when accepted.
 bool MainTextInput(QString& out, const QString& title, const QString& label, const QString& defaultText);

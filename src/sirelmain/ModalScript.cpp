@@ -1,9 +1,13 @@
 #include "sirelmain/ModalScript.h"
 
+#include <algorithm>
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QPointer>
 #include <QQueue>
 
 namespace ModalScript {
@@ -13,6 +17,7 @@ struct State {
     bool active = false;
     QQueue<Answer> answers;
     QList<Shown> shown;
+    int progressStopIn = 0;  // updates until the scripted "Stop"; 0: none
 };
 State& S()
 {
@@ -36,6 +41,23 @@ bool Scripted(Kind kind, const QString& title, const QString& text, const QStrin
     }
     return true;
 }
+// Prompt and message texts may carry data: never let them render as rich text.
+void PlainLabels(QWidget* dialog)
+{
+    for (QLabel* label : dialog->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+}
+// Runs a prompt made on the heap; take reads its value when accepted.  The
+// prompt may be destroyed with its parent while it runs.
+bool ExecPrompt(QInputDialog* dialog, const std::function<void(QInputDialog*)>& take)
+{
+    QPointer<QInputDialog> guard(dialog);
+    PlainLabels(dialog);
+    bool ok = dialog->exec() == QDialog::Accepted;
+    if (!guard) return false;
+    if (ok) take(dialog);
+    delete dialog;
+    return ok;
+}
 }  // namespace
 
 void Enable()
@@ -43,6 +65,7 @@ void Enable()
     S().active = true;
     S().answers.clear();
     S().shown.clear();
+    S().progressStopIn = 0;
 }
 void Disable() { S().active = false; }
 bool IsActive() { return S().active; }
@@ -69,6 +92,12 @@ void QueueCancel()
     Queue(a);
 }
 int Pending() { return S().answers.size(); }
+void QueueProgressStop(int nthUpdate) { S().progressStopIn = std::max(1, nthUpdate); }
+bool ProgressStopDue()
+{
+    if (!S().active || S().progressStopIn <= 0) return false;
+    return --S().progressStopIn == 0;
+}
 
 const QList<Shown>& ShownLog() { return S().shown; }
 QStringList ShownTexts()
@@ -100,6 +129,7 @@ QMessageBox::StandardButton Question(QWidget* parent, const QString& title, cons
     box.setTextFormat(Qt::PlainText);
     if (!informative.isEmpty()) box.setInformativeText(informative);
     box.setDefaultButton(defaultButton);
+    PlainLabels(&box);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -111,6 +141,7 @@ void Message(QWidget* parent, const QString& text, const QString& title)
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     if (!title.isEmpty()) box.setWindowTitle(title);
+    PlainLabels(&box);
     box.exec();
 }
 
@@ -121,10 +152,14 @@ bool GetText(QWidget* parent, QString& out, const QString& title, const QString&
         out = a.accepted ? a.text : QString();
         return a.accepted;
     }
-    bool ok = false;
-    out = QInputDialog::getText(parent, title, label, QLineEdit::Normal, defaultText, &ok, Qt::WindowFlags(),
-                                Qt::ImhNone);
-    return ok;
+    auto* dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    dialog->setTextValue(defaultText);
+    dialog->setInputMethodHints(Qt::ImhNone);
+    out.clear();
+    return ExecPrompt(dialog, [&out](QInputDialog* d) { out = d->textValue(); });
 }
 
 bool GetItem(QWidget* parent, QString& out, const QString& title, const QString& label, const QStringList& items,
@@ -135,9 +170,14 @@ bool GetItem(QWidget* parent, QString& out, const QString& title, const QString&
         out = a.accepted ? a.text : QString();
         return a.accepted;
     }
-    bool ok = false;
-    out = QInputDialog::getItem(parent, title, label, items, current, editable, &ok);
-    return ok;
+    auto* dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setComboBoxItems(items);
+    dialog->setTextValue(items.value(current));
+    dialog->setComboBoxEditable(editable);
+    out.clear();
+    return ExecPrompt(dialog, [&out](QInputDialog* d) { out = d->textValue(); });
 }
 
 bool GetInt(QWidget* parent, int& out, const QString& title, const QString& label, int value, int min, int max)
@@ -147,10 +187,13 @@ bool GetInt(QWidget* parent, int& out, const QString& title, const QString& labe
         if (a.accepted) out = int(a.number);
         return a.accepted;
     }
-    bool ok = false;
-    int v = QInputDialog::getInt(parent, title, label, value, min, max, 1, &ok);
-    if (ok) out = v;
-    return ok;
+    auto* dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setIntRange(min, max);
+    dialog->setIntValue(value);
+    dialog->setIntStep(1);
+    return ExecPrompt(dialog, [&out](QInputDialog* d) { out = d->intValue(); });
 }
 
 bool GetDouble(QWidget* parent, double& out, const QString& title, const QString& label, double value, double min,
@@ -161,10 +204,13 @@ bool GetDouble(QWidget* parent, double& out, const QString& title, const QString
         if (a.accepted) out = a.number;
         return a.accepted;
     }
-    bool ok = false;
-    double v = QInputDialog::getDouble(parent, title, label, value, min, max, decimals, &ok);
-    if (ok) out = v;
-    return ok;
+    auto* dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setDoubleDecimals(decimals);
+    dialog->setDoubleRange(min, max);
+    dialog->setDoubleValue(value);
+    return ExecPrompt(dialog, [&out](QInputDialog* d) { out = d->doubleValue(); });
 }
 
 QColor GetColor(QWidget* parent, const QColor& initial, const QString& title)

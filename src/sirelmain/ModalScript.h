@@ -49,6 +49,9 @@ void QueueButton(QMessageBox::StandardButton b);
 void QueueText(const QString& text);      // accepted text
 void QueueCancel();
 int Pending();                            // answers not used yet
+// Presses "Stop" of the progress dialog at the n-th MainProgressUpdate from
+// now (1 = the next one); that update and every later one return false.
+void QueueProgressStop(int nthUpdate = 1);
 
 const QList<Shown>& ShownLog();
 QStringList ShownTexts();                 // texts of ShownLog in order
@@ -76,5 +79,7 @@ QString GetExistingDirectory(QWidget* parent, const QString& caption, const QStr
 int Exec(QDialog* dialog);
 // Records an info popup; returns true when scripting is active (nothing to show).
 bool RecordPopup(const QString& text, int seconds);
+// Used by MainProgressUpdate: true when a queued "Stop" is due now.
+bool ProgressStopDue();
 
 }  // namespace ModalScript

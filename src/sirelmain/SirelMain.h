@@ -1,28 +1,73 @@
 // The one main window.  It grows with the application shell; for now it holds
-// what the user-interface helpers reach: the status fields, the progress
-// dialog and the log view.
+// what the user-interface helpers reach: the five status fields, the log view
+// fed by the standard streams, the progress dialog, and the status-bar
+// indicators of the two worker threads.
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QTextEdit>
 
-class QLabel;
+#include "sirelmain/myQProgressBar.h"
+
 class QProgressDialog;
-class QTextEdit;
+class StdRedirector;
 
 class SirelMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit SirelMain(QWidget* parent = nullptr);
+    explicit SirelMain(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~SirelMain() override;
 
-    QLabel* StatusLabel(int index) const { return m_status[index]; }
+    // Status field 0..4; null for any other index.
+    QLabel* StatusLabel(int index) const;
+    // The log view; it has no parent until a help dialog takes it as a tab.
     QTextEdit* LogView() const { return m_logView; }
+    // Worker indicator widgets (null while the worker does not report).
+    QLabel* ThreadLabel(int pair) const { return pair == 2 ? m_threadLabel2 : m_threadLabel; }
+    myQProgressBar* ThreadBar(int pair) const { return pair == 2 ? m_threadBar2 : m_threadBar; }
 
+    // The progress dialog of MainProgressCreate (no parent window).
     QProgressDialog* m_progress = nullptr;
 
+signals:
+    // Another thread logs by emitting this; the text reaches the log view on
+    // the GUI thread.
+    void QueueMessage(const QString& text);
+
+public slots:
+    bool TextInputDialog(QString& out, QString title, QString label, QString defaultText);
+    void ProgressBarCreate(int maximum, QString label);
+    bool ProgressBarUpdate(int value, QString label);
+    void ProgressBarDelete();
+    // Worker reports: pair 1 is the flip-flop worker, pair 2 the fingerprint
+    // worker.  A press on the bar calls the worker's aborted() slot.
+    void onThreadStart(const QString& text, QObject* worker, int count);
+    bool onThreadStep(int n);
+    void onThreadStop();
+    void onThreadStart2(const QString& text, QObject* worker, int count);
+    bool onThreadStep2(int n);
+    void onThreadStop2();
+    void onThreadInfoBox(const QString& text, int seconds);
+    void QueueMessageSlot(const QString& text);
+
 private:
+    void ThreadStart(QPointer<QLabel>& label, QPointer<myQProgressBar>& bar, const QString& text, QObject* worker,
+                     int count);
+    bool ThreadStep(myQProgressBar* bar, int n);
+    void ThreadStop(QPointer<QLabel>& label, QPointer<myQProgressBar>& bar);
+    void RemoveRedirectors();
+
+    QPointer<myQProgressBar> m_threadBar;
+    QPointer<QLabel> m_threadLabel;
+    QPointer<myQProgressBar> m_threadBar2;
+    QPointer<QLabel> m_threadLabel2;
+    QPointer<QTextEdit> m_logView;
     QLabel* m_status[5] = {};
-    QTextEdit* m_logView = nullptr;
+    StdRedirector* m_errRedirector = nullptr;
+    StdRedirector* m_outRedirector = nullptr;
 };
 
 extern SirelMain* g_mainWindow;
