@@ -1,5 +1,7 @@
 #include "PendingLog.h"
 
+#include <QMap>
+
 #include "sirelmain/Diagnostics.h"
 
 static QStringList& Calls()
@@ -8,10 +10,25 @@ static QStringList& Calls()
     return calls;
 }
 
+static QMap<QString, double>& Results()
+{
+    static QMap<QString, double> results;
+    return results;
+}
+
+static QMap<QString, std::function<void(const QString&)>>& Actions()
+{
+    static QMap<QString, std::function<void(const QString&)>> actions;
+    return actions;
+}
+
 void PendingCall(const char* function, const QString& args)
 {
     DebugTrace(__FILE__, function, __LINE__, "not available yet\n");
-    Calls() << QString::fromUtf8(function) + "(" + args + ")";
+    const QString name = QString::fromUtf8(function);
+    Calls() << name + "(" + args + ")";
+    auto it = Actions().constFind(name);
+    if (it != Actions().constEnd() && *it) (*it)(args);
 }
 
 int PendingCallCount(const char* function)
@@ -25,3 +42,15 @@ int PendingCallCount(const char* function)
 
 QStringList PendingCalls() { return Calls(); }
 void PendingCallsClear() { Calls().clear(); }
+
+void PendingSetResult(const char* function, double value) { Results()[QString::fromUtf8(function)] = value; }
+
+double PendingResult(const char* function, double neutral)
+{
+    return Results().value(QString::fromUtf8(function), neutral);
+}
+
+void PendingSetAction(const char* function, std::function<void(const QString& args)> action)
+{
+    Actions()[QString::fromUtf8(function)] = std::move(action);
+}

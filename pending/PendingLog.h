@@ -4,6 +4,8 @@
 // when their owner is built; this folder is empty at the end.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -11,5 +13,12 @@ void PendingCall(const char* function, const QString& args = QString());
 int PendingCallCount(const char* function);
 QStringList PendingCalls();   // "function(args)" in call order
 void PendingCallsClear();
+
+// Test seams.  A stub that returns a value returns the one set for it, else
+// its neutral value; an action set for a function runs at each of its calls
+// (after the call is recorded) with the argument text.
+void PendingSetResult(const char* function, double value);
+double PendingResult(const char* function, double neutral);
+void PendingSetAction(const char* function, std::function<void(const QString& args)> action);
 
 #define PENDING_STUB(...) PendingCall(__func__, QString(__VA_ARGS__))

@@ -1,5 +1,19 @@
-// Link stubs of the application shell.
+// Stubs of the application shell.
 #include "PendingLog.h"
+
+#include "GroupTree/GroupTree.h"
 #include "sirelmain/MainState.h"
 
 void MainApplyPrefsToUi() { PendingCall(__func__); }
+void MainDisableSaveActions() { PENDING_STUB(); }
+void MainEnableSaveActions() { PENDING_STUB(); }
+void MainSetWindowModified(bool modified) { PENDING_STUB(modified ? "true" : "false"); }
+void MainHideViews() { PENDING_STUB(); }
+void MainShowSceneView() { PENDING_STUB(); }
+void MainViewLoad() { PENDING_STUB(); }
+void MainViewSave() { PENDING_STUB(); }
+void MainViewsReset() { PENDING_STUB(); }
+void MainSpreadSheetOff() { PENDING_STUB(); }
+void MainSpreadSheetOn() { PENDING_STUB(); }
+void MainPropertyComboSync() { PENDING_STUB(); }
+void GroupTreeClose() { PENDING_STUB(); }

@@ -1,6 +1,19 @@
-// Main-window state helpers: free functions over g_mainWindow that bring the
-// window in line with the live state.
+// Main-window state that other subsystems switch: actions, views and docks.
 #pragma once
+
+void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
+void MainEnableSaveActions();
+void MainSetWindowModified(bool modified);
+
+void MainHideViews();           // hides the start label and the central widget
+void MainShowSceneView();       // shows the central widget and the scene view
+void MainViewLoad();            // makes the first view current
+void MainViewSave();            // saves the live state into the first view
+void MainViewsReset();          // makes the first view current and closes the others
+
+void MainSpreadSheetOff();      // closes the spreadsheet window when it is open
+void MainSpreadSheetOn();       // shows it when it is closed
+void MainPropertyComboSync();   // selects g_opt.toolbarProperty in the property combo
 
 // Hands the loaded preferences to the main window (check marks, toolbars, icon
 // size and set, the current look's colours).

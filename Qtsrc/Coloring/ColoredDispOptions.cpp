@@ -1,0 +1,3 @@
+#include "Coloring/ColoredDispOptions.h"
+
+ColoredDispOptions g_colorOpts;

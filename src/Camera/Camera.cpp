@@ -1,0 +1,3 @@
+#include "Camera/Camera.h"
+
+CameraState g_camera;

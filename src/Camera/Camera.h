@@ -1,0 +1,13 @@
+// The camera of the current view.
+#pragma once
+
+#include "Math3D/Math3D.h"
+
+struct CameraState {
+    Vec3f up{0, 1, 0};      // up vector of the modelview
+    Vec3f right{1, 0, 0};   // right vector
+    Vec3f axisZ{0, 0, 1};   // viewing axis handed to object rotation
+    int fitRequest = 1;     // > 0 fit all groups, < 0 centre on one object, 0 none
+};
+
+extern CameraState g_camera;

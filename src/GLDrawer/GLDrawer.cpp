@@ -1,0 +1,3 @@
+#include "GLDrawer/GLDrawer.h"
+
+int g_popupOpen = 0;

@@ -1,0 +1,271 @@
+#include "Object/ObjectProps.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "Cluster/ClusterRegistry.h"
+#include "Coloring/ColoredDispOptions.h"
+#include "Object/ObjectTable.h"
+#include "PropListClass/PropList.h"
+#include "SheetFrame/SpreadSheet.h"
+#include "Undo/UndoHelpers.h"
+#include "molspecific/PgHooks.h"
+#include "sirelmain/Diagnostics.h"
+#include "tomove/Journal.h"
+
+namespace {
+
+const QString& ProtectName()
+{
+    static const QString name = QStringLiteral("PROTECT");
+    return name;
+}
+
+bool InTable(int obj)
+{
+    return obj >= 0 && obj < g_objCount && obj < int(g_objAttribs.size()) && obj < int(g_objAttribsChanged.size()) &&
+           obj < int(g_objAttribsErased.size());
+}
+
+// The protect flag follows the property on every write path.
+inline void SyncProtect(int obj, const QString& name)
+{
+    if (name == ProtectName()) g_objProtected[obj] = g_objAttribs[size_t(obj)].contains(name) ? 1 : 0;
+}
+
+QString SuperClusterKey(const QString& hash, int level)
+{
+    return QStringLiteral("SUPERCLUSTER_%1_%2").arg(hash).arg(level, 2, 10, QChar('0'));
+}
+
+// Text of a trace argument: names and values are data, never formats.
+QByteArray TraceText(const QString& text) { return text.toUtf8(); }
+
+// Stored view times may be absurd (a corrupt journal): saturate, NaN as 0.
+int SaturatedInt(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    return int(v);
+}
+
+}  // namespace
+
+QString ObjectGetAttrib(int obj, const QString& name)
+{
+    if (obj < 0 || obj >= g_objCount || obj >= int(g_objAttribs.size())) {
+        DEBUG_TRACE("ObjectGetAttrib!");
+        return QString();
+    }
+    return g_objAttribs[size_t(obj)].value(name);
+}
+
+void ObjectSetAttrib(int obj, const QString& name, const QString& value, bool journal, bool mark)
+{
+    if (!InTable(obj) || name.isEmpty()) {
+        DEBUG_TRACE("ObjectSetAttrib: %d %s %s\n", obj, TraceText(name).constData(), TraceText(value).constData());
+        return;
+    }
+    QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
+    const QString old = map.value(name);
+    map[name] = value;
+    if (mark) g_objAttribsChanged[size_t(obj)][name] = true;
+    g_objAttribsErased[size_t(obj)].remove(name);
+    SyncProtect(obj, name);
+    PropListAdd(name, true);
+    PropListInvalidateType(name);
+    SpreadSheetUpdateCell(obj, name);
+    ObjectUpdateLabels(name, obj);
+    if (journal) LogWrite3(LOG_OBJ_PROP, name, QString::number(obj), value);
+    UndoPushObjProp(obj, name, old, value);
+}
+
+void ObjectSetAttribforLoop(int obj, const QString& name, const QString& value, bool journal, bool mark)
+{
+    if (!InTable(obj) || name.isEmpty()) {
+        DEBUG_TRACE("ObjectSetAttribforLoop: %d %s %s\n", obj, TraceText(name).constData(),
+                    TraceText(value).constData());
+        return;
+    }
+    g_objAttribs[size_t(obj)][name] = value;
+    if (mark) g_objAttribsChanged[size_t(obj)][name] = true;
+    g_objAttribsErased[size_t(obj)].remove(name);
+    SyncProtect(obj, name);
+    SpreadSheetUpdateCell(obj, name);
+    ObjectUpdateLabels(name, obj);
+    if (journal) LogWrite3(LOG_OBJ_PROP, name, QString::number(obj), value);
+}
+
+void ObjectSetAttribFull(int obj, const QString& name, const QString& value, bool journal, bool mark)
+{
+    if (!InTable(obj) || name.isEmpty()) {
+        DEBUG_TRACE("ObjectSetAttribFull: %d %s %s\n", obj, TraceText(name).constData(),
+                    TraceText(value).constData());
+        return;
+    }
+    QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
+    QMap<QString, bool>& changed = g_objAttribsChanged[size_t(obj)];
+    QMap<QString, bool>& erased = g_objAttribsErased[size_t(obj)];
+    const QString hash = PropNameHash(name);
+
+    // Remove the old path columns, down to the first level that is missing.
+    for (int level = 1;; ++level) {
+        const QString key = SuperClusterKey(hash, level);
+        const bool present = map.remove(key) > 0;
+        if (present) erased[key] = true;
+        changed.remove(key);
+        SpreadSheetUpdateCell(obj, key);
+        ObjectUpdateLabels(key, obj);
+        if (!present) break;
+    }
+
+    const QString separator(g_clusterNameSeparator);
+    const QStringList parts = value.split(g_clusterNameSeparator, Qt::KeepEmptyParts);
+    QString path;
+    int level = 1;
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        if (parts[i].isEmpty()) continue;
+        path += separator + parts[i];
+        const QString key = SuperClusterKey(hash, level);
+        map[key] = path;
+        changed[key] = true;
+        // A written column is no longer erased, or the compacted journal would delete it again.
+        erased.remove(key);
+        PropListAdd(key, true);
+        PropListInvalidateType(key);
+        SpreadSheetUpdateCell(obj, key);
+        ObjectUpdateLabels(key, obj);
+        ++level;
+    }
+
+    map[name] = parts.isEmpty() ? QString() : parts.last();
+    if (mark) changed[name] = true;
+    erased.remove(name);
+    SyncProtect(obj, name);
+    PropListAdd(name, true);
+    PropListInvalidateType(name);
+    SpreadSheetUpdateCell(obj, name);
+    ObjectUpdateLabels(name, obj);
+    if (journal) LogWrite3(LOG_OBJ_PROPFULL, name, QString::number(obj), value);
+}
+
+int ObjectEraseAttrib(int obj, const QString& name, bool journal)
+{
+    if (!InTable(obj)) {
+        DEBUG_TRACE("MolEraseAttrib!");
+        return 0;
+    }
+    const int n = g_objAttribs[size_t(obj)].remove(name) > 0 ? 1 : 0;
+    if (n == 1) g_objAttribsErased[size_t(obj)][name] = true;
+    g_objAttribsChanged[size_t(obj)].remove(name);
+    SyncProtect(obj, name);
+    if (journal) LogWrite(LOG_OBJ_DELPROP, name, QString::number(obj));
+    SpreadSheetUpdateCell(obj, name);
+    ObjectUpdateLabels(name, obj);
+    return n;
+}
+
+void ObjectEraseAttribAll(const QString& name, bool journal)
+{
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        if (!InTable(obj)) break;
+        if (g_objAttribs[size_t(obj)].remove(name) > 0) g_objAttribsErased[size_t(obj)][name] = true;
+        g_objAttribsChanged[size_t(obj)].remove(name);
+        SyncProtect(obj, name);
+        ObjectUpdateLabels(name, obj);
+    }
+    if (journal) LogWrite(LOG_DELPROP, name, name);
+    PropListDeleteProperty(name, true);
+}
+
+void ObjectRenameAttrib(const QString& oldName, const QString& newName)
+{
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        if (!InTable(obj)) break;
+        QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
+        auto it = map.find(oldName);
+        if (it == map.end()) continue;
+        const QString value = it.value();
+        map.erase(it);
+        QMap<QString, bool>& changed = g_objAttribsChanged[size_t(obj)];
+        QMap<QString, bool>& erased = g_objAttribsErased[size_t(obj)];
+        changed.remove(oldName);
+        map[newName] = value;
+        changed[newName] = true;
+        erased.remove(newName);
+        erased[oldName] = true;
+        SyncProtect(obj, oldName);
+        SyncProtect(obj, newName);
+    }
+}
+
+void ObjectCopyAttrib(const QString& dst, const QString& src)
+{
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        if (!InTable(obj)) break;
+        const QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
+        auto it = map.constFind(src);
+        if (it == map.constEnd()) continue;
+        const QString value = it.value();
+        ObjectSetAttrib(obj, dst, value, true, true);
+    }
+}
+
+bool ObjectUpdateLabels(const QString& name, int obj)
+{
+    bool found = false;
+    for (int k = 0; k < 4; ++k) {
+        if (g_colorOpts.property[k] != name) continue;
+        g_objLabel[k][obj] = g_objAttribs[size_t(obj)].value(name);
+        found = true;
+    }
+    return found;
+}
+
+void ObjectSetPropDisplay(int slot, int obj, const QString& name)
+{
+    if (obj < 0 || obj >= g_objCount || obj >= int(g_objAttribs.size()) || slot < 0 || slot > 3) {
+        DEBUG_TRACE("MolSetName!");
+        return;
+    }
+    g_objLabel[slot][obj] = g_objAttribs[size_t(obj)].value(name);
+}
+
+void ObjectToggleProtect(int obj)
+{
+    if (!InTable(obj)) return;
+    LogWrite(LOG_PROTECT, QString::number(obj), QString::number(obj));
+    if (g_objProtected[obj]) {
+        g_objProtected[obj] = 0;
+        ObjectEraseAttrib(obj, ProtectName(), true);
+    } else {
+        ObjectSetAttrib(obj, ProtectName(), QStringLiteral("Y"), true, true);
+        g_objProtected[obj] = 1;
+    }
+}
+
+void ObjectClearSearchProps()
+{
+    ObjectEraseAttribAll(QCoreApplication::translate("", " SearchProp"), true);
+    ObjectEraseAttribAll(QCoreApplication::translate("", " SearchVal"), true);
+}
+
+double ObjectViewTimeToProp()
+{
+    const QString name = g_builtinColumns.size() > 2 ? g_builtinColumns[2] : QStringLiteral(" FocusTime");
+    int largest = -10;
+    int smallest = 999999;
+    const int n = std::min(g_objCount, int(g_objViewTime.size()));
+    for (int obj = 0; obj < n; ++obj) {
+        const int t = SaturatedInt(double(g_objViewTime[size_t(obj)]));
+        ObjectSetAttribforLoop(obj, name, QString::number(t), false, true);
+        if (t > largest) largest = t;
+        if (t < smallest) smallest = t;
+    }
+    return (double(largest) - double(smallest)) / 20.0;
+}

@@ -1,0 +1,34 @@
+// Object properties: the one read path and the write paths.  Every write path
+// keeps the changed and erased maps, the labels, the protect flag, the
+// property list, the spreadsheet cell, the journal and undo in step.
+#pragma once
+
+#include <QString>
+
+// The value, or "" when the object does not define the property; adds no key.
+QString ObjectGetAttrib(int obj, const QString& name);
+
+// The single edit: registers the property and pushes "object property".
+void ObjectSetAttrib(int obj, const QString& name, const QString& value, bool journal, bool mark);
+// The bulk edit: no registration, no type invalidation, no undo; the caller
+// registers the property once after its loop.
+void ObjectSetAttribforLoop(int obj, const QString& name, const QString& value, bool journal, bool mark);
+// The grouping-path edit: a value "\A\B\C" fills the "SUPERCLUSTER_" path
+// columns of name with "\A" and "\A\B" and the property with "C".
+void ObjectSetAttribFull(int obj, const QString& name, const QString& value, bool journal, bool mark);
+
+// 1 when the property was defined and is now removed, else 0.
+int ObjectEraseAttrib(int obj, const QString& name, bool journal);
+void ObjectEraseAttribAll(const QString& name, bool journal);
+void ObjectRenameAttrib(const QString& oldName, const QString& newName);
+// dst := src on every object that defines src (through ObjectSetAttrib).
+void ObjectCopyAttrib(const QString& dst, const QString& src);
+
+// Refreshes the label slots that show the property; true when one does.
+bool ObjectUpdateLabels(const QString& name, int obj);
+void ObjectSetPropDisplay(int slot, int obj, const QString& name);
+
+void ObjectToggleProtect(int obj);
+void ObjectClearSearchProps();
+// Writes " FocusTime" from the view times; returns (largest - smallest) / 20.
+double ObjectViewTimeToProp();

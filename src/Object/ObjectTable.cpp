@@ -1,0 +1,469 @@
+#include "Object/ObjectTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCoreApplication>
+
+#include "Camera/Camera.h"
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterRegistry.h"
+#include "GLDrawer/GLDrawer.h"
+#include "GroupTree/GroupTree.h"
+#include "Object/ObjectDelete.h"
+#include "Object/ObjectFilter.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
+#include "molspecific/PgHooks.h"
+#include "opengl/Particles.h"
+#include "opengl/Picking.h"
+#include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainHelpers.h"
+#include "sirelmain/MainState.h"
+#include "tomove/JournalCompaction.h"
+#include "tomove/TempWindow.h"
+
+int g_objCount = 0;
+
+int* g_objDeleted = nullptr;
+int* g_objFiltered = nullptr;
+int* g_objSelected = nullptr;
+int* g_objSelSet[4] = {};
+int* g_objProtected = nullptr;
+int* g_objIs3D = nullptr;
+int* g_objAnimated = nullptr;
+Quatf* g_objRotation = nullptr;
+Vec3f* g_objCentroid = nullptr;
+int* g_objList = nullptr;
+int* g_objHomeGroup = nullptr;
+std::vector<float> g_objViewTime;
+std::vector<QMap<QString, QString>> g_objAttribs;
+std::vector<QMap<QString, bool>> g_objAttribsChanged;
+std::vector<QMap<QString, bool>> g_objAttribsErased;
+
+int* g_objGroup = nullptr;
+Vec3f* g_objPos = nullptr;
+Vec3f* g_objScale = nullptr;
+int* g_objVisible = nullptr;
+int* g_objHidden = nullptr;
+int* g_objAnimating = nullptr;
+int* g_objAnimFrame = nullptr;
+int* g_objAnimEnd = nullptr;
+unsigned* g_objAnimStart = nullptr;
+std::vector<Vec3f>* g_objAnimPath = nullptr;
+float* g_objPropLevel = nullptr;
+ObjColor* g_objColor[4] = {};
+QString* g_objLabel[4] = {};
+
+int g_nbDeleted = 0;
+int g_currentObject = -1;
+int g_curObjGroup = -1;
+int focusbox = -1;
+int g_dragObject = -1;
+std::vector<int> g_selOrder;
+QList<int> g_pressedKeys;
+std::vector<ParticleEmitter*> g_particleEmitters;
+
+QString g_groupByProperty;
+QString g_baseGroupProp;
+QString g_defaultGroupProperty = QStringLiteral("Cluster");
+
+QString g_tagProperty;
+QString g_tagNames[10];
+QStringList g_tagProperties;
+QMap<QString, QStringList> g_tagKnownValues;
+QMap<QString, QStringList> g_tagAddedValues;
+QMap<QString, QStringList> g_tagSlots;
+
+namespace {
+
+// Storage of the arrays that exist once per set.
+struct ObjectSetArrays {
+    std::vector<int> deleted, filtered, selected, selSet[4], isProtected, is3D, animated, list, homeGroup;
+    std::vector<Quatf> rotation;
+    std::vector<Vec3f> centroid;
+};
+
+ObjectSetArrays s_set;
+ObjectViewArrays s_firstView;
+
+template <class T>
+T* DataOrNull(std::vector<T>& v)
+{
+    return v.empty() ? nullptr : v.data();
+}
+
+// Keeps the first keep rows and gives rows keep .. n - 1 the value.
+template <class T>
+void GrowTo(std::vector<T>& v, int keep, int n, const T& value)
+{
+    v.resize(std::min<size_t>(v.size(), size_t(keep)));
+    v.resize(size_t(n), value);
+}
+
+template <class T>
+void Release(std::vector<T>& v)
+{
+    std::vector<T>().swap(v);
+}
+
+void PointSetArrays()
+{
+    g_objDeleted = DataOrNull(s_set.deleted);
+    g_objFiltered = DataOrNull(s_set.filtered);
+    g_objSelected = DataOrNull(s_set.selected);
+    for (int k = 0; k < 4; ++k) g_objSelSet[k] = DataOrNull(s_set.selSet[k]);
+    g_objProtected = DataOrNull(s_set.isProtected);
+    g_objIs3D = DataOrNull(s_set.is3D);
+    g_objAnimated = DataOrNull(s_set.animated);
+    g_objRotation = DataOrNull(s_set.rotation);
+    g_objCentroid = DataOrNull(s_set.centroid);
+    g_objList = DataOrNull(s_set.list);
+    g_objHomeGroup = DataOrNull(s_set.homeGroup);
+}
+
+const Vec3f kZero(0, 0, 0);
+const Quatf kIdentity(1, 0, 0, 0);
+const ObjColor kNoColour = {0, 0, 0, 0};
+const float kGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+
+// The home group's colour, grey outside the home groups.
+const float* HomeColour(int obj)
+{
+    const int h = g_objHomeGroup[obj];
+    if (h >= 0 && h < g_homeClusterCount && h < int(g_homeClusters.size()) && g_homeClusters[size_t(h)])
+        return g_homeClusters[size_t(h)]->colour;
+    return kGrey;
+}
+
+// Stops the workers and waits for them: they read the molecule store.
+void StopWorkers()
+{
+    WorkerThreadsAbort();
+    WorkerThreadsWait();
+}
+
+}  // namespace
+
+ObjectViewArrays* g_objViewArrays = &s_firstView;
+
+void ObjectViewArraysActivate(ObjectViewArrays* arrays)
+{
+    g_objViewArrays = arrays ? arrays : &s_firstView;
+    ObjectViewArrays& v = *g_objViewArrays;
+    g_objGroup = DataOrNull(v.group);
+    g_objPos = DataOrNull(v.pos);
+    g_objScale = DataOrNull(v.scale);
+    g_objVisible = DataOrNull(v.visible);
+    g_objHidden = DataOrNull(v.hidden);
+    g_objAnimating = DataOrNull(v.animating);
+    g_objAnimFrame = DataOrNull(v.animFrame);
+    g_objAnimEnd = DataOrNull(v.animEnd);
+    g_objAnimStart = DataOrNull(v.animStart);
+    g_objAnimPath = DataOrNull(v.animPath);
+    g_objPropLevel = DataOrNull(v.propLevel);
+    for (int k = 0; k < 4; ++k) {
+        g_objColor[k] = DataOrNull(v.color[k]);
+        g_objLabel[k] = DataOrNull(v.label[k]);
+    }
+}
+
+void ObjectTableAlloc(int n)
+{
+    if (n < 0) {
+        DEBUG_TRACE("ObjectTableAlloc: %d rows\n", n);
+        return;
+    }
+    const size_t rows = size_t(n);
+    ObjectViewArrays& v = *g_objViewArrays;
+    v.scale.assign(rows, kZero);
+    v.pos.assign(rows, kZero);
+    s_set.centroid.assign(rows, kZero);
+    s_set.rotation.assign(rows, kIdentity);
+    v.propLevel.assign(rows, 0.0f);
+    s_set.filtered.assign(rows, 0);
+    s_set.deleted.assign(rows, 0);
+    v.group.assign(rows, -1);
+    s_set.homeGroup.assign(rows, -1);
+    v.animFrame.assign(rows, 10000);
+    v.animEnd.assign(rows, 201);
+    v.animStart.assign(rows, 0u);
+    s_set.list.assign(rows, -1);
+    s_set.isProtected.assign(rows, 0);
+    v.visible.assign(rows, 0);
+    v.animating.assign(rows, 0);
+    s_set.animated.assign(rows, 0);
+    s_set.is3D.assign(rows, 0);
+    s_set.selected.assign(rows, 0);
+    v.hidden.assign(rows, 0);
+
+    v.animPath.clear();
+    v.animPath.resize(rows);
+    g_objViewTime.assign(rows, 0.0f);
+    g_objAttribsChanged.clear();
+    g_objAttribsChanged.resize(rows);
+    g_objAttribsErased.clear();
+    g_objAttribsErased.resize(rows);
+
+    Pg_ObjectsAlloc(n);
+
+    for (int k = 0; k < 4; ++k) {
+        v.label[k].assign(rows, QString());
+        v.color[k].assign(rows, kNoColour);
+        s_set.selSet[k].assign(rows, 0);
+    }
+    PointSetArrays();
+    ObjectViewArraysActivate(g_objViewArrays);
+}
+
+void ObjectTableGrow(int n)
+{
+    if (n <= g_objCount) {
+        DEBUG_TRACE("ObjectTableGrow: %d rows, the table has %d\n", n, g_objCount);
+        return;
+    }
+    Pg_GrowObjects(n);
+
+    const int keep = g_objCount;
+    ObjectViewArrays& v = *g_objViewArrays;
+    GrowTo(v.scale, keep, n, kZero);
+    GrowTo(v.pos, keep, n, kZero);
+    GrowTo(s_set.centroid, keep, n, kZero);
+    GrowTo(s_set.rotation, keep, n, kIdentity);
+    GrowTo(v.propLevel, keep, n, 0.0f);
+    GrowTo(s_set.filtered, keep, n, 0);
+    GrowTo(s_set.deleted, keep, n, 0);
+    // New rows join group 0 and home group 0; the group code guards them.
+    GrowTo(v.group, keep, n, 0);
+    GrowTo(s_set.homeGroup, keep, n, 0);
+    GrowTo(v.animFrame, keep, n, 10000);
+    GrowTo(v.animEnd, keep, n, 201);
+    GrowTo(v.animStart, keep, n, 0u);
+    GrowTo(s_set.list, keep, n, 0);
+    GrowTo(s_set.isProtected, keep, n, 0);
+    GrowTo(v.visible, keep, n, 1);
+    GrowTo(v.animating, keep, n, 0);
+    GrowTo(s_set.animated, keep, n, 0);
+    GrowTo(s_set.is3D, keep, n, 0);
+    GrowTo(s_set.selected, keep, n, 0);
+    GrowTo(v.hidden, keep, n, 0);
+    for (int k = 0; k < 4; ++k) {
+        GrowTo(v.label[k], keep, n, QString());
+        GrowTo(v.color[k], keep, n, kNoColour);
+        GrowTo(s_set.selSet[k], keep, n, 0);
+    }
+    GrowTo(v.animPath, keep, n, std::vector<Vec3f>());
+    g_objViewTime.resize(size_t(n), 0.0f);
+
+    auto growMaps = [keep, n](auto& maps) {
+        maps.resize(size_t(n));
+        for (size_t i = size_t(std::max(keep, 0)); i < maps.size(); ++i) maps[i].clear();
+    };
+    growMaps(g_objAttribs);
+    growMaps(g_objAttribsChanged);
+    growMaps(g_objAttribsErased);
+
+    PointSetArrays();
+    ObjectViewArraysActivate(g_objViewArrays);
+}
+
+void ObjectTableFree()
+{
+    g_tagKnownValues.clear();
+    g_tagProperty.clear();
+    for (QString& name : g_tagNames) name.clear();
+
+    ParticlesClearAll();
+    g_filters.clear();
+    g_objAttribs.clear();
+    g_droppedObjects.clear();
+    g_selOrder.clear();
+    ClusterDropHome();
+
+    if (g_objCount > 0) {
+        Pg_FreeObjects();
+        ObjectViewArrays& v = *g_objViewArrays;
+        Release(v.group);
+        Release(v.pos);
+        Release(v.scale);
+        Release(v.visible);
+        Release(v.hidden);
+        Release(v.animating);
+        Release(v.animFrame);
+        Release(v.animEnd);
+        Release(v.animStart);
+        Release(v.animPath);
+        Release(v.propLevel);
+        for (int k = 0; k < 4; ++k) {
+            Release(v.color[k]);
+            Release(v.label[k]);
+            Release(s_set.selSet[k]);
+        }
+        Release(s_set.deleted);
+        Release(s_set.filtered);
+        Release(s_set.selected);
+        Release(s_set.isProtected);
+        Release(s_set.is3D);
+        Release(s_set.animated);
+        Release(s_set.list);
+        Release(s_set.homeGroup);
+        Release(s_set.rotation);
+        Release(s_set.centroid);
+        Release(g_objViewTime);
+        PointSetArrays();
+        ObjectViewArraysActivate(g_objViewArrays);
+    }
+    g_objCount = 0;
+}
+
+int ObjectOpenFiles(const QStringList& files)
+{
+    MainDisableSaveActions();
+    MainHideViews();
+    GroupTreeClose();
+    const bool sheetShown = g_spreadSheetOn != 0;
+    MainSpreadSheetOff();
+
+    g_logSuspended = true;
+    StopWorkers();
+    g_setReady = 0;
+    // Views other than the first keep arrays sized for the old set: close them.
+    MainViewsReset();
+
+    LogCleanup();
+    PropListReset();
+    UndoRemoveStacks();
+
+    ObjectTableFree();
+    ClusterDeleteAll();
+
+    g_baseGroupProp = g_defaultGroupProperty;
+    g_groupByProperty = g_defaultGroupProperty;
+    g_fingerprintsReady = false;
+    g_setModified = false;
+    g_curObjGroup = -1;
+    focusbox = -1;
+    g_dragObject = -1;
+    ObjSelect = -1;
+    g_currentObject = -1;
+    g_nbDeleted = 0;
+    ClusterSelect = -1;
+
+    TmpWindowClear();
+    MainShowSceneView();
+
+    UndoRecordingOff();
+    const int result = Pg_OpenFiles(files);
+    UndoRecordingRestore();
+
+    if (result < 0) {
+        MainHideViews();
+        return g_objCount;
+    }
+
+    PropListRefresh();
+    g_camera.fitRequest = 1;
+    ParticlesClearAll();
+    MainSetWindowModified(false);
+    g_setModified = false;
+    MainViewSave();
+    MainPropertyComboSync();
+    MainViewLoad();
+    MainEnableSaveActions();
+    if (sheetShown) MainSpreadSheetOn();
+    g_setReady = 1;
+    g_popupOpen = 0;
+    return g_objCount;
+}
+
+int ObjectAddFiles(const QStringList& files)
+{
+    MainDisableSaveActions();
+    MainHideViews();
+    GroupTreeClose();
+    MainSpreadSheetOff();
+
+    g_logSuspended = true;
+    StopWorkers();
+    g_setReady = 0;
+    MainViewsReset();
+
+    LogCleanup();
+    g_fingerprintsReady = false;
+    g_setModified = false;
+
+    if (g_baseGroupingShown) ClusterSaveHome();
+
+    if (Pg_AddFiles(files) < 0) {
+        MainHideViews();
+        return g_objCount;
+    }
+
+    PropListRefresh();
+    g_camera.fitRequest = 1;
+    MainSetWindowModified(false);
+    g_setModified = false;
+    MainShowSceneView();
+    MainViewSave();
+    MainPropertyComboSync();
+    MainViewLoad();
+    MainEnableSaveActions();
+    g_setReady = 1;
+    g_popupOpen = 0;
+    return g_objCount;
+}
+
+int ObjectIsDeleted(int obj) { return obj < 0 || obj >= g_objCount ? -1 : g_objDeleted[obj]; }
+int ObjectIsFiltered(int obj) { return obj < 0 || obj >= g_objCount ? -1 : g_objFiltered[obj]; }
+int ObjectIsHidden(int obj) { return obj < 0 || obj >= g_objCount ? -1 : g_objHidden[obj]; }
+int ObjectIsSelected(int obj) { return obj < 0 || obj >= g_objCount ? -1 : g_objSelected[obj]; }
+
+void ObjectSetHidden(int obj, bool hidden) { g_objHidden[obj] = hidden ? 1 : 0; }
+
+void ObjGenListAll()
+{
+    const QString label = QCoreApplication::translate("", "Drawing Object ");
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        ObjGenList(obj, HomeColour(obj));
+        if (obj % 100 == 0) MainStatusTextNow(label + QString::number(obj), 0);
+    }
+    MainStatusText(QString(), 0);
+}
+
+void ObjGenListHomeColor(int obj)
+{
+    if (obj < 0 || obj >= g_objCount || g_objHomeGroup[obj] == -1) return;
+    ObjGenList(obj, HomeColour(obj));
+}
+
+float ObjectSetScaleForCell(int obj, float cellW, float cellH)
+{
+    if (obj < 0 || obj >= g_objCount) return 0.0f;
+    float r = ObjCenter(obj);
+    // A one-atom molecule has no radius; the molecule store takes 1 as well.
+    if (!std::isfinite(r) || r < 1e-4f) r = 1.0f;
+    const float sx = cellW * 0.45f / r;
+    Vec3f& scale = g_objScale[obj];
+    scale.x = sx;
+    scale.z = sx;
+    scale.y = sx / cellW * cellH;
+    return scale.y;
+}
+
+void ObjectRotate(int obj, float a, float b)
+{
+    if (obj < 0 || obj >= g_objCount) return;
+    Quatf& q = g_objRotation[obj];
+    if (g_objIs3D[obj]) {
+        q.Rotate(a, g_camera.up);
+        q.Rotate(-b, g_camera.right);
+    } else {
+        q.Rotate(a, g_camera.axisZ);
+    }
+}
+
+void ObjectRotateAll(float a, float b)
+{
+    for (int obj = 0; obj < g_objCount; ++obj) ObjectRotate(obj, a, b);
+}

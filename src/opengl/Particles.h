@@ -1,0 +1,7 @@
+// Particle emitters attached to objects.
+#pragma once
+
+class ParticleEmitter;
+
+// Deletes every emitter of g_particleEmitters and empties the vector.
+void ParticlesClearAll();

@@ -1,0 +1,4 @@
+#include "opengl/Picking.h"
+
+int ObjSelect = -1;
+int ClusterSelect = -1;

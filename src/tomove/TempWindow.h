@@ -1,0 +1,4 @@
+// The temporary window of the current view.
+#pragma once
+
+void TmpWindowClear();

@@ -1,0 +1,348 @@
+// Property values: the read path and every write path with what each keeps in
+// step (changed and erased marks, protect flag, labels, journal, undo).
+#include <climits>
+#include <cmath>
+#include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Coloring/ColoredDispOptions.h"
+#include "Object/ObjectProps.h"
+#include "Object/ObjectTable.h"
+#include "PendingLog.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+
+using ::testing::HasSubstr;
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using Attribs = std::vector<QMap<QString, QString>>;
+using Marks = std::vector<QMap<QString, bool>>;
+
+// Three objects: 0 defines A and B, 1 defines A, 2 defines nothing.
+void MakeFixture()
+{
+    g_objAttribs.assign(3, {});
+    ObjectTableAlloc(3);
+    g_objCount = 3;
+    g_objAttribs[0] = {{"A", "a0"}, {"B", "b0"}};
+    g_objAttribs[1] = {{"A", "a1"}};
+    PendingCallsClear();
+}
+
+// Journal records and undo pushes, in call order.
+QStringList Records()
+{
+    QStringList out;
+    for (const QString& call : PendingCalls())
+        if (call.startsWith("LogWrite") || call.startsWith("UndoPush")) out << call;
+    return out;
+}
+
+QMap<QString, bool> Mark(std::initializer_list<QString> names)
+{
+    QMap<QString, bool> m;
+    for (const QString& n : names) m[n] = true;
+    return m;
+}
+
+struct WriteCase {
+    const char* what;
+    std::function<void()> prepare;  // runs before the recording starts
+    std::function<void()> act;
+    QString trace;                  // a trace line the act must write ("" for none)
+    QStringList records;            // journal records and undo pushes, in order
+    std::function<void()> check;    // the maps afterwards; null: nothing changed
+};
+
+}  // namespace
+
+TEST(ObjectProps, WritePaths)
+{
+    const std::function<void()> none;
+    const WriteCase cases[] = {
+        {"reading an undefined property gives an empty text and adds no key", none,
+         [] { EXPECT_EQ(ObjectGetAttrib(2, "A"), ""); }, "", {}, none},
+        {"writing an empty text defines the property", none, [] { ObjectSetAttrib(2, "A", "", true, true); }, "",
+         {"LogWrite3(OBJ_PROP A 2 )", "UndoPushObjProp(2 A  )"},
+         [] {
+             EXPECT_TRUE(g_objAttribs[2].contains("A"));
+             EXPECT_EQ(g_objAttribsChanged[2], Mark({"A"}));
+         }},
+        {"set on object -1", none, [] { ObjectSetAttrib(-1, "A", "v", true, true); },
+         "ObjectSetAttrib:0:ObjectSetAttrib: -1 A v\n", {}, none},
+        {"set on object g_objCount", none, [] { ObjectSetAttrib(3, "A", "v", true, true); },
+         "ObjectSetAttrib:0:ObjectSetAttrib: 3 A v\n", {}, none},
+        {"set with an empty name", none, [] { ObjectSetAttrib(0, "", "v", true, true); },
+         "ObjectSetAttrib:0:ObjectSetAttrib: 0  v\n", {}, none},
+        {"bulk set on object -1", none, [] { ObjectSetAttribforLoop(-1, "A", "v", true, true); },
+         "ObjectSetAttribforLoop:0:ObjectSetAttribforLoop: -1 A v\n", {}, none},
+        {"bulk set on object g_objCount", none, [] { ObjectSetAttribforLoop(3, "A", "v", true, true); },
+         "ObjectSetAttribforLoop:0:ObjectSetAttribforLoop: 3 A v\n", {}, none},
+        {"bulk set with an empty name", none, [] { ObjectSetAttribforLoop(1, "", "%s", true, true); },
+         "ObjectSetAttribforLoop:0:ObjectSetAttribforLoop: 1  %s\n", {}, none},
+        {"path set on object -1", none, [] { ObjectSetAttribFull(-1, "A", "\\v", true, true); },
+         "ObjectSetAttribFull:0:ObjectSetAttribFull: -1 A \\v\n", {}, none},
+        {"path set with an empty name", none, [] { ObjectSetAttribFull(0, "", "v", true, true); },
+         "ObjectSetAttribFull:0:ObjectSetAttribFull: 0  v\n", {}, none},
+        {"erase on object -1", none, [] { EXPECT_EQ(ObjectEraseAttrib(-1, "A", true), 0); },
+         "ObjectEraseAttrib:0:MolEraseAttrib!", {}, none},
+        {"erase on object g_objCount", none, [] { EXPECT_EQ(ObjectEraseAttrib(3, "A", true), 0); },
+         "ObjectEraseAttrib:0:MolEraseAttrib!", {}, none},
+        {"read on object g_objCount", none, [] { EXPECT_EQ(ObjectGetAttrib(3, "A"), ""); },
+         "ObjectGetAttrib:0:ObjectGetAttrib!", {}, none},
+        {"read on object -1", none, [] { EXPECT_EQ(ObjectGetAttrib(-1, "A"), ""); },
+         "ObjectGetAttrib:0:ObjectGetAttrib!", {}, none},
+        {"label slot of object -1", none, [] { ObjectSetPropDisplay(0, -1, "A"); },
+         "ObjectSetPropDisplay:0:MolSetName!", {}, none},
+        {"erasing an undefined property removes only a changed mark", [] { g_objAttribsChanged[2]["Z"] = true; },
+         [] { EXPECT_EQ(ObjectEraseAttrib(2, "Z", true), 0); }, "", {"LogWrite(OBJ_DELPROP Z 2)"},
+         [] {
+             EXPECT_TRUE(g_objAttribsErased[2].isEmpty());
+             EXPECT_TRUE(g_objAttribsChanged[2].isEmpty());
+         }},
+        {"writing after erasing clears the erased mark", [] { ObjectEraseAttrib(0, "A", false); },
+         [] { ObjectSetAttrib(0, "A", "x", true, true); }, "",
+         {"LogWrite3(OBJ_PROP A 0 x)", "UndoPushObjProp(0 A  x)"},
+         [] {
+             EXPECT_EQ(g_objAttribs[0].value("A"), "x");
+             EXPECT_TRUE(g_objAttribsErased[0].isEmpty());
+             EXPECT_EQ(g_objAttribsChanged[0], Mark({"A"}));
+         }},
+        {"erasing after writing clears the changed mark", [] { ObjectSetAttrib(1, "C", "c", false, true); },
+         [] { EXPECT_EQ(ObjectEraseAttrib(1, "C", false), 1); }, "", {},
+         [] {
+             EXPECT_FALSE(g_objAttribs[1].contains("C"));
+             EXPECT_TRUE(g_objAttribsChanged[1].isEmpty());
+             EXPECT_EQ(g_objAttribsErased[1], Mark({"C"}));
+         }},
+        {"the single edit replaces a value and pushes the old one", none,
+         [] { ObjectSetAttrib(0, "B", "new", false, false); }, "", {"UndoPushObjProp(0 B b0 new)"},
+         [] {
+             EXPECT_EQ(g_objAttribs[0].value("B"), "new");
+             EXPECT_TRUE(g_objAttribsChanged[0].isEmpty());
+         }},
+        {"the bulk edit journals and pushes nothing on the undo stack", none,
+         [] { ObjectSetAttribforLoop(1, "D", "d", true, false); }, "", {"LogWrite3(OBJ_PROP D 1 d)"},
+         [] {
+             EXPECT_EQ(g_objAttribs[1].value("D"), "d");
+             EXPECT_TRUE(g_objAttribsChanged[1].isEmpty());
+         }},
+        {"renaming A to B on an object with both keeps A's value under B", none,
+         [] { ObjectRenameAttrib("A", "B"); }, "", {},
+         [] {
+             EXPECT_EQ(g_objAttribs[0], (QMap<QString, QString>{{"B", "a0"}}));
+             EXPECT_EQ(g_objAttribsErased[0], Mark({"A"}));
+             EXPECT_EQ(g_objAttribsChanged[0], Mark({"B"}));
+             EXPECT_EQ(g_objAttribs[1], (QMap<QString, QString>{{"B", "a1"}}));
+             EXPECT_TRUE(g_objAttribsErased[2].isEmpty());
+         }},
+        {"erasing from every object", none, [] { ObjectEraseAttribAll("A", true); }, "",
+         {"LogWrite(DELPROP A A)"},
+         [] {
+             EXPECT_FALSE(g_objAttribs[0].contains("A"));
+             EXPECT_FALSE(g_objAttribs[1].contains("A"));
+             EXPECT_EQ(g_objAttribsErased[0], Mark({"A"}));
+             EXPECT_EQ(g_objAttribsErased[1], Mark({"A"}));
+             EXPECT_TRUE(g_objAttribsErased[2].isEmpty());
+             EXPECT_EQ(PendingCalls().last(), "PropListDeleteProperty(A true)");
+         }},
+        {"copying goes through the single edit", none, [] { ObjectCopyAttrib("E", "A"); }, "",
+         {"LogWrite3(OBJ_PROP E 0 a0)", "UndoPushObjProp(0 E  a0)", "LogWrite3(OBJ_PROP E 1 a1)",
+          "UndoPushObjProp(1 E  a1)"},
+         [] {
+             EXPECT_EQ(g_objAttribs[1].value("E"), "a1");
+             EXPECT_FALSE(g_objAttribs[2].contains("E"));
+         }},
+    };
+
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFixture();
+        if (c.prepare) c.prepare();
+        const Attribs attribs = g_objAttribs;
+        const Marks changed = g_objAttribsChanged;
+        const Marks erased = g_objAttribsErased;
+        PendingCallsClear();
+
+        testing::internal::CaptureStderr();
+        c.act();
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        if (!c.trace.isEmpty()) {
+            EXPECT_THAT(err, HasSubstr(c.trace.toStdString()));
+        }
+        EXPECT_EQ(Records(), c.records);
+        if (c.check) {
+            c.check();
+        } else {
+            EXPECT_EQ(g_objAttribs, attribs);
+            EXPECT_EQ(g_objAttribsChanged, changed);
+            EXPECT_EQ(g_objAttribsErased, erased);
+        }
+    }
+}
+
+TEST(ObjectProps, SingleEditRegistersTheProperty)
+{
+    MakeFixture();
+    g_spreadSheetOn = 1;
+    ObjectSetAttrib(1, "N", "v", false, true);
+    EXPECT_EQ(PendingCalls(), (QStringList{"PropListAdd(N true)", "PropListInvalidateType(N)",
+                                           "SpreadSheetUpdateCell(1 N)", "UndoPushObjProp(1 N  v)"}));
+    PendingCallsClear();
+    ObjectSetAttribforLoop(1, "N", "w", false, true);
+    EXPECT_EQ(PendingCalls(), QStringList{"SpreadSheetUpdateCell(1 N)"});
+}
+
+TEST(ObjectProps, PathEditFillsTheSuperGroupColumns)
+{
+    MakeFixture();
+    const QString h = PropNameHash("G");
+    const QString level1 = "SUPERCLUSTER_" + h + "_01";
+    const QString level2 = "SUPERCLUSTER_" + h + "_02";
+    const QString level3 = "SUPERCLUSTER_" + h + "_03";
+
+    ObjectSetAttribFull(0, "G", "\\A\\B\\C", true, false);
+    EXPECT_EQ(g_objAttribs[0].value(level1), "\\A");
+    EXPECT_EQ(g_objAttribs[0].value(level2), "\\A\\B");
+    EXPECT_FALSE(g_objAttribs[0].contains(level3));
+    EXPECT_EQ(g_objAttribs[0].value("G"), "C");
+    EXPECT_EQ(g_objAttribsChanged[0], Mark({level1, level2}));  // whatever mark says
+    EXPECT_TRUE(g_objAttribsErased[0].isEmpty());
+    EXPECT_EQ(Records(), QStringList{"LogWrite3(OBJ_PROPFULL G 0 \\A\\B\\C)"});
+    EXPECT_TRUE(PendingCalls().contains("PropListAdd(" + level2 + " true)"));
+
+    PendingCallsClear();
+    ObjectSetAttribFull(0, "G", "X", true, true);
+    EXPECT_FALSE(g_objAttribs[0].contains(level1));
+    EXPECT_FALSE(g_objAttribs[0].contains(level2));
+    EXPECT_EQ(g_objAttribs[0].value("G"), "X");
+    EXPECT_EQ(g_objAttribsErased[0], Mark({level1, level2}));
+    EXPECT_EQ(g_objAttribsChanged[0], Mark({"G"}));
+    EXPECT_EQ(Records(), QStringList{"LogWrite3(OBJ_PROPFULL G 0 X)"});
+
+    // Empty parts take no level; a rewritten column is no longer marked erased.
+    ObjectSetAttribFull(0, "G", "\\A\\\\B\\C", false, true);
+    EXPECT_EQ(g_objAttribs[0].value(level1), "\\A");
+    EXPECT_EQ(g_objAttribs[0].value(level2), "\\A\\B");
+    EXPECT_FALSE(g_objAttribs[0].contains(level3));
+    EXPECT_EQ(g_objAttribs[0].value("G"), "C");
+    EXPECT_TRUE(g_objAttribsErased[0].isEmpty());
+}
+
+TEST(ObjectProps, ProtectFlagFollowsTheProperty)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int flag0;
+    };
+    const Case cases[] = {
+        {"single edit, empty value", [] { ObjectSetAttrib(0, "PROTECT", "", true, true); }, 1},
+        {"bulk edit", [] { ObjectSetAttribforLoop(0, "PROTECT", "Y", false, true); }, 1},
+        {"path edit", [] { ObjectSetAttribFull(0, "PROTECT", "\\a\\Y", false, true); }, 1},
+        {"copy", [] { ObjectCopyAttrib("PROTECT", "A"); }, 1},
+        {"rename onto it", [] { ObjectRenameAttrib("B", "PROTECT"); }, 1},
+        {"erase",
+         [] {
+             ObjectSetAttrib(0, "PROTECT", "Y", false, false);
+             ObjectEraseAttrib(0, "PROTECT", false);
+         },
+         0},
+        {"erase from every object",
+         [] {
+             ObjectSetAttrib(0, "PROTECT", "Y", false, false);
+             ObjectEraseAttribAll("PROTECT", false);
+         },
+         0},
+        {"rename it away",
+         [] {
+             ObjectSetAttrib(0, "PROTECT", "Y", false, false);
+             ObjectRenameAttrib("PROTECT", "P2");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFixture();
+        c.act();
+        EXPECT_EQ(g_objProtected[0], c.flag0);
+        EXPECT_EQ(g_objProtected[0], g_objAttribs[0].contains("PROTECT") ? 1 : 0);
+        EXPECT_EQ(g_objProtected[2], 0);
+    }
+}
+
+TEST(ObjectProps, ToggleProtectTwiceLeavesTheObjectUnprotected)
+{
+    MakeFixture();
+    ObjectToggleProtect(1);
+    EXPECT_EQ(g_objProtected[1], 1);
+    EXPECT_EQ(g_objAttribs[1].value("PROTECT"), "Y");
+    ObjectToggleProtect(1);
+    EXPECT_EQ(Records(), (QStringList{"LogWrite(PROTECT 1 1)", "LogWrite3(OBJ_PROP PROTECT 1 Y)",
+                                      "UndoPushObjProp(1 PROTECT  Y)", "LogWrite(PROTECT 1 1)",
+                                      "LogWrite(OBJ_DELPROP PROTECT 1)"}));
+    EXPECT_EQ(g_objProtected[1], 0);
+    EXPECT_FALSE(g_objAttribs[1].contains("PROTECT"));
+    EXPECT_TRUE(g_objAttribsErased[1].value("PROTECT"));
+    PendingCallsClear();
+    ObjectToggleProtect(3);
+    EXPECT_TRUE(PendingCalls().isEmpty());
+}
+
+TEST(ObjectProps, LabelsShowTheColouringSlotProperty)
+{
+    MakeFixture();
+    g_colorOpts.property[2] = "p";
+    ObjectSetAttrib(1, "p", "v", false, true);
+    EXPECT_EQ(g_objLabel[2][1], "v");
+    for (int k : {0, 1, 3}) EXPECT_TRUE(g_objLabel[k][1].isEmpty());
+    EXPECT_TRUE(ObjectUpdateLabels("p", 1));
+    EXPECT_FALSE(ObjectUpdateLabels("q", 1));
+    ObjectEraseAttrib(1, "p", false);
+    EXPECT_TRUE(g_objLabel[2][1].isEmpty());
+    ObjectSetPropDisplay(0, 0, "A");
+    EXPECT_EQ(g_objLabel[0][0], "a0");
+}
+
+TEST(ObjectProps, ViewTimeToProp)
+{
+    EXPECT_DOUBLE_EQ(ObjectViewTimeToProp(), -50000.45);
+
+    g_objAttribs.assign(2, {});
+    ObjectTableAlloc(2);
+    g_objCount = 2;
+    g_objViewTime = {1500.7f, 20.2f};
+    PendingCallsClear();
+    EXPECT_DOUBLE_EQ(ObjectViewTimeToProp(), 74.0);
+    EXPECT_EQ(g_objAttribs[0].value(" FocusTime"), "1500");
+    EXPECT_EQ(g_objAttribs[1].value(" FocusTime"), "20");
+    EXPECT_EQ(g_objAttribsChanged[0], Mark({" FocusTime"}));
+    EXPECT_TRUE(Records().isEmpty());
+
+    // Absurd stored times saturate.
+    g_objViewTime = {1e30f, NAN};
+    ObjectViewTimeToProp();
+    EXPECT_EQ(g_objAttribs[0].value(" FocusTime"), QString::number(INT_MAX));
+    EXPECT_EQ(g_objAttribs[1].value(" FocusTime"), "0");
+}
+
+TEST(ObjectProps, ClearSearchPropsErasesBothEverywhere)
+{
+    MakeFixture();
+    g_objAttribs[0][" SearchProp"] = "A";
+    g_objAttribs[2][" SearchVal"] = "w";
+    ObjectClearSearchProps();
+    for (const auto& map : g_objAttribs) {
+        EXPECT_FALSE(map.contains(" SearchProp"));
+        EXPECT_FALSE(map.contains(" SearchVal"));
+    }
+    EXPECT_EQ(Records(), (QStringList{"LogWrite(DELPROP  SearchProp  SearchProp)",
+                                      "LogWrite(DELPROP  SearchVal  SearchVal)"}));
+}

@@ -1,0 +1,485 @@
+// The object table: allocation, growth, release, flag queries, display lists,
+// scale and rotation, and the open and append entry points.
+#include <cmath>
+
+#include <QLabel>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Camera/Camera.h"
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterRegistry.h"
+#include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectFilter.h"
+#include "Object/ObjectTable.h"
+#include "PendingLog.h"
+#include "Preferences/Options.h"
+#include "molspecific/PgHooks.h"
+#include "opengl/Picking.h"
+#include "sirelmain/SirelMain.h"
+
+using ::testing::HasSubstr;
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+void MakeTable(int n)
+{
+    g_objAttribs.assign(size_t(n), {});
+    ObjectTableAlloc(n);
+    g_objCount = n;
+}
+
+// Function names of the recorded stub calls, in call order.
+QStringList CallNames()
+{
+    QStringList names;
+    for (const QString& call : PendingCalls()) names << call.section('(', 0, 0);
+    return names;
+}
+
+// Gives every array of row i a value of its own.
+void SeedRow(int i)
+{
+    g_objDeleted[i] = 1;
+    g_objFiltered[i] = 1;
+    g_objSelected[i] = 1;
+    for (int k = 0; k < 4; ++k) {
+        g_objSelSet[k][i] = 1;
+        g_objColor[k][i] = {0.1f * float(i), 0.2f, 0.3f, float(k)};
+        g_objLabel[k][i] = QString("L%1_%2").arg(i).arg(k);
+    }
+    g_objProtected[i] = 1;
+    g_objIs3D[i] = 1;
+    g_objAnimated[i] = 1;
+    g_objRotation[i] = Quatf(0, 1, 0, float(i));
+    g_objCentroid[i] = Vec3f(float(i), 2, 3);
+    g_objList[i] = 100 + i;
+    g_objHomeGroup[i] = 20 + i;
+    g_objViewTime[size_t(i)] = 5.0f + float(i);
+    g_objAttribs[size_t(i)]["P"] = QString::number(i);
+    g_objAttribsChanged[size_t(i)]["P"] = true;
+    g_objAttribsErased[size_t(i)]["Q"] = true;
+    g_objGroup[i] = 30 + i;
+    g_objPos[i] = Vec3f(1, float(i), 0);
+    g_objScale[i] = Vec3f(2, float(i), 2);
+    g_objVisible[i] = 0;
+    g_objHidden[i] = 1;
+    g_objAnimating[i] = 1;
+    g_objAnimFrame[i] = 40 + i;
+    g_objAnimEnd[i] = 50 + i;
+    g_objAnimStart[i] = 60u + unsigned(i);
+    g_objAnimPath[i] = {Vec3f(float(i), 0, 0)};
+    g_objPropLevel[i] = 0.5f;
+}
+
+void ExpectSeededRow(int i)
+{
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_objDeleted[i], 1);
+    EXPECT_EQ(g_objFiltered[i], 1);
+    EXPECT_EQ(g_objSelected[i], 1);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(g_objSelSet[k][i], 1);
+        EXPECT_EQ(g_objColor[k][i], (ObjColor{0.1f * float(i), 0.2f, 0.3f, float(k)}));
+        EXPECT_EQ(g_objLabel[k][i], QString("L%1_%2").arg(i).arg(k));
+    }
+    EXPECT_EQ(g_objProtected[i], 1);
+    EXPECT_EQ(g_objIs3D[i], 1);
+    EXPECT_EQ(g_objAnimated[i], 1);
+    EXPECT_EQ(g_objRotation[i], Quatf(0, 1, 0, float(i)));
+    EXPECT_EQ(g_objCentroid[i], Vec3f(float(i), 2, 3));
+    EXPECT_EQ(g_objList[i], 100 + i);
+    EXPECT_EQ(g_objHomeGroup[i], 20 + i);
+    EXPECT_EQ(g_objViewTime[size_t(i)], 5.0f + float(i));
+    EXPECT_EQ(g_objAttribs[size_t(i)].value("P"), QString::number(i));
+    EXPECT_TRUE(g_objAttribsChanged[size_t(i)].value("P"));
+    EXPECT_TRUE(g_objAttribsErased[size_t(i)].value("Q"));
+    EXPECT_EQ(g_objGroup[i], 30 + i);
+    EXPECT_EQ(g_objPos[i], Vec3f(1, float(i), 0));
+    EXPECT_EQ(g_objScale[i], Vec3f(2, float(i), 2));
+    EXPECT_EQ(g_objVisible[i], 0);
+    EXPECT_EQ(g_objHidden[i], 1);
+    EXPECT_EQ(g_objAnimating[i], 1);
+    EXPECT_EQ(g_objAnimFrame[i], 40 + i);
+    EXPECT_EQ(g_objAnimEnd[i], 50 + i);
+    EXPECT_EQ(g_objAnimStart[i], 60u + unsigned(i));
+    ASSERT_EQ(g_objAnimPath[i].size(), 1u);
+    EXPECT_EQ(g_objPropLevel[i], 0.5f);
+}
+
+}  // namespace
+
+TEST(ObjectTable, AllocGivesEveryRowItsStartValues)
+{
+    EXPECT_EQ(g_objCount, 0);
+    EXPECT_EQ(g_objGroup, nullptr);
+    MakeTable(3);
+    EXPECT_EQ(PendingCalls(), QStringList{"Pg_ObjectsAlloc(3)"});
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g_objGroup[i], -1);
+        EXPECT_EQ(g_objHomeGroup[i], -1);
+        EXPECT_EQ(g_objList[i], -1);
+        EXPECT_EQ(g_objVisible[i], 0);
+        EXPECT_EQ(g_objHidden[i], 0);
+        EXPECT_EQ(g_objSelected[i], 0);
+        EXPECT_EQ(g_objDeleted[i], 0);
+        EXPECT_EQ(g_objProtected[i], 0);
+        EXPECT_EQ(g_objAnimFrame[i], 10000);
+        EXPECT_EQ(g_objAnimEnd[i], 201);
+        EXPECT_EQ(g_objRotation[i], Quatf(1, 0, 0, 0));
+        EXPECT_EQ(g_objPos[i], Vec3f(0, 0, 0));
+        EXPECT_EQ(g_objScale[i], Vec3f(0, 0, 0));
+        EXPECT_TRUE(g_objAnimPath[i].empty());
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(g_objSelSet[k][i], 0);
+            EXPECT_TRUE(g_objLabel[k][i].isEmpty());
+        }
+    }
+    EXPECT_EQ(g_objViewTime, std::vector<float>(3, 0.0f));
+    EXPECT_EQ(g_objAttribsChanged.size(), 3u);
+    EXPECT_EQ(g_objAttribsErased.size(), 3u);
+}
+
+TEST(ObjectTable, AllocReplacesTheChangedAndErasedMaps)
+{
+    MakeTable(2);
+    g_objAttribsChanged[0]["A"] = true;
+    g_objAttribsErased[1]["B"] = true;
+    ObjectTableAlloc(2);
+    EXPECT_TRUE(g_objAttribsChanged[0].isEmpty());
+    EXPECT_TRUE(g_objAttribsErased[1].isEmpty());
+}
+
+TEST(ObjectTable, GrowKeepsOldRowsAndGivesNewRowsGroupZeroAndVisible)
+{
+    MakeTable(3);
+    for (int i = 0; i < 3; ++i) SeedRow(i);
+    PendingCallsClear();
+
+    ObjectTableGrow(5);
+    g_objCount = 5;
+
+    EXPECT_EQ(PendingCalls(), QStringList{"Pg_GrowObjects(5)"});
+    for (int i = 0; i < 3; ++i) ExpectSeededRow(i);
+    for (int i = 3; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g_objGroup[i], 0);
+        EXPECT_EQ(g_objHomeGroup[i], 0);
+        EXPECT_EQ(g_objList[i], 0);
+        EXPECT_EQ(g_objVisible[i], 1);
+        EXPECT_EQ(g_objHidden[i], 0);
+        EXPECT_EQ(g_objDeleted[i], 0);
+        EXPECT_EQ(g_objSelected[i], 0);
+        EXPECT_EQ(g_objProtected[i], 0);
+        EXPECT_EQ(g_objAnimFrame[i], 10000);
+        EXPECT_EQ(g_objAnimEnd[i], 201);
+        EXPECT_EQ(g_objRotation[i], Quatf(1, 0, 0, 0));
+        EXPECT_EQ(g_objViewTime[size_t(i)], 0.0f);
+        EXPECT_TRUE(g_objAnimPath[i].empty());
+        EXPECT_TRUE(g_objAttribs[size_t(i)].isEmpty());
+        EXPECT_TRUE(g_objAttribsChanged[size_t(i)].isEmpty());
+        EXPECT_TRUE(g_objAttribsErased[size_t(i)].isEmpty());
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(g_objColor[k][i], (ObjColor{0, 0, 0, 0}));
+            EXPECT_TRUE(g_objLabel[k][i].isEmpty());
+            EXPECT_EQ(g_objSelSet[k][i], 0);
+        }
+    }
+}
+
+TEST(ObjectTable, GrowToNoMoreRowsOnlyTraces)
+{
+    MakeTable(3);
+    SeedRow(1);
+    int* const groups = g_objGroup;
+    PendingCallsClear();
+    for (int n : {3, 1}) {
+        testing::internal::CaptureStderr();
+        ObjectTableGrow(n);
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("ObjectTableGrow:0:"));
+    }
+    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_EQ(g_objGroup, groups);
+    EXPECT_EQ(g_objAttribs.size(), 3u);
+    ExpectSeededRow(1);
+}
+
+TEST(ObjectTable, FreeOnAnEmptyTableClearsTheSetStateOnly)
+{
+    g_tagProperty = "Tag";
+    g_tagNames[3] = "three";
+    g_tagKnownValues["Tag"] = QStringList{"a"};
+    g_filters.push_back(FilterRule(1, "P", 0, 0, "x"));
+    g_selOrder = {1, 2};
+    g_droppedObjects = {4};
+
+    ObjectTableFree();
+
+    EXPECT_TRUE(g_tagProperty.isEmpty());
+    for (const QString& name : g_tagNames) EXPECT_TRUE(name.isEmpty());
+    EXPECT_TRUE(g_tagKnownValues.isEmpty());
+    EXPECT_TRUE(g_filters.empty());
+    EXPECT_TRUE(g_selOrder.empty());
+    EXPECT_TRUE(g_droppedObjects.empty());
+    EXPECT_TRUE(g_particleEmitters.empty());
+    EXPECT_EQ(g_objCount, 0);
+    EXPECT_EQ(CallNames(), (QStringList{"ParticlesClearAll", "ClusterDropHome"}));
+    EXPECT_EQ(PendingCallCount("Pg_FreeObjects"), 0);
+}
+
+TEST(ObjectTable, FreeReleasesEveryArrayOfAFilledTable)
+{
+    MakeTable(3);
+    PendingCallsClear();
+    ObjectTableFree();
+    EXPECT_EQ(PendingCallCount("Pg_FreeObjects"), 1);
+    EXPECT_EQ(g_objCount, 0);
+    EXPECT_EQ(g_objDeleted, nullptr);
+    EXPECT_EQ(g_objHomeGroup, nullptr);
+    EXPECT_EQ(g_objGroup, nullptr);
+    EXPECT_EQ(g_objAnimPath, nullptr);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(g_objLabel[k], nullptr);
+        EXPECT_EQ(g_objColor[k], nullptr);
+        EXPECT_EQ(g_objSelSet[k], nullptr);
+    }
+    EXPECT_TRUE(g_objAttribs.empty());
+    EXPECT_TRUE(g_objViewTime.empty());
+}
+
+TEST(ObjectTable, ViewArraysFollowTheActivatedRecord)
+{
+    MakeTable(2);
+    ObjectViewArrays* first = g_objViewArrays;
+    ObjectViewArrays other;
+    other.group = {7, 8};
+    ObjectViewArraysActivate(&other);
+    EXPECT_EQ(g_objGroup[1], 8);
+    ObjectViewArraysActivate(first);
+    EXPECT_EQ(g_objGroup[1], -1);
+}
+
+TEST(ObjectTable, FlagQueriesReturnMinusOneOutsideTheTable)
+{
+    MakeTable(3);
+    g_objDeleted[1] = 1;
+    g_objFiltered[1] = 1;
+    g_objHidden[1] = 1;
+    g_objSelected[1] = 1;
+    int (*const queries[])(int) = {ObjectIsDeleted, ObjectIsFiltered, ObjectIsHidden, ObjectIsSelected};
+    for (auto query : queries) {
+        EXPECT_EQ(query(-1), -1);
+        EXPECT_EQ(query(g_objCount), -1);
+        EXPECT_EQ(query(0), 0);
+        EXPECT_EQ(query(1), 1);
+    }
+    ObjectSetHidden(2, true);
+    EXPECT_EQ(ObjectIsHidden(2), 1);
+    ObjectSetHidden(2, false);
+    EXPECT_EQ(ObjectIsHidden(2), 0);
+}
+
+TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
+{
+    SirelMain window;
+    ClusterClass home;
+    home.colour[0] = 0.25f;
+    home.colour[1] = 0.5f;
+    home.colour[2] = 0.75f;
+    home.colour[3] = 1.0f;
+    g_homeClusters = {&home};
+    g_homeClusterCount = 1;
+
+    MakeTable(250);
+    g_objHomeGroup[1] = 0;
+    g_objHomeGroup[2] = 1;  // not a home group
+    g_objDeleted[3] = 1;
+    g_objHomeGroup[3] = 0;
+    PendingCallsClear();
+
+    ObjGenListHomeColor(0);
+    EXPECT_EQ(PendingCallCount("ObjGenList"), 0);
+    ObjGenListHomeColor(1);
+    EXPECT_EQ(PendingCalls(), QStringList{"ObjGenList(1 0.25 0.5 0.75 1)"});
+    ObjGenListHomeColor(250);
+    EXPECT_EQ(PendingCallCount("ObjGenList"), 1);
+
+    PendingCallsClear();
+    QStringList statusAtCall;
+    PendingSetAction("ObjGenList", [&](const QString&) { statusAtCall << window.StatusLabel(0)->text(); });
+    ObjGenListAll();
+
+    const QStringList calls = PendingCalls();
+    ASSERT_EQ(calls.size(), 250);
+    EXPECT_EQ(calls[0], "ObjGenList(0 0.5 0.5 0.5 1)");
+    EXPECT_EQ(calls[1], "ObjGenList(1 0.25 0.5 0.75 1)");
+    EXPECT_EQ(calls[2], "ObjGenList(2 0.5 0.5 0.5 1)");
+    EXPECT_EQ(calls[3], "ObjGenList(3 0.25 0.5 0.75 1)");  // deleted objects too
+    EXPECT_EQ(statusAtCall[1], "Drawing Object 0");
+    EXPECT_EQ(statusAtCall[100], "Drawing Object 0");
+    EXPECT_EQ(statusAtCall[101], "Drawing Object 100");
+    EXPECT_EQ(statusAtCall[249], "Drawing Object 200");
+    EXPECT_TRUE(window.StatusLabel(0)->text().isEmpty());
+    g_homeClusters.clear();
+}
+
+TEST(ObjectTable, ScaleForCellFitsTheMoleculeRadius)
+{
+    MakeTable(2);
+    struct Case {
+        float radius, cellW, cellH, x, y;
+    };
+    const Case cases[] = {{2, 10, 10, 2.25f, 2.25f}, {2, 10, 20, 2.25f, 4.5f}, {0.9f, 10, 10, 5.0f, 5.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cellH);
+        PendingSetResult("ObjCenter", c.radius);
+        EXPECT_FLOAT_EQ(ObjectSetScaleForCell(1, c.cellW, c.cellH), c.y);
+        EXPECT_FLOAT_EQ(g_objScale[1].x, c.x);
+        EXPECT_FLOAT_EQ(g_objScale[1].z, c.x);
+        EXPECT_FLOAT_EQ(g_objScale[1].y, c.y);
+    }
+    EXPECT_EQ(PendingCalls().last(), "ObjCenter(1)");
+    // A one-atom molecule has no radius: the scale stays finite.
+    for (double radius : {0.0, 1e-6, double(NAN), double(INFINITY)}) {
+        PendingSetResult("ObjCenter", radius);
+        EXPECT_FLOAT_EQ(ObjectSetScaleForCell(0, 10, 10), 4.5f);
+        EXPECT_TRUE(std::isfinite(g_objScale[0].x));
+    }
+}
+
+TEST(ObjectTable, RotateTurnsAboutTheCameraAxes)
+{
+    MakeTable(3);
+    g_objIs3D[1] = 1;
+    g_objDeleted[2] = 1;
+    g_camera.up = Vec3f(0, 0, 1);
+    g_camera.right = Vec3f(0, 1, 0);
+    g_camera.axisZ = Vec3f(1, 0, 0);
+
+    ObjectRotateAll(30, 50);
+
+    Quatf flat;
+    flat.Rotate(30, Vec3f(1, 0, 0));
+    Quatf solid;
+    solid.Rotate(30, Vec3f(0, 0, 1));
+    solid.Rotate(-50, Vec3f(0, 1, 0));
+    EXPECT_EQ(g_objRotation[0], flat);
+    EXPECT_EQ(g_objRotation[1], solid);
+    EXPECT_EQ(g_objRotation[2], flat);  // deleted rows turn as well
+}
+
+TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
+{
+    MakeTable(2);
+    g_spreadSheetOn = 1;
+    g_currentObject = 1;
+    g_curObjGroup = 2;
+    focusbox = 3;
+    g_dragObject = 1;
+    ObjSelect = 1;
+    ClusterSelect = 2;
+    g_nbDeleted = 1;
+    g_setModified = true;
+    g_fingerprintsReady = true;
+    g_groupByProperty = "Other";
+    g_popupOpen = 1;
+    g_camera.fitRequest = 0;
+    PendingCallsClear();
+    PendingSetResult("Pg_OpenFiles", 4);
+    PendingSetAction("Pg_OpenFiles", [](const QString&) {
+        EXPECT_EQ(g_setReady, 0);
+        EXPECT_TRUE(g_logSuspended);
+        g_objAttribs.assign(4, {});
+        ObjectTableAlloc(4);
+        g_objCount = 4;
+    });
+
+    EXPECT_EQ(ObjectOpenFiles({"a.sdf", "b.sdf"}), 4);
+
+    const QStringList expected = {
+        "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
+        "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
+        "LogCleanup", "PropListReset", "UndoRemoveStacks",
+        "ParticlesClearAll", "ClusterDropHome", "Pg_FreeObjects",  // ObjectTableFree
+        "ClusterDeleteAll", "TmpWindowClear", "MainShowSceneView",
+        "UndoRecordingOff", "Pg_OpenFiles", "Pg_ObjectsAlloc", "UndoRecordingRestore",
+        "PropListRefresh", "ParticlesClearAll", "MainSetWindowModified", "MainViewSave",
+        "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions", "MainSpreadSheetOn"};
+    EXPECT_EQ(CallNames(), expected);
+    EXPECT_TRUE(PendingCalls().contains("Pg_OpenFiles(a.sdf b.sdf)"));
+    EXPECT_TRUE(PendingCalls().contains("MainSetWindowModified(false)"));
+    EXPECT_EQ(g_setReady, 1);
+    EXPECT_EQ(g_popupOpen, 0);
+    EXPECT_EQ(g_camera.fitRequest, 1);
+    EXPECT_EQ(g_baseGroupProp, "Cluster");
+    EXPECT_EQ(g_groupByProperty, "Cluster");
+    EXPECT_FALSE(g_setModified);
+    EXPECT_FALSE(g_fingerprintsReady);
+    for (int v : {g_currentObject, g_curObjGroup, focusbox, g_dragObject, ObjSelect, ClusterSelect}) EXPECT_EQ(v, -1);
+    EXPECT_EQ(g_nbDeleted, 0);
+}
+
+TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
+{
+    MakeTable(2);
+    g_setReady = 1;
+    g_spreadSheetOn = 1;
+    PendingCallsClear();
+
+    EXPECT_EQ(ObjectOpenFiles({"missing.sdf"}), 0);
+
+    EXPECT_EQ(g_setReady, 0);
+    EXPECT_EQ(g_objCount, 0);
+    const QStringList names = CallNames();
+    EXPECT_EQ(names.mid(names.indexOf("Pg_OpenFiles")),
+              (QStringList{"Pg_OpenFiles", "UndoRecordingRestore", "MainHideViews"}));
+    EXPECT_EQ(PendingCallCount("MainSpreadSheetOn"), 0);
+    EXPECT_EQ(PendingCallCount("MainEnableSaveActions"), 0);
+}
+
+TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
+{
+    MakeTable(2);
+    g_spreadSheetOn = 1;
+    g_baseGroupingShown = 1;
+    g_setModified = true;
+    g_fingerprintsReady = true;
+    g_currentObject = 1;
+    PendingCallsClear();
+    PendingSetResult("Pg_AddFiles", 3);
+    PendingSetAction("Pg_AddFiles", [](const QString&) {
+        ObjectTableGrow(3);
+        g_objCount = 3;
+    });
+
+    EXPECT_EQ(ObjectAddFiles({"c.sdf"}), 3);
+
+    const QStringList expected = {
+        "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
+        "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset", "LogCleanup", "ClusterSaveHome",
+        "Pg_AddFiles", "Pg_GrowObjects", "PropListRefresh", "MainSetWindowModified", "MainShowSceneView",
+        "MainViewSave", "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions"};
+    EXPECT_EQ(CallNames(), expected);
+    EXPECT_EQ(g_setReady, 1);
+    EXPECT_FALSE(g_setModified);
+    EXPECT_FALSE(g_fingerprintsReady);
+    EXPECT_EQ(g_currentObject, 1);  // the set stays open
+    EXPECT_EQ(g_objAttribs.size(), 3u);
+}
+
+TEST(ObjectAddFiles, AFailingReaderHidesTheViews)
+{
+    MakeTable(2);
+    g_setReady = 1;
+    PendingCallsClear();
+    EXPECT_EQ(ObjectAddFiles({"bad.sdf"}), 2);
+    EXPECT_EQ(g_setReady, 0);
+    EXPECT_EQ(CallNames().last(), "MainHideViews");
+    EXPECT_EQ(PendingCallCount("ClusterSaveHome"), 0);
+    EXPECT_EQ(PendingCallCount("MainShowSceneView"), 0);
+}
