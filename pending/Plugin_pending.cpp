@@ -1,15 +1,8 @@
 // Link stubs of the molecule plug-in.
-#include <QSettings>
-
 #include "PendingLog.h"
 
 #include "molspecific/PgHooks.h"
-#include "molspecific/PgOptions.h"
 
-// The argument text is the settings group the caller has entered.
-void Pg_LoadPrefs(QSettings& settings) { PendingCall(__func__, settings.group()); }
-void Pg_SavePrefs(QSettings& settings) { PendingCall(__func__, settings.group()); }
-void Pg_ClearPrefs(QSettings& settings) { PendingCall(__func__, settings.group()); }
 
 void Pg_ObjectsAlloc(int n) { PENDING_STUB(QString::number(n)); }
 void Pg_GrowObjects(int n) { PENDING_STUB(QString::number(n)); }

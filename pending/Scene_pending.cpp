@@ -2,6 +2,7 @@
 #include "PendingLog.h"
 
 #include "Object/ObjectTable.h"
+#include "opengl/OffscreenImage.h"
 #include "opengl/Particles.h"
 #include "tomove/TempWindow.h"
 
@@ -13,3 +14,6 @@ void ParticlesClearAll()
 }
 
 void TmpWindowClear() { PENDING_STUB(); }
+
+// The argument text is "w h".
+void FboInit(int32_t w, int32_t h) { PendingCall(__func__, QString("%1 %2").arg(w).arg(h)); }

@@ -495,6 +495,7 @@ TEST_F(OptionsStore, BothRecordsRoundTripThroughTheStoreFieldForField)
         QScopedPointer<QSettings> s(Store());
         EXPECT_EQ(QString(s->value("options/opt").typeName()), "DOptions");
         EXPECT_EQ(QString(s->value("options/sopt").typeName()), "opt");
+        EXPECT_EQ(QString(s->value("options/pg").typeName()), "PgOptions");
         EXPECT_EQ(s->value("options/splash").toBool(), true);
         EXPECT_EQ(s->value("options/blackandwhite").toBool(), false);
         EXPECT_FALSE(s->contains("splash"));
@@ -517,8 +518,7 @@ TEST_F(OptionsStore, BothRecordsRoundTripThroughTheStoreFieldForField)
     EXPECT_EQ(&g_colorMode, &g_opt.colorMode);
     EXPECT_EQ(&g_coloredOpacity, &g_dOptions.coloredOpacity);
 
-    EXPECT_EQ(PendingCalls(),
-              (QStringList{"Pg_SavePrefs(options)", "Pg_LoadPrefs(options)", "MainApplyPrefsToUi()"}));
+    EXPECT_EQ(PendingCalls(), QStringList{"MainApplyPrefsToUi()"});
 }
 
 TEST_F(OptionsStore, EmptyStoreLeavesTheStartupValuesAndTheFirstSaveStoresNoSplash)
@@ -529,7 +529,6 @@ TEST_F(OptionsStore, EmptyStoreLeavesTheStartupValuesAndTheFirstSaveStoresNoSpla
     EXPECT_TRUE(SameDOptions(g_dOptions, d));
     EXPECT_TRUE(SameOpt(g_opt, o));
     EXPECT_FALSE(g_opt.splash);
-    EXPECT_EQ(PendingCallCount("Pg_LoadPrefs"), 1);
     EXPECT_EQ(PendingCallCount("MainApplyPrefsToUi"), 1);
 
     OptionsSave(&g_dOptions, &g_opt);
@@ -656,7 +655,7 @@ TEST_F(OptionsStore, ResetRemovesExactlyTheListedKeys)
         keys.sort();
         EXPECT_EQ(keys, (QStringList{"Contexthelp/3", "optionsOther", "proxy/hostName", "shortcuts/Open", "splashes"}));
     }
-    EXPECT_EQ(PendingCalls(), QStringList{"Pg_ClearPrefs()"});
+    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_TRUE(SameDOptions(g_dOptions, d));
     EXPECT_TRUE(SameOpt(g_opt, o));
 
