@@ -3,7 +3,6 @@
 
 #include "molspecific/PgHooks.h"
 
-
 void Pg_ObjectsAlloc(int n) { PENDING_STUB(QString::number(n)); }
 void Pg_GrowObjects(int n) { PENDING_STUB(QString::number(n)); }
 void Pg_FreeObjects() { PENDING_STUB(); }
