@@ -45,7 +45,7 @@ struct FreeRectPacker {
     std::vector<PackRect> items;
     std::vector<PackRect> nodes;
     std::vector<int> binRoots;   // node index of each bin's root
-    PackFitIndex fit;
+    PackFitIndex fit;   // over items; built by PackFreeRects, updated by Split
 
     // Places the first fitting items into the free node and its remainders.
     void Fill(int node, bool allowRotate);

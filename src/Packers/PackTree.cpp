@@ -105,7 +105,7 @@ bool GrowthFor(const PackItem& item, float a, int& dw, int& dh)
     if (float(dw) / a > float(dh)) {
         for (;;) {
             float q = float(dw) / a;
-            if (q > limit) return false;
+            if (q > limit || dw > MAX_EXTENT) return false;
             dh = int(q);
             if (RatioClose(dw, dh, a)) break;
             ++dw;

@@ -162,6 +162,16 @@ TEST(PackTree, BadAspectPacksAsAspectOne)
     }
 }
 
+TEST(PackTree, GrowFailureAppendsNothing)
+{
+    // An item beyond any bin the growth may reach: false, result untouched.
+    Bins result{{1, 2, 3, 4}};
+    EXPECT_FALSE(PackTreeGrow({2, 2, 2000000000, 1, 3, 3}, result, 1.0f, false, false));
+    EXPECT_EQ(result, (Bins{{1, 2, 3, 4}}));
+    EXPECT_FALSE(PackTreeGrow({1, 2000000000}, result, 1.0f, true, false));
+    EXPECT_EQ(result.size(), 1u);
+}
+
 TEST(PackTree, NegativeAndZeroSizesPlaceWithoutOverlap)
 {
     const std::vector<int> sizes{-3, 2, 2, 2, 0, 0, 3, -1, 2, 2};
