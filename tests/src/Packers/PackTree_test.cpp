@@ -1,0 +1,245 @@
+// Tree packers: the growing bin and the fixed bin.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include "Packers/PackTree.h"
+#include "platform/Platform.h"
+
+namespace {
+
+using Bins = std::vector<std::vector<int>>;
+
+struct Placed {
+    int id, x, y, w, h;
+};
+
+// Records (id, x, y, y) of a tree packer's bin, with the sizes they came from.
+std::vector<Placed> Records(const std::vector<int>& bin, const std::vector<int>& sizes)
+{
+    std::vector<Placed> out;
+    for (size_t k = 0; k + 3 < bin.size(); k += 4) {
+        const int id = bin[k];
+        EXPECT_EQ(bin[k + 2], bin[k + 3]) << "last value repeats y";
+        out.push_back({id, bin[k + 1], bin[k + 2], std::max(0, sizes[2 * size_t(id)]),
+                       std::max(0, sizes[2 * size_t(id) + 1])});
+    }
+    return out;
+}
+
+bool Overlap(const Placed& a, const Placed& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void ExpectNoOverlap(const std::vector<Placed>& recs)
+{
+    for (size_t i = 0; i < recs.size(); ++i)
+        for (size_t j = i + 1; j < recs.size(); ++j)
+            ASSERT_FALSE(Overlap(recs[i], recs[j])) << "items " << recs[i].id << " and " << recs[j].id;
+}
+
+std::vector<int> RandomSizes(int count)
+{
+    std::vector<int> sizes;
+    for (int k = 0; k < count; ++k) {
+        sizes.push_back(1 + ProjectRand() % 30);
+        sizes.push_back(1 + ProjectRand() % 30);
+    }
+    return sizes;
+}
+
+}  // namespace
+
+TEST(PackTree, GrowWorkedExamples)
+{
+    Bins result;
+    ASSERT_TRUE(PackTreeGrow({3, 2}, result, 1.5f, false, false));
+    EXPECT_EQ(g_packRoot.rect.w, 4);
+    EXPECT_EQ(g_packRoot.rect.h, 3);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0], (std::vector<int>{0, 0, 0, 0}));
+
+    // The second 2 x 2 finds only the used leaf: the root grows by (3, 3) and
+    // the overlap rule sends the item into the column under the first.
+    result.clear();
+    ASSERT_TRUE(PackTreeGrow({2, 2, 2, 2}, result, 1.0f, false, false));
+    EXPECT_EQ(g_packRoot.rect.w, 5);
+    EXPECT_EQ(g_packRoot.rect.h, 5);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0], (std::vector<int>{0, 0, 0, 0, 1, 0, 2, 2}));
+}
+
+TEST(PackTree, GrowAppendsAndOrdersRecordsAfterSortAndFirstItem)
+{
+    Bins result{{7}};
+    // Largest area first; equal areas keep id order.
+    ASSERT_TRUE(PackTreeGrow({1, 1, 3, 3, 1, 1}, result, 1.0f, false, false));
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result[0], (std::vector<int>{7}));
+    ASSERT_EQ(result[1].size(), 12u);
+    EXPECT_EQ(result[1][0], 1);
+    EXPECT_EQ(result[1][4], 0);
+    EXPECT_EQ(result[1][8], 2);
+
+    // The first-item rule puts id 0 in front and at the origin, in both orders.
+    for (bool randomOrder : {false, true}) {
+        result.clear();
+        ProjectSrand(5);
+        ASSERT_TRUE(PackTreeGrow({1, 1, 3, 3, 2, 2}, result, 1.0f, randomOrder, true));
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_EQ(result[0][0], 0);
+        EXPECT_EQ(result[0][1], 0);
+        EXPECT_EQ(result[0][2], 0);
+    }
+}
+
+TEST(PackTree, EmptyListsAppendAnEmptyBin)
+{
+    Bins result;
+    EXPECT_TRUE(PackTreeGrow({}, result, 1.0f, false, false));
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_TRUE(result[0].empty());
+    EXPECT_TRUE(PackTreeFixed({}, result, 4, 4, true));
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_TRUE(result[1].empty());
+}
+
+TEST(PackTree, FixedLeavesOutWhatDoesNotFit)
+{
+    Bins result;
+    EXPECT_TRUE(PackTreeFixed({5, 5, 2, 2, 4, 1}, result, 4, 4, false));
+    ASSERT_EQ(result.size(), 1u);
+    std::vector<Placed> recs = Records(result[0], {5, 5, 2, 2, 4, 1});
+    ASSERT_EQ(recs.size(), 2u);
+    // Item-list order: equal areas keep id order.
+    EXPECT_EQ(recs[0].id, 1);
+    EXPECT_EQ(recs[1].id, 2);
+    EXPECT_EQ(recs[1].x, 0);
+    EXPECT_EQ(recs[1].y, 2);
+    for (const Placed& p : recs) {
+        EXPECT_LE(p.x + p.w, 4);
+        EXPECT_LE(p.y + p.h, 4);
+    }
+    ExpectNoOverlap(recs);
+
+    // The previous packing's box does not steer the next one.
+    Bins a, b;
+    PackTreeFixed({3, 1, 1, 3, 2, 2}, a, 6, 6, false);
+    g_packBounds = {50.0f, 50.0f, 0.0f, 60.0f, 60.0f, 1.0f};
+    PackTreeFixed({3, 1, 1, 3, 2, 2}, b, 6, 6, false);
+    EXPECT_EQ(a, b);
+}
+
+TEST(PackTree, BadAspectPacksAsAspectOne)
+{
+    EXPECT_EQ(PackSaneAspect(0.0f), 1.0f);
+    EXPECT_EQ(PackSaneAspect(-2.0f), 1.0f);
+    EXPECT_EQ(PackSaneAspect(std::nanf("")), 1.0f);
+    EXPECT_EQ(PackSaneAspect(std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ(PackSaneAspect(1e9f), 10000.0f);
+    EXPECT_EQ(PackSaneAspect(1e-9f), 1.0f / 10000.0f);
+    EXPECT_EQ(PackSaneAspect(1.5f), 1.5f);
+
+    ProjectSrand(3);
+    const std::vector<int> sizes = RandomSizes(40);
+    Bins reference;
+    ASSERT_TRUE(PackTreeGrow(sizes, reference, 1.0f, false, false));
+    for (float bad : {0.0f, -1.0f, std::nanf(""), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        Bins result;
+        ASSERT_TRUE(PackTreeGrow(sizes, result, bad, false, false)) << bad;
+        EXPECT_EQ(result, reference) << bad;
+    }
+    // Extreme but valid aspects still finish without overflow.
+    for (float extreme : {1e-6f, 1e6f}) {
+        Bins result;
+        PackTreeGrow({30, 30, 20, 1, 1, 20}, result, extreme, false, false);
+        if (!result.empty()) ExpectNoOverlap(Records(result[0], {30, 30, 20, 1, 1, 20}));
+    }
+}
+
+TEST(PackTree, GrowFailureAppendsNothing)
+{
+    // An item beyond any bin the growth may reach: false, result untouched.
+    Bins result{{1, 2, 3, 4}};
+    EXPECT_FALSE(PackTreeGrow({2, 2, 2000000000, 1, 3, 3}, result, 1.0f, false, false));
+    EXPECT_EQ(result, (Bins{{1, 2, 3, 4}}));
+    EXPECT_FALSE(PackTreeGrow({1, 2000000000}, result, 1.0f, true, false));
+    EXPECT_EQ(result.size(), 1u);
+}
+
+TEST(PackTree, NegativeAndZeroSizesPlaceWithoutOverlap)
+{
+    const std::vector<int> sizes{-3, 2, 2, 2, 0, 0, 3, -1, 2, 2};
+    Bins result;
+    ASSERT_TRUE(PackTreeGrow(sizes, result, 1.0f, false, false));
+    std::vector<Placed> recs = Records(result[0], sizes);
+    EXPECT_EQ(recs.size(), 5u);
+    ExpectNoOverlap(recs);
+    result.clear();
+    ASSERT_TRUE(PackTreeFixed(sizes, result, 4, 4, true));
+    ExpectNoOverlap(Records(result[0], sizes));
+}
+
+TEST(PackTree, PropertiesOverRandomLists)
+{
+    for (int trial = 0; trial < 60; ++trial) {
+        ProjectSrand(uint32_t(1000 + trial));
+        const int count = trial == 0 ? 0 : (trial == 1 ? 300 : ProjectRand() % 301);
+        const std::vector<int> sizes = RandomSizes(count);
+        const float aspect = 0.3f + 2.7f * float(ProjectRand()) / 32767.0f;
+        const bool randomOrder = trial % 2 == 1;
+        const uint32_t seed = uint32_t(ProjectRand());
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " count " << count << " aspect " << aspect
+                                        << (randomOrder ? " random" : " sorted"));
+
+        ProjectSrand(seed);
+        Bins grown;
+        const bool ok = PackTreeGrow(sizes, grown, aspect, randomOrder, trial % 3 == 0);
+        if (ok) {
+            ASSERT_EQ(grown.size(), 1u);
+            std::vector<Placed> recs = Records(grown[0], sizes);
+            std::set<int> ids;
+            for (const Placed& p : recs) {
+                EXPECT_GE(p.x, 0);
+                EXPECT_GE(p.y, 0);
+                ids.insert(p.id);
+            }
+            EXPECT_EQ(ids.size(), size_t(count));
+            EXPECT_EQ(recs.size(), size_t(count));
+            ExpectNoOverlap(recs);
+        } else {
+            EXPECT_TRUE(grown.empty());
+        }
+        ProjectSrand(seed);
+        Bins again;
+        EXPECT_EQ(PackTreeGrow(sizes, again, aspect, randomOrder, trial % 3 == 0), ok);
+        EXPECT_EQ(again, grown);
+
+        const int binW = 1 + ProjectRand() % 120;
+        const int binH = 1 + ProjectRand() % 120;
+        ProjectSrand(seed);
+        Bins fixed;
+        ASSERT_TRUE(PackTreeFixed(sizes, fixed, binW, binH, randomOrder));
+        ASSERT_EQ(fixed.size(), 1u);
+        std::vector<Placed> recs = Records(fixed[0], sizes);
+        std::set<int> ids;
+        for (const Placed& p : recs) {
+            EXPECT_GE(p.x, 0);
+            EXPECT_GE(p.y, 0);
+            EXPECT_LE(p.x + p.w, binW);
+            EXPECT_LE(p.y + p.h, binH);
+            EXPECT_TRUE(ids.insert(p.id).second) << "id " << p.id << " twice";
+            EXPECT_LT(p.id, count);
+        }
+        ExpectNoOverlap(recs);
+        ProjectSrand(seed);
+        Bins fixedAgain;
+        PackTreeFixed(sizes, fixedAgain, binW, binH, randomOrder);
+        EXPECT_EQ(fixedAgain, fixed);
+    }
+}
