@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include <QHash>
+#include <QStringView>
 #include <QVarLengthArray>
 
 #include "Object/ObjectProps.h"
@@ -158,18 +161,41 @@ int PropRecognizeDate(const QString& text, QDateTime& out)
     return DATE_KIND_NONE;
 }
 
-int LevenshteinDistance(const QString& a, const QString& b)
-{
-    const QChar* pa = a.constData();
-    const QChar* pb = b.constData();
-    int la = a.size();
-    int lb = b.size();
-    // A common prefix or suffix does not change the distance.
-    while (la > 0 && lb > 0 && *pa == *pb) ++pa, ++pb, --la, --lb;
-    while (la > 0 && lb > 0 && pa[la - 1] == pb[lb - 1]) --la, --lb;
-    if (la == 0) return lb;
-    if (lb == 0) return la;
+int LevenshteinDistance(const QString& a, const QString& b) { return LevenshteinDistance(QStringView(a), QStringView(b)); }
 
+namespace {
+
+// Bit-parallel edit distance (Myers, Hyyro) for a pattern of at most 64 ASCII
+// code units; text code units outside ASCII match nothing in it.
+int BitParallelDistance(const QChar* pattern, int m, const QChar* text, int n)
+{
+    uint64_t peq[128] = {};
+    for (int i = 0; i < m; ++i) peq[pattern[i].unicode()] |= uint64_t(1) << i;
+    const uint64_t high = uint64_t(1) << (m - 1);
+    uint64_t pv = ~uint64_t(0);
+    uint64_t mv = 0;
+    int score = m;
+    for (int j = 0; j < n; ++j) {
+        const ushort c = text[j].unicode();
+        const uint64_t eq = c < 128 ? peq[c] : 0;
+        const uint64_t xv = eq | mv;
+        const uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+        uint64_t ph = mv | ~(xh | pv);
+        uint64_t mh = pv & xh;
+        if (ph & high)
+            ++score;
+        else if (mh & high)
+            --score;
+        ph = (ph << 1) | 1;  // the first row grows by one per column
+        mh <<= 1;
+        pv = mh | ~(xv | ph);
+        mv = ph & xv;
+    }
+    return score;
+}
+
+int TableDistance(const QChar* pa, int la, const QChar* pb, int lb)
+{
     QVarLengthArray<int, 256> row(lb + 1);
     for (int j = 0; j <= lb; ++j) row[j] = j;
     for (int i = 1; i <= la; ++i) {
@@ -184,6 +210,29 @@ int LevenshteinDistance(const QString& a, const QString& b)
         }
     }
     return row[lb];
+}
+
+}  // namespace
+
+int LevenshteinDistance(QStringView a, QStringView b)
+{
+    const QChar* pa = a.data();
+    const QChar* pb = b.data();
+    int la = int(a.size());
+    int lb = int(b.size());
+    // A common prefix or suffix does not change the distance.
+    while (la > 0 && lb > 0 && *pa == *pb) ++pa, ++pb, --la, --lb;
+    while (la > 0 && lb > 0 && pa[la - 1] == pb[lb - 1]) --la, --lb;
+    if (la == 0) return lb;
+    if (lb == 0) return la;
+
+    if (la > lb) {
+        std::swap(pa, pb);
+        std::swap(la, lb);
+    }
+    if (la <= 64 && std::all_of(pa, pa + la, [](QChar c) { return c.unicode() < 128; }))
+        return BitParallelDistance(pa, la, pb, lb);
+    return TableDistance(pa, la, pb, lb);
 }
 
 // The typing members of the property list.
@@ -378,31 +427,55 @@ int PropListClass::DetectType(const QString& name, bool excludeFiltered)
 
 int PropListClass::DetectAlphanum(const QString& name, const std::vector<const QString*>& entries, PropStats& stats)
 {
-    std::vector<float> positions(entries.size(), kPropNoValue);
-    std::vector<int> order;
-    order.reserve(entries.size());
+    // Equal texts share a position, so the distinct texts are ordered and
+    // measured once each; the entries then take their text's position.
+    QHash<QStringView, int> distinctIndex;
+    std::vector<QStringView> distinct;
+    std::vector<int> occurrences;
+    std::vector<int> textOf(entries.size(), -1);
     for (size_t j = 0; j < entries.size(); ++j) {
         const QString* entry = entries[j];
         if (!entry) continue;
-        if (*entry < stats.minText) stats.minText = *entry;
-        if (*entry > stats.maxText) stats.maxText = *entry;
-        order.push_back(int(j));
+        auto it = distinctIndex.find(QStringView(*entry));
+        if (it == distinctIndex.end()) {
+            it = distinctIndex.insert(QStringView(*entry), int(distinct.size()));
+            distinct.push_back(QStringView(*entry));
+            occurrences.push_back(0);
+        }
+        ++occurrences[size_t(*it)];
+        textOf[j] = *it;
     }
-    // Text order, equal texts in object order.
-    std::stable_sort(order.begin(), order.end(),
-                     [&entries](int a, int b) { return *entries[size_t(a)] < *entries[size_t(b)]; });
+
+    std::vector<int> order(distinct.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
+    std::sort(order.begin(), order.end(),
+              [&distinct](int a, int b) { return distinct[size_t(a)] < distinct[size_t(b)]; });
 
     // Positions: cumulated edit distances between neighbours in text order.
-    // The first entry's 0 does not move min and max.
+    // The very first entry's 0 does not move min and max; its repeats do.
+    std::vector<float> distinctPosition(distinct.size(), 0.0f);
     int position = 0;
     for (size_t k = 0; k < order.size(); ++k) {
+        const int text = order[k];
         if (k > 0) {
-            position += LevenshteinDistance(*entries[size_t(order[k])], *entries[size_t(order[k - 1])]);
+            position += LevenshteinDistance(distinct[size_t(text)], distinct[size_t(order[k - 1])]);
+        }
+        distinctPosition[size_t(text)] = float(position);
+        if (k > 0 || occurrences[size_t(text)] > 1) {
             stats.min = std::min(stats.min, float(position));
             stats.max = std::max(stats.max, float(position));
         }
-        positions[size_t(order[k])] = float(position);
     }
+    if (!order.empty()) {
+        const QString first = distinct[size_t(order.front())].toString();
+        const QString last = distinct[size_t(order.back())].toString();
+        if (first < stats.minText) stats.minText = first;
+        if (last > stats.maxText) stats.maxText = last;
+    }
+
+    std::vector<float> positions(entries.size(), kPropNoValue);
+    for (size_t j = 0; j < entries.size(); ++j)
+        if (textOf[j] >= 0) positions[j] = distinctPosition[size_t(textOf[j])];
 
     stats.valid = stats.defined;
     stats.invalid = 0;

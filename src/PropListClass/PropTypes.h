@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 // PropType: the type code kept per property.
 using PropType = int;
@@ -67,3 +68,4 @@ constexpr int kPropDateRows = 23;
 
 // Unit-cost edit distance on UTF-16 code units, case-sensitive.
 int LevenshteinDistance(const QString& a, const QString& b);
+int LevenshteinDistance(QStringView a, QStringView b);

@@ -517,3 +517,34 @@ TEST(PropTypes, RealSdFieldsTypeAsTheOracleDoes)
     }
     EXPECT_EQ(namedSeen, named.size());
 }
+
+TEST(PropTypes, LevenshteinDistanceAgreesWithTheTable)
+{
+    // Plain dynamic programme over the whole table, as a reference.
+    const auto reference = [](const QString& a, const QString& b) {
+        std::vector<int> row(size_t(b.size() + 1));
+        for (int j = 0; j <= b.size(); ++j) row[size_t(j)] = j;
+        for (int i = 1; i <= a.size(); ++i) {
+            int diagonal = row[0];
+            row[0] = i;
+            for (int j = 1; j <= b.size(); ++j) {
+                const int above = row[size_t(j)];
+                row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] != b[j - 1])});
+                diagonal = above;
+            }
+        }
+        return row[size_t(b.size())];
+    };
+    ProjectSrand(99);
+    const QString alphabet = QString("CNO()=[]@+-123ab") + QChar(0xE9) + QChar(0x4E2D);
+    for (int i = 0; i < 3000; ++i) {
+        QString a, b;
+        const int la = ProjectRand() % (i % 10 == 0 ? 150 : 70);
+        const int lb = ProjectRand() % 90;
+        const int letters = i % 3 == 0 ? alphabet.size() : 6;  // few letters: long common runs
+        for (int k = 0; k < la; ++k) a += alphabet[ProjectRand() % letters];
+        b = a.mid(ProjectRand() % (la + 1));
+        for (int k = 0; k < lb % 20; ++k) b.insert(ProjectRand() % (b.size() + 1), alphabet[ProjectRand() % letters]);
+        ASSERT_EQ(LevenshteinDistance(a, b), reference(a, b)) << a.toStdString() << " / " << b.toStdString();
+    }
+}
