@@ -275,25 +275,29 @@ PropTreeItem* PropListClass::Tree()
 void PropListClass::BuildTree()
 {
     const QStringList names = NamesWithoutSuperClusters();
-    if (names.size() <= 30) {
-        const QString title = QCoreApplication::translate("", "Properties");
-        SetTreeGroups({title});
-        AddTreeLeaves(title, names);
-        return;
-    }
-    // One group per first character; names come in name order, so groups do too.
-    QStringList firsts;
+    QStringList titles;
     QList<QStringList> groups;
-    for (const QString& name : names) {
-        const QString first = name.left(1);
-        if (firsts.isEmpty() || firsts.last() != first) {
-            firsts << first;
-            groups << QStringList();
+    if (names.size() <= 30) {
+        titles << QCoreApplication::translate("", "Properties");
+        groups << names;
+    } else {
+        // One group per first character; names come in name order, so groups do too.
+        for (const QString& name : names) {
+            const QString first = name.left(1);
+            if (titles.isEmpty() || titles.last() != first) {
+                titles << first;
+                groups << QStringList();
+            }
+            groups.last().prepend(name);  // descending within the group
         }
-        groups.last().prepend(name);  // descending within the group
     }
-    SetTreeGroups(firsts);
-    for (int i = 0; i < firsts.size(); ++i) AddTreeLeaves(firsts[i], groups[i]);
+    SetTreeGroups(titles);
+    // The tree is new and every name goes to one group: no earlier leaf to
+    // remove and no group to look up by title.
+    for (int i = 0; i < titles.size(); ++i) {
+        PropTreeItem* group = m_treeRoot->child(i);
+        for (const QString& name : groups[i]) group->appendChild({name, false, unsigned(m_state.value(name))});
+    }
 }
 
 void PropListClass::SetTreeGroups(const QStringList& titles)

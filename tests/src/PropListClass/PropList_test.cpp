@@ -278,6 +278,15 @@ TEST(PropList, RenameMovesEverythingKeptForTheName)
     EXPECT_FALSE(PropListRenameColumn(-1, "q"));
     EXPECT_TRUE(PendingCalls().isEmpty());
 
+    // The date cache moves too.
+    g_objAttribs[0]["when"] = "2024-01-15";
+    PropListAdd("when", false);
+    ASSERT_EQ(g_propList.GetType("when", false), PROP_DATES);
+    EXPECT_TRUE(PropListRename("when", "then"));
+    EXPECT_EQ(g_propList.DateValue("then", 0), QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
+    EXPECT_FALSE(g_propList.DateValue("when", 0).isValid());
+    EXPECT_EQ(g_propList.CachedType("then"), PROP_DATES);
+
     // Renaming a column onto a taken name takes a free one.
     EXPECT_TRUE(PropListRenameColumn(PropListColumnOf("y"), "z"));
     EXPECT_EQ(PropListColumnOf("z_1"), 1);

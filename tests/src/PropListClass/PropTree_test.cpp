@@ -53,9 +53,11 @@ TEST(PropTree, ThirtyNamesMakeOneGroupMoreMakeOnePerFirstCharacter)
     EXPECT_FALSE(group->child(1)->isGroup());
 
     // 31 names: one group per first character, names in descending order.
-    PropListAdd("Be_x", false);
-    PropListAdd("Br_y", false);
     PropListAdd("SUPERCLUSTER_1_01", false);
+    EXPECT_EQ(Titles(PropListTree()), QStringList{"Properties"});
+    PropListAdd("Be_x", false);
+    EXPECT_EQ(Titles(PropListTree()), (QStringList{" ", "B", "P", "p"}));
+    PropListAdd("Br_y", false);
     root = PropListTree();
     EXPECT_EQ(Titles(root), (QStringList{" ", "B", "P", "p"}));
     EXPECT_EQ(Titles(root->child(1)), (QStringList{"Br_y", "Be_x"}));
