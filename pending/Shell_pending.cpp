@@ -16,4 +16,8 @@ void MainViewsReset() { PENDING_STUB(); }
 void MainSpreadSheetOff() { PENDING_STUB(); }
 void MainSpreadSheetOn() { PENDING_STUB(); }
 void MainPropertyComboSync() { PENDING_STUB(); }
+void MainComboBoxPropSetList(const QStringList& names, int count)
+{
+    PENDING_STUB(QString("%1 %2").arg(names.join(",")).arg(count));
+}
 void GroupTreeClose() { PENDING_STUB(); }

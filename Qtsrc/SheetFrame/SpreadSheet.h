@@ -2,6 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Repaints the cell of the object's row and the property's column.
 void SpreadSheetUpdateCell(int obj, const QString& property);
+// Inserts one empty column at that position into the sheet's source model.
+void SpreadSheetAddColumn(int column);
+// Shows the columns whose header text is in the list and hides the others.
+void SpreadSheetShowColumns(const QStringList& names);

@@ -11,6 +11,7 @@
 #include "Coloring/ColoredDispOptions.h"
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
+#include "PropListClass/PropTypes.h"
 #include "SheetFrame/SpreadSheet.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
@@ -268,4 +269,20 @@ double ObjectViewTimeToProp()
         if (t < smallest) smallest = t;
     }
     return (double(largest) - double(smallest)) / 20.0;
+}
+
+QVector<float> PropNumericValues(const QString& name, bool includeFiltered, bool undefinedAsZero)
+{
+    QVector<float> values;
+    if (g_propList.GetType(name, !includeFiltered) < 0 || !g_propList.HasStats(name)) return values;
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        if (g_objDeleted[obj]) continue;
+        if (!includeFiltered && g_objFiltered[obj]) continue;
+        const float v = g_propList.NumericValue(name, obj);
+        if (v < kPropUndefinedFrom)
+            values.append(v);
+        else if (undefinedAsZero)
+            values.append(0.0f);
+    }
+    return values;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 // The value, or "" when the object does not define the property; adds no key.
 QString ObjectGetAttrib(int obj, const QString& name);
@@ -32,3 +33,9 @@ void ObjectToggleProtect(int obj);
 void ObjectClearSearchProps();
 // Writes " FocusTime" from the view times; returns (largest - smallest) / 20.
 double ObjectViewTimeToProp();
+
+// The numeric cache values of a property, in object order, after typing it
+// (filtered objects left out unless includeFiltered).  Deleted objects are
+// skipped; objects without a value give 0 with undefinedAsZero, else nothing.
+// Empty for an unregistered property.
+QVector<float> PropNumericValues(const QString& name, bool includeFiltered, bool undefinedAsZero);

@@ -1,6 +1,8 @@
 // Main-window state that other subsystems switch: actions, views and docks.
 #pragma once
 
+#include <QStringList>
+
 void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
 void MainEnableSaveActions();
 void MainSetWindowModified(bool modified);
@@ -14,6 +16,8 @@ void MainViewsReset();          // makes the first view current and closes the o
 void MainSpreadSheetOff();      // closes the spreadsheet window when it is open
 void MainSpreadSheetOn();       // shows it when it is closed
 void MainPropertyComboSync();   // selects g_opt.toolbarProperty in the property combo
+// Refills the property combo with the names (count of them shown).
+void MainComboBoxPropSetList(const QStringList& names, int count);
 
 // Hands the loaded preferences to the main window (check marks, toolbars, icon
 // size and set, the current look's colours).

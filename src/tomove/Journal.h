@@ -9,6 +9,7 @@ enum LogRecord {
     LOG_OBJ_DELPROP = 22,
     LOG_DELPROP = 23,
     LOG_PROTECT = 24,
+    LOG_PROP_RENAME = 25,
     LOG_OBJ_PROPFULL = 30,
 };
 

@@ -13,6 +13,7 @@
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "PropListClass/PropTypes.h"
 
 using ::testing::HasSubstr;
 
@@ -32,6 +33,7 @@ void MakeFixture()
     g_objCount = 3;
     g_objAttribs[0] = {{"A", "a0"}, {"B", "b0"}};
     g_objAttribs[1] = {{"A", "a1"}};
+    PropListRebuild();
     PendingCallsClear();
 }
 
@@ -150,7 +152,8 @@ TEST(ObjectProps, WritePaths)
              EXPECT_EQ(g_objAttribsErased[0], Mark({"A"}));
              EXPECT_EQ(g_objAttribsErased[1], Mark({"A"}));
              EXPECT_TRUE(g_objAttribsErased[2].isEmpty());
-             EXPECT_EQ(PendingCalls().last(), "PropListDeleteProperty(A true)");
+             EXPECT_EQ(g_propList.StateOf("A"), 2);  // deleted in the property list
+             EXPECT_EQ(PendingCalls().last(), "MainComboBoxPropSetList(B 1)");
          }},
         {"copying goes through the single edit", none, [] { ObjectCopyAttrib("E", "A"); }, "",
          {"LogWrite3(OBJ_PROP E 0 a0)", "UndoPushObjProp(0 E  a0)", "LogWrite3(OBJ_PROP E 1 a1)",
@@ -193,11 +196,23 @@ TEST(ObjectProps, SingleEditRegistersTheProperty)
     MakeFixture();
     g_spreadSheetOn = 1;
     ObjectSetAttrib(1, "N", "v", false, true);
-    EXPECT_EQ(PendingCalls(), (QStringList{"PropListAdd(N true)", "PropListInvalidateType(N)",
-                                           "SpreadSheetUpdateCell(1 N)", "UndoPushObjProp(1 N  v)"}));
+    EXPECT_EQ(PendingCalls(), (QStringList{"SpreadSheetAddColumn(2)", "MainComboBoxPropSetList(A,B,N 3)",
+                                           "SpreadSheetShowColumns(A,B,N)", "SpreadSheetUpdateCell(1 N)",
+                                           "UndoPushObjProp(1 N  v)"}));
+    EXPECT_EQ(PropListColumnOf("N"), 2);
+    PropStats stats;
+    EXPECT_TRUE(g_propList.GetStats("N", stats, false));
+    ObjectSetAttrib(0, "N", "w", false, true);
+    EXPECT_EQ(g_propList.CachedType("N"), PROP_TYPE_UNKNOWN);  // invalidated by the write
+
+    // The bulk edit leaves registration and typing to its caller.
+    EXPECT_TRUE(g_propList.GetStats("N", stats, false));
     PendingCallsClear();
     ObjectSetAttribforLoop(1, "N", "w", false, true);
-    EXPECT_EQ(PendingCalls(), QStringList{"SpreadSheetUpdateCell(1 N)"});
+    ObjectSetAttribforLoop(1, "M", "m", false, true);
+    EXPECT_EQ(PendingCalls(), (QStringList{"SpreadSheetUpdateCell(1 N)", "SpreadSheetUpdateCell(1 M)"}));
+    EXPECT_EQ(g_propList.CachedType("N"), PROP_ALPHANUM);
+    EXPECT_EQ(PropListColumnOf("M"), -1);
 }
 
 TEST(ObjectProps, PathEditFillsTheSuperGroupColumns)
@@ -216,7 +231,8 @@ TEST(ObjectProps, PathEditFillsTheSuperGroupColumns)
     EXPECT_EQ(g_objAttribsChanged[0], Mark({level1, level2}));  // whatever mark says
     EXPECT_TRUE(g_objAttribsErased[0].isEmpty());
     EXPECT_EQ(Records(), QStringList{"LogWrite3(OBJ_PROPFULL G 0 \\A\\B\\C)"});
-    EXPECT_TRUE(PendingCalls().contains("PropListAdd(" + level2 + " true)"));
+    EXPECT_EQ(PropListColumnOf(level2), PropListColumnOf(level1) + 1);
+    EXPECT_FALSE(PropListNames(true).contains(level1));
 
     PendingCallsClear();
     ObjectSetAttribFull(0, "G", "X", true, true);
@@ -345,4 +361,29 @@ TEST(ObjectProps, ClearSearchPropsErasesBothEverywhere)
     }
     EXPECT_EQ(Records(), (QStringList{"LogWrite(DELPROP  SearchProp  SearchProp)",
                                       "LogWrite(DELPROP  SearchVal  SearchVal)"}));
+}
+
+TEST(ObjectProps, NumericValuesSkipDeletedAndFilteredObjects)
+{
+    g_objAttribs.assign(6, {});
+    ObjectTableAlloc(6);
+    g_objCount = 6;
+    const char* values[] = {"1", "2", "3", nullptr, "5", "x"};
+    for (int i = 0; i < 6; ++i)
+        if (values[i]) g_objAttribs[size_t(i)]["N"] = values[i];
+    g_objDeleted[1] = 1;
+    g_objFiltered[2] = 1;
+    PropListRebuild();
+
+    EXPECT_EQ(PropNumericValues("N", false, false), (QVector<float>{1, 5}));
+    EXPECT_EQ(PropNumericValues("N", false, true), (QVector<float>{1, 0, 5, 0}));
+    EXPECT_EQ(PropNumericValues("N", true, false), (QVector<float>{1, 3, 5}));
+    EXPECT_EQ(PropNumericValues("N", true, true), (QVector<float>{1, 3, 0, 5, 0}));
+    EXPECT_TRUE(PropNumericValues("nothere", true, true).isEmpty());
+
+    // Text values give their axis positions.
+    g_objAttribs[0]["N"] = "a";
+    g_objAttribs[4]["N"] = "b";
+    PropListInvalidateType("N");
+    EXPECT_EQ(PropNumericValues("N", false, false), (QVector<float>{0, 1, 2}));  // a, b, x
 }

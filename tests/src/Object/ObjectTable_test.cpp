@@ -15,6 +15,7 @@
 #include "Object/ObjectTable.h"
 #include "PendingLog.h"
 #include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/Picking.h"
 #include "sirelmain/SirelMain.h"
@@ -389,9 +390,11 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     g_groupByProperty = "Other";
     g_popupOpen = 1;
     g_camera.fitRequest = 0;
+    PropListAdd("Old", false);
     PendingCallsClear();
     PendingSetResult("Pg_OpenFiles", 4);
     PendingSetAction("Pg_OpenFiles", [](const QString&) {
+        EXPECT_EQ(PropListCount(), 0);  // the property list was reset
         EXPECT_EQ(g_setReady, 0);
         EXPECT_TRUE(g_logSuspended);
         g_objAttribs.assign(4, {});
@@ -404,11 +407,12 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     const QStringList expected = {
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
         "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
-        "LogCleanup", "PropListReset", "UndoRemoveStacks",
+        "LogCleanup", "UndoRemoveStacks",
         "ParticlesClearAll", "ClusterDropHome", "Pg_FreeObjects",  // ObjectTableFree
         "ClusterDeleteAll", "TmpWindowClear", "MainShowSceneView",
         "UndoRecordingOff", "Pg_OpenFiles", "Pg_ObjectsAlloc", "UndoRecordingRestore",
-        "PropListRefresh", "ParticlesClearAll", "MainSetWindowModified", "MainViewSave",
+        "MainComboBoxPropSetList", "SpreadSheetShowColumns",  // the property list's refresh
+        "ParticlesClearAll", "MainSetWindowModified", "MainViewSave",
         "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions", "MainSpreadSheetOn"};
     EXPECT_EQ(CallNames(), expected);
     EXPECT_TRUE(PendingCalls().contains("Pg_OpenFiles(a.sdf b.sdf)"));
@@ -462,7 +466,8 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     const QStringList expected = {
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
         "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset", "LogCleanup", "ClusterSaveHome",
-        "Pg_AddFiles", "Pg_GrowObjects", "PropListRefresh", "MainSetWindowModified", "MainShowSceneView",
+        "Pg_AddFiles", "Pg_GrowObjects", "MainComboBoxPropSetList", "SpreadSheetShowColumns",
+        "MainSetWindowModified", "MainShowSceneView",
         "MainViewSave", "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions"};
     EXPECT_EQ(CallNames(), expected);
     EXPECT_EQ(g_setReady, 1);

@@ -1,0 +1,485 @@
+#include "PropListClass/PropTypes.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <QHash>
+#include <QStringView>
+#include <QVarLengthArray>
+
+#include "Object/ObjectProps.h"
+#include "Object/ObjectTable.h"
+#include "PropListClass/PropList.h"
+#include "molspecific/PgHooks.h"
+
+const QString g_propertyTypeNames[5] = {QStringLiteral("ALPHANUM"), QStringLiteral("NUMERIC"),
+                                        QStringLiteral("DATES"), QStringLiteral("DATETIME"),
+                                        QStringLiteral("TIME")};
+
+namespace {
+
+inline bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// Only texts made of digits, blanks and the separators of the date formats
+// (the ISO form included) can match one of them; everything else is refused
+// before the costly parsing.
+bool MayBeDate(const QString& text)
+{
+    bool digit = false;
+    for (QChar c : text) {
+        if (c.isDigit()) {
+            digit = true;
+            continue;
+        }
+        if (c.isSpace()) continue;
+        switch (c.unicode()) {
+        case '+': case '-': case '/': case ':': case '.': case ',':
+        case 'T': case 't': case 'Z': case 'z':
+            continue;
+        default:
+            return false;
+        }
+    }
+    return digit;
+}
+
+struct DateRow {
+    const char* format;  // null: the ISO 8601 date and time
+    int kind;
+    bool century;        // two-digit years read into 1920 .. 2019
+};
+
+const DateRow kDateRows[kPropDateRows] = {
+    {"yyyyMMdd", DATE_KIND_DATE, false},
+    {"yyyy-MM-dd", DATE_KIND_DATE, false},
+    {"yy-MM-dd", DATE_KIND_DATE, true},
+    {"yy/MM/dd", DATE_KIND_DATE, true},
+    {"M/d/yy", DATE_KIND_DATE, true},
+    {"d/M/yy", DATE_KIND_DATE, true},
+    {"M/dd/yy", DATE_KIND_DATE, true},
+    {"dd/M/yy", DATE_KIND_DATE, true},
+    {"MM/d/yy", DATE_KIND_DATE, true},
+    {"d/MM/yy", DATE_KIND_DATE, true},
+    {"MM/dd/yy", DATE_KIND_DATE, true},
+    {"dd/MM/yy", DATE_KIND_DATE, true},
+    {"yyyy/MM/dd", DATE_KIND_DATE, false},
+    {"M/d/yyyy", DATE_KIND_DATE, false},
+    {"d/M/yyyy", DATE_KIND_DATE, false},
+    {"dd/MM/yyyy", DATE_KIND_DATE, false},
+    {"MM/dd/yyyy", DATE_KIND_DATE, false},
+    {nullptr, DATE_KIND_DATETIME, false},
+    {"yy-MM-ddTHH:mm:ss", DATE_KIND_DATETIME, false},
+    {"yyyy/MM/ddTHH:mm:ss", DATE_KIND_DATETIME, false},
+    {"yy/MM/ddTHH:mm:ss", DATE_KIND_DATETIME, false},
+    {"HH:mm:ss", DATE_KIND_TIME, false},
+    {"m:s", DATE_KIND_TIME, false},
+};
+
+const QString& RowFormat(int index)
+{
+    static const std::vector<QString> formats = [] {
+        std::vector<QString> list;
+        for (const DateRow& row : kDateRows) list.push_back(row.format ? QString::fromLatin1(row.format) : QString());
+        return list;
+    }();
+    return formats[size_t(index)];
+}
+
+}  // namespace
+
+bool PropTextToNumber(const QString& text, double& out)
+{
+    const QChar* p = text.constData();
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && p[begin].isSpace()) ++begin;
+    while (end > begin && p[end - 1].isSpace()) --end;
+
+    // The shape: sign, digits with at most one ".", exponent.
+    int i = begin;
+    bool negative = false;
+    if (i < end && (p[i] == QLatin1Char('+') || p[i] == QLatin1Char('-'))) {
+        negative = p[i] == QLatin1Char('-');
+        ++i;
+    }
+    const int start = i;
+    int digits = 0;
+    while (i < end && IsAsciiDigit(p[i])) ++i, ++digits;
+    if (i < end && p[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < end && IsAsciiDigit(p[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < end && (p[i] == QLatin1Char('e') || p[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < end && (p[i] == QLatin1Char('+') || p[i] == QLatin1Char('-'))) ++i;
+        int exponentDigits = 0;
+        while (i < end && IsAsciiDigit(p[i])) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    if (i != end) return false;
+
+    // Every character left is ASCII; from_chars ignores the locale.
+    QVarLengthArray<char, 64> ascii(end - start);
+    for (int k = start; k < end; ++k) ascii[k - start] = char(p[k].unicode());
+    double value = 0;
+    const char* last = ascii.data() + ascii.size();
+    const std::from_chars_result r = std::from_chars(ascii.data(), last, value);
+    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+int PropDateRowParse(int row, const QString& text, QDateTime& out)
+{
+    out = QDateTime();
+    if (row < 1 || row > kPropDateRows) return DATE_KIND_NONE;
+    const DateRow& r = kDateRows[row - 1];
+    QDateTime t = r.format ? QDateTime::fromString(text, RowFormat(row - 1)) : QDateTime::fromString(text, Qt::ISODate);
+    if (!t.isValid()) return DATE_KIND_NONE;
+    if (r.century) {
+        if (t.date().year() < 1000) t = t.addYears(1900);
+        if (t.date().year() < 1920) t = t.addYears(100);
+    }
+    out = t;
+    return r.kind;
+}
+
+int PropRecognizeDate(const QString& text, QDateTime& out)
+{
+    out = QDateTime();
+    if (text.isEmpty() || !MayBeDate(text)) return DATE_KIND_NONE;
+    for (int row = 1; row <= kPropDateRows; ++row) {
+        const int kind = PropDateRowParse(row, text, out);
+        if (kind != DATE_KIND_NONE) return kind;
+    }
+    return DATE_KIND_NONE;
+}
+
+int LevenshteinDistance(const QString& a, const QString& b) { return LevenshteinDistance(QStringView(a), QStringView(b)); }
+
+namespace {
+
+// Bit-parallel edit distance (Myers, Hyyro) for a pattern of at most 64 ASCII
+// code units; text code units outside ASCII match nothing in it.
+int BitParallelDistance(const QChar* pattern, int m, const QChar* text, int n)
+{
+    uint64_t peq[128] = {};
+    for (int i = 0; i < m; ++i) peq[pattern[i].unicode()] |= uint64_t(1) << i;
+    const uint64_t high = uint64_t(1) << (m - 1);
+    uint64_t pv = ~uint64_t(0);
+    uint64_t mv = 0;
+    int score = m;
+    for (int j = 0; j < n; ++j) {
+        const ushort c = text[j].unicode();
+        const uint64_t eq = c < 128 ? peq[c] : 0;
+        const uint64_t xv = eq | mv;
+        const uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+        uint64_t ph = mv | ~(xh | pv);
+        uint64_t mh = pv & xh;
+        if (ph & high)
+            ++score;
+        else if (mh & high)
+            --score;
+        ph = (ph << 1) | 1;  // the first row grows by one per column
+        mh <<= 1;
+        pv = mh | ~(xv | ph);
+        mv = ph & xv;
+    }
+    return score;
+}
+
+int TableDistance(const QChar* pa, int la, const QChar* pb, int lb)
+{
+    QVarLengthArray<int, 256> row(lb + 1);
+    for (int j = 0; j <= lb; ++j) row[j] = j;
+    for (int i = 1; i <= la; ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        const QChar ca = pa[i - 1];
+        for (int j = 1; j <= lb; ++j) {
+            const int above = row[j];
+            const int substitution = diagonal + (ca == pb[j - 1] ? 0 : 1);
+            row[j] = std::min(std::min(above, row[j - 1]) + 1, substitution);
+            diagonal = above;
+        }
+    }
+    return row[lb];
+}
+
+}  // namespace
+
+int LevenshteinDistance(QStringView a, QStringView b)
+{
+    const QChar* pa = a.data();
+    const QChar* pb = b.data();
+    int la = int(a.size());
+    int lb = int(b.size());
+    // A common prefix or suffix does not change the distance.
+    while (la > 0 && lb > 0 && *pa == *pb) ++pa, ++pb, --la, --lb;
+    while (la > 0 && lb > 0 && pa[la - 1] == pb[lb - 1]) --la, --lb;
+    if (la == 0) return lb;
+    if (lb == 0) return la;
+
+    if (la > lb) {
+        std::swap(pa, pb);
+        std::swap(la, lb);
+    }
+    if (la <= 64 && std::all_of(pa, pa + la, [](QChar c) { return c.unicode() < 128; }))
+        return BitParallelDistance(pa, la, pb, lb);
+    return TableDistance(pa, la, pb, lb);
+}
+
+// The typing members of the property list.
+
+int PropListClass::GetType(const QString& name, bool excludeFiltered)
+{
+    if (!m_state.contains(name)) return PROP_TYPE_UNKNOWN;
+    if (g_builtinColumns.size() > 2 && name == g_builtinColumns[2]) {
+        // The view times change all the time: write them and retype on every request.
+        ObjectViewTimeToProp();
+        m_type[name] = PROP_TYPE_UNKNOWN;
+    }
+    if (m_type.value(name, PROP_TYPE_UNKNOWN) < 0 || m_statsExcludeFiltered.value(name, false) != excludeFiltered)
+        DetectType(name, excludeFiltered);
+    return m_type.value(name, PROP_TYPE_UNKNOWN);
+}
+
+bool PropListClass::GetStats(const QString& name, PropStats& out, bool excludeFiltered)
+{
+    if (!m_state.contains(name)) return false;
+    if (m_type.value(name, PROP_TYPE_UNKNOWN) < 0 || m_statsExcludeFiltered.value(name, false) != excludeFiltered)
+        DetectType(name, excludeFiltered);
+    auto it = m_stats.constFind(name);
+    if (it == m_stats.constEnd()) return false;
+    out = it.value();
+    return true;
+}
+
+int PropListClass::CachedType(const QString& name) const
+{
+    if (!m_state.contains(name)) return PROP_TYPE_UNKNOWN;
+    return m_type.value(name, PROP_TYPE_UNKNOWN);
+}
+
+void PropListClass::InvalidateType(const QString& name)
+{
+    auto it = m_type.find(name);
+    if (it != m_type.end()) *it = PROP_TYPE_UNKNOWN;
+}
+
+void PropListClass::InvalidateAllTypes()
+{
+    for (auto it = m_type.begin(); it != m_type.end(); ++it) *it = PROP_TYPE_UNKNOWN;
+}
+
+float PropListClass::NumericValue(const QString& name, int obj) const
+{
+    auto it = m_numericCache.constFind(name);
+    if (it == m_numericCache.constEnd() || obj < 0 || size_t(obj) >= it->size()) return kPropNoValue;
+    return (*it)[size_t(obj)];
+}
+
+QDateTime PropListClass::DateValue(const QString& name, int obj) const
+{
+    auto it = m_dateCache.constFind(name);
+    if (it == m_dateCache.constEnd() || obj < 0 || size_t(obj) >= it->size()) return QDateTime();
+    return (*it)[size_t(obj)];
+}
+
+int PropListClass::NumericCacheSize(const QString& name) const
+{
+    auto it = m_numericCache.constFind(name);
+    return it == m_numericCache.constEnd() ? 0 : int(it->size());
+}
+
+int PropListClass::DateCacheSize(const QString& name) const
+{
+    auto it = m_dateCache.constFind(name);
+    return it == m_dateCache.constEnd() ? 0 : int(it->size());
+}
+
+int PropListClass::DetectType(const QString& name, bool excludeFiltered)
+{
+    if (!m_state.contains(name)) return PROP_ALPHANUM;
+    const int count = std::max(0, g_objCount);
+
+    // One entry per object; null stands for the placeholder of an object that
+    // is filtered out, deleted, hidden or without the property.
+    std::vector<const QString*> entries(size_t(count), nullptr);
+    PropStats stats;
+    int F = 0, L = 0, D = 0, E = 0;
+    for (int j = 0; j < count; ++j) {
+        if (excludeFiltered && g_objFiltered && g_objFiltered[j]) {
+            ++F;
+            continue;
+        }
+        if ((g_objDeleted && g_objDeleted[j]) || (g_objHidden && g_objHidden[j])) continue;
+        ++L;
+        if (size_t(j) >= g_objAttribs.size()) {
+            ++E;
+            continue;
+        }
+        const QMap<QString, QString>& map = g_objAttribs[size_t(j)];
+        auto it = map.constFind(name);
+        if (it == map.constEnd()) {
+            ++E;
+            continue;
+        }
+        entries[size_t(j)] = &it.value();
+        if (it.value().isEmpty())
+            ++E;
+        else
+            ++D;
+    }
+    stats.total = L;
+    stats.undefined = E;
+    stats.defined = D;
+    stats.filtered = F;
+
+    // Only live, defined, non-empty values vote: placeholders never count against a type.
+    std::vector<float> numbers(size_t(count), kPropNoValue);
+    int n = 0;
+    float sum = 0.0f;
+    float low = std::numeric_limits<float>::infinity();
+    float high = -std::numeric_limits<float>::infinity();
+    for (int j = 0; j < count; ++j) {
+        const QString* entry = entries[size_t(j)];
+        double value;
+        if (!entry || !PropTextToNumber(*entry, value)) continue;
+        const float f = float(value);
+        numbers[size_t(j)] = f;
+        ++n;
+        sum += f;
+        low = std::min(low, f);
+        high = std::max(high, f);
+    }
+
+    int type;
+    if (n > D - n) {
+        type = PROP_NUMERIC;
+        stats.min = low;
+        stats.max = high;
+        stats.mean = sum / float(n);
+        stats.valid = n;
+        stats.invalid = D - n;
+        m_dateCache.remove(name);
+        m_numericCache[name] = std::move(numbers);
+    } else {
+        std::fill(numbers.begin(), numbers.end(), kPropNoValue);
+        std::vector<std::pair<int, QDateTime>> found;
+        int dates = 0, dateTimes = 0, times = 0;
+        low = std::numeric_limits<float>::infinity();
+        high = -std::numeric_limits<float>::infinity();
+        QDateTime minDate = stats.minDate;
+        QDateTime maxDate = stats.maxDate;
+        for (int j = 0; j < count; ++j) {
+            const QString* entry = entries[size_t(j)];
+            if (!entry) continue;
+            QDateTime t;
+            const int kind = PropRecognizeDate(*entry, t);
+            if (kind == DATE_KIND_NONE) continue;
+            if (kind == DATE_KIND_DATE) ++dates;
+            else if (kind == DATE_KIND_DATETIME) ++dateTimes;
+            else ++times;
+            const float ms = float(t.toMSecsSinceEpoch());
+            numbers[size_t(j)] = ms;
+            low = std::min(low, ms);
+            high = std::max(high, ms);
+            if (t < minDate) minDate = t;
+            if (t > maxDate) maxDate = t;
+            found.emplace_back(j, t);
+        }
+        const int d = int(found.size());
+        if (d > D - d) {
+            if (dateTimes > dates && dateTimes > times)
+                type = PROP_DATETIME;
+            else if (dates > times)
+                type = PROP_DATES;
+            else
+                type = PROP_TIME;
+            std::vector<QDateTime> dateCache(static_cast<size_t>(count));
+            for (auto& entry : found) dateCache[size_t(entry.first)] = std::move(entry.second);
+            stats.min = low;
+            stats.max = high;
+            stats.minDate = minDate;
+            stats.maxDate = maxDate;
+            stats.valid = d;
+            stats.invalid = D - d;
+            m_dateCache[name] = std::move(dateCache);
+            m_numericCache[name] = std::move(numbers);
+        } else {
+            type = DetectAlphanum(name, entries, stats);
+        }
+    }
+
+    stats.type = type;
+    m_type[name] = type;
+    m_stats[name] = stats;
+    m_statsExcludeFiltered[name] = excludeFiltered;
+    return type;
+}
+
+int PropListClass::DetectAlphanum(const QString& name, const std::vector<const QString*>& entries, PropStats& stats)
+{
+    // Equal texts share a position, so the distinct texts are ordered and
+    // measured once each; the entries then take their text's position.
+    QHash<QStringView, int> distinctIndex;
+    std::vector<QStringView> distinct;
+    std::vector<int> occurrences;
+    std::vector<int> textOf(entries.size(), -1);
+    for (size_t j = 0; j < entries.size(); ++j) {
+        const QString* entry = entries[j];
+        if (!entry) continue;
+        auto it = distinctIndex.find(QStringView(*entry));
+        if (it == distinctIndex.end()) {
+            it = distinctIndex.insert(QStringView(*entry), int(distinct.size()));
+            distinct.push_back(QStringView(*entry));
+            occurrences.push_back(0);
+        }
+        ++occurrences[size_t(*it)];
+        textOf[j] = *it;
+    }
+
+    std::vector<int> order(distinct.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
+    std::sort(order.begin(), order.end(),
+              [&distinct](int a, int b) { return distinct[size_t(a)] < distinct[size_t(b)]; });
+
+    // Positions: cumulated edit distances between neighbours in text order.
+    // The very first entry's 0 does not move min and max; its repeats do.
+    std::vector<float> distinctPosition(distinct.size(), 0.0f);
+    int position = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int text = order[k];
+        if (k > 0) {
+            position += LevenshteinDistance(distinct[size_t(text)], distinct[size_t(order[k - 1])]);
+        }
+        distinctPosition[size_t(text)] = float(position);
+        if (k > 0 || occurrences[size_t(text)] > 1) {
+            stats.min = std::min(stats.min, float(position));
+            stats.max = std::max(stats.max, float(position));
+        }
+    }
+    if (!order.empty()) {
+        const QString first = distinct[size_t(order.front())].toString();
+        const QString last = distinct[size_t(order.back())].toString();
+        if (first < stats.minText) stats.minText = first;
+        if (last > stats.maxText) stats.maxText = last;
+    }
+
+    std::vector<float> positions(entries.size(), kPropNoValue);
+    for (size_t j = 0; j < entries.size(); ++j)
+        if (textOf[j] >= 0) positions[j] = distinctPosition[size_t(textOf[j])];
+
+    stats.valid = stats.defined;
+    stats.invalid = 0;
+    m_dateCache.remove(name);
+    m_numericCache[name] = std::move(positions);
+    return PROP_ALPHANUM;
+}
