@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
@@ -294,6 +295,7 @@ TEST_F(SdReader, BrokenRecordsAreTracedAndSkipped)
 
 TEST_F(SdReader, DataFieldsBecomePropertiesAndViewTimes)
 {
+    QLocale::setDefault(QLocale(QLocale::German));  // "150.5" is read in the C locale all the same
     ASSERT_EQ(OpenSd(TestDataPath("sd/fields.sdf"), false), 6);
     struct Case {
         float viewTime;
