@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -109,35 +110,53 @@ uint64_t ResidentBytes()
     return uint64_t(resident) * uint64_t(sysconf(_SC_PAGESIZE));
 }
 
-// One file opened as a new set: counted, table and store sized, read.
+int OpenSdFile(const QString& path)
+{
+    const int records = SDFileCount(path);
+    g_objAttribs.assign(size_t(records), {});
+    ObjectTableAlloc(records);
+    MolStoreResize(records);
+    return Pg_ReadSDFile(path, false);
+}
+
+// Resident memory a set of the file takes, per molecule, and the process's
+// peak per molecule, from the first opening of each file size.
+std::map<int, std::pair<double, double>>& MemoryPerMolecule()
+{
+    static std::map<int, std::pair<double, double>> perMol;
+    return perMol;
+}
+
+// One file opened as a new set: counted, table and store sized, read.  The
+// first opening of each size, which also maps the heap the set needs, is
+// measured for memory and left out of the timing.
 void BM_OpenSdFile(benchmark::State& state)
 {
-    const QString path = SdFile(int(state.range(0)));
+    const int copies = int(state.range(0));
+    const QString path = SdFile(copies);
+    if (!MemoryPerMolecule().count(copies)) {
+        CloseSet();
+        malloc_trim(0);  // what earlier sets freed goes back first
+        const uint64_t before = ResidentBytes();
+        const int n = OpenSdFile(path);
+        MemoryPerMolecule()[copies] = {double(ResidentBytes() - before) / n, double(PlatformPeakWorkingSet()) / n};
+    }
     int records = 0;
-    uint64_t before = 0, after = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CloseSet();
-        before = ResidentBytes();
         state.ResumeTiming();
-        records = SDFileCount(path);
-        g_objAttribs.assign(size_t(records), {});
-        ObjectTableAlloc(records);
-        MolStoreResize(records);
-        benchmark::DoNotOptimize(Pg_ReadSDFile(path, false));
-        state.PauseTiming();
-        after = ResidentBytes();
-        state.ResumeTiming();
+        records = OpenSdFile(path);
+        benchmark::DoNotOptimize(records);
     }
     state.SetItemsProcessed(state.iterations() * records);
     state.counters["records"] = records;
     state.counters["us_per_record"] =
         benchmark::Counter(double(records) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
-    state.counters["peak_rss_bytes_per_mol"] = double(PlatformPeakWorkingSet()) / double(records);
-    state.counters["rss_growth_bytes_per_mol"] = double(after - before) / double(records);
+    state.counters["set_rss_bytes_per_mol"] = MemoryPerMolecule()[copies].first;
+    state.counters["peak_rss_bytes_per_mol"] = MemoryPerMolecule()[copies].second;
     CloseSet();
-    MolStoreClear(0);
 }
 
 // RDKit alone: the same supplier settings, next() and delete.
@@ -162,5 +181,5 @@ void BM_BareSupplier(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_BareSupplier)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_OpenSdFile)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_BareSupplier)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_OpenSdFile)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
