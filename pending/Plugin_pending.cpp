@@ -3,10 +3,6 @@
 
 #include "molspecific/PgHooks.h"
 
-void Pg_ObjectsAlloc(int n) { PENDING_STUB(QString::number(n)); }
-void Pg_GrowObjects(int n) { PENDING_STUB(QString::number(n)); }
-void Pg_FreeObjects() { PENDING_STUB(); }
-
 int Pg_OpenFiles(const QStringList& files)
 {
     PENDING_STUB(files.join(" "));
@@ -22,12 +18,6 @@ int Pg_AddFiles(const QStringList& files)
 void ObjGenList(int obj, const float colour[4])
 {
     PENDING_STUB(QString("%1 %2 %3 %4 %5").arg(obj).arg(colour[0]).arg(colour[1]).arg(colour[2]).arg(colour[3]));
-}
-
-float ObjCenter(int obj)
-{
-    PENDING_STUB(QString::number(obj));
-    return float(PendingResult(__func__, 1));
 }
 
 void WorkerThreadsAbort() { PENDING_STUB(); }

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-// The plug-in's per-object arrays, kept in step with the object table.
+class QEvent;
+
+// The plug-in's per-object arrays, kept in step with the object table:
+// allocation for n rows (arrays it replaces are freed), growth to n rows while
+// g_objCount still holds the old count, and release (display lists included).
 void Pg_ObjectsAlloc(int n);
 void Pg_GrowObjects(int n);
 void Pg_FreeObjects();
@@ -17,17 +21,50 @@ int Pg_AddFiles(const QStringList& files);
 
 // Rebuilds the object's display list with carbon in the colour.
 void ObjGenList(int obj, const float colour[4]);
-// Centres the object's molecule on the origin; returns its radius.
+// Centres the object's molecule on its heavy-atom centroid (kept in
+// g_objCentroid) and returns its radius; 1 for an index outside the table.
 float ObjCenter(int obj);
+// Clears every bit of the object's atom selection (none: nothing).
+void ObjAtomSelectionClear(int obj);
 
 // Asks the fingerprint worker and the other worker to stop; returns at once.
 void WorkerThreadsAbort();
 // Waits until both workers have stopped; nothing that they read may be freed before.
 void WorkerThreadsWait();
 
-// Built-in property names in a fixed order; entry 2 is " FocusTime".
+// The plug-in's start-up defaults; run once, before the stored preferences
+// are loaded.
+void Pg_InitDefaults();
+
+// Small hooks of the core.
+int Pg_EventHook(QEvent* event);      // scene input; 0: the scene handles it
+int Pg_LogObjectIndex(int obj);       // journal object index -> current index
+QString Pg_HelpFileName();            // the plug-in's context-help table
+QString Pg_DataParentDir();           // the folder holding the data file
+int Pg_FlipflopItem(int item);        // per-item step of the flip-flop worker
+
+// Atom colours by atomic number 0..116; 0 serves dummy atoms.
+struct ElementColor {
+    double r, g, b;
+};
+extern const ElementColor g_elementColors[117];
+// One colour: entry z, or the dummy colour for a number outside the table.
+std::vector<ElementColor> Pg_ElementColor(int z);
+
+// Built-in property names in a fixed order, filled by Pg_InitDefaults:
+// 0 " Similarity", 1 " SimScore", 2 " FocusTime", 3 " Index", 4 "Cluster",
+// 5..9 " Tags1".." Tags5", 10 " Title".
 extern QStringList g_builtinColumns;
 extern std::vector<int> g_droppedObjects;  // deleted objects the last save left out
 extern bool g_fingerprintsReady;
 extern int g_setReady;        // 0 while a set is loaded, saved or perceived
 extern bool g_setModified;    // changes not saved yet
+
+// Data-set paths.
+extern QString g_dataFile;          // the set's data file
+extern QString g_dataDir;           // its data directory, ending with "/"
+extern QString g_fingerprintPath;   // the fingerprint file
+extern QString g_outputPath;        // the path given with "-out"
+extern QString g_scaffoldGrouping;  // grouping the scaffold lists were built for
+extern const QString g_fingerprintExt;    // ".Rfp"
+extern const QString g_fingerprintTitle;  // "FingerPrints:"

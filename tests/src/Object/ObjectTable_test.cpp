@@ -14,6 +14,8 @@
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
 #include "PendingLog.h"
+#include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/SDReader.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "molspecific/PgHooks.h"
@@ -119,7 +121,9 @@ TEST(ObjectTable, AllocGivesEveryRowItsStartValues)
     EXPECT_EQ(g_objCount, 0);
     EXPECT_EQ(g_objGroup, nullptr);
     MakeTable(3);
-    EXPECT_EQ(PendingCalls(), QStringList{"Pg_ObjectsAlloc(3)"});
+    EXPECT_TRUE(PendingCalls().isEmpty());
+    ASSERT_NE(g_bondUnit, nullptr);  // the plug-in's arrays follow the table
+    EXPECT_EQ(g_molStore.size(), 4u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(g_objGroup[i], -1);
@@ -165,7 +169,9 @@ TEST(ObjectTable, GrowKeepsOldRowsAndGivesNewRowsGroupZeroAndVisible)
     ObjectTableGrow(5);
     g_objCount = 5;
 
-    EXPECT_EQ(PendingCalls(), QStringList{"Pg_GrowObjects(5)"});
+    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_EQ(g_molStore.size(), 6u);
+    EXPECT_EQ(g_bondUnit[4], 1.0f);
     for (int i = 0; i < 3; ++i) ExpectSeededRow(i);
     for (int i = 3; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -230,15 +236,16 @@ TEST(ObjectTable, FreeOnAnEmptyTableClearsTheSetStateOnly)
     EXPECT_TRUE(g_particleEmitters.empty());
     EXPECT_EQ(g_objCount, 0);
     EXPECT_EQ(CallNames(), (QStringList{"ParticlesClearAll", "ClusterDropHome"}));
-    EXPECT_EQ(PendingCallCount("Pg_FreeObjects"), 0);
 }
 
 TEST(ObjectTable, FreeReleasesEveryArrayOfAFilledTable)
 {
     MakeTable(3);
     PendingCallsClear();
+    ASSERT_NE(g_bondUnit, nullptr);
     ObjectTableFree();
-    EXPECT_EQ(PendingCallCount("Pg_FreeObjects"), 1);
+    EXPECT_EQ(g_bondUnit, nullptr);
+    EXPECT_EQ(g_atomSelection, nullptr);
     EXPECT_EQ(g_objCount, 0);
     EXPECT_EQ(g_objDeleted, nullptr);
     EXPECT_EQ(g_objHomeGroup, nullptr);
@@ -329,27 +336,42 @@ TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
     g_homeClusters.clear();
 }
 
+// A molecule of two carbons at (cx - d, 0, 0) and (cx + d, 0, 0): radius d.
+static std::string TwoCarbons(double cx, double d)
+{
+    return QString("two\n  test\n\n  2  0  0  0  0  0  0  0  0  0999 V2000\n"
+                   "%1    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                   "%2    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                   "M  END\n$$$$\n")
+        .arg(cx - d, 10, 'f', 7)
+        .arg(cx + d, 10, 'f', 7)
+        .toStdString();
+}
+
 TEST(ObjectTable, ScaleForCellFitsTheMoleculeRadius)
 {
     MakeTable(2);
     struct Case {
-        float radius, cellW, cellH, x, y;
+        double radius;
+        float cellW, cellH, x, y;
     };
-    const Case cases[] = {{2, 10, 10, 2.25f, 2.25f}, {2, 10, 20, 2.25f, 4.5f}, {0.9f, 10, 10, 5.0f, 5.0f}};
+    const Case cases[] = {{2, 10, 10, 2.25f, 2.25f}, {2, 10, 20, 2.25f, 4.5f}, {0.9, 10, 10, 5.0f, 5.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cellH);
-        PendingSetResult("ObjCenter", c.radius);
-        EXPECT_FLOAT_EQ(ObjectSetScaleForCell(1, c.cellW, c.cellH), c.y);
-        EXPECT_FLOAT_EQ(g_objScale[1].x, c.x);
-        EXPECT_FLOAT_EQ(g_objScale[1].z, c.x);
-        EXPECT_FLOAT_EQ(g_objScale[1].y, c.y);
+        ASSERT_TRUE(ObjFromSDString(TwoCarbons(3, c.radius), 1));
+        EXPECT_NEAR(ObjectSetScaleForCell(1, c.cellW, c.cellH), c.y, 1e-5);
+        EXPECT_NEAR(g_objScale[1].x, c.x, 1e-5);
+        EXPECT_NEAR(g_objScale[1].z, c.x, 1e-5);
+        EXPECT_NEAR(g_objScale[1].y, c.y, 1e-5);
+        EXPECT_FLOAT_EQ(g_objCentroid[1].x, 3.0f);  // the molecule was centred
+        MolStoreClear(3);
     }
-    EXPECT_EQ(PendingCalls().last(), "ObjCenter(1)");
     // A one-atom molecule has no radius: the scale stays finite.
-    for (double radius : {0.0, 1e-6, double(NAN), double(INFINITY)}) {
-        PendingSetResult("ObjCenter", radius);
+    for (double radius : {0.0, 1e-6}) {
+        ASSERT_TRUE(ObjFromSDString(TwoCarbons(0, radius), 0));
         EXPECT_FLOAT_EQ(ObjectSetScaleForCell(0, 10, 10), 4.5f);
         EXPECT_TRUE(std::isfinite(g_objScale[0].x));
+        MolStoreClear(3);
     }
 }
 
@@ -408,9 +430,9 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
         "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
         "LogCleanup", "UndoRemoveStacks",
-        "ParticlesClearAll", "ClusterDropHome", "Pg_FreeObjects",  // ObjectTableFree
+        "ParticlesClearAll", "ClusterDropHome",  // ObjectTableFree
         "ClusterDeleteAll", "TmpWindowClear", "MainShowSceneView",
-        "UndoRecordingOff", "Pg_OpenFiles", "Pg_ObjectsAlloc", "UndoRecordingRestore",
+        "UndoRecordingOff", "Pg_OpenFiles", "UndoRecordingRestore",
         "MainComboBoxPropSetList", "SpreadSheetShowColumns",  // the property list's refresh
         "ParticlesClearAll", "MainSetWindowModified", "MainViewSave",
         "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions", "MainSpreadSheetOn"};
@@ -466,7 +488,7 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     const QStringList expected = {
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
         "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset", "LogCleanup", "ClusterSaveHome",
-        "Pg_AddFiles", "Pg_GrowObjects", "MainComboBoxPropSetList", "SpreadSheetShowColumns",
+        "Pg_AddFiles", "MainComboBoxPropSetList", "SpreadSheetShowColumns",
         "MainSetWindowModified", "MainShowSceneView",
         "MainViewSave", "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions"};
     EXPECT_EQ(CallNames(), expected);

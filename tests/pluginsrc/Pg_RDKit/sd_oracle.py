@@ -1,0 +1,35 @@
+#!/usr/bin/python3
+"""Reads an SD file the way the program's reader must, with RDKit's own
+Python bindings, and prints what every good record should become as JSON:
+the supplier's record count and, per readable record, its name, its data
+fields (name and value text, in RDKit's order), its heavy-atom centroid, the
+radius of the centred molecule and whether its conformer is 3D."""
+import json
+import math
+import sys
+
+from rdkit import Chem
+from rdkit.Chem import rdMolTransforms
+
+path = sys.argv[1]
+supplier = Chem.SDMolSupplier(path, sanitize=False, removeHs=False)
+out = {"length": len(supplier), "records": []}
+for i, mol in enumerate(supplier):
+    if mol is None:
+        continue
+    conf = mol.GetConformer()
+    c = rdMolTransforms.ComputeCentroid(conf, ignoreHs=True)
+    radius = 0.0
+    for k in range(mol.GetNumAtoms()):
+        p = conf.GetAtomPosition(k)
+        radius = max(radius, math.sqrt((p.x - c.x) ** 2 + (p.y - c.y) ** 2 + (p.z - c.z) ** 2))
+    names = mol.GetPropNames(includePrivate=False, includeComputed=False)
+    out["records"].append({
+        "record": i,
+        "name": mol.GetProp("_Name"),
+        "props": [[n, mol.GetProp(n)] for n in names],
+        "centroid": [c.x, c.y, c.z],
+        "radius": radius,
+        "is3D": conf.Is3D(),
+    })
+json.dump(out, sys.stdout)
