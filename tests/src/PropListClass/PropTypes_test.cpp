@@ -432,6 +432,7 @@ TEST(PropTypes, CachesAreBoundsCheckedAfterTheTableGrows)
 
 TEST(PropTypes, FocusTimeIsRewrittenAndRetypedOnEveryRequest)
 {
+    Pg_InitDefaults();  // the built-in names, as at start-up
     const QString focus = g_builtinColumns[2];
     ASSERT_EQ(focus, " FocusTime");
     MakeTable({{"a"}, {"b"}});
