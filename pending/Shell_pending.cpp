@@ -17,3 +17,12 @@ void MainSpreadSheetOff() { PENDING_STUB(); }
 void MainSpreadSheetOn() { PENDING_STUB(); }
 void MainPropertyComboSync() { PENDING_STUB(); }
 void GroupTreeClose() { PENDING_STUB(); }
+
+void MainSetGroupSlider(const QStringList& names, const QList<int>& ids)
+{
+    QStringList idTexts;
+    for (int id : ids) idTexts << QString::number(id);
+    PENDING_STUB(names.join(',') + "|" + idTexts.join(','));
+}
+
+void myTreeView::MouseEntered() { PendingCall("myTreeView::MouseEntered"); }

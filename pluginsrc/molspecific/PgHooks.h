@@ -31,3 +31,13 @@ extern std::vector<int> g_droppedObjects;  // deleted objects the last save left
 extern bool g_fingerprintsReady;
 extern int g_setReady;        // 0 while a set is loaded, saved or perceived
 extern bool g_setModified;    // changes not saved yet
+
+// A group's scaffold entry: its scaffold molecule and display list.
+struct ScaffEntry;
+
+// Colour of a new group: random hue in the colour look, white otherwise;
+// the strong one with saturation 0.8.
+void Pg_NewGroupColor(float out[4]);
+void Pg_NewGroupColorStrong(float out[4]);
+// Deletes the entry's display list, its scaffold molecule and the entry; nothing for null.
+void ScaffListDelete(ScaffEntry* entry);

@@ -1,3 +1,5 @@
 #include "GLDrawer/GLDrawer.h"
 
 int g_popupOpen = 0;
+float g_cellWidth = 10.0f;
+float g_cellHeight = 10.0f;

@@ -1,6 +1,10 @@
 // Main-window state that other subsystems switch: actions, views and docks.
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
 void MainEnableSaveActions();
 void MainSetWindowModified(bool modified);
@@ -18,3 +22,9 @@ void MainPropertyComboSync();   // selects g_opt.toolbarProperty in the property
 // Hands the loaded preferences to the main window (check marks, toolbars, icon
 // size and set, the current look's colours).
 void MainApplyPrefsToUi();
+
+// Hands the ordered group names and their ids to the scene's group slider.
+void MainSetGroupSlider(const QStringList& names, const QList<int>& ids);
+
+// The property that a move into the chosen destination group writes.
+extern QString g_destGroupProperty;
