@@ -228,7 +228,8 @@ TEST(ObjectTable, FreeOnAnEmptyTableClearsTheSetStateOnly)
     EXPECT_TRUE(g_droppedObjects.empty());
     EXPECT_TRUE(g_particleEmitters.empty());
     EXPECT_EQ(g_objCount, 0);
-    EXPECT_EQ(CallNames(), (QStringList{"ParticlesClearAll", "ClusterDropHome"}));
+    EXPECT_EQ(CallNames(), QStringList{"ParticlesClearAll"});
+    EXPECT_EQ(g_homeClusterCount, 0);  // the home groups are dropped
     EXPECT_EQ(PendingCallCount("Pg_FreeObjects"), 0);
 }
 
@@ -287,12 +288,12 @@ TEST(ObjectTable, FlagQueriesReturnMinusOneOutsideTheTable)
 TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
 {
     SirelMain window;
-    ClusterClass home;
-    home.colour[0] = 0.25f;
-    home.colour[1] = 0.5f;
-    home.colour[2] = 0.75f;
-    home.colour[3] = 1.0f;
-    g_homeClusters = {&home};
+    auto* home = new ClusterClass(0, false);
+    home->colour[0] = 0.25f;
+    home->colour[1] = 0.5f;
+    home->colour[2] = 0.75f;
+    home->colour[3] = 1.0f;
+    g_homeClusters = {home};
     g_homeClusterCount = 1;
 
     MakeTable(250);
@@ -325,7 +326,7 @@ TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
     EXPECT_EQ(statusAtCall[101], "Drawing Object 100");
     EXPECT_EQ(statusAtCall[249], "Drawing Object 200");
     EXPECT_TRUE(window.StatusLabel(0)->text().isEmpty());
-    g_homeClusters.clear();
+    ClusterDropHome();
 }
 
 TEST(ObjectTable, ScaleForCellFitsTheMoleculeRadius)
@@ -405,8 +406,8 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
         "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
         "LogCleanup", "PropListReset", "UndoRemoveStacks",
-        "ParticlesClearAll", "ClusterDropHome", "Pg_FreeObjects",  // ObjectTableFree
-        "ClusterDeleteAll", "TmpWindowClear", "MainShowSceneView",
+        "ParticlesClearAll", "Pg_FreeObjects",  // ObjectTableFree
+        "TmpWindowClear", "MainShowSceneView",
         "UndoRecordingOff", "Pg_OpenFiles", "Pg_ObjectsAlloc", "UndoRecordingRestore",
         "PropListRefresh", "ParticlesClearAll", "MainSetWindowModified", "MainViewSave",
         "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions", "MainSpreadSheetOn"};
@@ -461,7 +462,7 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
 
     const QStringList expected = {
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
-        "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset", "LogCleanup", "ClusterSaveHome",
+        "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset", "LogCleanup",
         "Pg_AddFiles", "Pg_GrowObjects", "PropListRefresh", "MainSetWindowModified", "MainShowSceneView",
         "MainViewSave", "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions"};
     EXPECT_EQ(CallNames(), expected);
@@ -480,6 +481,6 @@ TEST(ObjectAddFiles, AFailingReaderHidesTheViews)
     EXPECT_EQ(ObjectAddFiles({"bad.sdf"}), 2);
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(CallNames().last(), "MainHideViews");
-    EXPECT_EQ(PendingCallCount("ClusterSaveHome"), 0);
+    EXPECT_EQ(g_homeClusterCount, -1);  // the base grouping is not shown: no home groups saved
     EXPECT_EQ(PendingCallCount("MainShowSceneView"), 0);
 }
