@@ -1,6 +1,9 @@
 // Stubs of the groups, the journal and undo.
 #include "PendingLog.h"
 
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterCompact.h"
+#include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Undo/UndoHelpers.h"
 #include "tomove/Journal.h"
@@ -46,6 +49,77 @@ void UndoRecordingOff() { PENDING_STUB(); }
 void UndoRecordingRestore() { PENDING_STUB(); }
 void UndoRemoveStacks() { PENDING_STUB(); }
 
-void ClusterDeleteAll() { PENDING_STUB(); }
-void ClusterSaveHome() { PENDING_STUB(); }
-void ClusterDropHome() { PENDING_STUB(); }
+static QString Name(const ClusterClass* group) { return group ? group->fullName : QStringLiteral("null"); }
+static QString Flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+static QString Point(const Vec3f& p) { return QString("%1 %2 %3").arg(p.x).arg(p.y).arg(p.z); }
+
+static QString Ints(const std::vector<int>& v)
+{
+    QStringList parts;
+    for (int x : v) parts << QString::number(x);
+    return parts.join(',');
+}
+
+void UndoPushClusterCreate(ClusterClass* group, bool super) { PENDING_STUB(QString("%1 %2").arg(Name(group), Flag(super))); }
+void UndoPushClusterDelete(ClusterClass* group) { PENDING_STUB(Name(group)); }
+
+void UndoPushClusterMove(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos)
+{
+    PENDING_STUB(QString("%1|%2|%3|%4").arg(tag, Name(group), Point(oldPos), Point(newPos)));
+}
+
+void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group)
+{
+    PENDING_STUB(QString("%1 %2").arg(oldFullName, Name(group)));
+}
+
+void UndoPushClusterCompact(ClusterClass* group, int oldLastSlot, int newLastSlot, int oldColumns, int newColumns,
+                            const std::vector<int>& oldSlots, const std::map<int, int>&,
+                            const std::vector<int>& newSlots, const std::map<int, int>&)
+{
+    PENDING_STUB(QString("%1 %2 %3 %4 %5 %6 %7")
+                     .arg(Name(group))
+                     .arg(oldLastSlot)
+                     .arg(newLastSlot)
+                     .arg(oldColumns)
+                     .arg(newColumns)
+                     .arg(Ints(oldSlots), Ints(newSlots)));
+}
+
+void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent)
+{
+    PENDING_STUB(QString("%1 %2").arg(Name(sub), Name(parent)));
+}
+
+void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent)
+{
+    PENDING_STUB(QString("%1 %2").arg(Name(sub), Name(parent)));
+}
+
+void UndoMacroBegin(const QString& text) { PENDING_STUB(text); }
+void UndoMacroEnd() { PENDING_STUB(); }
+
+// The names are the members' own, so tests can tell them from free functions.
+void ClusterClass::Place(const Vec3f& pos, bool journal, bool markParent)
+{
+    PendingCall("ClusterClass::Place", QString("%1 %2 %3 %4").arg(fullName, Point(pos), Flag(journal), Flag(markParent)));
+}
+
+void ClusterClass::AnimateStop() { PendingCall("ClusterClass::AnimateStop", fullName); }
+
+void ClusterClass::Compact(bool recursive, bool journal)
+{
+    PendingCall("ClusterClass::Compact", QString("%1 %2 %3").arg(fullName, Flag(recursive), Flag(journal)));
+}
+
+// The cached box when it is valid, else the empty box.
+Box3f ClusterSceneBounds()
+{
+    PENDING_STUB();
+    return g_sceneBoundsValid ? g_sceneBounds : Box3f::Empty();
+}
+
+void DoMakeRoom(int group, int mode, int iterations)
+{
+    PENDING_STUB(QString("%1 %2 %3").arg(group).arg(mode).arg(iterations));
+}

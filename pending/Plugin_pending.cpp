@@ -22,3 +22,18 @@ void ObjGenList(int obj, const float colour[4])
 
 void WorkerThreadsAbort() { PENDING_STUB(); }
 void WorkerThreadsWait() { PENDING_STUB(); }
+
+// White, the black-and-white look's group colour.
+void Pg_NewGroupColor(float out[4])
+{
+    PENDING_STUB();
+    out[0] = out[1] = out[2] = out[3] = 1.0f;
+}
+
+void Pg_NewGroupColorStrong(float out[4])
+{
+    PENDING_STUB();
+    out[0] = out[1] = out[2] = out[3] = 1.0f;
+}
+
+void ScaffListDelete(ScaffEntry* entry) { PENDING_STUB(entry ? "entry" : "null"); }

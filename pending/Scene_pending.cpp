@@ -2,6 +2,8 @@
 #include "PendingLog.h"
 
 #include "Object/ObjectTable.h"
+#include "opengl/GLStartup.h"
+#include "opengl/ObjectMoves.h"
 #include "opengl/OffscreenImage.h"
 #include "opengl/Particles.h"
 #include "tomove/TempWindow.h"
@@ -14,6 +16,28 @@ void ParticlesClearAll()
 }
 
 void TmpWindowClear() { PENDING_STUB(); }
+
+// A zero box: no font, no extent.
+Box3f MeasureText(const QString& text, float size)
+{
+    PENDING_STUB(QString("%1|%2").arg(text).arg(size));
+    return Box3f();
+}
+
+void ObjectAnimStart(int object, const Vec3f& from, const Vec3f& to, bool arc, bool randomDelay, bool extend)
+{
+    PENDING_STUB(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                     .arg(object)
+                     .arg(from.x)
+                     .arg(from.y)
+                     .arg(from.z)
+                     .arg(to.x)
+                     .arg(to.y)
+                     .arg(to.z)
+                     .arg(arc ? "true" : "false")
+                     .arg(randomDelay ? "true" : "false") +
+                 (extend ? " true" : " false"));
+}
 
 // The argument text is "w h".
 void FboInit(int32_t w, int32_t h) { PendingCall(__func__, QString("%1 %2").arg(w).arg(h)); }

@@ -21,3 +21,12 @@ void MainComboBoxPropSetList(const QStringList& names, int count)
     PENDING_STUB(QString("%1 %2").arg(names.join(",")).arg(count));
 }
 void GroupTreeClose() { PENDING_STUB(); }
+
+void MainSetGroupSlider(const QStringList& names, const QList<int>& ids)
+{
+    QStringList idTexts;
+    for (int id : ids) idTexts << QString::number(id);
+    PENDING_STUB(names.join(',') + "|" + idTexts.join(','));
+}
+
+void myTreeView::MouseEntered() { PendingCall("myTreeView::MouseEntered"); }

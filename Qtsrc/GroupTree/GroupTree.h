@@ -3,3 +3,10 @@
 
 // Hides and deletes the dock with its view and model and unchecks its action.
 void GroupTreeClose();
+
+// The tree's view.  Group operations call MouseEntered after they change
+// groups; it rebuilds the tree when the tree is shown and does nothing otherwise.
+class myTreeView {
+public:
+    static void MouseEntered();
+};

@@ -68,3 +68,13 @@ extern QString g_outputPath;        // the path given with "-out"
 extern QString g_scaffoldGrouping;  // grouping the scaffold lists were built for
 extern const QString g_fingerprintExt;    // ".Rfp"
 extern const QString g_fingerprintTitle;  // "FingerPrints:"
+
+// A group's scaffold entry: its scaffold molecule and display list.
+struct ScaffEntry;
+
+// Colour of a new group: random hue in the colour look, white otherwise;
+// the strong one with saturation 0.8.
+void Pg_NewGroupColor(float out[4]);
+void Pg_NewGroupColorStrong(float out[4]);
+// Deletes the entry's display list, its scaffold molecule and the entry; nothing for null.
+void ScaffListDelete(ScaffEntry* entry);

@@ -8,6 +8,9 @@ struct CameraState {
     Vec3f right{1, 0, 0};   // right vector
     Vec3f axisZ{0, 0, 1};   // viewing axis handed to object rotation
     int fitRequest = 1;     // > 0 fit all groups, < 0 centre on one object, 0 none
+    float aspect = 1;       // viewport width / height
+    float distance = 200;   // eye to look-at point: the zoom level
+    float depthUnit = 2;    // distance / 100: lift of one nesting level
 };
 
 extern CameraState g_camera;

@@ -1,7 +1,155 @@
-// One group of objects.
+// One group of objects.  A regular group lays its members out on a grid of
+// slots; a super group holds sub-groups plus one owned inner regular group for
+// the objects placed directly in it.  A group's position is the top-right
+// corner of its slot grid: slots extend towards negative x (columns) and
+// negative y (rows), and every box and slot rectangle is relative to it.
 #pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <QString>
+#include <QVector>
+
+#include "Math3D/Box3f.h"
+#include "Math3D/Math3D.h"
+
+struct ScaffEntry;
+
+// One cell rectangle, relative to the group's position.
+struct Slot {
+    float x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+};
 
 class ClusterClass {
 public:
-    float colour[4] = {1, 1, 1, 1};  // the shown colour
+    ClusterClass(int id, bool super);
+    // A snapshot for the home groups and the views' group copies: it stands
+    // where the source's animation ends, owns a deep copy of the inner group
+    // and no scaffold entry.  Parents and sub-groups still name the source's
+    // until ClusterRelinkCopies relinks the copied vector.
+    ClusterClass(const ClusterClass& other);
+    ClusterClass& operator=(const ClusterClass&) = delete;
+    ~ClusterClass();
+
+    QString fullName;               // parent's full name, separator, short name
+    bool isSuper;
+    ClusterClass* innerGroup = nullptr;  // owned; super groups only
+    QString shortName;
+    QString parentFullName;         // empty at top level
+    QString title;
+    int id;                         // index in g_clusters; -1 for an inner group
+    int done = 0;
+    Box3f labelBox;                 // title at labelSize, centred on the slot area
+    Box3f titleBox;                 // title at the full title size
+    float colour[4] = {1, 1, 1, 1};        // shown colour; green while done
+    float savedColour[4] = {1, 1, 1, 1};   // own colour, kept while shown as done
+    Box3f slotArea;
+    Box3f contentBox;               // slot area with margins; a super group's equals its slot area
+    Box3f handleBox;
+    Vec3f dragStartPos{-123456, -132456, -123456};  // the default triple means none
+    Vec3f position;
+    float depthOffset = 0;          // level x 0.1
+    int memberCount = 0;            // objects, or sub-groups of a super group; -1 emptied or deleted
+    int lastSlot = 0;
+    int columns = 1;
+    std::vector<Slot> slotRects;  // the cell rectangles ("slots" is a Qt keyword)
+    std::vector<int> slotObject;    // object per slot, -1 free
+    std::map<int, int> objectSlot;  // object -> slot
+    int parentId = -1;
+    ClusterClass* parent = nullptr; // not owned
+    std::vector<int> subIds;
+    std::vector<ClusterClass*> subGroups;  // not owned, same order as subIds
+    int level = 0;
+    bool dragging = false;
+    Vec3f grabOffset;
+    bool hidden = false;
+    bool animating = false;
+    bool animFirstStep = false;
+    int animStep = 0;
+    bool animJournal = false;
+    Vec3f animFrom, animTo;
+    uint32_t animStartTick = 0;     // low 32 bits of g_tickNow
+    float labelSize = 1.0f;
+    int filteredCount = 0;
+    int selectedCount = 0;
+    bool moved = false;
+    bool contentChanged = true;
+    bool compacting = false;
+    bool titleDirty = true;
+    bool countsDirty = true;
+    float plotX = 0, plotY = 0;     // written by the group plot layout
+    float cellWidth, cellHeight;
+    QString groupingProperty;
+    bool inView = true;
+    bool fixed = false;
+    ScaffEntry* scaffoldEntry = nullptr;  // owned
+    bool changed = false;
+    std::vector<bool> slotVisible;  // one bit per slot, kept by the scene's drawing
+    int treeRow = -1;               // written only by the group tree
+
+    // Grid.
+    void LayoutGrid();
+    void SetGrid(int newLastSlot, int newColumns);
+    int AppendSlot();
+    int GrowGrid();
+    int Relayout(const Vec3f& pos);
+    void ComputeBoxes();
+
+    // Membership.
+    int AddObject(int object, bool setLevel, bool underMouse, int requestedSlot);
+    int AddObjects(const std::vector<int>& objects);
+    int AddObjectAt(int object, int slot);
+    int InsertObjectBefore(int object, int beforeObject, bool setLevel);
+    int RemoveObject(int object);
+
+    // Sub-groups.
+    int AddSubCluster(ClusterClass* sub, bool setObjectLevels, bool journal);
+    int RemoveSubCluster(ClusterClass* sub, bool journal);
+    bool IsDescendantOf(const ClusterClass* other) const;
+
+    // Queries; a super group answers from its inner group.
+    int SlotOfObject(int object) const;
+    int ObjectInSlot(int slot) const;
+    const Slot* SlotRect(int object) const;  // null when none
+    Box3f ObjectBox(int object) const;
+    int SlotUnderMouse() const;
+    Vec3f ContentPosition() const;
+    Vec3f Position() const;
+    bool HitSlotArea(float x, float y) const;
+    bool HitHandle(float x, float y) const;
+    bool HitLabel(float x, float y) const;
+    void CountMembers();
+    QVector<int> CollectObjects() const;
+    int MeanViewTime() const;
+    void SetObjectsHidden(bool hide);
+    void DeselectMembers();
+
+    // Flags up the tree.
+    void MarkChangedUp();
+    void MarkMoved(bool isMoved);
+    void SetInView(bool visible);
+
+    // Names and titles.
+    void SetName(const QString& name, bool journal);
+    void SetFullName(const QString& path, bool journal);
+    static void SetLevel(ClusterClass* group, int level, bool objects);
+    void BuildTitle();
+
+    // Placement, animation and compaction.
+    void Place(const Vec3f& pos, bool journal, bool markParent);
+    void AnimateStop();
+    void Compact(bool recursive, bool journal);
+
+private:
+    ClusterClass* Innermost();
+    const ClusterClass* Innermost() const;
+    static void SetLevelFrom(ClusterClass* group, int level, bool objects, const QString& parentOldName);
+    void PlaceSlotRow(int slot, int cols);
+    void SetFirstObject(int object) const;
+    void RebuildFullName();
 };
+
+// Widens box to contain other.
+void BoxUnion(Box3f& box, const Box3f& other);

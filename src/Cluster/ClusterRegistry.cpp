@@ -1,6 +1,683 @@
 #include "Cluster/ClusterRegistry.h"
 
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMultiMap>
+
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterCompact.h"
+#include "Cluster/ClusterNames.h"
+#include "Cluster/ClusterPlacement.h"
+#include "GLDrawer/GLDrawer.h"
+#include "GroupTree/GroupTree.h"
+#include "Object/ObjectDelete.h"
+#include "Object/ObjectMoves.h"
+#include "Object/ObjectTable.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "PropListClass/TypedSort.h"
+#include "Undo/UndoHelpers.h"
+#include "opengl/ObjectMoves.h"
+#include "opengl/Picking.h"
+#include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainHelpers.h"
+#include "sirelmain/MainState.h"
+#include "tomove/Journal.h"
+#include "tomove/JournalReplay.h"
+
+namespace {
+std::vector<ClusterClass*> s_firstViewGroups;
+}  // namespace
+
+std::vector<ClusterClass*>* g_clusters = &s_firstViewGroups;
+int g_clusterCount = -1;
+bool g_clusterListDirty = false;
 QChar g_clusterNameSeparator('\\');
 int g_baseGroupingShown = 0;
 std::vector<ClusterClass*> g_homeClusters;
 int g_homeClusterCount = -1;
+std::vector<int> g_clusterFirstObject;
+QString g_pendingGroupName;
+
+namespace {
+
+QByteArray TraceText(const QString& text) { return text.toUtf8(); }
+
+// The group with that id, or null outside 0 .. g_clusterCount - 1.
+ClusterClass* Group(int id)
+{
+    if (!g_clusters || id < 0 || id >= g_clusterCount || size_t(id) >= g_clusters->size()) return nullptr;
+    return (*g_clusters)[size_t(id)];
+}
+
+int RegistrySize() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
+
+bool KindMatches(const ClusterClass* g, int kind)
+{
+    if (kind == -1) return true;
+    return kind == 0 ? !g->isSuper : g->isSuper;
+}
+
+// ---------------------------------------------------------------- short-name index
+//
+// Every group of *g_clusters is filed under (kind, parent full name, short
+// name), so a name check looks at the few groups that can clash instead of
+// scanning the registry.  Entries are verified against the records when read,
+// so a stale entry never counts; groups appended to the vector are filed on
+// the next use, renamed ones by ClusterNameIndexRefile.
+
+struct NameKey {
+    bool super = false;
+    QString parent;
+    QString name;
+    bool operator==(const NameKey& o) const { return super == o.super && parent == o.parent && name == o.name; }
+};
+
+inline uint qHash(const NameKey& k, uint seed = 0)
+{
+    return ::qHash(k.parent, seed) ^ (::qHash(k.name, seed) * 31u) ^ uint(k.super);
+}
+
+NameKey KeyOf(const ClusterClass* g) { return NameKey{g->isSuper, g->parentFullName, g->shortName}; }
+
+struct NameIndex {
+    const std::vector<ClusterClass*>* groups = nullptr;  // the vector indexed
+    size_t scanned = 0;                                   // its entries filed so far
+    QHash<NameKey, QVector<int>> ids;
+    std::vector<NameKey> keyOf;                 // per id, the key it is filed under
+    std::vector<const ClusterClass*> recordOf;  // per id, the record filed (compared, never read)
+};
+
+NameIndex s_names;
+
+void IndexFile(int id, const ClusterClass* g)
+{
+    const size_t i = size_t(id);
+    if (i >= s_names.recordOf.size()) {
+        s_names.recordOf.resize(i + 1, nullptr);
+        s_names.keyOf.resize(i + 1);
+    }
+    NameKey key = KeyOf(g);
+    if (s_names.recordOf[i]) {
+        if (s_names.recordOf[i] == g && s_names.keyOf[i] == key) return;
+        auto old = s_names.ids.find(s_names.keyOf[i]);
+        if (old != s_names.ids.end()) {
+            old->removeOne(id);
+            if (old->isEmpty()) s_names.ids.erase(old);
+        }
+    }
+    s_names.ids[key].push_back(id);
+    s_names.keyOf[i] = std::move(key);
+    s_names.recordOf[i] = g;
+}
+
+void IndexSync()
+{
+    if (s_names.groups != g_clusters || (g_clusters && g_clusters->size() < s_names.scanned)) {
+        s_names = NameIndex();
+        s_names.groups = g_clusters;
+    }
+    if (!g_clusters) return;
+    for (; s_names.scanned < g_clusters->size(); ++s_names.scanned)
+        if (const ClusterClass* g = (*g_clusters)[s_names.scanned]) IndexFile(int(s_names.scanned), g);
+}
+
+// ---------------------------------------------------------------- helpers
+
+void RebuildTree() { myTreeView::MouseEntered(); }
+
+void DestroyAll(std::vector<ClusterClass*>& groups)
+{
+    for (ClusterClass*& g : groups) {
+        delete g;
+        g = nullptr;
+    }
+    groups.clear();
+}
+
+void FillObjectArray(int* array, int value)
+{
+    if (!array) return;
+    for (int obj = 0; obj < g_objCount; ++obj) array[obj] = value;
+}
+
+void CopyObjectArray(int* to, const int* from)
+{
+    if (!to || !from) return;
+    std::copy(from, from + g_objCount, to);
+}
+
+std::vector<ClusterClass*> CopyGroups(const std::vector<ClusterClass*>& from)
+{
+    std::vector<ClusterClass*> to;
+    to.reserve(from.size());
+    for (const ClusterClass* g : from) to.push_back(g ? new ClusterClass(*g) : nullptr);
+    ClusterRelinkCopies(to);
+    return to;
+}
+
+// The members in slot order (the inner group's for a super group).
+std::vector<int> Members(const ClusterClass* g)
+{
+    if (g->isSuper) return g->innerGroup ? Members(g->innerGroup) : std::vector<int>();
+    std::vector<int> out;
+    for (int object : g->slotObject)
+        if (object >= 0) out.push_back(object);
+    return out;
+}
+
+// Puts replacement at the place of old in the registry and in old's parent,
+// and destroys old.
+void ReplaceGroup(ClusterClass* old, ClusterClass* replacement)
+{
+    if (ClusterClass* p = old->parent) {
+        for (size_t k = 0; k < p->subGroups.size(); ++k) {
+            if (p->subGroups[k] != old) continue;
+            p->subGroups[k] = replacement;
+            p->subIds[k] = replacement->id;
+        }
+        replacement->parentId = p->id;
+        replacement->parent = p;
+        ClusterClass::SetLevel(replacement, p->level + 1, false);
+    }
+    (*g_clusters)[size_t(old->id)] = replacement;
+    delete old;
+    ClusterNameIndexRefile(replacement);
+}
+
+void ObjectNestFromDataImpl(int object, bool* nested)
+{
+    if (object < 0 || object >= g_objCount || size_t(object) >= g_objAttribs.size() || !g_objGroup) {
+        DEBUG_TRACE("ObjectNestFromData! %d\n", object);
+        return;
+    }
+    int group = g_objGroup[object];
+    const ClusterClass* g = Group(group);
+    if (!g || g->parentId >= 0) return;
+    const QString prefix = QStringLiteral("SUPERCLUSTER_") + PropNameHash(g_groupByProperty) + QLatin1Char('_');
+    QStringList paths;
+    const QMap<QString, QString>& props = g_objAttribs[size_t(object)];
+    for (auto it = props.lowerBound(prefix); it != props.cend() && it.key().startsWith(prefix); ++it)
+        paths << it.value();
+    for (int k = paths.size() - 1; k >= 0 && group >= 0; --k) {
+        group = AddSclusterFromData(paths[k], group);
+        if (nested) *nested = true;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- names
+
+QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name)
+{
+    if (!group || group->id < 0 || !g_clusters) return name;
+    IndexSync();
+    auto taken = [group](const QString& candidate) {
+        auto it = s_names.ids.constFind(NameKey{group->isSuper, group->parentFullName, candidate});
+        if (it == s_names.ids.constEnd()) return false;
+        for (int id : *it) {
+            if (id == group->id) continue;
+            const ClusterClass* other = Group(id);
+            if (other && other->isSuper == group->isSuper && other->parentFullName == group->parentFullName &&
+                other->shortName == candidate)
+                return true;
+        }
+        return false;
+    };
+    if (!taken(name)) return name;
+    for (int n = 1;; ++n) {
+        const QString candidate = name + QLatin1Char('_') + QString::number(n);
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+void ClusterNameIndexRefile(const ClusterClass* group)
+{
+    if (!group || group->id < 0 || !g_clusters) return;
+    IndexSync();
+    if (size_t(group->id) < g_clusters->size() && (*g_clusters)[size_t(group->id)] == group)
+        IndexFile(group->id, group);
+}
+
+void ClusterNameIndexInvalidate() { s_names = NameIndex(); }
+
+QString ClusterUniqueName(const QString& name, int id)
+{
+    if (!g_clusters || id < 0 || size_t(id) >= g_clusters->size() || !(*g_clusters)[size_t(id)]) return name;
+    return ClusterUniqueNameFor((*g_clusters)[size_t(id)], name);
+}
+
+// ---------------------------------------------------------------- creation
+
+int ClusterNew(bool super, bool markListDirty, bool journal)
+{
+    UndoMacroBegin(QCoreApplication::translate("", "new group"));
+    const int id = std::max(g_clusterCount, 0);
+    if (g_clusters->size() > size_t(id)) {
+        // Records beyond the count belong to no grouping.
+        DEBUG_TRACE("ClusterNew: %d records beyond the count %d\n", int(g_clusters->size()) - id, id);
+        for (size_t k = size_t(id); k < g_clusters->size(); ++k) delete (*g_clusters)[k];
+        g_clusters->resize(size_t(id));
+    }
+    auto* group = new ClusterClass(id, super);
+    g_clusters->push_back(group);
+    group->SetName(QString(super ? "Sgroup_%1" : "Group_%1").arg(id), false);
+    if (g_baseGroupingShown) {
+        g_homeClusters.push_back(new ClusterClass(*group));
+        if (g_clusterFirstObject.size() <= size_t(id)) g_clusterFirstObject.resize(size_t(id) + 1, -1);
+        g_clusterFirstObject[size_t(id)] = -1;
+        g_homeClusterCount = std::max(g_homeClusterCount, 0) + 1;
+    }
+    if (journal) LogWrite(LOG_CLUSTER_CREATE, super ? QStringLiteral("SUPER") : QStringLiteral("REGULAR"), group->fullName);
+    UndoPushClusterCreate(group, super);
+    // One cell left of the scene; at the origin's left in an empty scene.
+    const Box3f scene = ClusterSceneBounds();
+    const float x = scene.IsEmpty() ? -g_cellWidth : scene.minX - g_cellWidth;
+    group->Place(Vec3f(x, 0, 0), journal, true);
+    g_clusterCount = id + 1;
+    if (markListDirty) g_clusterListDirty = true;
+    RebuildTree();
+    UndoMacroEnd();
+    return id;
+}
+
+void ClusterNewFromSelection()
+{
+    if (g_pendingGroupName.contains(g_clusterNameSeparator)) {
+        MainMessage(QCoreApplication::translate("", "A group name cannot contain \"%1\": it separates the levels of "
+                                                    "nested groups.\nPlease choose another name.")
+                        .arg(g_clusterNameSeparator));
+        return;
+    }
+    const int id = ClusterNew(false, true, true);
+    ClusterClass* group = Group(id);
+    if (!g_pendingGroupName.isEmpty()) group->SetName(g_pendingGroupName, true);
+    for (int obj = 0; obj < g_objCount && g_objSelected; ++obj) {
+        if (!g_objSelected[obj]) continue;
+        ObjectSetClusterWithSpace(obj, id, true, false, true);
+        break;
+    }
+    PropListAdd(g_groupByProperty, true);
+    PropListInvalidateType(g_groupByProperty);
+    if (group->changed) DoMakeRoom(id, 2, 10);
+    g_clusterListDirty = true;
+}
+
+// ---------------------------------------------------------------- titles
+
+void ClusterRefreshTitles()
+{
+    for (int id = 0; id < RegistrySize(); ++id) {
+        if (ClusterClass* g = (*g_clusters)[size_t(id)]) {
+            g->CountMembers();
+            g->BuildTitle();
+        }
+    }
+}
+
+void ClusterRefreshTitlesAll()
+{
+    for (ClusterClass* g : *g_clusters) {
+        if (!g) continue;
+        g->CountMembers();
+        g->BuildTitle();
+    }
+}
+
+void ClusterRefreshChangedTitles()
+{
+    for (int id = 0; id < RegistrySize(); ++id) {
+        ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (!g) continue;
+        if (g->countsDirty) g->CountMembers();
+        if (g->titleDirty) g->BuildTitle();
+    }
+}
+
+void ClusterMarkAllTitles()
+{
+    for (ClusterClass* g : *g_clusters)
+        if (g) g->titleDirty = true;
+}
+
+void ClusterSendNameList()
+{
+    QMultiMap<QString, int> values;
+    // Equal names come out newest first: insert from the last id so they keep id order.
+    for (int id = RegistrySize() - 1; id >= 0; --id) {
+        const ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (!g || g->memberCount < 0 || g->hidden) continue;
+        values.insert(g->shortName.isEmpty() ? g_noInfo : g->shortName, id);
+    }
+    if (values.isEmpty()) return;
+    std::vector<int> order;
+    if (SortTypedValues(values, order) < 0 || order.size() != size_t(values.size())) return;
+    QStringList names;
+    QList<int> ids;
+    for (int id : order) {
+        const ClusterClass* g = Group(id);
+        if (!g) return;
+        names << (g->shortName.isEmpty() ? g_noInfo : g->shortName);
+        ids << id;
+    }
+    MainSetGroupSlider(names, ids);
+}
+
+// ---------------------------------------------------------------- lookup
+
+int ClusterFindByName(const QString& fullName, int kind)
+{
+    for (int id = 0; id < RegistrySize(); ++id) {
+        const ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (g && KindMatches(g, kind) && g->fullName == fullName) return id;
+    }
+    return -1;
+}
+
+int ClusterFindByShortName(const QString& name, int kind)
+{
+    for (int id = 0; id < RegistrySize(); ++id) {
+        const ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (g && KindMatches(g, kind) && g->shortName == name) return id;
+    }
+    return -1;
+}
+
+int ClusterFindHomeByName(const QString& fullName, int kind)
+{
+    for (size_t id = 0; id < g_homeClusters.size(); ++id) {
+        const ClusterClass* g = g_homeClusters[id];
+        if (g && KindMatches(g, kind) && g->fullName == fullName) return int(id);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- deletion
+
+void ClusterDelete(int group)
+{
+    ClusterClass* g = Group(group);
+    if (!g) {
+        DEBUG_TRACE("ClusterDelete!\n");
+        return;
+    }
+    UndoMacroBegin(QCoreApplication::translate("", "delete group"));
+    ClusterClass* parent = g->parent;
+    if (!g->isSuper) {
+        for (int object : Members(g)) ObjectDelete(object);
+        if (parent) parent->RemoveSubCluster(g, true);
+    } else {
+        // Each sub-group goes to the top level, or to this group's own parent.
+        while (!g->subGroups.empty()) {
+            ClusterClass* sub = g->subGroups.back();
+            if (parent)
+                parent->AddSubCluster(sub, true, true);
+            else
+                g->RemoveSubCluster(sub, true);
+            if (!g->subGroups.empty() && g->subGroups.back() == sub) {
+                // Refused: drop the entry so the loop ends.
+                DEBUG_TRACE("ClusterDelete: sub-group %s stays\n", TraceText(sub->fullName).constData());
+                g->RemoveSubCluster(sub, true);
+            }
+        }
+        // The objects placed in the group itself go with it.
+        for (int object : Members(g)) ObjectDelete(object);
+        if (parent) parent->RemoveSubCluster(g, true);
+    }
+    g->memberCount = -1;
+    g_clusterListDirty = true;
+    LogWrite(LOG_CLUSTER_DELETE, g->fullName, g->fullName);
+    UndoPushClusterDelete(g);
+    UndoMacroEnd();
+}
+
+void ClusterDeleteAll()
+{
+    if (g_clusters) DestroyAll(*g_clusters);
+    g_clusterCount = 0;
+    FillObjectArray(g_objGroup, -1);
+    ClusterNameIndexInvalidate();
+}
+
+// ---------------------------------------------------------------- nesting and merging
+
+int ClusterAdd(int i, int j)
+{
+    ClusterClass* sub = Group(i);
+    ClusterClass* super = Group(j);
+    if (!sub || !super) {
+        DEBUG_TRACE("ClusterAdd!\n");
+        return -1;
+    }
+    super->AddSubCluster(sub, true, false);
+    RebuildTree();
+    return 0;
+}
+
+int ClusterMerge(int i, int j)
+{
+    ClusterClass* g = Group(i);
+    if (!g) {
+        DEBUG_TRACE("ClusterMerge!\n");
+        return -1;
+    }
+    UndoMacroBegin(QCoreApplication::translate("", "merge group"));
+    auto finish = [](int result) {
+        RebuildTree();
+        UndoMacroEnd();
+        return result;
+    };
+
+    // In the overview the target is the group of the object under the mouse;
+    // a replayed merge keeps its recorded target.
+    const bool overview = g_dOptions.overview != 0 && !g_logReplaying;
+    bool homeTarget = false;
+    if (overview) {
+        j = -1;
+        if (ObjSelect >= 0 && ObjSelect < g_objCount) {
+            homeTarget = !g_baseGroupingShown;
+            j = homeTarget ? (g_objHomeGroup ? g_objHomeGroup[ObjSelect] : -1) : (g_objGroup ? g_objGroup[ObjSelect] : -1);
+        }
+    }
+
+    if (j < 0) {
+        if (g->parent) g->parent->RemoveSubCluster(g, true);
+        return finish(-1);
+    }
+    ClusterClass* target = Group(j);
+    if (!target || target == g) {
+        if (!target) DEBUG_TRACE("ClusterMerge! target %d\n", j);
+        return finish(-1);
+    }
+
+    if (target->isSuper && !homeTarget) {
+        const bool ownSub = g->isSuper && std::find(g->subGroups.begin(), g->subGroups.end(), target) != g->subGroups.end();
+        // A group cannot go inside its own descendants either.
+        if (target != g->parent && !ownSub && !target->IsDescendantOf(g)) {
+            UndoPushClusterMove(QString(), g, g->dragStartPos, g->position);
+            if (g->parent) g->parent->RemoveSubCluster(g, true);
+            target->AddSubCluster(g, true, true);
+        } else {
+            target->MarkChangedUp();
+        }
+        return finish(j);
+    }
+    if (g->isSuper) return finish(-1);
+
+    // Both regular: undoing the compact command puts j's slots back.
+    UndoPushClusterCompact(target, target->lastSlot, target->lastSlot, target->columns, target->columns,
+                           target->slotObject, target->objectSlot, target->slotObject, target->objectSlot);
+    if (g->parent) g->parent->RemoveSubCluster(g, true);
+    const bool savedSuspended = g_logSuspended;
+    g_logSuspended = true;
+    std::vector<std::pair<int, Vec3f>> moved;
+    for (size_t s = 0; s < g->slotObject.size() && s < g->slotRects.size(); ++s) {
+        const int object = g->slotObject[s];
+        if (object < 0) continue;
+        const Slot& cell = g->slotRects[s];
+        moved.emplace_back(object, Vec3f(cell.x0, cell.y0, cell.z0) + g->position);
+    }
+    for (const auto& m : moved) ObjectSetClusterWithSpace(m.first, j, false, false, !homeTarget);
+    PropListInvalidateType(g_destGroupProperty == g_baseGroupProp ? g_baseGroupProp : g_groupByProperty);
+    g_logSuspended = savedSuspended;
+
+    int result = -1;
+    if (!overview) {
+        if (target->parent) target->parent->MarkChangedUp();
+        LogWrite(LOG_CLUSTER_MERGE, target->fullName, g->fullName);
+        if (target->changed) DoMakeRoom(j, 2, 10);
+        const Vec3f base = target->animating ? target->Position() : target->ContentPosition();
+        for (const auto& m : moved) {
+            const Slot* cell = target->SlotRect(m.first);
+            if (!cell) continue;
+            ObjectAnimStart(m.first, m.second, base + Vec3f(cell->x0, cell->y0, cell->z0), false, true, false);
+        }
+        result = j;
+    }
+    UndoPushClusterMove(QString(), g, g->dragStartPos, g->position);
+    return finish(result);
+}
+
+int AddSclusterFromData(const QString& path, int id)
+{
+    ClusterClass* g = Group(id);
+    if (!g) {
+        DEBUG_TRACE("AddSclusterFromData! %d\n", id);
+        return -1;
+    }
+    if (g->fullName == path) {
+        DEBUG_TRACE("AddSclusterFromData %s %s\n", TraceText(g->fullName).constData(), TraceText(path).constData());
+        // A super group already is the group the path names.
+        if (g->isSuper) return id;
+        auto* super = new ClusterClass(id, true);
+        super->SetName(g->shortName, false);
+        for (int object : Members(g)) super->AddObject(object, false, false, -1);
+        ReplaceGroup(g, super);
+        return id;
+    }
+    const int found = ClusterFindByName(path, -1);
+    if (ClusterClass* s = Group(found)) {
+        if (s->isSuper) {
+            s->AddSubCluster(g, false, false);
+            return found;
+        }
+        // A regular group of that name becomes a super group holding its objects.
+        auto* super = new ClusterClass(found, true);
+        super->SetFullName(s->fullName, false);
+        ClusterClass* sParent = s->parent;
+        if (sParent) sParent->AddSubCluster(super, false, true);
+        for (int object : Members(s)) {
+            s->RemoveObject(object);
+            super->AddObject(object, false, false, -1);
+        }
+        if (sParent) sParent->RemoveSubCluster(s, false);
+        (*g_clusters)[size_t(found)] = super;
+        delete s;
+        ClusterNameIndexRefile(super);
+        super->AddSubCluster(g, false, false);
+        return found;
+    }
+    const int created = ClusterNew(true, false, false);
+    ClusterClass* super = Group(created);
+    super->SetFullName(path, false);
+    super->AddSubCluster(g, false, false);
+    return created;
+}
+
+void ObjectNestFromData(int object) { ObjectNestFromDataImpl(object, nullptr); }
+
+bool ClusterMakeSupersFromData()
+{
+    const QString key = QString::asprintf("SUPERCLUSTER_%s_01", PropNameHash(g_groupByProperty).toLatin1().constData());
+    const int existing = RegistrySize();
+    bool nested = false;
+    for (int id = 0; id < existing; ++id) {
+        const ClusterClass* g = Group(id);
+        if (!g || g->isSuper || g->memberCount <= 0) continue;
+        int object = g->ObjectInSlot(0);
+        for (size_t s = 0; object < 0 && s < g->slotObject.size(); ++s) object = g->slotObject[s];
+        if (object < 0 || object >= g_objCount || size_t(object) >= g_objAttribs.size()) continue;
+        if (g_objAttribs[size_t(object)].contains(key)) ObjectNestFromDataImpl(object, &nested);
+    }
+    if (nested) {
+        g_clusterListDirty = true;
+        for (int id = 0; id < RegistrySize(); ++id) {
+            ClusterClass* g = Group(id);
+            if (g && g->isSuper && g->parentId < 0) g->Compact(true, false);
+        }
+    }
+    return nested;
+}
+
+// ---------------------------------------------------------------- home groups
+
+void ClusterRelinkCopies(std::vector<ClusterClass*>& groups)
+{
+    const int n = int(groups.size());
+    for (ClusterClass* g : groups) {
+        if (!g) continue;
+        g->parent = nullptr;
+        if (g->parentId >= 0) {
+            if (g->parentId < n && groups[size_t(g->parentId)])
+                g->parent = groups[size_t(g->parentId)];
+            else
+                DEBUG_TRACE("ClusterRelinkCopies: parent %d of %d\n", g->parentId, g->id);
+        }
+        // Sub-group entries without a copy are dropped from both vectors.
+        std::vector<int> ids;
+        std::vector<ClusterClass*> subs;
+        for (int sub : g->subIds) {
+            if (sub < 0 || sub >= n || !groups[size_t(sub)]) {
+                DEBUG_TRACE("ClusterRelinkCopies: sub-group %d of %d\n", sub, g->id);
+                continue;
+            }
+            ids.push_back(sub);
+            subs.push_back(groups[size_t(sub)]);
+        }
+        g->subIds = std::move(ids);
+        g->subGroups = std::move(subs);
+        if (g->innerGroup) {
+            g->innerGroup->parent = g;
+            g->innerGroup->parentId = g->id;
+        }
+    }
+}
+
+void ClusterSaveHome()
+{
+    DestroyAll(g_homeClusters);
+    FillObjectArray(g_objHomeGroup, -1);
+    // Copies stand where their animations end; finish them for the groups too.
+    bool recordingOff = false;
+    for (ClusterClass* g : *g_clusters) {
+        if (!g || !g->animating) continue;
+        if (!recordingOff) UndoRecordingOff();
+        recordingOff = true;
+        g->AnimateStop();
+    }
+    if (recordingOff) UndoRecordingRestore();
+    g_homeClusters = CopyGroups(*g_clusters);
+    CopyObjectArray(g_objHomeGroup, g_objGroup);
+    g_homeClusterCount = g_clusterCount;
+}
+
+void ClusterRestoreHome()
+{
+    if (g_homeClusterCount <= 0) return;
+    DestroyAll(*g_clusters);
+    FillObjectArray(g_objGroup, -1);
+    g_clusterCount = g_homeClusterCount;
+    *g_clusters = CopyGroups(g_homeClusters);
+    CopyObjectArray(g_objGroup, g_objHomeGroup);
+    ClusterNameIndexInvalidate();
+}
+
+void ClusterDropHome()
+{
+    DestroyAll(g_homeClusters);
+    g_homeClusterCount = 0;
+    FillObjectArray(g_objHomeGroup, -1);
+}

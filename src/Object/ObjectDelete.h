@@ -21,3 +21,6 @@ struct FloatLabel {
 
 extern std::vector<FloatLabel*> g_floatLabels;  // owned; the scene deletes expired ones
 extern int g_nbFloatLabels;
+
+// Deletes the object: it leaves its group (with its own undo record).
+void ObjectDelete(int obj);

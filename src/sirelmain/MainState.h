@@ -1,6 +1,8 @@
 // Main-window state that other subsystems switch: actions, views and docks.
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
@@ -22,3 +24,9 @@ void MainComboBoxPropSetList(const QStringList& names, int count);
 // Hands the loaded preferences to the main window (check marks, toolbars, icon
 // size and set, the current look's colours).
 void MainApplyPrefsToUi();
+
+// Hands the ordered group names and their ids to the scene's group slider.
+void MainSetGroupSlider(const QStringList& names, const QList<int>& ids);
+
+// The property that a move into the chosen destination group writes.
+extern QString g_destGroupProperty;

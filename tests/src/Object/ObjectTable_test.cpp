@@ -218,6 +218,7 @@ TEST(ObjectTable, GrowToNoMoreRowsOnlyTraces)
 
 TEST(ObjectTable, FreeOnAnEmptyTableClearsTheSetStateOnly)
 {
+    g_molScaffoldLists.assign(1, 0);
     g_tagProperty = "Tag";
     g_tagNames[3] = "three";
     g_tagKnownValues["Tag"] = QStringList{"a"};
@@ -235,7 +236,9 @@ TEST(ObjectTable, FreeOnAnEmptyTableClearsTheSetStateOnly)
     EXPECT_TRUE(g_droppedObjects.empty());
     EXPECT_TRUE(g_particleEmitters.empty());
     EXPECT_EQ(g_objCount, 0);
-    EXPECT_EQ(CallNames(), (QStringList{"ParticlesClearAll", "ClusterDropHome"}));
+    EXPECT_EQ(CallNames(), QStringList{"ParticlesClearAll"});
+    EXPECT_EQ(g_homeClusterCount, 0);  // the home groups are dropped
+    EXPECT_EQ(g_molScaffoldLists.size(), 1u);  // the plug-in's release did not run
 }
 
 TEST(ObjectTable, FreeReleasesEveryArrayOfAFilledTable)
@@ -295,12 +298,12 @@ TEST(ObjectTable, FlagQueriesReturnMinusOneOutsideTheTable)
 TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
 {
     SirelMain window;
-    ClusterClass home;
-    home.colour[0] = 0.25f;
-    home.colour[1] = 0.5f;
-    home.colour[2] = 0.75f;
-    home.colour[3] = 1.0f;
-    g_homeClusters = {&home};
+    auto* home = new ClusterClass(0, false);
+    home->colour[0] = 0.25f;
+    home->colour[1] = 0.5f;
+    home->colour[2] = 0.75f;
+    home->colour[3] = 1.0f;
+    g_homeClusters = {home};
     g_homeClusterCount = 1;
 
     MakeTable(250);
@@ -333,7 +336,7 @@ TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
     EXPECT_EQ(statusAtCall[101], "Drawing Object 100");
     EXPECT_EQ(statusAtCall[249], "Drawing Object 200");
     EXPECT_TRUE(window.StatusLabel(0)->text().isEmpty());
-    g_homeClusters.clear();
+    ClusterDropHome();
 }
 
 // A molecule of two carbons at (cx - d, 0, 0) and (cx + d, 0, 0): radius d.
@@ -430,8 +433,8 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
         "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
         "LogCleanup", "UndoRemoveStacks",
-        "ParticlesClearAll", "ClusterDropHome",  // ObjectTableFree
-        "ClusterDeleteAll", "TmpWindowClear", "MainShowSceneView",
+        "ParticlesClearAll",  // ObjectTableFree
+        "TmpWindowClear", "MainShowSceneView",
         "UndoRecordingOff", "Pg_OpenFiles", "UndoRecordingRestore",
         "MainComboBoxPropSetList", "SpreadSheetShowColumns",  // the property list's refresh
         "ParticlesClearAll", "MainSetWindowModified", "MainViewSave",
@@ -487,7 +490,7 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
 
     const QStringList expected = {
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
-        "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset", "LogCleanup", "ClusterSaveHome",
+        "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset", "LogCleanup",
         "Pg_AddFiles", "MainComboBoxPropSetList", "SpreadSheetShowColumns",
         "MainSetWindowModified", "MainShowSceneView",
         "MainViewSave", "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions"};
@@ -507,6 +510,6 @@ TEST(ObjectAddFiles, AFailingReaderHidesTheViews)
     EXPECT_EQ(ObjectAddFiles({"bad.sdf"}), 2);
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(CallNames().last(), "MainHideViews");
-    EXPECT_EQ(PendingCallCount("ClusterSaveHome"), 0);
+    EXPECT_EQ(g_homeClusterCount, -1);  // the base grouping is not shown: no home groups saved
     EXPECT_EQ(PendingCallCount("MainShowSceneView"), 0);
 }

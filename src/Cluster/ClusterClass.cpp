@@ -1,0 +1,928 @@
+#include "Cluster/ClusterClass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Camera/Camera.h"
+#include "Cluster/ClusterNames.h"
+#include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterRegistry.h"
+#include "GLDrawer/GLDrawer.h"
+#include "GLDrawer/MouseKeyboard.h"
+#include "Object/ObjectRegroup.h"
+#include "Object/ObjectSelection.h"
+#include "Object/ObjectTable.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
+#include "molspecific/PgHooks.h"
+#include "opengl/GLStartup.h"
+#include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainState.h"
+#include "tomove/Journal.h"
+
+namespace {
+
+inline bool ValidObject(int object) { return object >= 0 && object < g_objCount; }
+
+// Counts derived from a box extent: rounded, so float noise never changes them.
+inline int CellCount(float extent, float cell) { return cell > 0 ? int(std::lround(extent / cell)) : 0; }
+
+void MarkDataSetModified()
+{
+    g_setModified = true;
+    MainSetWindowModified(true);
+}
+
+}  // namespace
+
+ClusterClass::ClusterClass(int id_, bool super)
+    : isSuper(super), id(id_), cellWidth(g_cellWidth), cellHeight(g_cellHeight), groupingProperty(g_groupByProperty)
+{
+    Pg_NewGroupColor(colour);
+    std::copy(colour, colour + 4, savedColour);
+    slotRects.assign(1, Slot{-cellWidth, -cellHeight, 0, 0, 0, 0});
+    slotObject.assign(1, -1);
+    slotVisible.assign(1, false);
+    if (!isSuper) {
+        // The slot area of one cell, so the first box computation sees no change.
+        slotArea = Box3f(-cellWidth, -cellHeight, 0, 0, 0, 0);
+        LayoutGrid();
+        ComputeBoxes();
+        return;
+    }
+    slotArea = Box3f(-5 * cellWidth, -5 * cellHeight, 0, 0, 0, 0);
+    contentBox = slotArea;
+    handleBox = Box3f(-0.5f * cellWidth, 0, 0, 0, 0.5f * cellHeight, 0);
+    innerGroup = new ClusterClass(-1, false);
+    innerGroup->parentId = id;
+    innerGroup->parent = this;
+    SetLevel(innerGroup, level + 1, false);
+}
+
+ClusterClass::ClusterClass(const ClusterClass& o)
+    : fullName(o.fullName),
+      isSuper(o.isSuper),
+      shortName(o.shortName),
+      parentFullName(o.parentFullName),
+      title(o.title),
+      id(o.id),
+      done(o.done),
+      labelBox(o.labelBox),
+      titleBox(o.titleBox),
+      slotArea(o.slotArea),
+      contentBox(o.contentBox),
+      handleBox(o.handleBox),
+      position(o.animating ? o.animTo : o.position),
+      depthOffset(o.depthOffset),
+      memberCount(o.memberCount),
+      lastSlot(std::max(o.lastSlot, -1)),
+      columns(o.columns),
+      parentId(o.parentId),
+      parent(o.parent),
+      level(o.level),
+      grabOffset(o.grabOffset),
+      hidden(o.hidden),
+      labelSize(o.labelSize),
+      filteredCount(o.filteredCount),
+      selectedCount(o.selectedCount),
+      moved(o.moved),
+      plotX(o.plotX),
+      plotY(o.plotY),
+      cellWidth(o.cellWidth),
+      cellHeight(o.cellHeight),
+      groupingProperty(o.groupingProperty),
+      inView(o.inView),
+      fixed(o.fixed),
+      changed(o.changed),
+      treeRow(o.treeRow)
+{
+    std::copy(o.colour, o.colour + 4, colour);
+    // The source's own colour, which is its colour unless it is shown as done.
+    std::copy(o.savedColour, o.savedColour + 4, savedColour);
+
+    // Every cell keeps its world position when the copy stands elsewhere.
+    const Vec3f shift = o.position - position;
+    slotRects = o.slotRects;
+    for (Slot& s : slotRects) {
+        s.x0 += shift.x;
+        s.y0 += shift.y;
+        s.z0 += shift.z;
+        s.x1 += shift.x;
+        s.y1 += shift.y;
+        s.z1 += shift.z;
+    }
+    slotObject = o.slotObject;
+    objectSlot = o.objectSlot;
+    slotVisible = o.slotVisible;
+    // Keep the slot vectors at lastSlot + 1 entries whatever the source held.
+    const size_t n = size_t(lastSlot + 1);
+    slotRects.resize(n, Slot{0, 0, 0, cellWidth, cellHeight, 0});
+    slotObject.resize(n, -1);
+    slotVisible.resize(n, false);
+
+    if (isSuper) {
+        subIds = o.subIds;
+        subGroups = o.subGroups;
+        if (o.innerGroup) {
+            innerGroup = new ClusterClass(*o.innerGroup);
+            innerGroup->parentId = id;
+            innerGroup->parent = this;
+        }
+    }
+}
+
+ClusterClass::~ClusterClass()
+{
+    if (scaffoldEntry) ScaffListDelete(scaffoldEntry);
+    scaffoldEntry = nullptr;
+    delete innerGroup;
+    innerGroup = nullptr;
+}
+
+ClusterClass* ClusterClass::Innermost()
+{
+    ClusterClass* g = this;
+    while (g->isSuper && g->innerGroup) g = g->innerGroup;
+    return g;
+}
+
+const ClusterClass* ClusterClass::Innermost() const
+{
+    const ClusterClass* g = this;
+    while (g->isSuper && g->innerGroup) g = g->innerGroup;
+    return g;
+}
+
+// ---------------------------------------------------------------- grid
+
+void ClusterClass::PlaceSlotRow(int slot, int cols)
+{
+    const int r = slot / cols + 1;
+    const int c = cols - slot % cols;
+    slotRects[size_t(slot)] = Slot{-c * cellWidth, -r * cellHeight, 0, cellWidth - c * cellWidth,
+                               cellHeight - r * cellHeight, 0};
+}
+
+void ClusterClass::LayoutGrid()
+{
+    if (isSuper) {
+        if (innerGroup) innerGroup->LayoutGrid();
+        return;
+    }
+    if (slotRects.empty()) return;
+    if (memberCount < 2) {
+        columns = 1;
+        slotRects[0] = Slot{-cellWidth, -cellHeight, 0, 0, 0, 0};
+        return;
+    }
+    const double cells = double(lastSlot + 1) * double(cellWidth) / double(cellHeight) * double(g_camera.aspect);
+    const double c = std::ceil(std::sqrt(cells));
+    // A zero, negative or non-finite aspect still gives a grid.
+    columns = (c >= 1 && c < 1e6) ? int(c) : 1;
+    for (int s = 0; s <= lastSlot; ++s) PlaceSlotRow(s, columns);
+    while ((lastSlot + 1) % columns != 0) PlaceSlotRow(AppendSlot(), columns);
+}
+
+void ClusterClass::SetGrid(int newLastSlot, int newColumns)
+{
+    if (isSuper) {
+        if (innerGroup) innerGroup->SetGrid(newLastSlot, newColumns);
+        return;
+    }
+    if (newColumns < 1 || newLastSlot < 0) {
+        DEBUG_TRACE("SetGrid! %d %d\n", newLastSlot, newColumns);
+        return;
+    }
+    if (newLastSlot == lastSlot && newColumns == columns) return;
+    if (newLastSlot < lastSlot) {
+        for (int s = newLastSlot + 1; s <= lastSlot; ++s) {
+            if (slotObject[size_t(s)] != -1) {
+                DEBUG_TRACE("SetGrid! slot %d is occupied\n", s);
+                return;
+            }
+        }
+        lastSlot = newLastSlot;
+        slotRects.resize(size_t(lastSlot + 1));
+        slotObject.resize(size_t(lastSlot + 1));
+        slotVisible.resize(size_t(lastSlot + 1));
+    }
+    while (lastSlot < newLastSlot) AppendSlot();
+    columns = newColumns;
+    for (int s = 0; s <= lastSlot; ++s) PlaceSlotRow(s, columns);
+    ComputeBoxes();
+    titleDirty = true;
+    countsDirty = true;
+    contentChanged = true;
+}
+
+int ClusterClass::AppendSlot()
+{
+    ++lastSlot;
+    slotRects.push_back(Slot{0, 0, 0, cellWidth, cellHeight, 0});
+    slotObject.push_back(-1);
+    slotVisible.push_back(false);
+    return lastSlot;
+}
+
+int ClusterClass::GrowGrid()
+{
+    const int slot = AppendSlot();
+    Relayout(position);
+    return slot;
+}
+
+int ClusterClass::Relayout(const Vec3f& pos)
+{
+    if (isSuper || lastSlot < 0 || hidden) return -1;
+    const int oldLeft = int(position.x + slotArea.minX);
+    const int oldBottom = int(position.y + slotArea.minY);
+    Place(pos, false, true);
+    LayoutGrid();
+    ComputeBoxes();
+    if (int(position.x + slotArea.minX) != oldLeft || int(position.y + slotArea.minY) != oldBottom) {
+        changed = true;
+        MarkChangedUp();
+    }
+    return 0;
+}
+
+void ClusterClass::ComputeBoxes()
+{
+    if (isSuper) {
+        // A super group's frame is its slot area, fitted around its sub-groups.
+        contentBox = slotArea;
+    } else {
+        const int k = std::max(columns, 1);
+        const int rows = std::max((lastSlot + 1 + k - 1) / k, 1);
+        const int oldColumns = CellCount(-slotArea.minX, cellWidth);
+        const int oldRows = CellCount(-slotArea.minY, cellHeight);
+        slotArea = Box3f(-k * cellWidth, -rows * cellHeight, 0, 0, 0, 0);
+        if (g_colorMode) {
+            contentBox = slotArea;
+            handleBox = Box3f(-cellWidth / 5, 0, 0, 0, cellHeight / 5, 0);
+        } else {
+            // Margins of 21/512 of a cell per column and row, scaled by 256/235.
+            const float mx = float(k) * 0.041015625f * cellWidth / 0.91796875f;
+            const float my = float(rows) * 0.041015625f * cellHeight / 0.91796875f;
+            contentBox = Box3f(slotArea.minX - mx, slotArea.minY - my, 0, mx, my, 0);
+            handleBox = Box3f(mx - cellWidth / 5, my, 0, mx, my + cellHeight / 5, 0);
+        }
+        if (k != oldColumns || rows != oldRows) {
+            changed = true;
+            MarkChangedUp();
+        }
+    }
+    const float centre = slotArea.CentreX();
+    for (Box3f* box : {&titleBox, &labelBox}) {
+        const float dx = centre - box->CentreX();
+        box->minX += dx;
+        box->maxX += dx;
+    }
+}
+
+// ---------------------------------------------------------------- membership
+
+// While the base grouping is shown: the group's entry (its parent's for an
+// inner group) of the first-object table.
+void ClusterClass::SetFirstObject(int object) const
+{
+    if (!g_baseGroupingShown) return;
+    const int entry = id >= 0 ? id : (parent ? parent->id : parentId);
+    if (entry >= 0 && entry < int(g_clusterFirstObject.size())) g_clusterFirstObject[size_t(entry)] = object;
+}
+
+int ClusterClass::AddObject(int object, bool setLevel, bool underMouse, int requestedSlot)
+{
+    if (!ValidObject(object)) return -1;
+    if (isSuper) {
+        if (!innerGroup) return -1;
+        const int slot = innerGroup->AddObject(object, setLevel, underMouse, -1);
+        if (slot >= 0) {
+            if (g_objSelected[object]) countsDirty = true;
+            titleDirty = true;
+            contentChanged = true;
+        }
+        return slot;
+    }
+    auto known = objectSlot.find(object);
+    if (known != objectSlot.end()) {
+        DEBUG_TRACE("AddObject! %d is already in slot %d\n", object, known->second);
+        return known->second;
+    }
+    if (memberCount == -1) {
+        memberCount = 0;
+        g_clusterListDirty = true;
+    }
+    ++memberCount;
+
+    int slot = -1;
+    if (requestedSlot >= 0 && requestedSlot <= lastSlot && slotObject[size_t(requestedSlot)] == -1) slot = requestedSlot;
+    if (slot < 0 && underMouse) {
+        const int s = SlotUnderMouse();
+        if (s >= 0 && slotObject[size_t(s)] == -1) slot = s;
+    }
+    if (slot < 0) {
+        int last = lastSlot;
+        while (last >= 0 && slotObject[size_t(last)] == -1) --last;
+        slot = last + 1;
+        if (slot > lastSlot) slot = GrowGrid();
+    }
+    if (slot == 0) SetFirstObject(object);
+    slotObject[size_t(slot)] = object;
+    objectSlot[object] = slot;
+    ObjectSetScaleForCell(object, cellWidth, cellHeight);
+    if (setLevel) ObjectSetLevel(object, level, PropNameHash(groupingProperty));
+    if (g_objSelected[object]) countsDirty = true;
+    titleDirty = true;
+    contentChanged = true;
+    return slot;
+}
+
+int ClusterClass::AddObjects(const std::vector<int>& objects)
+{
+    if (isSuper) {
+        if (!innerGroup) return -1;
+        const int n = innerGroup->AddObjects(objects);
+        titleDirty = true;
+        countsDirty = true;
+        contentChanged = true;
+        return n;
+    }
+    if (memberCount > 0) {
+        DEBUG_TRACE("AddObjects! the group holds %d objects\n", memberCount);
+        return -1;
+    }
+    // Only valid objects, each once.
+    std::vector<int> list;
+    list.reserve(objects.size());
+    std::map<int, int> map;
+    for (int object : objects) {
+        if (!ValidObject(object) || map.count(object)) {
+            DEBUG_TRACE("AddObjects! object %d\n", object);
+            continue;
+        }
+        map.emplace(object, int(list.size()));
+        list.push_back(object);
+    }
+    if (list.empty()) return 0;
+    if (memberCount == -1) g_clusterListDirty = true;
+
+    const int n = int(list.size());
+    memberCount = n;
+    lastSlot = n - 1;
+    slotRects.assign(size_t(n), Slot{0, 0, 0, cellWidth, cellHeight, 0});
+    slotVisible.assign(size_t(n), false);
+    slotObject = std::move(list);
+    objectSlot = std::move(map);
+    for (int object : slotObject) ObjectSetScaleForCell(object, cellWidth, cellHeight);
+    SetFirstObject(slotObject[0]);
+    Relayout(position);
+    titleDirty = true;
+    countsDirty = true;
+    contentChanged = true;
+    return n;
+}
+
+int ClusterClass::AddObjectAt(int object, int slot)
+{
+    if (!ValidObject(object)) return -1;
+    if (isSuper) {
+        if (!innerGroup) return -1;
+        const int taken = innerGroup->AddObjectAt(object, slot);
+        if (taken >= 0) {
+            titleDirty = true;
+            contentChanged = true;
+        }
+        return taken;
+    }
+    if (slot < 0 || slot > lastSlot || slotObject[size_t(slot)] != -1 || objectSlot.count(object))
+        return AddObject(object, true, false, -1);
+    slotObject[size_t(slot)] = object;
+    objectSlot[object] = slot;
+    if (memberCount == -1) {
+        memberCount = 1;
+        g_clusterListDirty = true;
+    } else {
+        ++memberCount;
+    }
+    if (slot == 0) SetFirstObject(object);
+    ObjectSetLevel(object, level, PropNameHash(groupingProperty));
+    titleDirty = true;
+    contentChanged = true;
+    return slot;
+}
+
+int ClusterClass::InsertObjectBefore(int object, int beforeObject, bool setLevel)
+{
+    if (!ValidObject(object) || !ValidObject(beforeObject)) return -1;
+    if (isSuper) {
+        if (!innerGroup) return -1;
+        const int touched = innerGroup->InsertObjectBefore(object, beforeObject, setLevel);
+        if (touched >= 0) {
+            if (g_objSelected[object]) countsDirty = true;
+            titleDirty = true;
+            contentChanged = true;
+        }
+        return touched;
+    }
+    auto before = objectSlot.find(beforeObject);
+    if (before == objectSlot.end()) {
+        DEBUG_TRACE("InsertObjectBefore! %d is not a member\n", beforeObject);
+        return -1;
+    }
+    if (objectSlot.count(object)) {
+        DEBUG_TRACE("InsertObjectBefore! %d is already a member\n", object);
+        return -1;
+    }
+    const int start = before->second;
+    // Counted first, so a grid that grows is laid out for its members.
+    ++memberCount;
+    // Every slot from start on moves one place on, free slots included.
+    int carry = object;
+    for (int s = start; s <= lastSlot; ++s) {
+        std::swap(carry, slotObject[size_t(s)]);
+        if (slotObject[size_t(s)] >= 0) objectSlot[slotObject[size_t(s)]] = s;
+    }
+    int touched = lastSlot;
+    if (carry >= 0) {
+        // The object pushed out of the last slot gets a slot of its own.
+        touched = GrowGrid();
+        slotObject[size_t(touched)] = carry;
+        objectSlot[carry] = touched;
+    }
+    if (start == 0) SetFirstObject(object);
+    if (setLevel) ObjectSetLevel(object, level, PropNameHash(groupingProperty));
+    if (g_objSelected[object]) countsDirty = true;
+    titleDirty = true;
+    contentChanged = true;
+    return touched;
+}
+
+int ClusterClass::RemoveObject(int object)
+{
+    if (!ValidObject(object)) return -1;
+    if (isSuper) return innerGroup ? innerGroup->RemoveObject(object) : -1;
+    auto it = objectSlot.find(object);
+    if (it == objectSlot.end()) {
+        DEBUG_TRACE("RemoveObject! %d is not a member\n", object);
+        return -1;
+    }
+    const int slot = it->second;
+    objectSlot.erase(it);
+    slotObject[size_t(slot)] = -1;
+    if (slot == 0) SetFirstObject(-1);
+    if (g_objSelected[object]) countsDirty = true;
+    titleDirty = true;
+    contentChanged = true;
+    if (memberCount <= 1) {
+        memberCount = -1;
+        g_clusterListDirty = true;
+        return -2;
+    }
+    --memberCount;
+    return slot;
+}
+
+// ---------------------------------------------------------------- sub-groups
+
+bool ClusterClass::IsDescendantOf(const ClusterClass* other) const
+{
+    for (const ClusterClass* g = this; g->parentId >= 0 && g->parent;) {
+        g = g->parent;
+        if (g == other) return true;
+    }
+    return false;
+}
+
+int ClusterClass::AddSubCluster(ClusterClass* sub, bool setObjectLevels, bool journal)
+{
+    if (!sub || !isSuper || sub == this || IsDescendantOf(sub)) return -1;
+    if (std::find(subGroups.begin(), subGroups.end(), sub) != subGroups.end()) {
+        MarkChangedUp();
+        return 0;
+    }
+    MarkDataSetModified();
+    // The record names the sub-group as it is found before the edit.
+    if (journal) LogWrite(LOG_CLUSTER_ADD, fullName, sub->fullName);
+    // A group has one parent: it leaves the one it had.
+    if (sub->parent && sub->parent != this) sub->parent->RemoveSubCluster(sub, false);
+    subIds.push_back(sub->id);
+    subGroups.push_back(sub);
+    if (sub->isSuper) {
+        const float length = std::sqrt(colour[0] * colour[0] + colour[1] * colour[1] + colour[2] * colour[2] +
+                                       colour[3] * colour[3]);
+        if (length > 1.7f)
+            Pg_NewGroupColorStrong(sub->colour);
+        else
+            Pg_NewGroupColor(sub->colour);
+        if (sub->innerGroup) std::copy(sub->colour, sub->colour + 4, sub->innerGroup->colour);
+    }
+    sub->parentId = id;
+    sub->parent = this;
+    SetLevel(sub, level + 1, setObjectLevels);
+    if (memberCount < 0) g_clusterListDirty = true;
+    memberCount = int(subGroups.size());
+    titleDirty = true;
+    countsDirty = true;
+    contentChanged = true;
+    UndoPushClusterAddCluster(sub, this);
+    MarkChangedUp();
+    return 0;
+}
+
+int ClusterClass::RemoveSubCluster(ClusterClass* sub, bool journal)
+{
+    if (!sub || !isSuper) return -1;
+    auto it = std::find(subGroups.begin(), subGroups.end(), sub);
+    if (it != subGroups.end()) {
+        MarkDataSetModified();
+        if (journal) LogWrite(LOG_CLUSTER_MERGE, QStringLiteral(">OUT<"), sub->fullName);
+        sub->parentId = -1;
+        sub->parent = nullptr;
+        SetLevel(sub, 0, true);
+        // The last entry takes the gap: the order is not kept.
+        const size_t i = size_t(it - subGroups.begin());
+        subGroups[i] = subGroups.back();
+        subGroups.pop_back();
+        subIds[i] = subIds.back();
+        subIds.pop_back();
+        memberCount = int(subGroups.size());
+        contentChanged = true;
+        if (subGroups.empty()) {
+            titleDirty = true;
+        } else {
+            changed = true;
+            MarkChangedUp();
+        }
+        UndoPushClusterRemoveCluster(sub, this);
+    }
+    titleDirty = true;
+    countsDirty = true;
+    return 0;
+}
+
+// ---------------------------------------------------------------- queries
+
+int ClusterClass::SlotOfObject(int object) const
+{
+    const ClusterClass* g = Innermost();
+    if (!ValidObject(object)) return -1;
+    auto it = g->objectSlot.find(object);
+    return it == g->objectSlot.end() ? -1 : it->second;
+}
+
+int ClusterClass::ObjectInSlot(int slot) const
+{
+    const ClusterClass* g = Innermost();
+    if (slot < 0 || slot > g->lastSlot || slot >= int(g->slotObject.size())) return -1;
+    return g->slotObject[size_t(slot)];
+}
+
+const Slot* ClusterClass::SlotRect(int object) const
+{
+    const ClusterClass* g = Innermost();
+    if (!ValidObject(object)) return nullptr;
+    auto it = g->objectSlot.find(object);
+    if (it == g->objectSlot.end()) {
+        DEBUG_TRACE("SlotRect! %d is not a member\n", object);
+        return nullptr;
+    }
+    return &g->slotRects[size_t(it->second)];
+}
+
+Box3f ClusterClass::ObjectBox(int object) const
+{
+    const ClusterClass* g = Innermost();
+    if (!ValidObject(object)) return Box3f::Empty();
+    auto it = g->objectSlot.find(object);
+    if (it == g->objectSlot.end()) return Box3f::Empty();
+    const Slot& s = g->slotRects[size_t(it->second)];
+    return Box3f(s.x0, s.y0, s.z0, s.x1, s.y1, s.z1).Translated(g->position);
+}
+
+int ClusterClass::SlotUnderMouse() const
+{
+    const ClusterClass* g = Innermost();
+    const float mx = g_mouseWorld.x - g->position.x;
+    const float my = g_mouseWorld.y - g->position.y;
+    const Box3f& a = g->slotArea;
+    if (!(a.minX < mx && mx < a.maxX && a.minY < my && my < a.maxY)) return -1;
+    if (g->cellWidth <= 0 || g->cellHeight <= 0) return -1;
+    const int slot = g->columns * -int(std::trunc(my / g->cellHeight)) + g->columns + int(std::trunc(mx / g->cellWidth)) - 1;
+    return slot < 0 || slot > g->lastSlot ? -1 : slot;
+}
+
+Vec3f ClusterClass::ContentPosition() const { return isSuper && innerGroup ? innerGroup->position : position; }
+
+Vec3f ClusterClass::Position() const
+{
+    if (animating) {
+        if (!isSuper || !innerGroup) return animTo;
+        return Vec3f(animTo.x - 0.5f * cellWidth, animTo.y - 0.5f * cellHeight,
+                     animTo.z + (innerGroup->depthOffset - depthOffset) * g_camera.depthUnit);
+    }
+    return ContentPosition();
+}
+
+bool ClusterClass::HitSlotArea(float x, float y) const
+{
+    const float dx = x - position.x;
+    const float dy = y - position.y;
+    return slotArea.minX < dx && dx < slotArea.maxX && slotArea.minY < dy && dy < slotArea.maxY;
+}
+
+bool ClusterClass::HitHandle(float x, float y) const
+{
+    if (isSuper) return false;
+    const float dx = x - position.x;
+    const float dy = y - position.y;
+    return handleBox.minX - g_cellWidth / 3 < dx && dx < handleBox.maxX + g_cellWidth / 3 && handleBox.minY < dy &&
+           dy < handleBox.maxY + g_cellHeight / 3;
+}
+
+bool ClusterClass::HitLabel(float x, float y) const
+{
+    const float dx = x - position.x;
+    const float dy = y - position.y;
+    return labelBox.minX < dx && dx < labelBox.maxX && labelBox.minY < dy && dy < labelBox.maxY;
+}
+
+void ClusterClass::CountMembers()
+{
+    int filtered = 0;
+    int selected = 0;
+    if (isSuper) {
+        for (ClusterClass* sub : subGroups) {
+            if (!sub) continue;
+            sub->CountMembers();
+            filtered += sub->filteredCount;
+            selected += sub->selectedCount;
+        }
+        if (innerGroup && innerGroup->memberCount >= 0) {
+            innerGroup->CountMembers();
+            filtered += innerGroup->filteredCount;
+            selected += innerGroup->selectedCount;
+        }
+    } else {
+        for (int object : slotObject) {
+            if (!ValidObject(object)) continue;
+            filtered += g_objFiltered[object] ? 1 : 0;
+            selected += g_objSelected[object] ? 1 : 0;
+        }
+    }
+    if (filtered != filteredCount || selected != selectedCount) titleDirty = true;
+    filteredCount = filtered;
+    selectedCount = selected;
+    countsDirty = false;
+}
+
+QVector<int> ClusterClass::CollectObjects() const
+{
+    QVector<int> out;
+    if (isSuper) {
+        if (innerGroup && innerGroup->memberCount >= 0) out += innerGroup->CollectObjects();
+        for (const ClusterClass* sub : subGroups)
+            if (sub) out += sub->CollectObjects();
+        return out;
+    }
+    for (int object : slotObject)
+        if (object >= 0) out.push_back(object);
+    return out;
+}
+
+int ClusterClass::MeanViewTime() const
+{
+    if (isSuper) {
+        int total = 0;
+        int count = 0;
+        auto add = [&](const ClusterClass* g) {
+            if (!g || g->memberCount < 0) return;
+            total += g->memberCount * g->MeanViewTime();
+            count += g->memberCount;
+        };
+        for (const ClusterClass* sub : subGroups) add(sub);
+        add(innerGroup);
+        return count > 0 ? total / count : 0;
+    }
+    if (memberCount <= 0) return 0;
+    int sum = 0;
+    for (int object : slotObject)
+        if (object >= 0 && size_t(object) < g_objViewTime.size()) sum = int(float(sum) + g_objViewTime[size_t(object)]);
+    return sum / memberCount;
+}
+
+void ClusterClass::SetObjectsHidden(bool hide)
+{
+    if (isSuper) {
+        for (ClusterClass* sub : subGroups)
+            if (sub) sub->SetObjectsHidden(hide);
+        return;
+    }
+    for (int object : slotObject)
+        if (ValidObject(object)) ObjectSetHidden(object, hide);
+}
+
+void ClusterClass::DeselectMembers()
+{
+    const int old = selectedCount;
+    selectedCount = 0;
+    if (isSuper) {
+        for (ClusterClass* sub : subGroups)
+            if (sub) sub->DeselectMembers();
+    } else {
+        // A copy: deselecting may touch the group.
+        const std::vector<int> members = slotObject;
+        for (int object : members)
+            if (ValidObject(object)) ObjectDeselect(object);
+    }
+    if (selectedCount != old) titleDirty = true;
+    countsDirty = false;
+}
+
+// ---------------------------------------------------------------- flags
+
+void ClusterClass::MarkChangedUp()
+{
+    for (ClusterClass* g = this; g; g = g->parent) g->changed = true;
+}
+
+void ClusterClass::MarkMoved(bool isMoved)
+{
+    moved = isMoved;
+    if (innerGroup) innerGroup->moved = isMoved;
+    for (ClusterClass* sub : subGroups)
+        if (sub) sub->MarkMoved(isMoved);
+    if (!isMoved) return;
+    // The cached scene box stays valid while the group is strictly inside it.
+    const Box3f a = slotArea.Translated(position);
+    const Box3f& b = g_sceneBounds;
+    if (!(a.minX > b.minX && a.maxX < b.maxX && a.minY > b.minY && a.maxY < b.maxY)) g_sceneBoundsValid = false;
+}
+
+void ClusterClass::SetInView(bool visible)
+{
+    inView = visible;
+    if (!visible) return;
+    for (ClusterClass* g = parent; g; g = g->parent) g->inView = true;
+}
+
+// ---------------------------------------------------------------- names and titles
+
+namespace {
+
+// Grouping by the default property: a nested group that bears its parent's
+// name shares its parent's full name.
+bool SharedNamesApply() { return g_groupByProperty == g_defaultGroupProperty; }
+
+}  // namespace
+
+void ClusterClass::RebuildFullName()
+{
+    const QString separator(g_clusterNameSeparator);
+    if (parent) {
+        if (SharedNamesApply() && shortName == parent->shortName) {
+            fullName = parent->fullName;
+            parentFullName = parent->parentFullName;
+            return;
+        }
+        parentFullName = parent->fullName;
+    }
+    // A top-level group keeps the path SetFullName gave it; normally empty.
+    fullName = parentFullName + separator + shortName;
+}
+
+void ClusterClass::SetName(const QString& name, bool journal)
+{
+    const QString old = fullName;
+    shortName = ClusterUniqueNameFor(this, name);
+    RebuildFullName();
+    ClusterNameIndexRefile(this);
+
+    if (isSuper) {
+        if (innerGroup) {
+            innerGroup->fullName = fullName;
+            innerGroup->shortName = shortName;
+            innerGroup->parentFullName = parentFullName;
+        }
+        for (ClusterClass* sub : subGroups)
+            if (sub) SetLevel(sub, level + 1, true);
+        if (innerGroup) {
+            const bool members = innerGroup->memberCount > 0;
+            if (members)
+                for (int object : innerGroup->slotObject)
+                    if (ValidObject(object)) ObjectSetClusterAttrib(object, id, false);
+            // The inner group's names follow the super group's in every grouping.
+            SetLevel(innerGroup, level + 1, members);
+        }
+    } else {
+        for (int object : slotObject)
+            if (ValidObject(object)) ObjectSetClusterAttrib(object, id, false);
+    }
+    if (journal) LogWrite(LOG_CLUSTER_RENAME, old, fullName);
+    UndoPushClusterRename(old, this);
+    titleDirty = true;
+}
+
+void ClusterClass::SetFullName(const QString& path, bool journal)
+{
+    const QStringList parts = path.split(g_clusterNameSeparator, Qt::KeepEmptyParts);
+    QString parentPath;
+    for (int i = 0; i + 1 < parts.size(); ++i)
+        if (!parts[i].isEmpty()) parentPath += g_clusterNameSeparator + parts[i];
+    parentFullName = parentPath;
+    SetName(parts.isEmpty() ? QString() : parts.last(), journal);
+}
+
+void ClusterClass::SetLevel(ClusterClass* group, int level, bool objects)
+{
+    if (group) SetLevelFrom(group, level, objects, group->parent ? group->parent->fullName : QString());
+}
+
+// parentOldName is the parent's full name before this pass renamed it: the
+// inner-group case is recognised against it.
+void ClusterClass::SetLevelFrom(ClusterClass* group, int level, bool objects, const QString& parentOldName)
+{
+    const QString separator(g_clusterNameSeparator);
+    QString compareWith = parentOldName;
+    int lvl = level;
+    for (ClusterClass* g = group; g; g = g->innerGroup, ++lvl) {
+        const QString oldName = g->fullName;
+        g->level = lvl;
+        g->depthOffset = float(lvl) * 0.1f;
+        ClusterClass* p = g->parent;
+        if (!p) {
+            g->parentFullName.clear();
+            g->fullName = separator + g->shortName;
+        } else if (oldName == compareWith && SharedNamesApply()) {
+            // The inner-group case: the shared full name.
+            g->parentFullName = p->parentFullName;
+            g->fullName = p->fullName;
+        } else {
+            g->parentFullName = p->fullName;
+            g->fullName = p->fullName + separator + g->shortName;
+        }
+        ClusterNameIndexRefile(g);
+        if (g->isSuper) {
+            for (ClusterClass* sub : g->subGroups)
+                if (sub) SetLevelFrom(sub, lvl + 1, objects, oldName);
+        } else if (objects) {
+            const QString hash = PropNameHash(g->groupingProperty);
+            for (int object : g->slotObject)
+                if (ValidObject(object)) ObjectSetLevel(object, lvl, hash);
+        }
+        if (!g->isSuper) break;
+        compareWith = oldName;
+    }
+}
+
+void ClusterClass::BuildTitle()
+{
+    if (dragging) return;
+    QString counts;
+    if (isSuper) {
+        int s = 0;
+        int t = 0;
+        for (const ClusterClass* sub : subGroups) {
+            if (!sub || sub->memberCount < 0) continue;
+            ++s;
+            t += sub->memberCount;
+        }
+        if (innerGroup && innerGroup->memberCount >= 0) t += innerGroup->memberCount;
+        counts = QString::asprintf(" (%d/%d)", s, t);
+    } else {
+        counts = QString::asprintf(" (%d", memberCount);
+        if (filteredCount != 0) counts += QString::asprintf(":%d", filteredCount);
+        if (selectedCount != 0) counts += QString::asprintf("/%d", selectedCount);
+        counts += QLatin1Char(')');
+    }
+    QString name = shortName.isEmpty() ? g_noInfo : shortName;
+    name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    title = name + counts;
+
+    float l = std::min(6.7f, slotArea.Width() / (float(title.length()) * 0.8f));
+    if (isSuper) l *= 3;
+    labelSize = std::min(g_camera.distance / 20, l);
+    const float centre = contentBox.CentreX();
+    auto centred = [centre](Box3f box) {
+        // A text with no extent sits at the centre, never at FLT_MAX.
+        if (box.IsEmpty()) box = Box3f();
+        const float dx = centre - box.CentreX();
+        box.minX += dx;
+        box.maxX += dx;
+        return box;
+    };
+    titleBox = centred(MeasureText(title, l));
+    labelBox = centred(MeasureText(title, labelSize));
+    titleDirty = false;
+}
+
+void BoxUnion(Box3f& box, const Box3f& other)
+{
+    box.minX = std::min(box.minX, other.minX);
+    box.minY = std::min(box.minY, other.minY);
+    box.minZ = std::min(box.minZ, other.minZ);
+    box.maxX = std::max(box.maxX, other.maxX);
+    box.maxY = std::max(box.maxY, other.maxY);
+    box.maxZ = std::max(box.maxZ, other.maxZ);
+}

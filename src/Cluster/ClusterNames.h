@@ -1,0 +1,13 @@
+// The short-name index of the registry, shared by the group record and the
+// registry: short names are unique per kind and parent full name.
+#pragma once
+
+#include <QString>
+
+class ClusterClass;
+
+// name, or name + "_" + the smallest free n, among the other groups of the
+// registry with the group's kind and parent full name (deleted ones included).
+QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name);
+// Files the group under its present kind, parent full name and short name.
+void ClusterNameIndexRefile(const ClusterClass* group);

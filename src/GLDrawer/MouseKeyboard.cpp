@@ -1,0 +1,3 @@
+#include "GLDrawer/MouseKeyboard.h"
+
+Vec3f g_mouseWorld;

@@ -1,0 +1,4 @@
+// Selection of objects.
+#pragma once
+
+void ObjectDeselect(int obj);

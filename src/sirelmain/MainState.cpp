@@ -1,0 +1,3 @@
+#include "sirelmain/MainState.h"
+
+QString g_destGroupProperty;

@@ -1,0 +1,3 @@
+#include "tomove/Journal.h"
+
+QString g_noInfo = QStringLiteral("No_Info");

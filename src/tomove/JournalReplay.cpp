@@ -1,0 +1,3 @@
+#include "tomove/JournalReplay.h"
+
+bool g_logReplaying = false;

@@ -1,0 +1,92 @@
+// Shared set-up of the group tests: an object table, a grouping, and readers
+// of the recorded calls of the neighbours that are not built yet.
+#pragma once
+
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "Camera/Camera.h"
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Object/ObjectTable.h"
+#include "PendingLog.h"
+#include "Preferences/Options.h"
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace clustertest {
+
+// n objects, grouped by property, colour look, square view, no groups yet.
+inline void Start(int n, const QString& property = QStringLiteral("Cluster"))
+{
+    // Each test runs in a process of its own; this keeps a shared run clean too.
+    ClusterDeleteAll();
+    ClusterDropHome();
+    g_homeClusterCount = -1;
+    g_clusterFirstObject.clear();
+    g_baseGroupingShown = 0;
+    g_sceneBoundsValid = false;
+    g_clusterListDirty = false;
+    g_objAttribs.assign(size_t(n), {});
+    ObjectTableAlloc(n);
+    g_objCount = n;
+    g_groupByProperty = property;
+    g_baseGroupProp = property;
+    g_clusterCount = 0;
+    g_colorMode = true;
+    g_camera.aspect = 1;
+    PendingCallsClear();
+}
+
+inline ClusterClass* G(int id) { return (*g_clusters)[size_t(id)]; }
+
+// A registered group with that name, without journal.
+inline ClusterClass* NewGroup(bool super, const QString& name)
+{
+    ClusterClass* g = G(ClusterNew(super, false, false));
+    g->SetName(name, false);
+    return g;
+}
+
+// Recorded calls whose text starts with one of the prefixes, in call order.
+inline QStringList CallsOf(const QStringList& prefixes)
+{
+    QStringList out;
+    for (const QString& call : PendingCalls())
+        for (const QString& p : prefixes)
+            if (call.startsWith(p)) {
+                out << call;
+                break;
+            }
+    return out;
+}
+
+// Journal records and undo pushes.
+inline QStringList Records() { return CallsOf({"LogWrite", "UndoPush"}); }
+
+inline std::vector<int> Range(int from, int to)
+{
+    std::vector<int> v;
+    for (int i = from; i < to; ++i) v.push_back(i);
+    return v;
+}
+
+// Frees what a test left in the registry, so a sanitizer run reports only
+// what the code itself loses.
+class Test : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ClusterDeleteAll();
+        ClusterDropHome();
+        ObjectTableFree();
+    }
+};
+
+}  // namespace clustertest

@@ -1,0 +1,643 @@
+// The group registry: creation, names, lookup, deletion, nesting and merging,
+// super groups from the path columns, and the home groups.
+#include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ClusterFixture.h"
+#include "Cluster/ClusterPlacement.h"
+#include "GLDrawer/GLDrawer.h"
+#include "PropListClass/PropList.h"
+#include "sirelmain/MainState.h"
+#include "sirelmain/ModalScript.h"
+#include "opengl/Picking.h"
+#include "tomove/JournalReplay.h"
+
+using ::testing::HasSubstr;
+using namespace clustertest;
+
+using ClusterDeletion = clustertest::Test;
+using ClusterHome = clustertest::Test;
+using ClusterLookup = clustertest::Test;
+using ClusterMerging = clustertest::Test;
+using ClusterNames = clustertest::Test;
+using ClusterCreation = clustertest::Test;
+using ClusterSupers = clustertest::Test;
+
+namespace {
+
+QStringList Names(const char* function)
+{
+    QStringList out;
+    const QString prefix = QString(function) + "(";
+    for (const QString& call : PendingCalls())
+        if (call.startsWith(prefix)) out << call.mid(prefix.size(), call.size() - prefix.size() - 1);
+    return out;
+}
+
+// Every group of the vector names only groups of the same vector.
+void ExpectLinkedInside(const std::vector<ClusterClass*>& groups)
+{
+    auto inside = [&](const ClusterClass* p) { return std::find(groups.begin(), groups.end(), p) != groups.end(); };
+    for (const ClusterClass* g : groups) {
+        ASSERT_NE(g, nullptr);
+        if (g->parentId >= 0) {
+            ASSERT_TRUE(inside(g->parent)) << g->fullName.toStdString();
+            EXPECT_EQ(g->parent->id, g->parentId);
+        } else {
+            EXPECT_EQ(g->parent, nullptr);
+        }
+        ASSERT_EQ(g->subIds.size(), g->subGroups.size());
+        for (size_t k = 0; k < g->subGroups.size(); ++k) {
+            EXPECT_TRUE(inside(g->subGroups[k]));
+            EXPECT_EQ(g->subGroups[k]->id, g->subIds[k]);
+        }
+        if (g->innerGroup) {
+            EXPECT_EQ(g->innerGroup->parent, g);
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
+{
+    Start(4);
+    for (int i = 0; i < 5; ++i) ClusterNew(false, false, false);
+    for (bool super : {false, true}) {
+        SCOPED_TRACE(super ? "super" : "regular");
+        g_baseGroupingShown = 1;
+        const int homeCount = g_homeClusterCount;
+        const size_t homeSize = g_homeClusters.size();
+        g_clusterFirstObject.assign(5, 3);
+        g_clusterListDirty = false;
+        PendingCallsClear();
+
+        ASSERT_EQ(ClusterNew(super, true, true), 5);
+        ClusterClass* g = G(5);
+        EXPECT_EQ(g->shortName, super ? "Sgroup_5" : "Group_5");
+        EXPECT_EQ(g->isSuper, super);
+        EXPECT_EQ(g_clusterCount, 6);
+        EXPECT_TRUE(g_clusterListDirty);
+        EXPECT_EQ(g_homeClusters.size(), homeSize + 1);
+        EXPECT_EQ(g_homeClusterCount, std::max(homeCount, 0) + 1);
+        EXPECT_EQ(g_homeClusters.back()->fullName, g->fullName);
+        EXPECT_NE(g_homeClusters.back(), g);
+        EXPECT_EQ(g_clusterFirstObject, (std::vector<int>{3, 3, 3, 3, 3, -1}));
+        const QString kind = super ? "SUPER" : "REGULAR";
+        const QString name = "\\" + g->shortName;
+        EXPECT_EQ(CallsOf({"UndoMacro", "LogWrite", "UndoPush", "ClusterClass::Place", "myTreeView"}),
+                  (QStringList{"UndoMacroBegin(new group)", "UndoPushClusterRename( " + name + ")",
+                               "LogWrite(CLUSTER_CREATE " + kind + " " + name + ")",
+                               "UndoPushClusterCreate(" + name + (super ? " true)" : " false)"),
+                               // An empty scene: at the origin's left.
+                               "ClusterClass::Place(" + name + " -10 0 0 true true)", "myTreeView::MouseEntered()",
+                               "UndoMacroEnd()"}));
+
+        // Undo the creation by hand for the next round.
+        delete G(5);
+        g_clusters->pop_back();
+        g_clusterCount = 5;
+        ClusterNameIndexInvalidate();
+    }
+
+    // A scene with groups: one cell left of its box.
+    g_sceneBounds = Box3f(-80, -30, 0, 0, 0, 0);
+    g_sceneBoundsValid = true;
+    g_baseGroupingShown = 0;
+    PendingCallsClear();
+    const int id = ClusterNew(false, false, false);
+    EXPECT_EQ(Names("ClusterClass::Place"), QStringList{QString("\\Group_%1 -90 0 0 false true").arg(id)});
+    EXPECT_TRUE(Names("LogWrite").isEmpty());
+}
+
+TEST_F(ClusterCreation, FromSelection)
+{
+    Start(6);
+    ClusterNew(false, false, false);
+    g_objSelected[4] = g_objSelected[2] = 1;
+    g_pendingGroupName = "New";
+    PendingCallsClear();
+    ClusterNewFromSelection();
+    ASSERT_EQ(g_clusterCount, 2);
+    EXPECT_EQ(G(1)->shortName, "New");
+    EXPECT_EQ(Names("LogWrite"), (QStringList{"CLUSTER_CREATE REGULAR \\Group_1", "CLUSTER_RENAME \\Group_1 \\New"}));
+    EXPECT_EQ(Names("ObjectSetClusterWithSpace"), QStringList{"2 1 true false true"});
+    EXPECT_EQ(Names("PropListAdd"), QStringList{"Cluster true"});
+    EXPECT_EQ(Names("PropListInvalidateType"), QStringList{"Cluster"});
+    EXPECT_TRUE(g_clusterListDirty);
+
+    // A typed name with the separator is refused with a message.
+    g_pendingGroupName = "a\\b";
+    ModalScript::ClearShown();
+    ClusterNewFromSelection();
+    EXPECT_EQ(g_clusterCount, 2);
+    ASSERT_EQ(ModalScript::ShownTexts().size(), 1);
+    EXPECT_THAT(ModalScript::ShownTexts()[0].toStdString(), HasSubstr("cannot contain \"\\\""));
+}
+
+TEST_F(ClusterNames, UniqueShortNamesAndFullNames)
+{
+    Start(4);
+    ClusterClass* a = NewGroup(false, "A");
+    ClusterClass* a1 = NewGroup(false, "A");
+    ClusterClass* a2 = NewGroup(false, "A");
+    ClusterClass* s = NewGroup(true, "A");
+    EXPECT_EQ(a->shortName, "A");
+    EXPECT_EQ(a1->shortName, "A_1");
+    EXPECT_EQ(a2->shortName, "A_2");
+    EXPECT_EQ(s->shortName, "A");  // the other kind
+    EXPECT_EQ(ClusterUniqueName("A", a->id), "A");  // a group does not block itself
+    EXPECT_EQ(ClusterUniqueName("A_1", a->id), "A_1_1");
+
+    // A deleted group keeps its id and its name.
+    ClusterDelete(a->id);
+    EXPECT_EQ(a->memberCount, -1);
+    ClusterClass* again = NewGroup(false, "A");
+    EXPECT_EQ(again->id, 4);
+    EXPECT_EQ(again->shortName, "A_3");
+
+    // Paths: the parent full name from every non-empty part but the last.
+    struct Path {
+        const char* path;
+        const char* parent;
+        const char* shortName;
+        const char* fullName;
+    };
+    const Path paths[] = {
+        {"\\P\\\\Q\\X", "\\P\\Q", "X", "\\P\\Q\\X"},
+        {"\\P\\Q\\", "\\P\\Q", "", "\\P\\Q\\"},
+        {"1/2 mg", "", "1/2 mg", "\\1/2 mg"},
+        {"\\Solo", "", "Solo", "\\Solo"},
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.path);
+        again->SetFullName(p.path, false);
+        EXPECT_EQ(again->parentFullName, p.parent);
+        EXPECT_EQ(again->shortName, p.shortName);
+        EXPECT_EQ(again->fullName, p.fullName);
+    }
+    // Uniqueness is per parent full name.
+    ClusterClass* x = NewGroup(false, "");
+    x->SetFullName("\\P\\Q\\X", false);
+    ClusterClass* y = NewGroup(false, "");
+    y->SetFullName("\\R\\X", false);
+    ClusterClass* z = NewGroup(false, "");
+    PendingCallsClear();
+    z->SetFullName("\\P\\Q\\X", true);
+    EXPECT_EQ(x->shortName, "X");
+    EXPECT_EQ(y->shortName, "X");
+    EXPECT_EQ(z->shortName, "X_1");
+    EXPECT_EQ(Records(), (QStringList{"LogWrite(CLUSTER_RENAME \\ \\P\\Q\\X_1)",
+                                      "UndoPushClusterRename(\\ \\P\\Q\\X_1)"}));
+}
+
+TEST_F(ClusterNames, SharedNamesInTheDefaultGrouping)
+{
+    struct Case {
+        const char* grouping;
+        const char* inner;
+        const char* innerParent;
+        const char* sub;
+    };
+    const Case cases[] = {
+        {"Cluster", "\\S", "", "\\S"},
+        {"Other", "\\S\\S", "\\S", "\\S\\S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grouping);
+        Start(4, c.grouping);
+        ClusterClass* s = NewGroup(true, "S");
+        s->AddObject(1, false, false, -1);
+        s->SetName("S", false);
+        EXPECT_EQ(s->fullName, "\\S");
+        EXPECT_EQ(s->innerGroup->shortName, "S");
+        EXPECT_EQ(s->innerGroup->fullName, c.inner);
+        EXPECT_EQ(s->innerGroup->parentFullName, c.innerParent);
+        // A sub-group bearing its parent's name.
+        ClusterClass* sub = NewGroup(false, "S");
+        s->AddSubCluster(sub, false, false);
+        sub->SetName("S", false);
+        EXPECT_EQ(sub->fullName, c.sub);
+        ClusterClass* other = NewGroup(false, "T");
+        s->AddSubCluster(other, false, false);
+        EXPECT_EQ(other->fullName, "\\S\\T");
+    }
+}
+
+TEST_F(ClusterLookup, ByNameAndKind)
+{
+    Start(4);
+    NewGroup(false, "A");
+    NewGroup(true, "A");
+    NewGroup(false, "B");
+    g_homeClusters.push_back(new ClusterClass(*G(2)));
+    struct Case {
+        int kind;
+        int byFull, byShort;
+    };
+    for (const Case& c : {Case{-1, 0, 0}, Case{0, 0, 0}, Case{1, 1, 1}, Case{7, 1, 1}}) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(ClusterFindByName("\\A", c.kind), c.byFull);
+        EXPECT_EQ(ClusterFindByShortName("A", c.kind), c.byShort);
+        EXPECT_EQ(ClusterFindByName("\\C", c.kind), -1);
+    }
+    EXPECT_EQ(ClusterFindByName("\\B", 1), -1);
+    EXPECT_EQ(ClusterFindHomeByName("\\B", 0), 0);
+    EXPECT_EQ(ClusterFindHomeByName("\\B", 1), -1);
+}
+
+TEST_F(ClusterLookup, NameListForTheGroupSlider)
+{
+    Start(4);
+    PendingCallsClear();
+    ClusterSendNameList();
+    EXPECT_EQ(PendingCallCount("MainSetGroupSlider"), 0);  // no group
+
+    NewGroup(false, "10");
+    NewGroup(false, "2");
+    NewGroup(false, "");
+    NewGroup(false, "hidden")->hidden = true;
+    NewGroup(false, "deleted")->memberCount = -1;
+    PendingCallsClear();
+    ClusterSendNameList();
+    const QStringList handed = Names("MainSetGroupSlider");
+    ASSERT_EQ(handed.size(), 1);
+    const QStringList names = handed[0].section('|', 0, 0).split(',');
+    const QStringList ids = handed[0].section('|', 1, 1).split(',');
+    ASSERT_EQ(names.size(), 3);
+    ASSERT_EQ(ids.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const ClusterClass* g = G(ids[k].toInt());
+        EXPECT_EQ(names[k], g->shortName.isEmpty() ? "No_Info" : g->shortName);
+    }
+    // The typed order needs the typed sorting; its stand-in keeps text order.
+    if (PendingCallCount("SortTypedValues") == 0) {
+        EXPECT_EQ(names, (QStringList{"2", "10", "No_Info"}));
+    }
+}
+
+TEST_F(ClusterMerging, Paths)
+{
+    Start(12);
+    ClusterClass* top = NewGroup(true, "Top");
+    ClusterClass* other = NewGroup(true, "Other");
+    ClusterClass* a = NewGroup(false, "A");
+    ClusterClass* b = NewGroup(false, "B");
+    a->AddObjects({1, 2, 3});
+    b->AddObjects({4});
+    a->RemoveObject(2);  // slots 1 - 3
+    top->AddSubCluster(a, false, false);
+    auto macrosBalanced = []() {
+        return PendingCallCount("UndoMacroBegin") == PendingCallCount("UndoMacroEnd");
+    };
+
+    PendingCallsClear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClusterMerge(9, 0), -1);
+    EXPECT_EQ(ClusterMerge(-1, 0), -1);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("ClusterMerge!\n"));
+    EXPECT_EQ(PendingCallCount("UndoMacroBegin"), 0);
+
+    {
+        SCOPED_TRACE("a super group dropped on a regular group");
+        PendingCallsClear();
+        EXPECT_EQ(ClusterMerge(other->id, b->id), -1);
+        EXPECT_TRUE(Records().isEmpty());
+        EXPECT_EQ(PendingCallCount("ObjectSetClusterWithSpace"), 0);
+        EXPECT_EQ(other->parent, nullptr);
+        EXPECT_TRUE(macrosBalanced());
+    }
+    {
+        SCOPED_TRACE("dropped on empty space: the group leaves its super group");
+        PendingCallsClear();
+        EXPECT_EQ(ClusterMerge(a->id, -1), -1);
+        EXPECT_EQ(a->parent, nullptr);
+        EXPECT_TRUE(top->subGroups.empty());
+        EXPECT_EQ(Names("LogWrite"), QStringList{"CLUSTER_MERGE >OUT< \\Top\\A"});
+        EXPECT_TRUE(macrosBalanced());
+    }
+    {
+        SCOPED_TRACE("dropped on a super group that is not its parent");
+        PendingCallsClear();
+        EXPECT_EQ(ClusterMerge(a->id, other->id), other->id);
+        EXPECT_EQ(a->parent, other);
+        EXPECT_EQ(Names("UndoPushClusterMove").size(), 1);
+        EXPECT_EQ(Names("LogWrite"), QStringList{"CLUSTER_ADD \\Other \\A"});
+        // On its own parent: only marked changed.
+        PendingCallsClear();
+        other->changed = false;
+        EXPECT_EQ(ClusterMerge(a->id, other->id), other->id);
+        EXPECT_TRUE(other->changed);
+        EXPECT_TRUE(Records().isEmpty());
+        // A super group never goes into its own sub-groups.
+        other->AddSubCluster(top, false, false);
+        EXPECT_EQ(ClusterMerge(other->id, top->id), top->id);
+        EXPECT_EQ(other->parent, nullptr);
+        EXPECT_EQ(top->parent, other);
+        EXPECT_TRUE(macrosBalanced());
+    }
+    {
+        SCOPED_TRACE("two regular groups");
+        PendingCallsClear();
+        g_logSuspended = false;
+        EXPECT_EQ(ClusterMerge(a->id, b->id), b->id);
+        EXPECT_EQ(a->parent, nullptr);  // it left its super group
+        EXPECT_EQ(Names("ObjectSetClusterWithSpace"), (QStringList{QString("1 %1 false false true").arg(b->id),
+                                                                    QString("3 %1 false false true").arg(b->id)}));
+        const QStringList logs = Names("LogWrite");
+        ASSERT_EQ(logs.size(), 2);
+        EXPECT_EQ(logs[0], "CLUSTER_MERGE >OUT< \\Other\\A");
+        EXPECT_EQ(logs[1], "CLUSTER_MERGE \\B \\A");
+        EXPECT_EQ(Names("UndoPushClusterCompact"), QStringList{"\\B 0 0 1 1 4 4"});
+        EXPECT_EQ(Names("PropListInvalidateType"), QStringList{"Cluster"});
+        EXPECT_FALSE(g_logSuspended);
+        EXPECT_TRUE(macrosBalanced());
+    }
+    {
+        SCOPED_TRACE("in the overview the target is the group under the mouse, except in a replay");
+        g_dOptions.overview = 1;
+        g_baseGroupingShown = 1;
+        g_objGroup[4] = b->id;
+        ObjSelect = 4;
+        PendingCallsClear();
+        EXPECT_EQ(ClusterMerge(a->id, other->id), -1);  // merged into b, no record in the overview
+        EXPECT_EQ(Names("ObjectSetClusterWithSpace").size(), 2);
+        EXPECT_TRUE(Names("LogWrite").isEmpty());
+        PendingCallsClear();
+        g_logReplaying = true;
+        EXPECT_EQ(ClusterMerge(a->id, other->id), other->id);
+        EXPECT_EQ(a->parent, other);
+        EXPECT_TRUE(macrosBalanced());
+        g_logReplaying = false;
+        g_dOptions.overview = 0;
+    }
+
+    // ClusterAdd.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClusterAdd(b->id, 99), -1);
+    EXPECT_EQ(ClusterAdd(-3, other->id), -1);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("ClusterAdd!\n"));
+    PendingCallsClear();
+    EXPECT_EQ(ClusterAdd(b->id, other->id), 0);
+    EXPECT_EQ(b->parent, other);
+    EXPECT_TRUE(Names("LogWrite").isEmpty());
+    EXPECT_EQ(PendingCallCount("myTreeView::MouseEntered"), 1);
+}
+
+TEST_F(ClusterDeletion, RegularAndSuperGroups)
+{
+    Start(12);
+    ClusterClass* top = NewGroup(true, "Top");
+    ClusterClass* a = NewGroup(false, "A");
+    ClusterClass* b = NewGroup(false, "B");
+    ClusterClass* c = NewGroup(false, "C");
+    for (ClusterClass* g : {a, b, c}) top->AddSubCluster(g, false, false);
+    top->AddObject(7, false, false, -1);
+    a->AddObjects({1, 2});
+
+    {
+        SCOPED_TRACE("a top-level super group releases its sub-groups to the top level, last to first");
+        PendingCallsClear();
+        ClusterDelete(top->id);
+        EXPECT_TRUE(top->subGroups.empty());
+        EXPECT_EQ(top->memberCount, -1);
+        EXPECT_EQ(top->fullName, "\\Top");
+        EXPECT_EQ(G(top->id), top);
+        for (ClusterClass* g : {a, b, c}) {
+            EXPECT_EQ(g->parent, nullptr);
+            EXPECT_EQ(g->level, 0);
+        }
+        EXPECT_EQ(Names("LogWrite"), (QStringList{"CLUSTER_MERGE >OUT< \\Top\\C", "CLUSTER_MERGE >OUT< \\Top\\B",
+                                                  "CLUSTER_MERGE >OUT< \\Top\\A", "CLUSTER_DELETE \\Top \\Top"}));
+        EXPECT_EQ(Names("ObjectDelete"), QStringList{"7"});  // the objects of the group itself
+        EXPECT_EQ(Names("UndoPushClusterDelete"), QStringList{"\\Top"});
+        EXPECT_EQ(Names("UndoMacroBegin"), QStringList{"delete group"});
+        EXPECT_EQ(PendingCallCount("UndoMacroEnd"), 1);
+        EXPECT_TRUE(g_clusterListDirty);
+    }
+    {
+        SCOPED_TRACE("a nested super group hands its sub-groups to its own parent");
+        ClusterClass* outer = NewGroup(true, "Outer");
+        ClusterClass* mid = NewGroup(true, "Mid");
+        outer->AddSubCluster(mid, false, false);
+        mid->AddSubCluster(b, false, false);
+        mid->AddSubCluster(c, false, false);
+        mid->AddObject(8, false, false, -1);
+        PendingCallsClear();
+        ClusterDelete(mid->id);
+        EXPECT_EQ(mid->memberCount, -1);
+        EXPECT_TRUE(mid->subGroups.empty());
+        EXPECT_EQ(mid->parent, nullptr);
+        EXPECT_EQ(outer->subGroups, (std::vector<ClusterClass*>{b, c}));  // b took Mid's place
+        EXPECT_EQ(b->parent, outer);
+        EXPECT_EQ(b->fullName, "\\Outer\\B");
+        EXPECT_EQ(b->level, 1);
+        EXPECT_EQ(Names("ObjectDelete"), QStringList{"8"});
+        EXPECT_EQ(Names("LogWrite"), (QStringList{"CLUSTER_ADD \\Outer \\Outer\\Mid\\C",
+                                                  "CLUSTER_ADD \\Outer \\Outer\\Mid\\B",
+                                                  "CLUSTER_MERGE >OUT< \\Outer\\Mid", "CLUSTER_DELETE \\Mid \\Mid"}));
+    }
+    {
+        SCOPED_TRACE("a regular group deletes its objects and leaves its parent");
+        ClusterClass* outer = G(ClusterFindByName("\\Outer", 1));
+        outer->AddSubCluster(a, false, false);
+        PendingCallsClear();
+        ClusterDelete(a->id);
+        EXPECT_EQ(Names("ObjectDelete"), (QStringList{"1", "2"}));
+        EXPECT_EQ(a->parent, nullptr);
+        EXPECT_EQ(a->memberCount, -1);
+    }
+    testing::internal::CaptureStderr();
+    ClusterDelete(99);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("ClusterDelete!"));
+}
+
+TEST_F(ClusterSupers, FromThePathColumns)
+{
+    Start(6);
+    ASSERT_EQ(PropNameHash("Cluster"), "2467349338");
+    for (int obj : {0, 1}) {
+        g_objAttribs[size_t(obj)]["Cluster"] = "C";
+        g_objAttribs[size_t(obj)]["SUPERCLUSTER_2467349338_01"] = "\\A";
+        g_objAttribs[size_t(obj)]["SUPERCLUSTER_2467349338_02"] = "\\A\\B";
+    }
+    g_objAttribs[2]["Cluster"] = "D";
+    g_objAttribs[3]["Cluster"] = "C";  // deeper members do not decide
+    g_objAttribs[3]["SUPERCLUSTER_2467349338_01"] = "\\Z";
+    // A group whose slot 0 is free is read from its first member.
+    for (int obj : {4, 5}) {
+        g_objAttribs[size_t(obj)]["Cluster"] = "E";
+        g_objAttribs[size_t(obj)]["SUPERCLUSTER_2467349338_01"] = "\\Q";
+    }
+    // As a regrouping makes them: one group per key, named from the key.
+    const std::vector<std::vector<int>> members = {{0, 1, 3}, {2}, {4, 5}};
+    for (const QString& key : {QString("\\A\\B\\C"), QString("D"), QString("\\Q\\E")}) {
+        const int id = g_clusterCount;
+        g_clusters->push_back(new ClusterClass(id, false));
+        G(id)->SetFullName(key, false);
+        G(id)->AddObjects(members[size_t(id)]);
+        for (int obj : members[size_t(id)]) g_objGroup[obj] = id;
+        ++g_clusterCount;
+    }
+    G(2)->RemoveObject(4);
+    PendingCallsClear();
+    g_clusterListDirty = false;
+
+    EXPECT_TRUE(ClusterMakeSupersFromData());
+    ClusterClass* c = G(0);
+    ASSERT_NE(c->parent, nullptr);
+    ClusterClass* ab = c->parent;
+    ASSERT_NE(ab->parent, nullptr);
+    ClusterClass* a = ab->parent;
+    EXPECT_TRUE(ab->isSuper && a->isSuper);
+    EXPECT_EQ(a->fullName, "\\A");
+    EXPECT_EQ(a->parent, nullptr);
+    EXPECT_EQ(ab->fullName, "\\A\\B");
+    EXPECT_EQ(c->fullName, "\\A\\B\\C");
+    EXPECT_EQ(ClusterFindByName("\\A\\B", 1), ab->id);
+    EXPECT_EQ(G(1)->parent, nullptr);
+    EXPECT_EQ(G(1)->fullName, "\\D");
+    ASSERT_NE(G(2)->parent, nullptr);
+    EXPECT_EQ(G(2)->parent->fullName, "\\Q");
+    EXPECT_EQ(G(2)->fullName, "\\Q\\E");
+    EXPECT_TRUE(g_clusterListDirty);
+    EXPECT_EQ(Names("ClusterClass::Compact"), (QStringList{"\\A true false", "\\Q true false"}));
+    EXPECT_FALSE(ClusterMakeSupersFromData());  // nothing left to nest
+}
+
+TEST_F(ClusterSupers, AddSclusterFromDataCases)
+{
+    Start(10);
+    ClusterClass* p = NewGroup(true, "P");
+    ClusterClass* x = NewGroup(false, "X");
+    p->AddSubCluster(x, false, false);  // \P\X
+    x->AddObjects({1, 2});
+    ClusterClass* s = NewGroup(true, "S");
+    ClusterClass* r = NewGroup(false, "R");
+    r->AddObjects({3});
+    p->AddSubCluster(r, false, false);  // \P\R
+    std::vector<ClusterClass*> g;
+    for (int i = 0; i < 3; ++i) {
+        g.push_back(NewGroup(false, QString("G%1").arg(i)));
+        g.back()->AddObjects({5 + i});
+    }
+
+    const int xId = x->id;  // x itself is replaced below
+    {
+        SCOPED_TRACE("the path is the group's own full name: a super group replaces it");
+        const int id = xId;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(AddSclusterFromData("\\P\\X", id), id);
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("AddSclusterFromData \\P\\X \\P\\X"));
+        ClusterClass* now = G(id);
+        EXPECT_TRUE(now->isSuper);
+        EXPECT_EQ(now->fullName, "\\P\\X");
+        EXPECT_EQ(now->innerGroup->slotObject, (std::vector<int>{1, 2}));
+        EXPECT_EQ(std::count(p->subGroups.begin(), p->subGroups.end(), now), 1);
+        EXPECT_EQ(now->parent, p);
+    }
+    {
+        SCOPED_TRACE("an existing super group takes the group");
+        EXPECT_EQ(AddSclusterFromData("\\S", g[0]->id), s->id);
+        EXPECT_EQ(g[0]->parent, s);
+    }
+    {
+        SCOPED_TRACE("an existing regular group is replaced in place by a super group");
+        const int id = r->id;
+        EXPECT_EQ(AddSclusterFromData("\\P\\R", g[1]->id), id);
+        ClusterClass* now = G(id);
+        EXPECT_TRUE(now->isSuper);
+        EXPECT_EQ(now->fullName, "\\P\\R");
+        EXPECT_EQ(now->parent, p);
+        EXPECT_EQ(now->innerGroup->slotObject, std::vector<int>{3});
+        EXPECT_EQ(g[1]->parent, now);
+        EXPECT_EQ(g[1]->fullName, "\\P\\R\\G1");
+        for (const ClusterClass* sub : p->subGroups) EXPECT_TRUE(sub == now || sub == G(xId));
+        EXPECT_EQ(p->subGroups.size(), 2u);
+    }
+    {
+        SCOPED_TRACE("a new path: a new super group");
+        const int count = g_clusterCount;
+        EXPECT_EQ(AddSclusterFromData("\\New\\Path", g[2]->id), count);
+        EXPECT_EQ(G(count)->fullName, "\\New\\Path");
+        EXPECT_TRUE(G(count)->isSuper);
+        EXPECT_EQ(g[2]->parent, G(count));
+    }
+    std::vector<ClusterClass*> all(g_clusters->begin(), g_clusters->end());
+    ExpectLinkedInside(all);
+}
+
+TEST_F(ClusterHome, SaveRestoreAndDrop)
+{
+    Start(8);
+    g_baseGroupingShown = 1;
+    ClusterClass* s = NewGroup(true, "S");
+    ClusterClass* a = NewGroup(false, "A");
+    ClusterClass* b = NewGroup(false, "B");
+    s->AddSubCluster(a, false, false);
+    a->AddObjects({0, 1, 2});
+    b->AddObjects({3, 4});
+    s->AddObject(5, false, false, -1);
+    for (int obj : {0, 1, 2}) g_objGroup[obj] = a->id;
+    for (int obj : {3, 4}) g_objGroup[obj] = b->id;
+    g_objGroup[5] = s->id;
+    a->position = Vec3f(-30, -5, 0.1f);
+    b->animating = true;
+    b->animTo = Vec3f(-70, 0, 0);
+
+    PendingCallsClear();
+    ClusterSaveHome();
+    EXPECT_EQ(CallsOf({"Undo", "ClusterClass::AnimateStop"}),
+              (QStringList{"UndoRecordingOff()", "ClusterClass::AnimateStop(\\B)", "UndoRecordingRestore()"}));
+    ASSERT_EQ(g_homeClusters.size(), 3u);
+    EXPECT_EQ(g_homeClusterCount, 3);
+    ExpectLinkedInside(g_homeClusters);
+    for (int obj = 0; obj < g_objCount; ++obj) EXPECT_EQ(g_objHomeGroup[obj], g_objGroup[obj]);
+
+    // Another grouping replaces the groups; restoring brings the base grouping back.
+    std::vector<QString> names;
+    std::vector<Vec3f> positions;
+    std::vector<std::vector<int>> slotTables;
+    for (const ClusterClass* h : g_homeClusters) {
+        names.push_back(h->fullName);
+        positions.push_back(h->position);
+        slotTables.push_back(h->slotObject);
+    }
+    EXPECT_EQ(positions[size_t(b->id)], Vec3f(-70, 0, 0));
+    const std::vector<int> groups(g_objGroup, g_objGroup + g_objCount);
+    const int superId = s->id;
+    ClusterDeleteAll();
+    EXPECT_EQ(g_clusterCount, 0);
+    for (int obj = 0; obj < g_objCount; ++obj) EXPECT_EQ(g_objGroup[obj], -1);
+    g_baseGroupingShown = 0;  // another grouping is shown
+    NewGroup(false, "Other");
+
+    ClusterRestoreHome();
+    ASSERT_EQ(g_clusterCount, 3);
+    ASSERT_EQ(g_clusters->size(), 3u);
+    for (int id = 0; id < 3; ++id) {
+        EXPECT_EQ(G(id)->fullName, names[size_t(id)]);
+        EXPECT_EQ(G(id)->position, positions[size_t(id)]);
+        EXPECT_EQ(G(id)->slotObject, slotTables[size_t(id)]);
+        EXPECT_NE(G(id), g_homeClusters[size_t(id)]);
+    }
+    EXPECT_EQ(std::vector<int>(g_objGroup, g_objGroup + g_objCount), groups);
+    ExpectLinkedInside(*g_clusters);
+    EXPECT_EQ(G(superId)->innerGroup->slotObject, std::vector<int>{5});
+    // The restored groups are named and nest as before.
+    EXPECT_EQ(ClusterFindByName("\\S\\A", 0), 1);
+    NewGroup(false, "B");
+    EXPECT_EQ(G(3)->shortName, "B_1");
+
+    // Dropping the home groups; restoring without home groups changes nothing.
+    ClusterDropHome();
+    EXPECT_EQ(g_homeClusterCount, 0);
+    EXPECT_TRUE(g_homeClusters.empty());
+    for (int obj = 0; obj < g_objCount; ++obj) EXPECT_EQ(g_objHomeGroup[obj], -1);
+    ClusterClass* before = G(0);
+    ClusterRestoreHome();
+    EXPECT_EQ(G(0), before);
+    EXPECT_EQ(g_clusterCount, 4);
+}
