@@ -124,8 +124,8 @@ TEST_F(ClusterCreation, FromSelection)
     EXPECT_EQ(G(1)->shortName, "New");
     EXPECT_EQ(Names("LogWrite"), (QStringList{"CLUSTER_CREATE REGULAR \\Group_1", "CLUSTER_RENAME \\Group_1 \\New"}));
     EXPECT_EQ(Names("ObjectSetClusterWithSpace"), QStringList{"2 1 true false true"});
-    EXPECT_EQ(Names("PropListAdd"), QStringList{"Cluster true"});
-    EXPECT_EQ(Names("PropListInvalidateType"), QStringList{"Cluster"});
+    EXPECT_TRUE(g_propList.IsRegistered("Cluster"));
+    EXPECT_EQ(g_propList.CachedType("Cluster"), -1);  // retyped on the next request
     EXPECT_TRUE(g_clusterListDirty);
 
     // A typed name with the separator is refused with a message.
@@ -272,10 +272,7 @@ TEST_F(ClusterLookup, NameListForTheGroupSlider)
         const ClusterClass* g = G(ids[k].toInt());
         EXPECT_EQ(names[k], g->shortName.isEmpty() ? "No_Info" : g->shortName);
     }
-    // The typed order needs the typed sorting; its stand-in keeps text order.
-    if (PendingCallCount("SortTypedValues") == 0) {
-        EXPECT_EQ(names, (QStringList{"2", "10", "No_Info"}));
-    }
+    EXPECT_EQ(names, (QStringList{"2", "10", "No_Info"}));  // typed order
 }
 
 TEST_F(ClusterMerging, Paths)
@@ -342,6 +339,9 @@ TEST_F(ClusterMerging, Paths)
         SCOPED_TRACE("two regular groups");
         PendingCallsClear();
         g_logSuspended = false;
+        PropListAdd("Cluster", false);
+        g_propList.GetType("Cluster", false);
+        ASSERT_NE(g_propList.CachedType("Cluster"), -1);
         EXPECT_EQ(ClusterMerge(a->id, b->id), b->id);
         EXPECT_EQ(a->parent, nullptr);  // it left its super group
         EXPECT_EQ(Names("ObjectSetClusterWithSpace"), (QStringList{QString("1 %1 false false true").arg(b->id),
@@ -351,7 +351,7 @@ TEST_F(ClusterMerging, Paths)
         EXPECT_EQ(logs[0], "CLUSTER_MERGE >OUT< \\Other\\A");
         EXPECT_EQ(logs[1], "CLUSTER_MERGE \\B \\A");
         EXPECT_EQ(Names("UndoPushClusterCompact"), QStringList{"\\B 0 0 1 1 4 4"});
-        EXPECT_EQ(Names("PropListInvalidateType"), QStringList{"Cluster"});
+        EXPECT_EQ(g_propList.CachedType("Cluster"), -1);
         EXPECT_FALSE(g_logSuspended);
         EXPECT_TRUE(macrosBalanced());
     }
