@@ -31,3 +31,18 @@ void ObjectSetClusterWithSpace(int obj, int group, bool animate, bool makeRoom, 
 void ObjectDeselect(int obj) { PENDING_STUB(QString::number(obj)); }
 void ObjectDelete(int obj) { PENDING_STUB(QString::number(obj)); }
 
+// ---- called by the undo commands
+void ObjectSelect(int obj) { PENDING_STUB(QString::number(obj)); }
+
+bool ObjectUndelete(int obj, int group, int slot, int homeGroup, int homeSlot)
+{
+    PENDING_STUB(QString("%1 %2 %3 %4 %5").arg(obj).arg(group).arg(slot).arg(homeGroup).arg(homeSlot));
+    return PendingResult(__func__, 0) != 0;
+}
+
+int ObjectRecluster(const QString& property, int flags)
+{
+    PENDING_STUB(QString("%1 %2").arg(property).arg(flags));
+    return int(PendingResult(__func__, 0));
+}
+

@@ -20,6 +20,8 @@ void ObjGenList(int obj, const float colour[4])
     PENDING_STUB(QString("%1 %2 %3 %4 %5").arg(obj).arg(colour[0]).arg(colour[1]).arg(colour[2]).arg(colour[3]));
 }
 
+void Pg_RemoveFingerprintFile() { PENDING_STUB(); }
+
 void WorkerThreadsAbort() { PENDING_STUB(); }
 void WorkerThreadsWait() { PENDING_STUB(); }
 

@@ -1,6 +1,7 @@
 // Stubs of the scene.
 #include "PendingLog.h"
 
+#include "Camera/Camera.h"
 #include "Object/ObjectTable.h"
 #include "opengl/GLStartup.h"
 #include "opengl/ObjectMoves.h"
@@ -41,3 +42,10 @@ void ObjectAnimStart(int object, const Vec3f& from, const Vec3f& to, bool arc, b
 
 // The argument text is "w h".
 void FboInit(int32_t w, int32_t h) { PendingCall(__func__, QString("%1 %2").arg(w).arg(h)); }
+
+// Refused: nothing scales.
+bool CameraScale(float factor)
+{
+    PENDING_STUB(QString::number(double(factor)));
+    return PendingResult(__func__, 0) != 0;
+}

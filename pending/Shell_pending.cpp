@@ -8,6 +8,7 @@ void MainApplyPrefsToUi() { PendingCall(__func__); }
 void MainDisableSaveActions() { PENDING_STUB(); }
 void MainEnableSaveActions() { PENDING_STUB(); }
 void MainSetWindowModified(bool modified) { PENDING_STUB(modified ? "true" : "false"); }
+void MainSetCurrSel(int selectionSet) { PENDING_STUB(QString::number(selectionSet)); }
 void MainHideViews() { PENDING_STUB(); }
 void MainShowSceneView() { PENDING_STUB(); }
 void MainViewLoad() { PENDING_STUB(); }

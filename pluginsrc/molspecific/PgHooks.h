@@ -21,6 +21,8 @@ int Pg_AddFiles(const QStringList& files);
 
 // Rebuilds the object's display list with carbon in the colour.
 void ObjGenList(int obj, const float colour[4]);
+// Deletes the fingerprint file of the data directory when it exists.
+void Pg_RemoveFingerprintFile();
 // Centres the object's molecule on its heavy-atom centroid (kept in
 // g_objCentroid) and returns its radius; 1 for an index outside the table.
 float ObjCenter(int obj);

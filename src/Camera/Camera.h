@@ -14,3 +14,6 @@ struct CameraState {
 };
 
 extern CameraState g_camera;
+
+// Scales the camera about the origin; false when refused.
+bool CameraScale(float factor);

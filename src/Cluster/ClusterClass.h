@@ -141,6 +141,14 @@ public:
     void Place(const Vec3f& pos, bool journal, bool markParent);
     void AnimateStop();
     void Compact(bool recursive, bool journal);
+    // Moves fixed groups too; pushes "group move fixed".
+    void PlaceFixed(const Vec3f& pos, bool journal, bool markParent);
+    // Drops one free slot before the last; 0, or -1 when refused.
+    int RemoveSlot(int slot);
+
+    // State.
+    void SetDone(bool isDone, bool journal);
+    void SetHidden(bool hide, bool journal);
 
 private:
     ClusterClass* Innermost();

@@ -9,3 +9,5 @@ extern bool g_sceneBoundsValid;
 // The scene box, recomputed when the cache is not valid; the empty box when
 // there is no visible top-level group.
 Box3f ClusterSceneBounds();
+// Clears g_sceneBoundsValid.
+void ClusterInvalidateBounds();

@@ -24,3 +24,6 @@ extern int g_nbFloatLabels;
 
 // Deletes the object: it leaves its group (with its own undo record).
 void ObjectDelete(int obj);
+// Puts a deleted object back into the group and home group at their slots;
+// true when it was restored.
+bool ObjectUndelete(int obj, int group, int slot, int homeGroup, int homeSlot);

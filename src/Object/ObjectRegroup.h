@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// Groups every object by the property's values (mode bits: 1 lay out,
+// 2 the stored layout first, 4 animate); makes the property's undo stack active.
+int ObjectRecluster(const QString& property, int flags);
 // Writes the group's short name into the object's grouping property; with
 // journal an "OBJ_MOVE" record.
 void ObjectSetClusterAttrib(int obj, int group, bool journal);

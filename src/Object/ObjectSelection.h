@@ -1,4 +1,5 @@
 // Selection of objects.
 #pragma once
 
+void ObjectSelect(int obj);
 void ObjectDeselect(int obj);

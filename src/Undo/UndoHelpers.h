@@ -1,35 +1,78 @@
-// Undo helpers: pushing commands onto the active stack and switching recording.
+// Undo helpers: the undo group with one stack per grouping property, the push
+// functions of the commands, macros and the nesting recording switch.
 #pragma once
 
 #include <map>
 #include <vector>
 
+#include <QByteArray>
+#include <QModelIndex>
 #include <QString>
 
 #include "Math3D/Math3D.h"
 
 class ClusterClass;
+class QUndoGroup;
+class QUndoStack;
 
-// Pushes "object property"; nothing while recording is off.
+// The one undo group; each stack in it is named after a grouping property.
+extern QUndoGroup* g_undoGroup;
+// Push functions create commands and macros open only while this is set.
+extern bool g_undoRecording;
+// Saved values of g_undoRecording, one byte each, last saved last.
+extern QByteArray g_undoRecordingStack;
+
+// Makes the stack of the grouping property the active one, creating it when
+// there is none, and returns it.
+QUndoStack* UndoStackActivate(const QString& property);
+
+// Push functions.  Each is called after the edit was made, does nothing while
+// recording is off or when there is no active stack, and stores groups by
+// their full names.
+// homeGroups: the names are home groups of the base grouping (a move between
+// home groups while another grouping is shown), not groups of the shown one.
+void UndoPushObjMove(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
+                     bool homeGroups = false);
 void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue);
-
-// Group commands; each stores the group's full name and does nothing while
-// recording is off.
+void UndoPushObjDelete(int obj, const QString& groupName, int slot, const QString& homeGroupName, int homeSlot);
+void UndoPushObjSelect(int obj, int selectionSet);
+void UndoPushObjDeselect(int obj, int selectionSet);
 void UndoPushClusterCreate(ClusterClass* group, bool super);
 void UndoPushClusterDelete(ClusterClass* group);
 void UndoPushClusterMove(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos);
+void UndoPushClusterMoveFixed(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos);
 void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group);
+void UndoPushClusterState(ClusterClass* group, const float ownColour[4], bool doneBefore);
+void UndoPushClusterHide(ClusterClass* group, bool hidden);
+// The slot state of a super group is its inner group's.
 void UndoPushClusterCompact(ClusterClass* group, int oldLastSlot, int newLastSlot, int oldColumns, int newColumns,
                             const std::vector<int>& oldSlots, const std::map<int, int>& oldMap,
                             const std::vector<int>& newSlots, const std::map<int, int>& newMap);
+void UndoPushHomothety(float factor);
+void UndoPushRecluster(const QString& oldProperty, const QString& newProperty);
 void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent);
 void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent);
+void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const QModelIndex& cell);
 
-// Begin and end of a several-step edit; paired in the same function.
+// Begin and end of a several-step edit, paired in the same function.  The end
+// closes the macro on the stack where its begin opened it; a begin made while
+// recording was off opens nothing and its end closes nothing.
 void UndoMacroBegin(const QString& text);
 void UndoMacroEnd();
 
-// Each Off is paired with one Restore in the same function, so the calls nest.
+// Each Off and On is paired with one Restore in the same function, so the
+// calls nest.
 void UndoRecordingOff();
+void UndoRecordingOn();
 void UndoRecordingRestore();
+
+// Undo and redo of the active stack with recording off.  Unless the caller
+// has suspended the journal, an "UNDO" (or "REDO") record is written first
+// and the journal stays suspended while the commands run.
+void UndoGroupUndo();
+void UndoGroupRedo();
+
+// 0 when there is no stack, else the number of commands on the active stack.
+int UndoStackCount();
+// Removes and deletes every stack with its commands.
 void UndoRemoveStacks();

@@ -8,6 +8,8 @@
 void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
 void MainEnableSaveActions();
 void MainSetWindowModified(bool modified);
+// Makes the selection set current (0..3, -1 for all sets).
+void MainSetCurrSel(int selectionSet);
 
 void MainHideViews();           // hides the start label and the central widget
 void MainShowSceneView();       // shows the central widget and the scene view

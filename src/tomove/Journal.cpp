@@ -1,3 +1,207 @@
 #include "tomove/Journal.h"
 
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <locale.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "Preferences/Options.h"
+#include "molspecific/PgHooks.h"
+#include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainHelpers.h"
+#include "tomove/JournalReplay.h"
+
+QFile g_logFile;
+QString g_logFileName;
+QTextStream g_logOut;
+QTextStream g_logIn;
+QStringList g_logKeywords;
 QString g_noInfo = QStringLiteral("No_Info");
+const QString g_familyWord = QStringLiteral("Halbrin");
+
+namespace {
+
+// The empty-field marker of the file format; never translated.
+const QLatin1String kEmptyField("No_Info");
+
+const char* const kKeywords[LOG_RECORD_COUNT] = {
+    "OBJ_MOVE",       "OBJ_PROP",        "OBJ_DELETE",     "OBJ_RENAME",      "OBJ_SELECT",
+    "CLUSTER_CREATE", "CLUSTER_DELETE",  "CLUSTER_MOVE",   "CLUSTER_MERGE",   "CLUSTER_RENAME",
+    "CLUSTER_STATE",  "TO_SUPERCLUSTER", "CLUSTER_HIDE",   "CLUSTER_COMPACT", "COMPACT_ALL",
+    "HOMOTHETY",      "UNDO",            "REDO",           "ADD_FILTER",      "REMOVE_FILTER",
+    "SET_SELECTION",  "RECLUSTER",       "OBJ_DELPROP",    "DELPROP",         "PROTECT",
+    "PROP_RENAME",    "CLUSTER_ADD",     "SET_CLUSTERPROP", "TAG_ADD",        "TAG_Current",
+    "OBJ_PROPFULL",   "PORT_ADD",        "PORT_DELETE",    "PORT_MOVE",       "PORT_SIZE",
+    "PORT_CHANGE",    "FILTER_ADD",      "FILTER_DELETE",  "FILTER_FORMULA",  "RAMP_ADD",
+    "RAMP_DELETE",    "LOGFOCUSTIME",    "COLPROP",        "FILTERS",         "OBJ_UNDELETE",
+    "HIDDENPROP"};
+
+// Numbers in the journal never follow the user's locale.
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return c;
+}
+
+// printf into a buffer of 10000 bytes, or exactly as large as the text needs.
+QByteArray FormatInCLocale(const char* format, va_list args)
+{
+    const locale_t c = CLocale();
+    const locale_t previous = c ? uselocale(c) : locale_t(nullptr);
+    char buffer[10000];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
+    va_end(copy);
+    QByteArray text;
+    if (n >= int(sizeof buffer)) {
+        text.resize(n);
+        std::vsnprintf(text.data(), size_t(n) + 1, format, args);
+    } else if (n > 0) {
+        text = QByteArray(buffer, n);
+    }
+    if (c) uselocale(previous);
+    return text;
+}
+
+void Attach()
+{
+    g_logOut.setDevice(&g_logFile);
+    g_logOut.setCodec("UTF-8");
+}
+
+// Each field is one line of its own.
+inline void WriteField(const QString& field) { LogWriteLine(LogEscape(field)); }
+
+bool StartRecord(int type)
+{
+    if (g_logSuspended || !g_logFile.isOpen()) return false;
+    if (type < 0 || type >= g_logKeywords.size()) {
+        DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
+        return false;
+    }
+    LogWriteLine(g_logKeywords[type]);
+    return true;
+}
+
+}  // namespace
+
+void LogKeywordsInit()
+{
+    g_logKeywords.clear();
+    for (const char* keyword : kKeywords) g_logKeywords << QString::fromLatin1(keyword);
+}
+
+int LogFileOpen(const QString& path)
+{
+    g_logSuspended = false;
+    if (g_opt.noLog) {
+        g_logSuspended = true;
+        return 0;
+    }
+    g_logFileName = path;
+    if (QFileInfo::exists(path)) {
+        const int replayed = LogUseFile(path);
+        if (replayed > 0) return replayed;
+    }
+
+    // A new session: the stored layouts and fingerprints belong to the old one.
+    LogFileClose();
+    const QDir dir = QFileInfo(path).absoluteDir();
+    const QFileInfoList layouts =
+        dir.entryInfoList(QStringList{QStringLiteral("*.layout")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& layout : layouts) QFile::remove(layout.absoluteFilePath());
+    Pg_RemoveFingerprintFile();
+
+    g_logFile.setFileName(path);
+    if (!g_logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        MainMessage(QCoreApplication::translate("", "cannot open logfile LogFileOpen 0"));
+        return 0;
+    }
+    Attach();
+    return 0;
+}
+
+int LogFileClose()
+{
+    if (g_logFile.isOpen()) {
+        g_logOut.flush();
+        g_logOut.setDevice(nullptr);
+        g_logFile.close();
+    }
+    return 0;
+}
+
+void LogFileDelete()
+{
+    if (g_logFileName.isEmpty() || !QFileInfo::exists(g_logFileName)) return;
+    if (!QFile::remove(g_logFileName)) MainMessage(QCoreApplication::translate("", "Cannot delete old logfile"));
+}
+
+void LogWrite(int type, const QString& first, const QString& second)
+{
+    if (!StartRecord(type)) return;
+    WriteField(first);
+    WriteField(second);
+}
+
+void LogWrite3(int type, const QString& first, const QString& second, const QString& third)
+{
+    if (!StartRecord(type)) return;
+    WriteField(first);
+    WriteField(second);
+    WriteField(third);
+}
+
+void LogPrintf(const char* format, ...)
+{
+    if (!format || !g_logFile.isOpen()) return;
+    va_list args;
+    va_start(args, format);
+    const QByteArray text = FormatInCLocale(format, args);
+    va_end(args);
+    // Raw bytes, as they were formatted.
+    g_logOut.flush();
+    g_logFile.write(text);
+    g_logFile.flush();
+}
+
+void LogWriteLine(const QString& text)
+{
+    if (!g_logFile.isOpen()) return;
+    g_logOut << text << '\n';
+    g_logOut.flush();
+}
+
+void LogWriteHeader(const QStringList& files, const QString& groupingProperty)
+{
+    LogPrintf("%d\n", int(files.size()));
+    for (const QString& file : files) LogPrintf("%s\n", LogEscape(file).toLatin1().constData());
+    LogPrintf("%s\n", LogEscape(groupingProperty).toLatin1().constData());
+}
+
+QString LogEscape(const QString& text)
+{
+    if (text.isEmpty()) return kEmptyField;
+    QString plain = text;
+    plain.replace(QLatin1Char('\n'), QChar(0x00EB));
+    return QString::fromLatin1(plain.toUtf8().toPercentEncoding());
+}
+
+QString LogUnescape(const QString& word)
+{
+    if (word == kEmptyField) return QString();
+    QString text = QString::fromUtf8(QByteArray::fromPercentEncoding(word.toUtf8()));
+    text.replace(QChar(0x00EB), QLatin1Char('\n'));
+    return text;
+}
+
+QString LogPositionText(float x, float y)
+{
+    // QString::asprintf formats numbers in the C locale.
+    return QString::asprintf("%.3f %.3f", double(x), double(y));
+}

@@ -1,26 +1,107 @@
-// Session journal writing: records of edits appended to "log.log".
+// Session journal writing: records of edits appended to "log.log" in the
+// hidden data directory, one line per keyword and per field, each line
+// flushed as soon as it is written.
 #pragma once
 
+#include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTextStream>
 
-// Record types: positions of the keywords in the journal's keyword list.
+// Record types: positions of the keywords in g_logKeywords.  The ids of the
+// undo commands of the same edits are these numbers.
 enum LogRecord {
+    LOG_OBJ_MOVE = 0,
     LOG_OBJ_PROP = 1,
+    LOG_OBJ_DELETE = 2,
+    LOG_OBJ_RENAME = 3,  // ignored
+    LOG_OBJ_SELECT = 4,  // ignored
     LOG_CLUSTER_CREATE = 5,
     LOG_CLUSTER_DELETE = 6,
+    LOG_CLUSTER_MOVE = 7,
     LOG_CLUSTER_MERGE = 8,
     LOG_CLUSTER_RENAME = 9,
+    LOG_CLUSTER_STATE = 10,
+    LOG_TO_SUPERCLUSTER = 11,  // ignored
+    LOG_CLUSTER_HIDE = 12,
+    LOG_CLUSTER_COMPACT = 13,
+    LOG_COMPACT_ALL = 14,
+    LOG_HOMOTHETY = 15,
+    LOG_UNDO = 16,
+    LOG_REDO = 17,
+    LOG_ADD_FILTER = 18,     // ignored
+    LOG_REMOVE_FILTER = 19,  // ignored
+    LOG_SET_SELECTION = 20,  // ignored
+    LOG_RECLUSTER = 21,
     LOG_OBJ_DELPROP = 22,
     LOG_DELPROP = 23,
     LOG_PROTECT = 24,
     LOG_PROP_RENAME = 25,
     LOG_CLUSTER_ADD = 26,
+    LOG_SET_CLUSTERPROP = 27,
+    LOG_TAG_ADD = 28,
+    LOG_TAG_CURRENT = 29,
     LOG_OBJ_PROPFULL = 30,
+    LOG_PORT_ADD = 31,  // 31 to 40 ignored
+    LOG_PORT_DELETE = 32,
+    LOG_PORT_MOVE = 33,
+    LOG_PORT_SIZE = 34,
+    LOG_PORT_CHANGE = 35,
+    LOG_FILTER_ADD = 36,
+    LOG_FILTER_DELETE = 37,
+    LOG_FILTER_FORMULA = 38,
+    LOG_RAMP_ADD = 39,
+    LOG_RAMP_DELETE = 40,
+    LOG_LOGFOCUSTIME = 41,  // structures of their own, written by compaction
+    LOG_COLPROP = 42,
+    LOG_FILTERS = 43,
+    LOG_OBJ_UNDELETE = 44,
+    LOG_HIDDENPROP = 45,
+    LOG_RECORD_COUNT = 46
 };
 
-// Two-field and three-field records; nothing is written while g_logSuspended is set.
+extern QFile g_logFile;          // open while a session is journalled
+extern QString g_logFileName;    // g_dataDir + "log.log", set by LogFileOpen
+extern QTextStream g_logOut;     // writes g_logFile
+extern QTextStream g_logIn;      // reads the journal during replay
+extern QStringList g_logKeywords;  // the 46 keywords; empty until LogKeywordsInit
+// The user-interface text "No_Info" (a group without a name).  The journal's
+// empty-field marker is always the literal "No_Info", whatever the interface
+// language, so that a journal reads back under any translation.
+extern QString g_noInfo;
+extern const QString g_familyWord;  // "Halbrin": compaction's grouping word and marker
+
+// Fills g_logKeywords; start-up calls it once (repeating it is harmless).
+void LogKeywordsInit();
+
+// Opens the journal at path: 1 when an existing journal was replayed, 255 when
+// it could not be read, 0 when a new journal was created, when creating it
+// failed (a message is shown) or under "-nolog".  A new journal deletes the
+// "*.layout" files of its directory and the fingerprint file first.
+int LogFileOpen(const QString& path);
+int LogFileClose();  // 0
+// Deletes the file at g_logFileName when it exists; a message when it cannot.
+void LogFileDelete();
+
+// Records of the given type with two or three fields; nothing while
+// g_logSuspended is set or the journal is closed.
 void LogWrite(int type, const QString& first, const QString& second);
 void LogWrite3(int type, const QString& first, const QString& second, const QString& third);
+// Raw text for the header: no encoding, no line end added, formatted in the C
+// locale and written whole whatever its length.  Written also while the
+// journal is suspended.  Data goes in through "%s", never as the format.
+void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One line and its line end, flushed, when the journal is open.
+void LogWriteLine(const QString& text);
+// The header of a new journal: the count, each data file and the grouping
+// property, the texts encoded as fields.
+void LogWriteHeader(const QStringList& files, const QString& groupingProperty);
 
-// The empty-field marker "No_Info"; also the title of a group without a name.
-extern QString g_noInfo;
+// The field encoding: "" <-> "No_Info"; otherwise line feeds become U+00EB
+// and the UTF-8 bytes are percent-encoded except A-Z a-z 0-9 - . _ ~, so a
+// field is always one word.
+QString LogEscape(const QString& text);
+QString LogUnescape(const QString& word);
+
+// The "CLUSTER_MOVE" field text: "%.3f %.3f" of x and y in the C locale.
+QString LogPositionText(float x, float y);

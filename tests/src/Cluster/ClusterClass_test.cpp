@@ -393,7 +393,7 @@ TEST_F(ClusterSubGroups, RefusalsAndRemovalOrder)
     ClusterClass* a = NewGroup(false, "A");
     ASSERT_EQ(top->AddSubCluster(mid, false, false), 0);
     ASSERT_EQ(mid->AddSubCluster(low, false, false), 0);
-    PendingCallsClear();
+    Mark();
 
     struct Refusal {
         const char* what;
@@ -409,6 +409,7 @@ TEST_F(ClusterSubGroups, RefusalsAndRemovalOrder)
         EXPECT_EQ(r.host->AddSubCluster(r.sub, true, true), -1);
     }
     EXPECT_TRUE(Records().isEmpty());
+    EXPECT_TRUE(UndoEntries().isEmpty());
     EXPECT_EQ(top->subGroups, std::vector<ClusterClass*>{mid});
     EXPECT_EQ(mid->subGroups, std::vector<ClusterClass*>{low});
     EXPECT_TRUE(low->subGroups.empty());
@@ -423,11 +424,12 @@ TEST_F(ClusterSubGroups, RefusalsAndRemovalOrder)
     EXPECT_EQ(mid->AddSubCluster(low, true, true), 0);
     EXPECT_TRUE(mid->changed && top->changed);
     EXPECT_TRUE(Records().isEmpty());
+    EXPECT_TRUE(UndoEntries().isEmpty());
 
     // Journalled add and remove; the last entry fills the gap.
     ClusterClass* b = NewGroup(false, "B");
     ClusterClass* c = NewGroup(false, "C");
-    PendingCallsClear();
+    Mark();
     for (ClusterClass* sub : {a, b, c}) low->AddSubCluster(sub, false, true);
     EXPECT_EQ(low->RemoveSubCluster(a, true), 0);
     EXPECT_EQ(low->subGroups, (std::vector<ClusterClass*>{c, b}));
@@ -437,15 +439,19 @@ TEST_F(ClusterSubGroups, RefusalsAndRemovalOrder)
     EXPECT_EQ(a->fullName, "\\A");
     EXPECT_EQ(Records(), (QStringList{
                              // The journal names the sub-group as it was found before the edit.
-                             "LogWrite(CLUSTER_ADD \\Top\\Mid\\Low \\A)",
-                             "UndoPushClusterAddCluster(\\Top\\Mid\\Low\\A \\Top\\Mid\\Low)",
-                             "LogWrite(CLUSTER_ADD \\Top\\Mid\\Low \\B)",
-                             "UndoPushClusterAddCluster(\\Top\\Mid\\Low\\B \\Top\\Mid\\Low)",
-                             "LogWrite(CLUSTER_ADD \\Top\\Mid\\Low \\C)",
-                             "UndoPushClusterAddCluster(\\Top\\Mid\\Low\\C \\Top\\Mid\\Low)",
-                             "LogWrite(CLUSTER_MERGE >OUT< \\Top\\Mid\\Low\\A)",
-                             "UndoPushClusterRemoveCluster(\\A \\Top\\Mid\\Low)",
+                             "CLUSTER_ADD \\Top\\Mid\\Low \\A",
+                             "CLUSTER_ADD \\Top\\Mid\\Low \\B",
+                             "CLUSTER_ADD \\Top\\Mid\\Low \\C",
+                             "CLUSTER_MERGE >OUT< \\Top\\Mid\\Low\\A",
                          }));
+    EXPECT_EQ(UndoEntries(), (QStringList{"add group", "add group", "add group", "remove group"}));
+    // Undo takes A back in, then out of the group again.
+    UndoGroupUndo();
+    EXPECT_EQ(a->parent, low);
+    EXPECT_EQ(a->fullName, "\\Top\\Mid\\Low\\A");
+    UndoGroupUndo();
+    EXPECT_EQ(c->parent, nullptr);
+    EXPECT_EQ(low->memberCount, 2);
 }
 
 // Random nesting keeps counts, links, levels and full names in step.

@@ -1,5 +1,6 @@
-// Shared set-up of the group tests: an object table, a grouping, and readers
-// of the recorded calls of the neighbours that are not built yet.
+// Shared set-up of the group tests: an object table, a grouping, an open
+// journal, an empty undo stack, and readers of the recorded calls of the
+// neighbours that are not built yet.
 #pragma once
 
 #include <ostream>
@@ -16,6 +17,9 @@
 #include "Object/ObjectTable.h"
 #include "PendingLog.h"
 #include "Preferences/Options.h"
+#include "Undo/UndoHelpers.h"
+#include "support/JournalTestSupport.h"
+#include "tomove/Journal.h"
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -41,6 +45,11 @@ inline void Start(int n, const QString& property = QStringLiteral("Cluster"))
     g_clusterCount = 0;
     g_colorMode = true;
     g_camera.aspect = 1;
+    g_logSuspended = false;
+    g_undoRecording = true;
+    g_undoRecordingStack.clear();
+    journaltest::OpenJournal();
+    journaltest::UndoFreshStack(property);
     PendingCallsClear();
 }
 
@@ -67,8 +76,17 @@ inline QStringList CallsOf(const QStringList& prefixes)
     return out;
 }
 
-// Journal records and undo pushes.
-inline QStringList Records() { return CallsOf({"LogWrite", "UndoPush"}); }
+// Journal records since the last Mark, "KEYWORD field field".
+inline QStringList Records() { return journaltest::JournalRecords(); }
+// Commands of the active undo stack since the last Mark.
+inline QStringList UndoEntries() { return journaltest::UndoEntries(); }
+// Forgets the records, the undo commands and the recorded calls so far.
+inline void Mark()
+{
+    journaltest::JournalMark();
+    journaltest::UndoFreshStack(g_groupByProperty);
+    PendingCallsClear();
+}
 
 inline std::vector<int> Range(int from, int to)
 {

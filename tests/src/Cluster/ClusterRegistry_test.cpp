@@ -14,6 +14,9 @@
 #include "opengl/Picking.h"
 #include "tomove/JournalReplay.h"
 
+#include <QUndoGroup>
+#include <QUndoStack>
+
 using ::testing::HasSubstr;
 using namespace clustertest;
 
@@ -72,7 +75,7 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         const size_t homeSize = g_homeClusters.size();
         g_clusterFirstObject.assign(5, 3);
         g_clusterListDirty = false;
-        PendingCallsClear();
+        Mark();
 
         ASSERT_EQ(ClusterNew(super, true, true), 5);
         ClusterClass* g = G(5);
@@ -87,13 +90,14 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         EXPECT_EQ(g_clusterFirstObject, (std::vector<int>{3, 3, 3, 3, 3, -1}));
         const QString kind = super ? "SUPER" : "REGULAR";
         const QString name = "\\" + g->shortName;
-        EXPECT_EQ(CallsOf({"UndoMacro", "LogWrite", "UndoPush", "ClusterClass::Place", "myTreeView"}),
-                  (QStringList{"UndoMacroBegin(new group)", "UndoPushClusterRename( " + name + ")",
-                               "LogWrite(CLUSTER_CREATE " + kind + " " + name + ")",
-                               "UndoPushClusterCreate(" + name + (super ? " true)" : " false)"),
-                               // An empty scene: at the origin's left.
-                               "ClusterClass::Place(" + name + " -10 0 0 true true)", "myTreeView::MouseEntered()",
-                               "UndoMacroEnd()"}));
+        EXPECT_EQ(Records().value(0), "CLUSTER_CREATE " + kind + " " + name);
+        // One undo step; the placement adds its own move to it.
+        const QStringList undo = UndoEntries();
+        ASSERT_EQ(undo.size(), 1);
+        EXPECT_TRUE(undo[0].startsWith("new group[rename group, create group")) << undo[0].toStdString();
+        // An empty scene: at the origin's left.
+        EXPECT_EQ(CallsOf({"ClusterClass::Place", "myTreeView"}),
+                  (QStringList{"ClusterClass::Place(" + name + " -10 0 0 true true)", "myTreeView::MouseEntered()"}));
 
         // Undo the creation by hand for the next round.
         delete G(5);
@@ -106,10 +110,10 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
     g_sceneBounds = Box3f(-80, -30, 0, 0, 0, 0);
     g_sceneBoundsValid = true;
     g_baseGroupingShown = 0;
-    PendingCallsClear();
+    Mark();
     const int id = ClusterNew(false, false, false);
     EXPECT_EQ(Names("ClusterClass::Place"), QStringList{QString("\\Group_%1 -90 0 0 false true").arg(id)});
-    EXPECT_TRUE(Names("LogWrite").isEmpty());
+    EXPECT_TRUE(Records().isEmpty());
 }
 
 TEST_F(ClusterCreation, FromSelection)
@@ -118,11 +122,11 @@ TEST_F(ClusterCreation, FromSelection)
     ClusterNew(false, false, false);
     g_objSelected[4] = g_objSelected[2] = 1;
     g_pendingGroupName = "New";
-    PendingCallsClear();
+    Mark();
     ClusterNewFromSelection();
     ASSERT_EQ(g_clusterCount, 2);
     EXPECT_EQ(G(1)->shortName, "New");
-    EXPECT_EQ(Names("LogWrite"), (QStringList{"CLUSTER_CREATE REGULAR \\Group_1", "CLUSTER_RENAME \\Group_1 \\New"}));
+    EXPECT_EQ(Records(), (QStringList{"CLUSTER_CREATE REGULAR \\Group_1", "CLUSTER_RENAME \\Group_1 \\New"}));
     EXPECT_EQ(Names("ObjectSetClusterWithSpace"), QStringList{"2 1 true false true"});
     EXPECT_TRUE(g_propList.IsRegistered("Cluster"));
     EXPECT_EQ(g_propList.CachedType("Cluster"), -1);  // retyped on the next request
@@ -184,13 +188,18 @@ TEST_F(ClusterNames, UniqueShortNamesAndFullNames)
     ClusterClass* y = NewGroup(false, "");
     y->SetFullName("\\R\\X", false);
     ClusterClass* z = NewGroup(false, "");
-    PendingCallsClear();
+    Mark();
     z->SetFullName("\\P\\Q\\X", true);
     EXPECT_EQ(x->shortName, "X");
     EXPECT_EQ(y->shortName, "X");
     EXPECT_EQ(z->shortName, "X_1");
-    EXPECT_EQ(Records(), (QStringList{"LogWrite(CLUSTER_RENAME \\ \\P\\Q\\X_1)",
-                                      "UndoPushClusterRename(\\ \\P\\Q\\X_1)"}));
+    EXPECT_EQ(Records(), QStringList{"CLUSTER_RENAME \\ \\P\\Q\\X_1"});
+    EXPECT_EQ(UndoEntries(), QStringList{"rename group"});
+    // Undo finds the group by its new name and gives it back the old one.
+    UndoGroupUndo();
+    EXPECT_EQ(z->fullName, "\\");
+    UndoGroupRedo();
+    EXPECT_EQ(z->fullName, "\\P\\Q\\X_1");
 }
 
 TEST_F(ClusterNames, SharedNamesInTheDefaultGrouping)
@@ -286,20 +295,22 @@ TEST_F(ClusterMerging, Paths)
     b->AddObjects({4});
     a->RemoveObject(2);  // slots 1 - 3
     top->AddSubCluster(a, false, false);
+    // Every macro the merge opened is closed again.
     auto macrosBalanced = []() {
-        return PendingCallCount("UndoMacroBegin") == PendingCallCount("UndoMacroEnd");
+        const QUndoStack* stack = g_undoGroup->activeStack();
+        return stack && stack->index() == stack->count();
     };
 
-    PendingCallsClear();
+    Mark();
     testing::internal::CaptureStderr();
     EXPECT_EQ(ClusterMerge(9, 0), -1);
     EXPECT_EQ(ClusterMerge(-1, 0), -1);
     EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("ClusterMerge!\n"));
-    EXPECT_EQ(PendingCallCount("UndoMacroBegin"), 0);
+    EXPECT_TRUE(UndoEntries().isEmpty());
 
     {
         SCOPED_TRACE("a super group dropped on a regular group");
-        PendingCallsClear();
+        Mark();
         EXPECT_EQ(ClusterMerge(other->id, b->id), -1);
         EXPECT_TRUE(Records().isEmpty());
         EXPECT_EQ(PendingCallCount("ObjectSetClusterWithSpace"), 0);
@@ -308,22 +319,23 @@ TEST_F(ClusterMerging, Paths)
     }
     {
         SCOPED_TRACE("dropped on empty space: the group leaves its super group");
-        PendingCallsClear();
+        Mark();
         EXPECT_EQ(ClusterMerge(a->id, -1), -1);
         EXPECT_EQ(a->parent, nullptr);
         EXPECT_TRUE(top->subGroups.empty());
-        EXPECT_EQ(Names("LogWrite"), QStringList{"CLUSTER_MERGE >OUT< \\Top\\A"});
+        EXPECT_EQ(Records(), QStringList{"CLUSTER_MERGE >OUT< \\Top\\A"});
+        EXPECT_EQ(UndoEntries(), QStringList{"merge group[remove group]"});
         EXPECT_TRUE(macrosBalanced());
     }
     {
         SCOPED_TRACE("dropped on a super group that is not its parent");
-        PendingCallsClear();
+        Mark();
         EXPECT_EQ(ClusterMerge(a->id, other->id), other->id);
         EXPECT_EQ(a->parent, other);
-        EXPECT_EQ(Names("UndoPushClusterMove").size(), 1);
-        EXPECT_EQ(Names("LogWrite"), QStringList{"CLUSTER_ADD \\Other \\A"});
+        EXPECT_EQ(UndoEntries(), QStringList{"merge group[group move, add group]"});
+        EXPECT_EQ(Records(), QStringList{"CLUSTER_ADD \\Other \\A"});
         // On its own parent: only marked changed.
-        PendingCallsClear();
+        Mark();
         other->changed = false;
         EXPECT_EQ(ClusterMerge(a->id, other->id), other->id);
         EXPECT_TRUE(other->changed);
@@ -337,7 +349,7 @@ TEST_F(ClusterMerging, Paths)
     }
     {
         SCOPED_TRACE("two regular groups");
-        PendingCallsClear();
+        Mark();
         g_logSuspended = false;
         PropListAdd("Cluster", false);
         g_propList.GetType("Cluster", false);
@@ -346,11 +358,9 @@ TEST_F(ClusterMerging, Paths)
         EXPECT_EQ(a->parent, nullptr);  // it left its super group
         EXPECT_EQ(Names("ObjectSetClusterWithSpace"), (QStringList{QString("1 %1 false false true").arg(b->id),
                                                                     QString("3 %1 false false true").arg(b->id)}));
-        const QStringList logs = Names("LogWrite");
-        ASSERT_EQ(logs.size(), 2);
-        EXPECT_EQ(logs[0], "CLUSTER_MERGE >OUT< \\Other\\A");
-        EXPECT_EQ(logs[1], "CLUSTER_MERGE \\B \\A");
-        EXPECT_EQ(Names("UndoPushClusterCompact"), QStringList{"\\B 0 0 1 1 4 4"});
+        EXPECT_EQ(Records(), (QStringList{"CLUSTER_MERGE >OUT< \\Other\\A", "CLUSTER_MERGE \\B \\A"}));
+        // Undoing the compact command puts B's slots back.
+        EXPECT_EQ(UndoEntries(), QStringList{"merge group[compact group, remove group, group move]"});
         EXPECT_EQ(g_propList.CachedType("Cluster"), -1);
         EXPECT_FALSE(g_logSuspended);
         EXPECT_TRUE(macrosBalanced());
@@ -361,11 +371,11 @@ TEST_F(ClusterMerging, Paths)
         g_baseGroupingShown = 1;
         g_objGroup[4] = b->id;
         ObjSelect = 4;
-        PendingCallsClear();
+        Mark();
         EXPECT_EQ(ClusterMerge(a->id, other->id), -1);  // merged into b, no record in the overview
         EXPECT_EQ(Names("ObjectSetClusterWithSpace").size(), 2);
-        EXPECT_TRUE(Names("LogWrite").isEmpty());
-        PendingCallsClear();
+        EXPECT_TRUE(Records().isEmpty());
+        Mark();
         g_logReplaying = true;
         EXPECT_EQ(ClusterMerge(a->id, other->id), other->id);
         EXPECT_EQ(a->parent, other);
@@ -379,10 +389,10 @@ TEST_F(ClusterMerging, Paths)
     EXPECT_EQ(ClusterAdd(b->id, 99), -1);
     EXPECT_EQ(ClusterAdd(-3, other->id), -1);
     EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("ClusterAdd!\n"));
-    PendingCallsClear();
+    Mark();
     EXPECT_EQ(ClusterAdd(b->id, other->id), 0);
     EXPECT_EQ(b->parent, other);
-    EXPECT_TRUE(Names("LogWrite").isEmpty());
+    EXPECT_TRUE(Records().isEmpty());
     EXPECT_EQ(PendingCallCount("myTreeView::MouseEntered"), 1);
 }
 
@@ -399,7 +409,7 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
 
     {
         SCOPED_TRACE("a top-level super group releases its sub-groups to the top level, last to first");
-        PendingCallsClear();
+        Mark();
         ClusterDelete(top->id);
         EXPECT_TRUE(top->subGroups.empty());
         EXPECT_EQ(top->memberCount, -1);
@@ -409,13 +419,20 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
             EXPECT_EQ(g->parent, nullptr);
             EXPECT_EQ(g->level, 0);
         }
-        EXPECT_EQ(Names("LogWrite"), (QStringList{"CLUSTER_MERGE >OUT< \\Top\\C", "CLUSTER_MERGE >OUT< \\Top\\B",
-                                                  "CLUSTER_MERGE >OUT< \\Top\\A", "CLUSTER_DELETE \\Top \\Top"}));
+        EXPECT_EQ(Records(), (QStringList{"CLUSTER_MERGE >OUT< \\Top\\C", "CLUSTER_MERGE >OUT< \\Top\\B",
+                                          "CLUSTER_MERGE >OUT< \\Top\\A", "CLUSTER_DELETE \\Top \\Top"}));
         EXPECT_EQ(Names("ObjectDelete"), QStringList{"7"});  // the objects of the group itself
-        EXPECT_EQ(Names("UndoPushClusterDelete"), QStringList{"\\Top"});
-        EXPECT_EQ(Names("UndoMacroBegin"), QStringList{"delete group"});
-        EXPECT_EQ(PendingCallCount("UndoMacroEnd"), 1);
+        EXPECT_EQ(UndoEntries(),
+                  QStringList{"delete group[remove group, remove group, remove group, group delete]"});
         EXPECT_TRUE(g_clusterListDirty);
+        // Undone in one step: the group and its sub-groups come back.
+        UndoGroupUndo();
+        EXPECT_EQ(top->memberCount, 3);
+        for (ClusterClass* g : {a, b, c}) EXPECT_EQ(g->parent, top);
+        EXPECT_EQ(a->fullName, "\\Top\\A");
+        UndoGroupRedo();
+        EXPECT_EQ(top->memberCount, -1);
+        for (ClusterClass* g : {a, b, c}) EXPECT_EQ(g->parent, nullptr);
     }
     {
         SCOPED_TRACE("a nested super group hands its sub-groups to its own parent");
@@ -425,7 +442,7 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
         mid->AddSubCluster(b, false, false);
         mid->AddSubCluster(c, false, false);
         mid->AddObject(8, false, false, -1);
-        PendingCallsClear();
+        Mark();
         ClusterDelete(mid->id);
         EXPECT_EQ(mid->memberCount, -1);
         EXPECT_TRUE(mid->subGroups.empty());
@@ -435,15 +452,15 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
         EXPECT_EQ(b->fullName, "\\Outer\\B");
         EXPECT_EQ(b->level, 1);
         EXPECT_EQ(Names("ObjectDelete"), QStringList{"8"});
-        EXPECT_EQ(Names("LogWrite"), (QStringList{"CLUSTER_ADD \\Outer \\Outer\\Mid\\C",
-                                                  "CLUSTER_ADD \\Outer \\Outer\\Mid\\B",
-                                                  "CLUSTER_MERGE >OUT< \\Outer\\Mid", "CLUSTER_DELETE \\Mid \\Mid"}));
+        EXPECT_EQ(Records(), (QStringList{"CLUSTER_ADD \\Outer \\Outer\\Mid\\C",
+                                          "CLUSTER_ADD \\Outer \\Outer\\Mid\\B",
+                                          "CLUSTER_MERGE >OUT< \\Outer\\Mid", "CLUSTER_DELETE \\Mid \\Mid"}));
     }
     {
         SCOPED_TRACE("a regular group deletes its objects and leaves its parent");
         ClusterClass* outer = G(ClusterFindByName("\\Outer", 1));
         outer->AddSubCluster(a, false, false);
-        PendingCallsClear();
+        Mark();
         ClusterDelete(a->id);
         EXPECT_EQ(Names("ObjectDelete"), (QStringList{"1", "2"}));
         EXPECT_EQ(a->parent, nullptr);
@@ -482,7 +499,7 @@ TEST_F(ClusterSupers, FromThePathColumns)
         ++g_clusterCount;
     }
     G(2)->RemoveObject(4);
-    PendingCallsClear();
+    Mark();
     g_clusterListDirty = false;
 
     EXPECT_TRUE(ClusterMakeSupersFromData());
@@ -587,10 +604,13 @@ TEST_F(ClusterHome, SaveRestoreAndDrop)
     b->animating = true;
     b->animTo = Vec3f(-70, 0, 0);
 
-    PendingCallsClear();
+    Mark();
+    // The running animation is finished with recording off.
+    PendingSetAction("ClusterClass::AnimateStop", [](const QString&) { EXPECT_FALSE(g_undoRecording); });
     ClusterSaveHome();
-    EXPECT_EQ(CallsOf({"Undo", "ClusterClass::AnimateStop"}),
-              (QStringList{"UndoRecordingOff()", "ClusterClass::AnimateStop(\\B)", "UndoRecordingRestore()"}));
+    EXPECT_EQ(CallsOf({"ClusterClass::AnimateStop"}), QStringList{"ClusterClass::AnimateStop(\\B)"});
+    EXPECT_TRUE(g_undoRecording);
+    EXPECT_TRUE(g_undoRecordingStack.isEmpty());
     ASSERT_EQ(g_homeClusters.size(), 3u);
     EXPECT_EQ(g_homeClusterCount, 3);
     ExpectLinkedInside(g_homeClusters);

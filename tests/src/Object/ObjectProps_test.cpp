@@ -14,6 +14,8 @@
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
+#include "Undo/UndoHelpers.h"
+#include "support/JournalTestSupport.h"
 
 using ::testing::HasSubstr;
 
@@ -34,15 +36,26 @@ void MakeFixture()
     g_objAttribs[0] = {{"A", "a0"}, {"B", "b0"}};
     g_objAttribs[1] = {{"A", "a1"}};
     PropListRebuild();
+    g_logSuspended = false;
+    g_undoRecording = true;
+    journaltest::OpenJournal();
+    journaltest::UndoFreshStack();
     PendingCallsClear();
 }
 
-// Journal records and undo pushes, in call order.
+// Forgets the records, undo commands and calls so far.
+void StartRecording()
+{
+    journaltest::JournalMark();
+    journaltest::UndoFreshStack();
+    PendingCallsClear();
+}
+
+// Journal records, then "undo" and the text of each command pushed.
 QStringList Records()
 {
-    QStringList out;
-    for (const QString& call : PendingCalls())
-        if (call.startsWith("LogWrite") || call.startsWith("UndoPush")) out << call;
+    QStringList out = journaltest::JournalRecords();
+    for (const QString& entry : journaltest::UndoEntries()) out << "undo " + entry;
     return out;
 }
 
@@ -58,7 +71,7 @@ struct WriteCase {
     std::function<void()> prepare;  // runs before the recording starts
     std::function<void()> act;
     QString trace;                  // a trace line the act must write ("" for none)
-    QStringList records;            // journal records and undo pushes, in order
+    QStringList records;            // journal records, then the undo commands
     std::function<void()> check;    // the maps afterwards; null: nothing changed
 };
 
@@ -71,7 +84,7 @@ TEST(ObjectProps, WritePaths)
         {"reading an undefined property gives an empty text and adds no key", none,
          [] { EXPECT_EQ(ObjectGetAttrib(2, "A"), ""); }, "", {}, none},
         {"writing an empty text defines the property", none, [] { ObjectSetAttrib(2, "A", "", true, true); }, "",
-         {"LogWrite3(OBJ_PROP A 2 )", "UndoPushObjProp(2 A  )"},
+         {"OBJ_PROP A 2 ", "undo object property"},
          [] {
              EXPECT_TRUE(g_objAttribs[2].contains("A"));
              EXPECT_EQ(g_objAttribsChanged[2], Mark({"A"}));
@@ -103,14 +116,14 @@ TEST(ObjectProps, WritePaths)
         {"label slot of object -1", none, [] { ObjectSetPropDisplay(0, -1, "A"); },
          "ObjectSetPropDisplay:0:MolSetName!", {}, none},
         {"erasing an undefined property removes only a changed mark", [] { g_objAttribsChanged[2]["Z"] = true; },
-         [] { EXPECT_EQ(ObjectEraseAttrib(2, "Z", true), 0); }, "", {"LogWrite(OBJ_DELPROP Z 2)"},
+         [] { EXPECT_EQ(ObjectEraseAttrib(2, "Z", true), 0); }, "", {"OBJ_DELPROP Z 2"},
          [] {
              EXPECT_TRUE(g_objAttribsErased[2].isEmpty());
              EXPECT_TRUE(g_objAttribsChanged[2].isEmpty());
          }},
         {"writing after erasing clears the erased mark", [] { ObjectEraseAttrib(0, "A", false); },
          [] { ObjectSetAttrib(0, "A", "x", true, true); }, "",
-         {"LogWrite3(OBJ_PROP A 0 x)", "UndoPushObjProp(0 A  x)"},
+         {"OBJ_PROP A 0 x", "undo object property"},
          [] {
              EXPECT_EQ(g_objAttribs[0].value("A"), "x");
              EXPECT_TRUE(g_objAttribsErased[0].isEmpty());
@@ -124,13 +137,15 @@ TEST(ObjectProps, WritePaths)
              EXPECT_EQ(g_objAttribsErased[1], Mark({"C"}));
          }},
         {"the single edit replaces a value and pushes the old one", none,
-         [] { ObjectSetAttrib(0, "B", "new", false, false); }, "", {"UndoPushObjProp(0 B b0 new)"},
+         [] { ObjectSetAttrib(0, "B", "new", false, false); }, "", {"undo object property"},
          [] {
              EXPECT_EQ(g_objAttribs[0].value("B"), "new");
              EXPECT_TRUE(g_objAttribsChanged[0].isEmpty());
+             UndoGroupUndo();
+             EXPECT_EQ(g_objAttribs[0].value("B"), "b0");
          }},
         {"the bulk edit journals and pushes nothing on the undo stack", none,
-         [] { ObjectSetAttribforLoop(1, "D", "d", true, false); }, "", {"LogWrite3(OBJ_PROP D 1 d)"},
+         [] { ObjectSetAttribforLoop(1, "D", "d", true, false); }, "", {"OBJ_PROP D 1 d"},
          [] {
              EXPECT_EQ(g_objAttribs[1].value("D"), "d");
              EXPECT_TRUE(g_objAttribsChanged[1].isEmpty());
@@ -145,7 +160,7 @@ TEST(ObjectProps, WritePaths)
              EXPECT_TRUE(g_objAttribsErased[2].isEmpty());
          }},
         {"erasing from every object", none, [] { ObjectEraseAttribAll("A", true); }, "",
-         {"LogWrite(DELPROP A A)"},
+         {"DELPROP A A"},
          [] {
              EXPECT_FALSE(g_objAttribs[0].contains("A"));
              EXPECT_FALSE(g_objAttribs[1].contains("A"));
@@ -156,8 +171,7 @@ TEST(ObjectProps, WritePaths)
              EXPECT_EQ(PendingCalls().last(), "MainComboBoxPropSetList(B 1)");
          }},
         {"copying goes through the single edit", none, [] { ObjectCopyAttrib("E", "A"); }, "",
-         {"LogWrite3(OBJ_PROP E 0 a0)", "UndoPushObjProp(0 E  a0)", "LogWrite3(OBJ_PROP E 1 a1)",
-          "UndoPushObjProp(1 E  a1)"},
+         {"OBJ_PROP E 0 a0", "OBJ_PROP E 1 a1", "undo object property", "undo object property"},
          [] {
              EXPECT_EQ(g_objAttribs[1].value("E"), "a1");
              EXPECT_FALSE(g_objAttribs[2].contains("E"));
@@ -171,7 +185,7 @@ TEST(ObjectProps, WritePaths)
         const Attribs attribs = g_objAttribs;
         const Marks changed = g_objAttribsChanged;
         const Marks erased = g_objAttribsErased;
-        PendingCallsClear();
+        StartRecording();
 
         testing::internal::CaptureStderr();
         c.act();
@@ -197,8 +211,8 @@ TEST(ObjectProps, SingleEditRegistersTheProperty)
     g_spreadSheetOn = 1;
     ObjectSetAttrib(1, "N", "v", false, true);
     EXPECT_EQ(PendingCalls(), (QStringList{"SpreadSheetAddColumn(2)", "MainComboBoxPropSetList(A,B,N 3)",
-                                           "SpreadSheetShowColumns(A,B,N)", "SpreadSheetUpdateCell(1 N)",
-                                           "UndoPushObjProp(1 N  v)"}));
+                                           "SpreadSheetShowColumns(A,B,N)", "SpreadSheetUpdateCell(1 N)"}));
+    EXPECT_EQ(Records(), QStringList{"undo object property"});
     EXPECT_EQ(PropListColumnOf("N"), 2);
     PropStats stats;
     EXPECT_TRUE(g_propList.GetStats("N", stats, false));
@@ -230,18 +244,18 @@ TEST(ObjectProps, PathEditFillsTheSuperGroupColumns)
     EXPECT_EQ(g_objAttribs[0].value("G"), "C");
     EXPECT_EQ(g_objAttribsChanged[0], Mark({level1, level2}));  // whatever mark says
     EXPECT_TRUE(g_objAttribsErased[0].isEmpty());
-    EXPECT_EQ(Records(), QStringList{"LogWrite3(OBJ_PROPFULL G 0 \\A\\B\\C)"});
+    EXPECT_EQ(Records(), QStringList{"OBJ_PROPFULL G 0 \\A\\B\\C"});
     EXPECT_EQ(PropListColumnOf(level2), PropListColumnOf(level1) + 1);
     EXPECT_FALSE(PropListNames(true).contains(level1));
 
-    PendingCallsClear();
+    StartRecording();
     ObjectSetAttribFull(0, "G", "X", true, true);
     EXPECT_FALSE(g_objAttribs[0].contains(level1));
     EXPECT_FALSE(g_objAttribs[0].contains(level2));
     EXPECT_EQ(g_objAttribs[0].value("G"), "X");
     EXPECT_EQ(g_objAttribsErased[0], Mark({level1, level2}));
     EXPECT_EQ(g_objAttribsChanged[0], Mark({"G"}));
-    EXPECT_EQ(Records(), QStringList{"LogWrite3(OBJ_PROPFULL G 0 X)"});
+    EXPECT_EQ(Records(), QStringList{"OBJ_PROPFULL G 0 X"});
 
     // Empty parts take no level; a rewritten column is no longer marked erased.
     ObjectSetAttribFull(0, "G", "\\A\\\\B\\C", false, true);
@@ -301,9 +315,8 @@ TEST(ObjectProps, ToggleProtectTwiceLeavesTheObjectUnprotected)
     EXPECT_EQ(g_objProtected[1], 1);
     EXPECT_EQ(g_objAttribs[1].value("PROTECT"), "Y");
     ObjectToggleProtect(1);
-    EXPECT_EQ(Records(), (QStringList{"LogWrite(PROTECT 1 1)", "LogWrite3(OBJ_PROP PROTECT 1 Y)",
-                                      "UndoPushObjProp(1 PROTECT  Y)", "LogWrite(PROTECT 1 1)",
-                                      "LogWrite(OBJ_DELPROP PROTECT 1)"}));
+    EXPECT_EQ(Records(), (QStringList{"PROTECT 1 1", "OBJ_PROP PROTECT 1 Y", "PROTECT 1 1",
+                                      "OBJ_DELPROP PROTECT 1", "undo object property"}));
     EXPECT_EQ(g_objProtected[1], 0);
     EXPECT_FALSE(g_objAttribs[1].contains("PROTECT"));
     EXPECT_TRUE(g_objAttribsErased[1].value("PROTECT"));
@@ -359,8 +372,7 @@ TEST(ObjectProps, ClearSearchPropsErasesBothEverywhere)
         EXPECT_FALSE(map.contains(" SearchProp"));
         EXPECT_FALSE(map.contains(" SearchVal"));
     }
-    EXPECT_EQ(Records(), (QStringList{"LogWrite(DELPROP  SearchProp  SearchProp)",
-                                      "LogWrite(DELPROP  SearchVal  SearchVal)"}));
+    EXPECT_EQ(Records(), (QStringList{"DELPROP  SearchProp  SearchProp", "DELPROP  SearchVal  SearchVal"}));
 }
 
 TEST(ObjectProps, NumericValuesSkipDeletedAndFilteredObjects)

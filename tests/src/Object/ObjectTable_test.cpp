@@ -18,6 +18,7 @@
 #include "Pg_RDKit/SDReader.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/Picking.h"
 #include "sirelmain/SirelMain.h"
@@ -416,12 +417,17 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     g_popupOpen = 1;
     g_camera.fitRequest = 0;
     PropListAdd("Old", false);
+    UndoStackActivate("Other");
+    UndoPushObjProp(0, "A", "", "x");
+    ASSERT_EQ(UndoStackCount(), 1);
     PendingCallsClear();
     PendingSetResult("Pg_OpenFiles", 4);
     PendingSetAction("Pg_OpenFiles", [](const QString&) {
         EXPECT_EQ(PropListCount(), 0);  // the property list was reset
         EXPECT_EQ(g_setReady, 0);
         EXPECT_TRUE(g_logSuspended);
+        EXPECT_FALSE(g_undoRecording);  // the reader runs with recording off
+        EXPECT_EQ(UndoStackCount(), 0);  // the stacks were removed
         g_objAttribs.assign(4, {});
         ObjectTableAlloc(4);
         g_objCount = 4;
@@ -432,10 +438,10 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     const QStringList expected = {
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
         "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
-        "LogCleanup", "UndoRemoveStacks",
+        "LogCleanup",
         "ParticlesClearAll",  // ObjectTableFree
         "TmpWindowClear", "MainShowSceneView",
-        "UndoRecordingOff", "Pg_OpenFiles", "UndoRecordingRestore",
+        "Pg_OpenFiles",
         "MainComboBoxPropSetList", "SpreadSheetShowColumns",  // the property list's refresh
         "ParticlesClearAll", "MainSetWindowModified", "MainViewSave",
         "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions", "MainSpreadSheetOn"};
@@ -465,8 +471,8 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(g_objCount, 0);
     const QStringList names = CallNames();
-    EXPECT_EQ(names.mid(names.indexOf("Pg_OpenFiles")),
-              (QStringList{"Pg_OpenFiles", "UndoRecordingRestore", "MainHideViews"}));
+    EXPECT_EQ(names.mid(names.indexOf("Pg_OpenFiles")), (QStringList{"Pg_OpenFiles", "MainHideViews"}));
+    EXPECT_TRUE(g_undoRecording);  // restored after the reader
     EXPECT_EQ(PendingCallCount("MainSpreadSheetOn"), 0);
     EXPECT_EQ(PendingCallCount("MainEnableSaveActions"), 0);
 }

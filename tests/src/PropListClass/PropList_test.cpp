@@ -8,6 +8,7 @@
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTree.h"
 #include "PropListClass/PropTypes.h"
+#include "support/JournalTestSupport.h"
 
 // Readable texts in failure messages.
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -242,10 +243,12 @@ TEST(PropList, RenameMovesEverythingKeptForTheName)
     EXPECT_EQ(before.filtered, 1);
     g_propList.Hide("x");
     const int column = PropListColumnOf("x");
+    g_logSuspended = false;
+    journaltest::OpenJournal();
     PendingCallsClear();
 
     EXPECT_TRUE(PropListRename("x", "z"));
-    EXPECT_EQ(PendingCalls().first(), "LogWrite(PROP_RENAME x z)");
+    EXPECT_EQ(journaltest::JournalRecords(), QStringList{"PROP_RENAME x z"});
     EXPECT_EQ(PendingCallCount("MainComboBoxPropSetList"), 1);
     EXPECT_EQ(PropListColumnOf("x"), -1);
     EXPECT_EQ(PropListColumnOf("z"), column);

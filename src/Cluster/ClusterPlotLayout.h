@@ -1,0 +1,5 @@
+// The group plot layout: groups placed by two aggregated property values.
+#pragma once
+
+// Scales the length and the origin of both axes by factor.
+void ClusterPlotAxesScale(float factor);

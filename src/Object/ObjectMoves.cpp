@@ -1,0 +1,3 @@
+#include "Object/ObjectMoves.h"
+
+bool g_homeGroupsChanged = false;

@@ -1,0 +1,41 @@
+#include "Undo/UndoCommands.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterRegistry.h"
+
+ClusterClass* UndoFindGroup(const QString& fullName, int kind)
+{
+    const int id = ClusterFindByName(fullName, kind);
+    if (id < 0 || !g_clusters || size_t(id) >= g_clusters->size()) return nullptr;
+    return (*g_clusters)[size_t(id)];
+}
+
+ClusterClass* UndoFindHomeGroup(const QString& fullName, int* index)
+{
+    const int id = ClusterFindHomeByName(fullName, -1);
+    if (index) *index = id;
+    if (id < 0 || size_t(id) >= g_homeClusters.size()) return nullptr;
+    return g_homeClusters[size_t(id)];
+}
+
+int UndoGroupKind(const ClusterClass* group) { return group && group->isSuper ? 1 : 0; }
+
+void UndoStopAnimation(ClusterClass* group)
+{
+    if (!group) return;
+    group->animating = false;
+    group->animFirstStep = false;
+    for (ClusterClass* sub : group->subGroups) UndoStopAnimation(sub);
+}
+
+void UndoDiagnostic(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}

@@ -1,0 +1,20 @@
+#include "Undo/cmd_changecell.h"
+
+#include "Undo/UndoCommands.h"
+
+cmd_changecell::cmd_changecell(const QString& oldValue, const QString& newValue, int row, int column,
+                               const QAbstractItemModel* model)
+    : m_oldValue(oldValue), m_newValue(newValue), m_row(row), m_column(column), m_model(model)
+{
+    setText(QStringLiteral("Recluster ") + oldValue + QLatin1Char(' ') + newValue);
+}
+
+cmd_changecell::~cmd_changecell() = default;
+
+void cmd_changecell::undo() {}
+
+void cmd_changecell::redo() { m_firstRedoDone = true; }
+
+int cmd_changecell::id() const { return UNDO_ID_CHANGECELL; }
+
+bool cmd_changecell::mergeWith(const QUndoCommand*) { return false; }

@@ -1,0 +1,56 @@
+#include "Undo/cmd_cluster_addcluster.h"
+
+#include <QCoreApplication>
+
+#include "Cluster/ClusterClass.h"
+#include "Undo/UndoCommands.h"
+
+cmd_cluster_addcluster::cmd_cluster_addcluster(const QString& subName, int subKind, const QString& parentName)
+    : m_subName(subName), m_parentName(parentName), m_subKind(subKind)
+{
+    setText(QCoreApplication::translate("", "add group"));
+}
+
+cmd_cluster_addcluster::~cmd_cluster_addcluster() = default;
+
+void cmd_cluster_addcluster::undo()
+{
+    UndoCommandScope scope;
+    ClusterClass* sub = UndoFindGroup(m_subName, m_subKind);
+    if (!sub) {
+        UndoDiagnostic("cmd_cluster_addcluster not a cluster %s\n", m_subName.toUtf8().constData());
+        return;
+    }
+    ClusterClass* parent = UndoFindGroup(m_parentName, 1);
+    if (!parent) {
+        UndoDiagnostic("cmd_cluster_addcluster not a parent cluster %s\n", m_parentName.toUtf8().constData());
+        return;
+    }
+    parent->RemoveSubCluster(sub, false);
+    m_subOutside = sub->fullName;
+}
+
+void cmd_cluster_addcluster::redo()
+{
+    if (!m_firstRedoDone) {
+        m_firstRedoDone = true;
+        return;
+    }
+    UndoCommandScope scope;
+    ClusterClass* sub = UndoFindGroup(m_subOutside, m_subKind);
+    if (!sub) {
+        UndoDiagnostic("cmd_cluster_addcluster not a cluster %s\n", m_subOutside.toUtf8().constData());
+        return;
+    }
+    ClusterClass* parent = UndoFindGroup(m_parentName, 1);
+    if (!parent) {
+        UndoDiagnostic("cmd_cluster_addcluster not a parent cluster %s\n", m_parentName.toUtf8().constData());
+        return;
+    }
+    parent->AddSubCluster(sub, true, false);
+    m_subName = sub->fullName;
+}
+
+int cmd_cluster_addcluster::id() const { return UNDO_ID_ADDCLUSTER; }
+
+bool cmd_cluster_addcluster::mergeWith(const QUndoCommand*) { return false; }

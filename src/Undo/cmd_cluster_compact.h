@@ -1,0 +1,35 @@
+// Undo command of a change of a group's slot table (compaction, or the state
+// before objects are moved into it).
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <QString>
+#include <QUndoCommand>
+
+class cmd_cluster_compact : public QUndoCommand {
+public:
+    cmd_cluster_compact(const QString& fullName, int kind, const std::vector<int>& oldSlots,
+                        const std::vector<int>& newSlots, const std::map<int, int>& oldMap,
+                        const std::map<int, int>& newMap, int oldLastSlot, int newLastSlot, int oldColumns,
+                        int newColumns);
+    ~cmd_cluster_compact() override;
+    void undo() override;
+    void redo() override;
+    int id() const override;
+    bool mergeWith(const QUndoCommand* other) override;
+
+private:
+    bool m_firstRedoDone = false;
+    QString m_fullName;
+    std::vector<int> m_oldSlots;  // object per slot, -1 empty
+    std::vector<int> m_newSlots;
+    std::map<int, int> m_oldMap;  // object -> slot
+    std::map<int, int> m_newMap;
+    int m_oldLastSlot;
+    int m_newLastSlot;
+    int m_oldColumns;
+    int m_newColumns;
+    int m_kind;  // 0 regular, 1 super
+};

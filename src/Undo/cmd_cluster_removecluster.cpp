@@ -1,0 +1,57 @@
+#include "Undo/cmd_cluster_removecluster.h"
+
+#include <QCoreApplication>
+
+#include "Cluster/ClusterClass.h"
+#include "Undo/UndoCommands.h"
+
+cmd_cluster_removecluster::cmd_cluster_removecluster(const QString& subName, int subKind, const QString& parentName)
+    : m_subName(subName), m_parentName(parentName), m_subKind(subKind)
+{
+    setText(QCoreApplication::translate("", "remove group"));
+}
+
+cmd_cluster_removecluster::~cmd_cluster_removecluster() = default;
+
+void cmd_cluster_removecluster::undo()
+{
+    UndoCommandScope scope;
+    ClusterClass* sub = UndoFindGroup(m_subName, m_subKind);
+    if (!sub) {
+        UndoDiagnostic("cmd_cluster_removecluster not a cluster\n");
+        return;
+    }
+    ClusterClass* parent = UndoFindGroup(m_parentName, 1);
+    if (!parent) {
+        UndoDiagnostic("cmd_cluster_removecluster not a parent cluster\n");
+        return;
+    }
+    // The release re-levelled the objects; they go back with the group.
+    parent->AddSubCluster(sub, true, false);
+    m_subInside = sub->fullName;
+}
+
+void cmd_cluster_removecluster::redo()
+{
+    if (!m_firstRedoDone) {
+        m_firstRedoDone = true;
+        return;
+    }
+    UndoCommandScope scope;
+    ClusterClass* sub = UndoFindGroup(m_subInside, m_subKind);
+    if (!sub) {
+        UndoDiagnostic("cmd_cluster_removecluster not a cluster\n");
+        return;
+    }
+    ClusterClass* parent = UndoFindGroup(m_parentName, 1);
+    if (!parent) {
+        UndoDiagnostic("cmd_cluster_removecluster not a parent cluster\n");
+        return;
+    }
+    parent->RemoveSubCluster(sub, false);
+    m_subName = sub->fullName;
+}
+
+int cmd_cluster_removecluster::id() const { return UNDO_ID_REMOVECLUSTER; }
+
+bool cmd_cluster_removecluster::mergeWith(const QUndoCommand*) { return false; }

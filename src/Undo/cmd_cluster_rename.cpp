@@ -1,0 +1,48 @@
+#include "Undo/cmd_cluster_rename.h"
+
+#include <QCoreApplication>
+
+#include "Cluster/ClusterClass.h"
+#include "Undo/UndoCommands.h"
+#include "tomove/Journal.h"
+
+cmd_cluster_rename::cmd_cluster_rename(const QString& oldFullName, const QString& newFullName, int kind)
+    : m_oldFullName(oldFullName), m_newFullName(newFullName), m_oldLookup(oldFullName), m_newLookup(newFullName),
+      m_kind(kind)
+{
+    setText(QCoreApplication::translate("", "rename group"));
+}
+
+cmd_cluster_rename::~cmd_cluster_rename() = default;
+
+void cmd_cluster_rename::undo()
+{
+    UndoCommandScope scope;
+    ClusterClass* group = UndoFindGroup(m_newLookup, m_kind);
+    if (!group) {
+        UndoDiagnostic("cmd_cluster_rename not a cluster %s\n", m_newLookup.toUtf8().constData());
+        return;
+    }
+    group->SetFullName(m_oldFullName, false);
+    m_oldLookup = group->fullName;
+}
+
+void cmd_cluster_rename::redo()
+{
+    if (!m_firstRedoDone) {
+        m_firstRedoDone = true;
+        return;
+    }
+    UndoCommandScope scope;
+    ClusterClass* group = UndoFindGroup(m_oldLookup, m_kind);
+    if (!group) {
+        UndoDiagnostic("cmd_cluster_rename not a cluster %s\n", m_oldLookup.toUtf8().constData());
+        return;
+    }
+    group->SetFullName(m_newFullName, false);
+    m_newLookup = group->fullName;
+}
+
+int cmd_cluster_rename::id() const { return LOG_CLUSTER_RENAME; }
+
+bool cmd_cluster_rename::mergeWith(const QUndoCommand*) { return false; }

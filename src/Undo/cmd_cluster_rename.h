@@ -1,0 +1,25 @@
+// Undo command of a group rename.
+#pragma once
+
+#include <QString>
+#include <QUndoCommand>
+
+class cmd_cluster_rename : public QUndoCommand {
+public:
+    cmd_cluster_rename(const QString& oldFullName, const QString& newFullName, int kind);
+    ~cmd_cluster_rename() override;
+    void undo() override;
+    void redo() override;
+    int id() const override;
+    bool mergeWith(const QUndoCommand* other) override;
+
+private:
+    bool m_firstRedoDone = false;
+    QString m_oldFullName;
+    QString m_newFullName;
+    // The names the group actually bears after an undo and after a redo: a
+    // rename from no name leaves the separator alone as the full name.
+    QString m_oldLookup;
+    QString m_newLookup;
+    int m_kind;  // 0 regular, 1 super
+};

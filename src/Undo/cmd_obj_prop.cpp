@@ -1,0 +1,35 @@
+#include "Undo/cmd_obj_prop.h"
+
+#include <QCoreApplication>
+
+#include "Object/ObjectProps.h"
+#include "Undo/UndoCommands.h"
+#include "tomove/Journal.h"
+
+cmd_obj_prop::cmd_obj_prop(int obj, const QString& name, const QString& oldValue, const QString& newValue)
+    : m_name(name), m_oldValue(oldValue), m_newValue(newValue), m_obj(obj)
+{
+    setText(QCoreApplication::translate("", "object property"));
+}
+
+cmd_obj_prop::~cmd_obj_prop() = default;
+
+void cmd_obj_prop::undo()
+{
+    UndoCommandScope scope;
+    ObjectSetAttrib(m_obj, m_name, m_oldValue, false, false);
+}
+
+void cmd_obj_prop::redo()
+{
+    if (!m_firstRedoDone) {
+        m_firstRedoDone = true;
+        return;
+    }
+    UndoCommandScope scope;
+    ObjectSetAttrib(m_obj, m_name, m_newValue, false, true);
+}
+
+int cmd_obj_prop::id() const { return LOG_OBJ_PROP; }
+
+bool cmd_obj_prop::mergeWith(const QUndoCommand*) { return false; }

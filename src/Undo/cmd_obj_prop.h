@@ -1,0 +1,22 @@
+// Undo command of one property value change.
+#pragma once
+
+#include <QString>
+#include <QUndoCommand>
+
+class cmd_obj_prop : public QUndoCommand {
+public:
+    cmd_obj_prop(int obj, const QString& name, const QString& oldValue, const QString& newValue);
+    ~cmd_obj_prop() override;
+    void undo() override;
+    void redo() override;
+    int id() const override;
+    bool mergeWith(const QUndoCommand* other) override;
+
+private:
+    bool m_firstRedoDone = false;
+    QString m_name;
+    QString m_oldValue;
+    QString m_newValue;
+    int m_obj;
+};
