@@ -73,6 +73,7 @@ void ObjectSetAttrib(int obj, const QString& name, const QString& value, bool jo
         return;
     }
     QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
+    const bool defined = map.contains(name);
     const QString old = map.value(name);
     map[name] = value;
     if (mark) g_objAttribsChanged[size_t(obj)][name] = true;
@@ -83,7 +84,7 @@ void ObjectSetAttrib(int obj, const QString& name, const QString& value, bool jo
     SpreadSheetUpdateCell(obj, name);
     ObjectUpdateLabels(name, obj);
     if (journal) LogWrite3(LOG_OBJ_PROP, name, QString::number(obj), value);
-    UndoPushObjProp(obj, name, old, value);
+    UndoPushObjProp(obj, name, old, value, defined);
 }
 
 void ObjectSetAttribforLoop(int obj, const QString& name, const QString& value, bool journal, bool mark)

@@ -1,16 +1,25 @@
 #include "Undo/UndoCommands.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 
-ClusterClass* UndoFindGroup(const QString& fullName, int kind)
+ClusterClass* UndoFindGroup(const QString& fullName, int kind, bool preferDeleted)
 {
-    const int id = ClusterFindByName(fullName, kind);
-    if (id < 0 || !g_clusters || size_t(id) >= g_clusters->size()) return nullptr;
-    return (*g_clusters)[size_t(id)];
+    if (!g_clusters) return nullptr;
+    ClusterClass* other = nullptr;
+    const int count = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    for (int id = 0; id < count; ++id) {
+        ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (!g || g->fullName != fullName) continue;
+        if (kind != -1 && g->isSuper != (kind != 0)) continue;
+        if ((g->memberCount < 0) == preferDeleted) return g;
+        if (!other) other = g;
+    }
+    return other;
 }
 
 ClusterClass* UndoFindHomeGroup(const QString& fullName, int* index)

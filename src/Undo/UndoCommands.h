@@ -45,8 +45,10 @@ public:
 };
 
 // Group of the current grouping with that full name: kind -1 any, 0 regular,
-// 1 super; null when there is none.
-ClusterClass* UndoFindGroup(const QString& fullName, int kind = -1);
+// 1 super; null when there is none.  A deleted group keeps its name and a
+// released one can take it again, so a live group is found before a deleted
+// one, or the other way round for the commands that revive a group.
+ClusterClass* UndoFindGroup(const QString& fullName, int kind = -1, bool preferDeleted = false);
 // Home group of the base grouping with that full name, and its index.
 ClusterClass* UndoFindHomeGroup(const QString& fullName, int* index = nullptr);
 // The kind argument of UndoFindGroup for a group.

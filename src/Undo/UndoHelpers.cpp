@@ -89,9 +89,10 @@ void UndoPushObjMove(const QString& sourceName, int sourceSlot, const QString& d
     Push<cmd_obj_move>(sourceName, sourceSlot, destName, destSlot, obj, homeGroups);
 }
 
-void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue)
+void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue,
+                     bool oldDefined)
 {
-    Push<cmd_obj_prop>(obj, name, oldValue, newValue);
+    Push<cmd_obj_prop>(obj, name, oldValue, newValue, oldDefined);
 }
 
 void UndoPushObjDelete(int obj, const QString& groupName, int slot, const QString& homeGroupName, int homeSlot)

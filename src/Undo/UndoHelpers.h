@@ -33,7 +33,9 @@ QUndoStack* UndoStackActivate(const QString& property);
 // home groups while another grouping is shown), not groups of the shown one.
 void UndoPushObjMove(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
                      bool homeGroups = false);
-void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue);
+// oldDefined: the object had the property before (its undo removes it otherwise).
+void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue,
+                     bool oldDefined = true);
 void UndoPushObjDelete(int obj, const QString& groupName, int slot, const QString& homeGroupName, int homeSlot);
 void UndoPushObjSelect(int obj, int selectionSet);
 void UndoPushObjDeselect(int obj, int selectionSet);

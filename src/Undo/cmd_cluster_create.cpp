@@ -48,7 +48,7 @@ void cmd_cluster_create::redo()
         return;
     }
     UndoCommandScope scope;
-    ClusterClass* group = UndoFindGroup(m_fullName, m_super ? 1 : 0);
+    ClusterClass* group = UndoFindGroup(m_fullName, m_super ? 1 : 0, true);
     if (!group) {
         UndoDiagnostic("cmd_cluster_create not a cluster %s\n", m_fullName.toUtf8().constData());
         return;

@@ -17,7 +17,7 @@ cmd_cluster_delete::~cmd_cluster_delete() = default;
 void cmd_cluster_delete::undo()
 {
     UndoCommandScope scope;
-    ClusterClass* group = UndoFindGroup(m_fullName, m_kind);
+    ClusterClass* group = UndoFindGroup(m_fullName, m_kind, true);
     if (!group) {
         UndoDiagnostic("cmd_cluster_delete not a cluster\n");
         return;

@@ -6,8 +6,9 @@
 #include "Undo/UndoCommands.h"
 #include "tomove/Journal.h"
 
-cmd_obj_prop::cmd_obj_prop(int obj, const QString& name, const QString& oldValue, const QString& newValue)
-    : m_name(name), m_oldValue(oldValue), m_newValue(newValue), m_obj(obj)
+cmd_obj_prop::cmd_obj_prop(int obj, const QString& name, const QString& oldValue, const QString& newValue,
+                           bool oldDefined)
+    : m_name(name), m_oldValue(oldValue), m_newValue(newValue), m_obj(obj), m_oldDefined(oldDefined)
 {
     setText(QCoreApplication::translate("", "object property"));
 }
@@ -17,7 +18,12 @@ cmd_obj_prop::~cmd_obj_prop() = default;
 void cmd_obj_prop::undo()
 {
     UndoCommandScope scope;
-    ObjectSetAttrib(m_obj, m_name, m_oldValue, false, false);
+    // A property the edit defined goes again: an empty value would still
+    // define it (and keep an object protected).
+    if (m_oldDefined)
+        ObjectSetAttrib(m_obj, m_name, m_oldValue, false, false);
+    else
+        ObjectEraseAttrib(m_obj, m_name, false);
 }
 
 void cmd_obj_prop::redo()

@@ -6,7 +6,8 @@
 
 class cmd_obj_prop : public QUndoCommand {
 public:
-    cmd_obj_prop(int obj, const QString& name, const QString& oldValue, const QString& newValue);
+    // oldDefined: the object had the property before the edit.
+    cmd_obj_prop(int obj, const QString& name, const QString& oldValue, const QString& newValue, bool oldDefined);
     ~cmd_obj_prop() override;
     void undo() override;
     void redo() override;
@@ -19,4 +20,5 @@ private:
     QString m_oldValue;
     QString m_newValue;
     int m_obj;
+    bool m_oldDefined;
 };

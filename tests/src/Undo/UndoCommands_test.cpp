@@ -1,0 +1,665 @@
+// The undo commands: ids, texts and pushing, what undo and redo of each
+// class do, lookup failures, and undoing and redoing random edit sequences.
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QUndoCommand>
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include "Object/ObjectMoves.h"
+#include "Object/ObjectProps.h"
+#include "Undo/UndoCommands.h"
+#include "platform/Platform.h"
+#include "src/Cluster/ClusterFixture.h"
+
+using ::testing::HasSubstr;
+using namespace clustertest;
+
+using UndoCommands = clustertest::Test;
+
+namespace {
+
+QString Point(const Vec3f& p) { return QString::asprintf("%.3f %.3f %.3f", p.x, p.y, p.z); }
+
+QString Ints(const std::vector<int>& v)
+{
+    QStringList parts;
+    for (int x : v) parts << QString::number(x);
+    return parts.join(',');
+}
+
+QString SlotText(const ClusterClass* g)
+{
+    QStringList map;
+    for (const auto& e : g->objectSlot) map << QString("%1:%2").arg(e.first).arg(e.second);
+    return QString("last %1 cols %2 slots [%3] map [%4] members %5")
+        .arg(g->lastSlot)
+        .arg(g->columns)
+        .arg(Ints(g->slotObject), map.join(','))
+        .arg(g->memberCount);
+}
+
+// Everything undo must bring back: the live groups, the object groups and
+// the property values.
+QStringList Snapshot()
+{
+    QStringList lines;
+    for (int id = 0; id < g_clusterCount; ++id) {
+        const ClusterClass* g = G(id);
+        if (g->memberCount < 0) continue;
+        std::vector<int> subs = g->subIds;
+        std::sort(subs.begin(), subs.end());
+        lines << QString("%1 %2 super %3 parent %4 level %5 subs [%6] at %7 hidden %8 done %9")
+                     .arg(id)
+                     .arg(g->fullName)
+                     .arg(g->isSuper)
+                     .arg(g->parentId)
+                     .arg(g->level)
+                     .arg(Ints(subs), Point(g->position))
+                     .arg(g->hidden)
+                     .arg(g->done);
+        lines << "  " + SlotText(g->isSuper ? g->innerGroup : g);
+    }
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        QStringList props;
+        for (auto it = g_objAttribs[size_t(obj)].begin(); it != g_objAttribs[size_t(obj)].end(); ++it)
+            props << it.key() + "=" + it.value();
+        lines << QString("obj %1 group %2 protected %3 {%4}")
+                     .arg(obj)
+                     .arg(g_objGroup[obj])
+                     .arg(g_objProtected[obj])
+                     .arg(props.join(';'));
+    }
+    return lines;
+}
+
+// Objects into a group as the regrouping leaves them.
+void Fill(ClusterClass* g, const std::vector<int>& objects)
+{
+    g->AddObjects(objects);
+    for (int obj : objects) g_objGroup[obj] = g->id;
+}
+
+// What a compaction does to the slots, pushed as "compact group".
+void CompactByHand(ClusterClass* owner)
+{
+    ClusterClass* g = owner->isSuper ? owner->innerGroup : owner;
+    const std::vector<int> oldSlots = g->slotObject;
+    const std::map<int, int> oldMap = g->objectSlot;
+    const int oldLast = g->lastSlot;
+    const int oldColumns = g->columns;
+    std::vector<int> members;
+    for (int obj : g->slotObject)
+        if (obj >= 0) members.push_back(obj);
+    g->slotObject = members.empty() ? std::vector<int>{-1} : members;
+    g->objectSlot.clear();
+    for (size_t s = 0; s < members.size(); ++s) g->objectSlot[members[s]] = int(s);
+    g->lastSlot = int(g->slotObject.size()) - 1;
+    g->slotRects.resize(g->slotObject.size());
+    g->slotVisible.resize(g->slotObject.size());
+    g->Relayout(g->position);
+    UndoPushClusterCompact(owner, oldLast, g->lastSlot, oldColumns, g->columns, oldSlots, oldMap, g->slotObject,
+                           g->objectSlot);
+}
+
+// The group stands at pos, or the placement it was handed asked for pos.
+::testing::AssertionResult PlacedAt(const char* call, const ClusterClass* g, const Vec3f& pos)
+{
+    const QString expected = QString("%1(%2 %3 %4 %5 false true)")
+                                 .arg(call, g->fullName)
+                                 .arg(pos.x)
+                                 .arg(pos.y)
+                                 .arg(pos.z);
+    if (PendingCalls().contains(expected)) return ::testing::AssertionSuccess();
+    if (PendingCallCount(call) == 0 && Vec3AlmostEqual(g->position, pos)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not placed at " << Point(pos).toStdString() << "; calls "
+                                         << PendingCalls().join(" | ").toStdString();
+}
+
+// Journal records other than the "UNDO" and "REDO" of the undo helpers.
+QStringList OtherRecords()
+{
+    QStringList out;
+    for (const QString& r : Records())
+        if (r != "UNDO  " && r != "REDO  ") out << r;
+    return out;
+}
+
+const QUndoCommand* Top()
+{
+    const QUndoStack* stack = g_undoGroup->activeStack();
+    return stack && stack->count() > 0 ? stack->command(stack->count() - 1) : nullptr;
+}
+
+QString Captured(const std::function<void()>& act)
+{
+    testing::internal::CaptureStdout();
+    act();
+    return QString::fromStdString(testing::internal::GetCapturedStdout());
+}
+
+// Groups of the command tests: G (objects 0-2), H (3), super S with the
+// sub-group Sub (4) and an empty inner group.
+struct Scene {
+    ClusterClass* g;
+    ClusterClass* h;
+    ClusterClass* s;
+    ClusterClass* sub;
+};
+
+Scene MakeScene()
+{
+    Start(8, "Other");
+    Scene sc;
+    sc.g = NewGroup(false, "G");
+    sc.h = NewGroup(false, "H");
+    sc.s = NewGroup(true, "S");
+    sc.sub = NewGroup(false, "Sub");
+    Fill(sc.g, {0, 1, 2});
+    Fill(sc.h, {3});
+    Fill(sc.sub, {4});
+    sc.s->AddSubCluster(sc.sub, false, false);
+    Mark();
+    return sc;
+}
+
+}  // namespace
+
+TEST_F(UndoCommands, IdsTextsAndPushing)
+{
+    const Scene sc = MakeScene();
+    const float colour[4] = {0.1f, 0.2f, 0.3f, 1};
+    const std::map<int, int> map{{0, 0}, {1, 1}, {2, 2}};
+    struct Row {
+        const char* name;
+        int id;
+        QString text;
+        std::function<void()> push;
+    };
+    const Row rows[] = {
+        {"cmd_obj_move", 0, "move object", [&] { UndoPushObjMove("\\G", 0, "\\H", 1, 2); }},
+        {"cmd_obj_prop", 1, "object property", [&] { UndoPushObjProp(0, "P", "a", "b"); }},
+        {"cmd_obj_delete", 2, "object delete", [&] { UndoPushObjDelete(1, "\\G", 1, "\\G", 1); }},
+        {"cmd_obj_select", 4, "select object", [&] { UndoPushObjSelect(1, 2); }},
+        {"cmd_obj_deselect", 48, "deselect object", [&] { UndoPushObjDeselect(1, -1); }},
+        {"cmd_cluster_create", 5, "create group", [&] { UndoPushClusterCreate(sc.h, false); }},
+        {"cmd_cluster_delete", 6, "group delete", [&] { UndoPushClusterDelete(sc.h); }},
+        {"cmd_cluster_move", 7, "group move",
+         [&] { UndoPushClusterMove("place", sc.g, Vec3f(1, 2, 0), Vec3f(3, 4, 0)); }},
+        {"cmd_cluster_move_fixed", 7, "group move fixed",
+         [&] { UndoPushClusterMoveFixed("PlaceFixed", sc.g, Vec3f(1, 2, 0), Vec3f(3, 4, 0)); }},
+        {"cmd_cluster_rename", 9, "rename group", [&] { UndoPushClusterRename("\\Old", sc.g); }},
+        {"cmd_cluster_state", 10, "group done ", [&] { UndoPushClusterState(sc.g, colour, false); }},
+        {"cmd_cluster_hide", 12, "hide group", [&] { UndoPushClusterHide(sc.g, true); }},
+        {"cmd_cluster_compact", 13, "compact group",
+         [&] { UndoPushClusterCompact(sc.g, 2, 2, 2, 2, {0, 1, 2}, map, {0, 1, 2}, map); }},
+        {"cmd_homothety", 15, "homothety", [&] { UndoPushHomothety(1.1f); }},
+        {"cmd_recluster", 21, "Recluster A B", [&] { UndoPushRecluster("A", "B"); }},
+        {"cmd_cluster_removecluster", 46, "remove group", [&] { UndoPushClusterRemoveCluster(sc.sub, sc.s); }},
+        {"cmd_cluster_addcluster", 47, "add group", [&] { UndoPushClusterAddCluster(sc.sub, sc.s); }},
+        {"cmd_changecell", 49, "Recluster x y", [&] { UndoPushChangeCell("x", "y", QModelIndex()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mark();
+        const QStringList before = Snapshot();
+        UndoRecordingOff();
+        row.push();
+        UndoRecordingRestore();
+        EXPECT_EQ(UndoStackCount(), 0);
+
+        row.push();
+        ASSERT_EQ(UndoStackCount(), 1);
+        EXPECT_EQ(Top()->id(), row.id);
+        EXPECT_EQ(Top()->text(), row.text);
+        // The push's own redo changes nothing: the edit was made before.
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_TRUE(PendingCalls().isEmpty()) << PendingCalls().join(" | ").toStdString();
+        EXPECT_TRUE(Records().isEmpty());
+
+        row.push();  // never merged
+        EXPECT_EQ(UndoStackCount(), 2);
+    }
+    // No active stack: nothing is pushed.
+    UndoRemoveStacks();
+    for (const Row& row : rows) row.push();
+    EXPECT_EQ(UndoStackCount(), 0);
+}
+
+TEST_F(UndoCommands, LookupFailuresChangeNothing)
+{
+    struct Row {
+        const char* what;
+        std::function<void(const Scene&)> push;
+        std::function<void(const Scene&)> lose;  // what takes the named group away
+        QString line;
+    };
+    auto rename = [](ClusterClass* g) { g->fullName = "\\Elsewhere" + g->fullName; };
+    const float colour[4] = {1, 1, 1, 1};
+    const Row rows[] = {
+        {"object move", [](const Scene&) { UndoPushObjMove("\\G", 1, "\\H", 1, 1); },
+         [&](const Scene& sc) { rename(sc.h); }, "cmd_obj_move cluster not found \n"},
+        {"object delete, group", [](const Scene&) { UndoPushObjDelete(5, "\\G", 3, "\\G", 3); },
+         [&](const Scene& sc) { rename(sc.g); }, "cmd_obj_delete not a cluster\n"},
+        {"object delete, home group", [](const Scene&) { UndoPushObjDelete(5, "\\G", 3, "\\NoHome", 3); },
+         [](const Scene&) {}, "cmd_obj_delete not a maincluster\n"},
+        {"create", [](const Scene& sc) { UndoPushClusterCreate(sc.h, false); }, [&](const Scene& sc) { rename(sc.h); },
+         "cmd_cluster_create not a cluster \\H\n"},
+        {"delete", [](const Scene& sc) { UndoPushClusterDelete(sc.h); }, [&](const Scene& sc) { rename(sc.h); },
+         "cmd_cluster_delete not a cluster\n"},
+        {"move", [](const Scene& sc) { UndoPushClusterMove("place", sc.g, Vec3f(9, 9, 0), sc.g->position); },
+         [&](const Scene& sc) { rename(sc.g); }, "cmd_cluster_move not a cluster\n"},
+        {"move fixed",
+         [](const Scene& sc) { UndoPushClusterMoveFixed("PlaceFixed", sc.g, Vec3f(9, 9, 0), sc.g->position); },
+         [&](const Scene& sc) { rename(sc.g); }, "cmd_cluster_move_fixed not a cluster\n"},
+        {"rename", [](const Scene& sc) { UndoPushClusterRename("\\Old", sc.g); }, [&](const Scene& sc) { rename(sc.g); },
+         "cmd_cluster_rename not a cluster \\G\n"},
+        {"state", [&](const Scene& sc) { UndoPushClusterState(sc.g, colour, true); },
+         [&](const Scene& sc) { rename(sc.g); }, "cmd_cluster_state not a cluster\n"},
+        {"hide", [](const Scene& sc) { UndoPushClusterHide(sc.g, true); }, [&](const Scene& sc) { rename(sc.g); },
+         "cmd_cluster_hide not a cluster\n"},
+        {"compact", [](const Scene& sc) { CompactByHand(sc.g); }, [&](const Scene& sc) { rename(sc.g); },
+         "cmd_cluster_compact not a cluster\n"},
+        {"remove, sub-group", [](const Scene& sc) { sc.s->RemoveSubCluster(sc.sub, true); },
+         [&](const Scene& sc) { rename(sc.sub); }, "cmd_cluster_removecluster not a cluster\n"},
+        {"remove, parent", [](const Scene& sc) { sc.s->RemoveSubCluster(sc.sub, true); },
+         [&](const Scene& sc) { rename(sc.s); }, "cmd_cluster_removecluster not a parent cluster\n"},
+        {"add, sub-group", [](const Scene& sc) { UndoPushClusterAddCluster(sc.sub, sc.s); },
+         [&](const Scene& sc) { rename(sc.sub); }, "cmd_cluster_addcluster not a cluster \\S\\Sub\n"},
+        {"add, parent", [](const Scene& sc) { UndoPushClusterAddCluster(sc.sub, sc.s); },
+         [&](const Scene& sc) { rename(sc.s); }, "cmd_cluster_addcluster not a parent cluster \\S\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Scene sc = MakeScene();
+        sc.g->RemoveObject(1);  // a hole for the compaction
+        g_objGroup[1] = sc.h->id;
+        row.push(sc);
+        row.lose(sc);
+        const QStringList before = Snapshot();
+        PendingCallsClear();
+        EXPECT_EQ(Captured([] { UndoGroupUndo(); }), row.line);
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_TRUE(PendingCalls().isEmpty()) << PendingCalls().join(" | ").toStdString();
+    }
+}
+
+TEST_F(UndoCommands, ObjectPropertyUndoAndRedo)
+{
+    MakeScene();
+    g_objAttribs[0]["P"] = "old";
+    ObjectSetAttrib(0, "P", "new", true, true);
+    ObjectSetAttrib(1, "PROTECT", "Y", true, true);  // defined by the edit
+    journaltest::JournalMark();
+    UndoGroupUndo();
+    EXPECT_FALSE(g_objAttribs[1].contains("PROTECT"));  // not left defined and empty
+    EXPECT_EQ(g_objProtected[1], 0);
+    UndoGroupUndo();
+    EXPECT_EQ(ObjectGetAttrib(0, "P"), "old");
+    UndoGroupRedo();
+    EXPECT_EQ(ObjectGetAttrib(0, "P"), "new");
+    EXPECT_TRUE(g_objAttribsChanged[0].value("P"));
+    UndoGroupRedo();
+    EXPECT_EQ(g_objAttribs[1].value("PROTECT"), "Y");
+    EXPECT_EQ(g_objProtected[1], 1);
+    EXPECT_TRUE(OtherRecords().isEmpty());  // undo and redo journal nothing of their own
+}
+
+TEST_F(UndoCommands, ObjectMoveBetweenGroupsOfTheShownGrouping)
+{
+    const Scene sc = MakeScene();
+    sc.h->AddObject(5, true, false, -1);
+    g_objGroup[5] = sc.h->id;
+    // Object 1 moved from G slot 1 to H, as the single-object move makes it.
+    sc.g->RemoveObject(1);
+    const int slot = sc.h->AddObject(1, true, false, -1);
+    ASSERT_EQ(slot, 2);
+    g_objGroup[1] = sc.h->id;
+    ASSERT_EQ(sc.h->AddObject(6, true, false, -1), 3);
+    g_objGroup[6] = sc.h->id;
+    Mark();
+    UndoPushObjMove("\\G", 1, "\\H", slot, 1);
+
+    UndoGroupUndo();
+    EXPECT_EQ(g_objGroup[1], sc.g->id);
+    EXPECT_EQ(sc.g->SlotOfObject(1), 1);
+    EXPECT_EQ(sc.h->SlotOfObject(1), -1);
+    EXPECT_TRUE(PendingCalls().contains(QString("ObjectSetClusterAttrib(1 %1 true)").arg(sc.g->id)));
+    // The later objects of H close the gap.
+    if (PendingCallCount("ClusterClass::RemoveSlot") > 0)
+        EXPECT_TRUE(PendingCalls().contains("ClusterClass::RemoveSlot(\\H 2)"));
+    else
+        EXPECT_EQ(sc.h->slotObject[2], 6);
+
+    PendingCallsClear();
+    UndoGroupRedo();
+    EXPECT_EQ(g_objGroup[1], sc.h->id);
+    EXPECT_GE(sc.h->SlotOfObject(1), 0);
+    EXPECT_EQ(sc.g->SlotOfObject(1), -1);
+    EXPECT_TRUE(PendingCalls().contains(QString("ObjectSetClusterAttrib(1 %1 true)").arg(sc.h->id)));
+
+    // The base grouping shown: the home group follows.
+    g_baseGroupingShown = 1;
+    UndoGroupUndo();
+    EXPECT_EQ(g_objHomeGroup[1], sc.g->id);
+    g_baseGroupingShown = 0;
+}
+
+TEST_F(UndoCommands, ObjectMoveBetweenHomeGroups)
+{
+    MakeScene();
+    g_baseGroupProp = "Base";
+    auto* ha = new ClusterClass(0, false);
+    auto* hb = new ClusterClass(1, false);
+    ha->fullName = "\\HA";
+    hb->fullName = "\\HB";
+    g_homeClusters = {ha, hb};
+    g_homeClusterCount = 2;
+    ha->AddObjects({6});
+    hb->AddObjects({5});
+    g_objHomeGroup[6] = 0;
+    g_objHomeGroup[5] = 1;
+    // Object 6 moved from HA slot 0 into HB, as a destination move makes it.
+    ha->RemoveObject(6);
+    const int slot = hb->AddObject(6, true, false, -1);
+    g_objHomeGroup[6] = 1;
+    g_objAttribs[6]["Base"] = "\\HB";
+    g_homeGroupsChanged = false;
+    UndoPushObjMove("\\HA", 0, "\\HB", slot, 6, true);
+    const QStringList shown = Snapshot();
+
+    UndoGroupUndo();
+    EXPECT_EQ(g_objHomeGroup[6], 0);
+    EXPECT_EQ(ha->SlotOfObject(6), 0);
+    EXPECT_EQ(hb->SlotOfObject(6), -1);
+    EXPECT_EQ(g_objAttribs[6].value("Base"), "\\HA");
+    UndoGroupRedo();
+    EXPECT_EQ(g_objHomeGroup[6], 1);
+    EXPECT_EQ(hb->SlotOfObject(6), slot);
+    EXPECT_EQ(ha->memberCount, -1);
+    EXPECT_TRUE(g_homeGroupsChanged);  // HA was emptied
+    EXPECT_EQ(g_objAttribs[6].value("Base"), "\\HB");
+    EXPECT_EQ(Snapshot(), shown);  // the shown grouping is not touched
+}
+
+TEST_F(UndoCommands, ObjectDeleteSelectAndDeselect)
+{
+    const Scene sc = MakeScene();
+    g_homeClusters = {new ClusterClass(*sc.g)};
+    UndoPushObjDelete(1, "\\G", 1, "\\G", 4);
+    UndoPushObjSelect(2, 3);
+    UndoPushObjDeselect(2, -1);
+    for (int k = 0; k < 3; ++k) UndoGroupUndo();
+    for (int k = 0; k < 3; ++k) UndoGroupRedo();
+    EXPECT_EQ(PendingCalls(),
+              (QStringList{"MainSetCurrSel(-1)", "ObjectSelect(2)", "MainSetCurrSel(3)", "ObjectDeselect(2)",
+                           QString("ObjectUndelete(1 %1 1 0 4)").arg(sc.g->id), "ObjectDelete(1)",
+                           "MainSetCurrSel(3)", "ObjectSelect(2)", "MainSetCurrSel(-1)", "ObjectDeselect(2)"}));
+}
+
+TEST_F(UndoCommands, GroupCreateUndoAndRedo)
+{
+    const Scene sc = MakeScene();
+    {
+        SCOPED_TRACE("a group that received objects stays");
+        UndoPushClusterCreate(sc.h, false);
+        EXPECT_EQ(Captured([] { UndoGroupUndo(); }), "cmd_cluster_create cluster not empty\n");
+        EXPECT_EQ(sc.h->memberCount, 1);
+    }
+    {
+        SCOPED_TRACE("an empty group is deleted and revived, its home copy too");
+        g_baseGroupingShown = 1;
+        Mark();
+        const int id = ClusterNew(false, true, true);
+        ClusterClass* fresh = G(id);
+        ClusterClass* home = g_homeClusters.back();
+        g_clusterListDirty = false;
+        UndoGroupUndo();
+        EXPECT_EQ(fresh->memberCount, -1);
+        EXPECT_EQ(home->memberCount, -1);
+        EXPECT_TRUE(g_clusterListDirty);
+        EXPECT_EQ(PendingCallCount("myTreeView::MouseEntered"), 2);
+        g_clusterListDirty = false;
+        UndoGroupRedo();
+        EXPECT_EQ(fresh->memberCount, 0);
+        EXPECT_EQ(home->memberCount, 0);
+        EXPECT_EQ(fresh->fullName, QString("\\Group_%1").arg(id));
+        EXPECT_TRUE(g_clusterListDirty);
+        // A home copy with objects stays.
+        home->memberCount = 2;
+        EXPECT_EQ(Captured([] { UndoGroupUndo(); }), "cmd_cluster_create maincluster not empty\n");
+        EXPECT_EQ(home->memberCount, 2);
+        g_baseGroupingShown = 0;
+    }
+}
+
+TEST_F(UndoCommands, GroupRenameFindsTheGroupByItsNewName)
+{
+    const Scene sc = MakeScene();
+    sc.sub->SetName("Renamed", true);
+    EXPECT_EQ(sc.sub->fullName, "\\S\\Renamed");
+    UndoGroupUndo();
+    EXPECT_EQ(sc.sub->fullName, "\\S\\Sub");
+    EXPECT_EQ(sc.sub->shortName, "Sub");
+    UndoGroupRedo();
+    EXPECT_EQ(sc.sub->fullName, "\\S\\Renamed");
+    // A regular and a super group may share a full name: each command finds its own.
+    ClusterClass* twin = NewGroup(false, "S");
+    ASSERT_GT(twin->id, sc.s->id);
+    Mark();
+    twin->SetName("Twin", true);
+    UndoGroupUndo();
+    EXPECT_EQ(twin->fullName, "\\S");
+    EXPECT_EQ(sc.s->fullName, "\\S");
+    UndoGroupRedo();
+    EXPECT_EQ(twin->fullName, "\\Twin");
+    EXPECT_EQ(sc.s->fullName, "\\S");
+    EXPECT_EQ(sc.sub->fullName, "\\S\\Renamed");
+}
+
+// A released group can bear the full name of a deleted one.
+TEST_F(UndoCommands, ALiveGroupIsFoundBeforeADeletedOne)
+{
+    Start(8, "Other");
+    ClusterClass* gone = NewGroup(false, "A");
+    Fill(gone, {0, 1});
+    ClusterClass* s = NewGroup(true, "S");
+    ClusterClass* x = NewGroup(false, "A");
+    s->AddSubCluster(x, false, false);
+    x->SetName("A", false);
+    Fill(x, {2, 3, 4});
+    gone->memberCount = -1;  // deleted; its objects went with it
+    ASSERT_EQ(x->fullName, "\\S\\A");
+    Mark();
+    s->RemoveSubCluster(x, true);
+    ASSERT_EQ(x->fullName, gone->fullName);
+    x->RemoveObject(3);
+    const QString before = SlotText(x);
+    const QString deleted = SlotText(gone);
+    CompactByHand(x);
+    UndoGroupUndo();
+    EXPECT_EQ(SlotText(x), before);
+    EXPECT_EQ(SlotText(gone), deleted);
+    UndoGroupUndo();
+    EXPECT_EQ(x->parent, s);
+    // Reviving a deleted group finds the deleted one.
+    gone->SetName("B", false);
+    x->SetName("B", false);
+    s->RemoveSubCluster(x, false);
+    ASSERT_EQ(x->fullName, "\\B");
+    Mark();
+    UndoPushClusterDelete(gone);
+    UndoGroupUndo();
+    EXPECT_EQ(gone->memberCount, 0);
+    EXPECT_EQ(x->memberCount, 2);  // the live one is left alone
+}
+
+TEST_F(UndoCommands, CompactUndoThenRedoRestoresTheSlotsExactly)
+{
+    const Scene sc = MakeScene();
+    for (int obj : {5, 6, 7}) sc.g->AddObject(obj, false, false, -1);
+    sc.g->RemoveObject(1);
+    sc.g->RemoveObject(5);
+    const QString holes = SlotText(sc.g);
+    CompactByHand(sc.g);
+    const QString compacted = SlotText(sc.g);
+    ASSERT_NE(holes, compacted);
+    for (int round = 0; round < 2; ++round) {
+        UndoGroupUndo();
+        EXPECT_EQ(SlotText(sc.g), holes);
+        EXPECT_EQ(sc.g->slotRects.size(), sc.g->slotObject.size());
+        UndoGroupRedo();
+        EXPECT_EQ(SlotText(sc.g), compacted);
+    }
+    // A super group's slots are its inner group's.
+    sc.s->AddObject(1, false, false, -1);
+    sc.s->AddObject(5, false, false, -1);
+    sc.s->innerGroup->RemoveObject(1);
+    const QString inner = SlotText(sc.s->innerGroup);
+    CompactByHand(sc.s);
+    UndoGroupUndo();
+    EXPECT_EQ(SlotText(sc.s->innerGroup), inner);
+}
+
+TEST_F(UndoCommands, GroupMoveStopsAnimationsFirst)
+{
+    for (bool fixedMove : {false, true}) {
+        SCOPED_TRACE(fixedMove ? "fixed" : "plain");
+        const Scene sc = MakeScene();
+        ClusterClass* inner = NewGroup(true, "Deep");
+        sc.s->AddSubCluster(inner, false, false);
+        const Vec3f from(-50, 10, 0), to = sc.s->position;
+        if (fixedMove)
+            UndoPushClusterMoveFixed("PlaceFixed", sc.s, from, to);
+        else
+            UndoPushClusterMove("ClusterClass::AnimateStart", sc.s, from, to);
+        for (ClusterClass* g : {sc.s, sc.sub, inner}) {
+            g->animating = true;
+            g->animFirstStep = true;
+        }
+        PendingCallsClear();
+        UndoGroupUndo();
+        for (ClusterClass* g : {sc.s, sc.sub, inner}) {
+            EXPECT_FALSE(g->animating);
+            EXPECT_FALSE(g->animFirstStep);
+        }
+        const char* call = fixedMove ? "ClusterClass::PlaceFixed" : "ClusterClass::Place";
+        EXPECT_TRUE(PlacedAt(call, sc.s, from));
+        EXPECT_EQ(PendingCallCount("ClusterClass::AnimateStop"), 0);  // no final placement
+        sc.s->animating = true;
+        PendingCallsClear();
+        UndoGroupRedo();
+        EXPECT_FALSE(sc.s->animating);
+        EXPECT_TRUE(PlacedAt(call, sc.s, to));
+    }
+}
+
+TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
+{
+    const Scene sc = MakeScene();
+    const float colour[4] = {0.5f, 0.5f, 0.5f, 1};
+    UndoPushClusterState(sc.g, colour, false);
+    UndoPushClusterHide(sc.sub, true);
+    UndoPushRecluster("Old", "New");
+    UndoPushHomothety(2.0f);
+    UndoPushChangeCell("a", "b", QModelIndex());
+    g_clusterPlotOn = false;
+    g_sceneBoundsValid = true;
+    for (int k = 0; k < 5; ++k) UndoGroupUndo();
+    EXPECT_FALSE(g_sceneBoundsValid);
+    g_clusterPlotOn = true;
+    for (int k = 0; k < 5; ++k) UndoGroupRedo();
+    g_clusterPlotOn = false;
+    EXPECT_EQ(CallsOf({"ClusterClass::Set", "ObjectRecluster", "CameraScale", "ClusterPlotAxesScale"}),
+              (QStringList{"CameraScale(0.5)", "ObjectRecluster(Old 7)", "ClusterClass::SetHidden(\\S\\Sub false false)",
+                           "ClusterClass::SetDone(\\G false false)", "ClusterClass::SetDone(\\G true false)",
+                           "ClusterClass::SetHidden(\\S\\Sub true false)", "ObjectRecluster(New 7)",
+                           "CameraScale(2)", "ClusterPlotAxesScale(2)"}));
+    EXPECT_TRUE(OtherRecords().isEmpty());
+}
+
+// Undoing every step of a random edit sequence gives back the state before
+// it, and redoing every step the state after it.
+TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
+{
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        Start(30, seed % 2 ? "Cluster" : "Other");
+        ProjectSrand(seed);
+        // Regular groups with holes, super groups with sub-groups, one of
+        // them with objects of its own.
+        for (int k = 0; k < 4; ++k) {
+            ClusterClass* g = NewGroup(false, QString("R%1").arg(k));
+            Fill(g, {4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3});
+            g->RemoveObject(4 * k + 1);
+            g_objGroup[4 * k + 1] = -1;
+        }
+        ClusterClass* s1 = NewGroup(true, "S1");
+        ClusterClass* s2 = NewGroup(true, "S2");
+        s1->AddSubCluster(G(0), false, false);
+        s1->AddSubCluster(G(1), false, false);
+        s2->AddSubCluster(G(2), false, false);
+        s1->AddSubCluster(s2, false, false);
+        for (int obj : {20, 21}) {
+            s2->AddObject(obj, false, false, -1);
+            g_objGroup[obj] = s2->id;
+        }
+        for (int obj = 0; obj < 30; obj += 3) g_objAttribs[size_t(obj)]["P"] = QString::number(obj);
+        Mark();
+        const QStringList initial = Snapshot();
+
+        auto liveGroup = [](bool wantSuper) -> ClusterClass* {
+            std::vector<ClusterClass*> live;
+            for (int id = 0; id < g_clusterCount; ++id)
+                if (G(id)->memberCount >= 0 && (!wantSuper || G(id)->isSuper)) live.push_back(G(id));
+            return live.empty() ? nullptr : live[size_t(ProjectRand()) % live.size()];
+        };
+        // The state after each step that pushed, by the stack's index.
+        const QUndoStack* stack = g_undoGroup->activeStack();
+        std::map<int, QStringList> after{{0, initial}};
+        for (int step = 0; step < 40; ++step) {
+            ClusterClass* g = liveGroup(false);
+            ClusterClass* s = liveGroup(true);
+            const int op = ProjectRand() % 8;
+            switch (op) {
+            case 0: {
+                const int obj = ProjectRand() % 30;
+                const QString name = QStringList{"P", "Q", "PROTECT"}[ProjectRand() % 3];
+                ObjectSetAttrib(obj, name, QString::number(ProjectRand() % 5), true, true);
+                break;
+            }
+            case 1: ClusterNew(ProjectRand() % 3 == 0, true, true); break;
+            // New names only: releasing a nested group can give it the full
+            // name of another group, which no name lookup tells apart.
+            case 2: if (g) g->SetName(QString("N %1").arg(step), true); break;
+            case 3: if (g) g->Place(Vec3f(float(ProjectRand() % 200), -float(ProjectRand() % 200), 0), true, true); break;
+            case 4: if (g && s) s->AddSubCluster(g, true, true); break;
+            case 5:
+                if (s && !s->subGroups.empty()) s->RemoveSubCluster(s->subGroups[size_t(ProjectRand()) % s->subGroups.size()], true);
+                break;
+            case 6: if (g) CompactByHand(g); break;
+            case 7:
+                if (s && s->innerGroup->memberCount <= 0) ClusterDelete(s->id);
+                break;
+            }
+            after[stack->index()] = Snapshot();
+        }
+        const QStringList final = Snapshot();
+        while (stack->canUndo()) {
+            UndoGroupUndo();
+            const auto it = after.find(stack->index());
+            if (it == after.end()) continue;
+            ASSERT_EQ(Snapshot().join('\n').toStdString(), it->second.join('\n').toStdString())
+                << "undone to step " << stack->index();
+        }
+        EXPECT_EQ(Snapshot().join('\n').toStdString(), initial.join('\n').toStdString());
+        while (stack->canRedo()) UndoGroupRedo();
+        EXPECT_EQ(Snapshot().join('\n').toStdString(), final.join('\n').toStdString());
+        if (HasFailure()) break;
+    }
+}
