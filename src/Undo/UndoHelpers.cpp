@@ -41,10 +41,11 @@ QString NameOf(const ClusterClass* group) { return group ? group->fullName : QSt
 
 void UndoOrRedo(bool undo)
 {
-    const bool suspended = g_logSuspended;
+    // Nothing to do, or a macro still open: no record either.
     QUndoStack* stack = g_undoGroup->activeStack();
-    if (!suspended && stack && (undo ? stack->canUndo() : stack->canRedo()))
-        LogWrite(undo ? LOG_UNDO : LOG_REDO, QString(), QString());
+    if (!stack || !(undo ? stack->canUndo() : stack->canRedo())) return;
+    const bool suspended = g_logSuspended;
+    if (!suspended) LogWrite(undo ? LOG_UNDO : LOG_REDO, QString(), QString());
     // What the commands repeat is covered by the record above.
     g_logSuspended = true;
     UndoRecordingOff();
@@ -89,8 +90,7 @@ void UndoPushObjMove(const QString& sourceName, int sourceSlot, const QString& d
     Push<cmd_obj_move>(sourceName, sourceSlot, destName, destSlot, obj, homeGroups);
 }
 
-void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue,
-                     bool oldDefined)
+void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue, bool oldDefined)
 {
     Push<cmd_obj_prop>(obj, name, oldValue, newValue, oldDefined);
 }

@@ -15,7 +15,7 @@ public:
 
 private:
     bool m_firstRedoDone = false;
-    QString m_subName;     // inside the parent
+    QString m_subName;  // inside the parent
     QString m_parentName;
     QString m_subOutside;  // outside the parent, after an undo
     int m_subKind;         // 0 regular, 1 super

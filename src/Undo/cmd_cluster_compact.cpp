@@ -37,8 +37,15 @@ cmd_cluster_compact::cmd_cluster_compact(const QString& fullName, int kind, cons
                                          const std::vector<int>& newSlots, const std::map<int, int>& oldMap,
                                          const std::map<int, int>& newMap, int oldLastSlot, int newLastSlot,
                                          int oldColumns, int newColumns)
-    : m_fullName(fullName), m_oldSlots(oldSlots), m_newSlots(newSlots), m_oldMap(oldMap), m_newMap(newMap),
-      m_oldLastSlot(oldLastSlot), m_newLastSlot(newLastSlot), m_oldColumns(oldColumns), m_newColumns(newColumns),
+    : m_fullName(fullName),
+      m_oldSlots(oldSlots),
+      m_newSlots(newSlots),
+      m_oldMap(oldMap),
+      m_newMap(newMap),
+      m_oldLastSlot(oldLastSlot),
+      m_newLastSlot(newLastSlot),
+      m_oldColumns(oldColumns),
+      m_newColumns(newColumns),
       m_kind(kind)
 {
     setText(QCoreApplication::translate("", "compact group"));

@@ -6,7 +6,8 @@
 #include "Undo/UndoCommands.h"
 #include "tomove/Journal.h"
 
-cmd_cluster_move::cmd_cluster_move(const QString& tag, const QString& fullName, int kind, const Vec3f& oldPos, const Vec3f& newPos)
+cmd_cluster_move::cmd_cluster_move(const QString& tag, const QString& fullName, int kind, const Vec3f& oldPos,
+                                   const Vec3f& newPos)
     : m_fullName(fullName), m_tag(tag), m_oldPos(oldPos), m_newPos(newPos), m_kind(kind)
 {
     setText(QCoreApplication::translate("", "group move"));

@@ -9,7 +9,8 @@
 class cmd_cluster_move_fixed : public QUndoCommand {
 public:
     // tag: the caller's mode text ("place", "place oldpos", ...).
-    cmd_cluster_move_fixed(const QString& tag, const QString& fullName, int kind, const Vec3f& oldPos, const Vec3f& newPos);
+    cmd_cluster_move_fixed(const QString& tag, const QString& fullName, int kind, const Vec3f& oldPos,
+                           const Vec3f& newPos);
     ~cmd_cluster_move_fixed() override;
     void undo() override;
     void redo() override;

@@ -15,8 +15,8 @@ public:
 
 private:
     bool m_firstRedoDone = false;
-    QString m_subName;     // outside the parent
+    QString m_subName;  // outside the parent
     QString m_parentName;
-    QString m_subInside;   // inside the parent, after an undo
-    int m_subKind;         // 0 regular, 1 super
+    QString m_subInside;  // inside the parent, after an undo
+    int m_subKind;        // 0 regular, 1 super
 };

@@ -7,7 +7,10 @@
 #include "tomove/Journal.h"
 
 cmd_cluster_rename::cmd_cluster_rename(const QString& oldFullName, const QString& newFullName, int kind)
-    : m_oldFullName(oldFullName), m_newFullName(newFullName), m_oldLookup(oldFullName), m_newLookup(newFullName),
+    : m_oldFullName(oldFullName),
+      m_newFullName(newFullName),
+      m_oldLookup(oldFullName),
+      m_newLookup(newFullName),
       m_kind(kind)
 {
     setText(QCoreApplication::translate("", "rename group"));

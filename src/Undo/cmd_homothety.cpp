@@ -26,10 +26,7 @@ void Scale(float factor)
 
 }  // namespace
 
-cmd_homothety::cmd_homothety(float factor) : m_factor(factor)
-{
-    setText(QCoreApplication::translate("", "homothety"));
-}
+cmd_homothety::cmd_homothety(float factor) : m_factor(factor) { setText(QCoreApplication::translate("", "homothety")); }
 
 cmd_homothety::~cmd_homothety() = default;
 

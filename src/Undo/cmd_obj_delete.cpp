@@ -7,8 +7,7 @@
 #include "Undo/UndoCommands.h"
 #include "tomove/Journal.h"
 
-cmd_obj_delete::cmd_obj_delete(int obj, const QString& groupName, int slot, const QString& homeGroupName,
-                               int homeSlot)
+cmd_obj_delete::cmd_obj_delete(int obj, const QString& groupName, int slot, const QString& homeGroupName, int homeSlot)
     : m_groupName(groupName), m_homeGroupName(homeGroupName), m_obj(obj), m_slot(slot), m_homeSlot(homeSlot)
 {
     setText(QCoreApplication::translate("", "object delete"));

@@ -50,9 +50,13 @@ void MoveInHome(int obj, ClusterClass* from, ClusterClass* to, int toIndex, int 
 
 }  // namespace
 
-cmd_obj_move::cmd_obj_move(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot,
-                           int obj, bool homeGroups)
-    : m_sourceName(sourceName), m_sourceSlot(sourceSlot), m_destName(destName), m_destSlot(destSlot), m_obj(obj),
+cmd_obj_move::cmd_obj_move(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
+                           bool homeGroups)
+    : m_sourceName(sourceName),
+      m_sourceSlot(sourceSlot),
+      m_destName(destName),
+      m_destSlot(destSlot),
+      m_obj(obj),
       m_homeGroups(homeGroups)
 {
     setText(QCoreApplication::translate("", "move object"));

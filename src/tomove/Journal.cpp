@@ -1,9 +1,9 @@
 #include "tomove/Journal.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <locale.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,16 +29,14 @@ namespace {
 const QLatin1String kEmptyField("No_Info");
 
 const char* const kKeywords[LOG_RECORD_COUNT] = {
-    "OBJ_MOVE",       "OBJ_PROP",        "OBJ_DELETE",     "OBJ_RENAME",      "OBJ_SELECT",
-    "CLUSTER_CREATE", "CLUSTER_DELETE",  "CLUSTER_MOVE",   "CLUSTER_MERGE",   "CLUSTER_RENAME",
-    "CLUSTER_STATE",  "TO_SUPERCLUSTER", "CLUSTER_HIDE",   "CLUSTER_COMPACT", "COMPACT_ALL",
-    "HOMOTHETY",      "UNDO",            "REDO",           "ADD_FILTER",      "REMOVE_FILTER",
-    "SET_SELECTION",  "RECLUSTER",       "OBJ_DELPROP",    "DELPROP",         "PROTECT",
-    "PROP_RENAME",    "CLUSTER_ADD",     "SET_CLUSTERPROP", "TAG_ADD",        "TAG_Current",
-    "OBJ_PROPFULL",   "PORT_ADD",        "PORT_DELETE",    "PORT_MOVE",       "PORT_SIZE",
-    "PORT_CHANGE",    "FILTER_ADD",      "FILTER_DELETE",  "FILTER_FORMULA",  "RAMP_ADD",
-    "RAMP_DELETE",    "LOGFOCUSTIME",    "COLPROP",        "FILTERS",         "OBJ_UNDELETE",
-    "HIDDENPROP"};
+    "OBJ_MOVE",       "OBJ_PROP",        "OBJ_DELETE",     "OBJ_RENAME",      "OBJ_SELECT",    "CLUSTER_CREATE",
+    "CLUSTER_DELETE", "CLUSTER_MOVE",    "CLUSTER_MERGE",  "CLUSTER_RENAME",  "CLUSTER_STATE", "TO_SUPERCLUSTER",
+    "CLUSTER_HIDE",   "CLUSTER_COMPACT", "COMPACT_ALL",    "HOMOTHETY",       "UNDO",          "REDO",
+    "ADD_FILTER",     "REMOVE_FILTER",   "SET_SELECTION",  "RECLUSTER",       "OBJ_DELPROP",   "DELPROP",
+    "PROTECT",        "PROP_RENAME",     "CLUSTER_ADD",    "SET_CLUSTERPROP", "TAG_ADD",       "TAG_Current",
+    "OBJ_PROPFULL",   "PORT_ADD",        "PORT_DELETE",    "PORT_MOVE",       "PORT_SIZE",     "PORT_CHANGE",
+    "FILTER_ADD",     "FILTER_DELETE",   "FILTER_FORMULA", "RAMP_ADD",        "RAMP_DELETE",   "LOGFOCUSTIME",
+    "COLPROP",        "FILTERS",         "OBJ_UNDELETE",   "HIDDENPROP"};
 
 // Numbers in the journal never follow the user's locale.
 locale_t CLocale()
@@ -80,6 +78,8 @@ inline void WriteField(const QString& field) { LogWriteLine(LogEscape(field)); }
 bool StartRecord(int type)
 {
     if (g_logSuspended || !g_logFile.isOpen()) return false;
+    // Start-up fills the list; a record is never lost for want of it.
+    if (g_logKeywords.isEmpty()) LogKeywordsInit();
     if (type < 0 || type >= g_logKeywords.size()) {
         DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
         return false;

@@ -60,10 +60,10 @@ enum LogRecord {
     LOG_RECORD_COUNT = 46
 };
 
-extern QFile g_logFile;          // open while a session is journalled
-extern QString g_logFileName;    // g_dataDir + "log.log", set by LogFileOpen
-extern QTextStream g_logOut;     // writes g_logFile
-extern QTextStream g_logIn;      // reads the journal during replay
+extern QFile g_logFile;            // open while a session is journalled
+extern QString g_logFileName;      // g_dataDir + "log.log", set by LogFileOpen
+extern QTextStream g_logOut;       // writes g_logFile
+extern QTextStream g_logIn;        // reads the journal during replay
 extern QStringList g_logKeywords;  // the 46 keywords; empty until LogKeywordsInit
 // The user-interface text "No_Info" (a group without a name).  The journal's
 // empty-field marker is always the literal "No_Info", whatever the interface

@@ -110,11 +110,8 @@ void CompactByHand(ClusterClass* owner)
 // The group stands at pos, or the placement it was handed asked for pos.
 ::testing::AssertionResult PlacedAt(const char* call, const ClusterClass* g, const Vec3f& pos)
 {
-    const QString expected = QString("%1(%2 %3 %4 %5 false true)")
-                                 .arg(call, g->fullName)
-                                 .arg(pos.x)
-                                 .arg(pos.y)
-                                 .arg(pos.z);
+    const QString expected =
+        QString("%1(%2 %3 %4 %5 false true)").arg(call, g->fullName).arg(pos.x).arg(pos.y).arg(pos.z);
     if (PendingCalls().contains(expected)) return ::testing::AssertionSuccess();
     if (PendingCallCount(call) == 0 && Vec3AlmostEqual(g->position, pos)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "not placed at " << Point(pos).toStdString() << "; calls "
@@ -197,7 +194,9 @@ TEST_F(UndoCommands, IdsTextsAndPushing)
         {"cmd_cluster_state", 10, "group done ", [&] { UndoPushClusterState(sc.g, colour, false); }},
         {"cmd_cluster_hide", 12, "hide group", [&] { UndoPushClusterHide(sc.g, true); }},
         {"cmd_cluster_compact", 13, "compact group",
-         [&] { UndoPushClusterCompact(sc.g, 2, 2, 2, 2, {0, 1, 2}, map, {0, 1, 2}, map); }},
+         [&] {
+             UndoPushClusterCompact(sc.g, 2, 2, 2, 2, {0, 1, 2}, map, {0, 1, 2}, map);
+         }},
         {"cmd_homothety", 15, "homothety", [&] { UndoPushHomothety(1.1f); }},
         {"cmd_recluster", 21, "Recluster A B", [&] { UndoPushRecluster("A", "B"); }},
         {"cmd_cluster_removecluster", 46, "remove group", [&] { UndoPushClusterRemoveCluster(sc.sub, sc.s); }},
@@ -257,8 +256,8 @@ TEST_F(UndoCommands, LookupFailuresChangeNothing)
         {"move fixed",
          [](const Scene& sc) { UndoPushClusterMoveFixed("PlaceFixed", sc.g, Vec3f(9, 9, 0), sc.g->position); },
          [&](const Scene& sc) { rename(sc.g); }, "cmd_cluster_move_fixed not a cluster\n"},
-        {"rename", [](const Scene& sc) { UndoPushClusterRename("\\Old", sc.g); }, [&](const Scene& sc) { rename(sc.g); },
-         "cmd_cluster_rename not a cluster \\G\n"},
+        {"rename", [](const Scene& sc) { UndoPushClusterRename("\\Old", sc.g); },
+         [&](const Scene& sc) { rename(sc.g); }, "cmd_cluster_rename not a cluster \\G\n"},
         {"state", [&](const Scene& sc) { UndoPushClusterState(sc.g, colour, true); },
          [&](const Scene& sc) { rename(sc.g); }, "cmd_cluster_state not a cluster\n"},
         {"hide", [](const Scene& sc) { UndoPushClusterHide(sc.g, true); }, [&](const Scene& sc) { rename(sc.g); },
@@ -398,8 +397,8 @@ TEST_F(UndoCommands, ObjectDeleteSelectAndDeselect)
     for (int k = 0; k < 3; ++k) UndoGroupRedo();
     EXPECT_EQ(PendingCalls(),
               (QStringList{"MainSetCurrSel(-1)", "ObjectSelect(2)", "MainSetCurrSel(3)", "ObjectDeselect(2)",
-                           QString("ObjectUndelete(1 %1 1 0 4)").arg(sc.g->id), "ObjectDelete(1)",
-                           "MainSetCurrSel(3)", "ObjectSelect(2)", "MainSetCurrSel(-1)", "ObjectDeselect(2)"}));
+                           QString("ObjectUndelete(1 %1 1 0 4)").arg(sc.g->id), "ObjectDelete(1)", "MainSetCurrSel(3)",
+                           "ObjectSelect(2)", "MainSetCurrSel(-1)", "ObjectDeselect(2)"}));
 }
 
 TEST_F(UndoCommands, GroupCreateUndoAndRedo)
@@ -576,10 +575,10 @@ TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
     for (int k = 0; k < 5; ++k) UndoGroupRedo();
     g_clusterPlotOn = false;
     EXPECT_EQ(CallsOf({"ClusterClass::Set", "ObjectRecluster", "CameraScale", "ClusterPlotAxesScale"}),
-              (QStringList{"CameraScale(0.5)", "ObjectRecluster(Old 7)", "ClusterClass::SetHidden(\\S\\Sub false false)",
-                           "ClusterClass::SetDone(\\G false false)", "ClusterClass::SetDone(\\G true false)",
-                           "ClusterClass::SetHidden(\\S\\Sub true false)", "ObjectRecluster(New 7)",
-                           "CameraScale(2)", "ClusterPlotAxesScale(2)"}));
+              (QStringList{"CameraScale(0.5)", "ObjectRecluster(Old 7)",
+                           "ClusterClass::SetHidden(\\S\\Sub false false)", "ClusterClass::SetDone(\\G false false)",
+                           "ClusterClass::SetDone(\\G true false)", "ClusterClass::SetHidden(\\S\\Sub true false)",
+                           "ObjectRecluster(New 7)", "CameraScale(2)", "ClusterPlotAxesScale(2)"}));
     EXPECT_TRUE(OtherRecords().isEmpty());
 }
 
@@ -627,25 +626,36 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
             ClusterClass* s = liveGroup(true);
             const int op = ProjectRand() % 8;
             switch (op) {
-            case 0: {
-                const int obj = ProjectRand() % 30;
-                const QString name = QStringList{"P", "Q", "PROTECT"}[ProjectRand() % 3];
-                ObjectSetAttrib(obj, name, QString::number(ProjectRand() % 5), true, true);
-                break;
-            }
-            case 1: ClusterNew(ProjectRand() % 3 == 0, true, true); break;
-            // New names only: releasing a nested group can give it the full
-            // name of another group, which no name lookup tells apart.
-            case 2: if (g) g->SetName(QString("N %1").arg(step), true); break;
-            case 3: if (g) g->Place(Vec3f(float(ProjectRand() % 200), -float(ProjectRand() % 200), 0), true, true); break;
-            case 4: if (g && s) s->AddSubCluster(g, true, true); break;
-            case 5:
-                if (s && !s->subGroups.empty()) s->RemoveSubCluster(s->subGroups[size_t(ProjectRand()) % s->subGroups.size()], true);
-                break;
-            case 6: if (g) CompactByHand(g); break;
-            case 7:
-                if (s && s->innerGroup->memberCount <= 0) ClusterDelete(s->id);
-                break;
+                case 0: {
+                    const int obj = ProjectRand() % 30;
+                    const QString name = QStringList{"P", "Q", "PROTECT"}[ProjectRand() % 3];
+                    ObjectSetAttrib(obj, name, QString::number(ProjectRand() % 5), true, true);
+                    break;
+                }
+                case 1:
+                    ClusterNew(ProjectRand() % 3 == 0, true, true);
+                    break;
+                // New names only: releasing a nested group can give it the full
+                // name of another group, which no name lookup tells apart.
+                case 2:
+                    if (g) g->SetName(QString("N %1").arg(step), true);
+                    break;
+                case 3:
+                    if (g) g->Place(Vec3f(float(ProjectRand() % 200), -float(ProjectRand() % 200), 0), true, true);
+                    break;
+                case 4:
+                    if (g && s) s->AddSubCluster(g, true, true);
+                    break;
+                case 5:
+                    if (s && !s->subGroups.empty())
+                        s->RemoveSubCluster(s->subGroups[size_t(ProjectRand()) % s->subGroups.size()], true);
+                    break;
+                case 6:
+                    if (g) CompactByHand(g);
+                    break;
+                case 7:
+                    if (s && s->innerGroup->memberCount <= 0) ClusterDelete(s->id);
+                    break;
             }
             after[stack->index()] = Snapshot();
         }

@@ -228,7 +228,8 @@ TEST(UndoGroup, UndoAndRedoRecords)
     a->SetName("A", false);
     top->AddSubCluster(a, true, false);
     ClusterDelete(top->id);
-    ASSERT_EQ(journaltest::JournalRecords(), (QStringList{"CLUSTER_MERGE >OUT< \\Top\\A", "CLUSTER_DELETE \\Top \\Top"}));
+    ASSERT_EQ(journaltest::JournalRecords(),
+              (QStringList{"CLUSTER_MERGE >OUT< \\Top\\A", "CLUSTER_DELETE \\Top \\Top"}));
 
     journaltest::JournalMark();
     UndoGroupUndo();

@@ -118,10 +118,14 @@ TEST(JournalFields, RoundTripOfRandomTexts)
             const int range = ProjectRand() % 4;
             const uint32_t r = uint32_t(ProjectRand()) << 15 | uint32_t(ProjectRand());
             char32_t c = 0;
-            if (range == 0) c = 1 + r % 0x7F;            // ASCII, controls and blanks included
-            else if (range == 1) c = 0x80 + r % 0x180;   // Latin-1 and beyond
-            else if (range == 2) c = 0x100 + r % 0xFF00; // the rest of the BMP
-            else c = 0x10000 + r % 0x100000;             // astral planes
+            if (range == 0)
+                c = 1 + r % 0x7F;  // ASCII, controls and blanks included
+            else if (range == 1)
+                c = 0x80 + r % 0x180;  // Latin-1 and beyond
+            else if (range == 2)
+                c = 0x100 + r % 0xFF00;  // the rest of the BMP
+            else
+                c = 0x10000 + r % 0x100000;  // astral planes
             if (c == 0xEB || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) continue;
             return c;
         }
@@ -145,10 +149,17 @@ TEST(JournalKeywords, TableOrder)
     ASSERT_EQ(g_logKeywords.size(), LOG_RECORD_COUNT);
     ASSERT_EQ(LOG_RECORD_COUNT, 46);
     const std::pair<int, const char*> spots[] = {
-        {LOG_OBJ_MOVE, "OBJ_MOVE"},         {LOG_CLUSTER_MOVE, "CLUSTER_MOVE"}, {LOG_UNDO, "UNDO"},
-        {LOG_REDO, "REDO"},                 {LOG_RECLUSTER, "RECLUSTER"},       {LOG_CLUSTER_ADD, "CLUSTER_ADD"},
-        {LOG_TAG_CURRENT, "TAG_Current"},   {LOG_OBJ_PROPFULL, "OBJ_PROPFULL"}, {LOG_LOGFOCUSTIME, "LOGFOCUSTIME"},
-        {LOG_OBJ_UNDELETE, "OBJ_UNDELETE"}, {LOG_HIDDENPROP, "HIDDENPROP"},
+        {LOG_OBJ_MOVE, "OBJ_MOVE"},
+        {LOG_CLUSTER_MOVE, "CLUSTER_MOVE"},
+        {LOG_UNDO, "UNDO"},
+        {LOG_REDO, "REDO"},
+        {LOG_RECLUSTER, "RECLUSTER"},
+        {LOG_CLUSTER_ADD, "CLUSTER_ADD"},
+        {LOG_TAG_CURRENT, "TAG_Current"},
+        {LOG_OBJ_PROPFULL, "OBJ_PROPFULL"},
+        {LOG_LOGFOCUSTIME, "LOGFOCUSTIME"},
+        {LOG_OBJ_UNDELETE, "OBJ_UNDELETE"},
+        {LOG_HIDDENPROP, "HIDDENPROP"},
     };
     for (const auto& spot : spots) EXPECT_EQ(g_logKeywords[spot.first], spot.second);
     EXPECT_EQ(g_familyWord, "Halbrin");
@@ -238,7 +249,8 @@ TEST(JournalOpen, ANewJournalDeletesTheLayoutFilesAndTheFingerprints)
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString path = dir.path() + "/log.log";
-        for (const char* name : {"0_123.layout", ".0_9.layout", "keep.txt", "0_5.layout.bak"}) Touch(dir.path() + "/" + name);
+        for (const char* name : {"0_123.layout", ".0_9.layout", "keep.txt", "0_5.layout.bak"})
+            Touch(dir.path() + "/" + name);
         ASSERT_TRUE(QDir(dir.path()).mkdir("x.layout"));
         if (c.oldJournal) Touch(path);
         LogKeywordsInit();
@@ -351,10 +363,10 @@ TEST(JournalSession, GoldenFile)
     alpha->SetName("Alpha 1", true);
     ClusterClass* beta = (*g_clusters)[size_t(ClusterNew(true, true, true))];
     beta->SetName(QString::fromUtf8("Beta/β"), true);
-    beta->AddSubCluster(alpha, true, true);   // sub-group add
-    beta->RemoveSubCluster(alpha, true);      // and release
+    beta->AddSubCluster(alpha, true, true);  // sub-group add
+    beta->RemoveSubCluster(alpha, true);     // and release
     beta->AddSubCluster(alpha, true, true);
-    ClusterMerge(alpha->id, -1);              // dropped on empty space
+    ClusterMerge(alpha->id, -1);  // dropped on empty space
     alpha->Place(Vec3f(12.5f, -3.0f, 0), true, true);
     beta->Place(Vec3f(-40, 20, 0), true, true);
     ObjectSetAttrib(0, "Note", QString::fromUtf8("line 1\nligne é"), true, true);
@@ -375,7 +387,8 @@ TEST(JournalSession, GoldenFile)
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << golden.toStdString();
     EXPECT_EQ(journal.Bytes(), expected.readAll());
     // Every record reads back as written.
-    EXPECT_TRUE(journaltest::ParseRecords(journal.Bytes().mid(headerSize)).filter(QRegularExpression("^\\?")).isEmpty());
+    EXPECT_TRUE(
+        journaltest::ParseRecords(journal.Bytes().mid(headerSize)).filter(QRegularExpression("^\\?")).isEmpty());
 
     ClusterDeleteAll();
     ObjectTableFree();
