@@ -68,6 +68,11 @@ void UndoPushClusterMove(const QString& tag, ClusterClass* group, const Vec3f& o
     PENDING_STUB(QString("%1|%2|%3|%4").arg(tag, Name(group), Point(oldPos), Point(newPos)));
 }
 
+void UndoPushClusterMoveFixed(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos)
+{
+    PENDING_STUB(QString("%1|%2|%3|%4").arg(tag, Name(group), Point(oldPos), Point(newPos)));
+}
+
 void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group)
 {
     PENDING_STUB(QString("%1 %2").arg(oldFullName, Name(group)));
@@ -100,23 +105,9 @@ void UndoMacroBegin(const QString& text) { PENDING_STUB(text); }
 void UndoMacroEnd() { PENDING_STUB(); }
 
 // The names are the members' own, so tests can tell them from free functions.
-void ClusterClass::Place(const Vec3f& pos, bool journal, bool markParent)
-{
-    PendingCall("ClusterClass::Place", QString("%1 %2 %3 %4").arg(fullName, Point(pos), Flag(journal), Flag(markParent)));
-}
-
-void ClusterClass::AnimateStop() { PendingCall("ClusterClass::AnimateStop", fullName); }
-
 void ClusterClass::Compact(bool recursive, bool journal)
 {
     PendingCall("ClusterClass::Compact", QString("%1 %2 %3").arg(fullName, Flag(recursive), Flag(journal)));
-}
-
-// The cached box when it is valid, else the empty box.
-Box3f ClusterSceneBounds()
-{
-    PENDING_STUB();
-    return g_sceneBoundsValid ? g_sceneBounds : Box3f::Empty();
 }
 
 void DoMakeRoom(int group, int mode, int iterations)

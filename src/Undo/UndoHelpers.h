@@ -18,6 +18,7 @@ void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, cons
 void UndoPushClusterCreate(ClusterClass* group, bool super);
 void UndoPushClusterDelete(ClusterClass* group);
 void UndoPushClusterMove(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos);
+void UndoPushClusterMoveFixed(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos);
 void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group);
 void UndoPushClusterCompact(ClusterClass* group, int oldLastSlot, int newLastSlot, int oldColumns, int newColumns,
                             const std::vector<int>& oldSlots, const std::map<int, int>& oldMap,

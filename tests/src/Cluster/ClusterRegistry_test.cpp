@@ -72,6 +72,9 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         const size_t homeSize = g_homeClusters.size();
         g_clusterFirstObject.assign(5, 3);
         g_clusterListDirty = false;
+        // A scene box whose left edge is at -80.
+        g_sceneBounds = Box3f(-80, -30, 0, 0, 0, 0);
+        g_sceneBoundsValid = true;
         PendingCallsClear();
 
         ASSERT_EQ(ClusterNew(super, true, true), 5);
@@ -87,12 +90,14 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         EXPECT_EQ(g_clusterFirstObject, (std::vector<int>{3, 3, 3, 3, 3, -1}));
         const QString kind = super ? "SUPER" : "REGULAR";
         const QString name = "\\" + g->shortName;
-        EXPECT_EQ(CallsOf({"UndoMacro", "LogWrite", "UndoPush", "ClusterClass::Place", "myTreeView"}),
+        // Placed one cell left of the scene box, journalled as asked.
+        EXPECT_EQ(g->position, Vec3f(-90, 0, 0));
+        EXPECT_EQ(CallsOf({"UndoMacro", "LogWrite", "UndoPush", "myTreeView"}),
                   (QStringList{"UndoMacroBegin(new group)", "UndoPushClusterRename( " + name + ")",
                                "LogWrite(CLUSTER_CREATE " + kind + " " + name + ")",
                                "UndoPushClusterCreate(" + name + (super ? " true)" : " false)"),
-                               // An empty scene: at the origin's left.
-                               "ClusterClass::Place(" + name + " -10 0 0 true true)", "myTreeView::MouseEntered()",
+                               "LogWrite(CLUSTER_MOVE " + name + " -90.000 0.000)",
+                               "UndoPushClusterMove(place|" + name + "|0 0 0|-90 0 0)", "myTreeView::MouseEntered()",
                                "UndoMacroEnd()"}));
 
         // Undo the creation by hand for the next round.
@@ -102,13 +107,11 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         ClusterNameIndexInvalidate();
     }
 
-    // A scene with groups: one cell left of its box.
-    g_sceneBounds = Box3f(-80, -30, 0, 0, 0, 0);
-    g_sceneBoundsValid = true;
+    // The scene of the five groups, each placed one cell left of the ones before.
     g_baseGroupingShown = 0;
     PendingCallsClear();
     const int id = ClusterNew(false, false, false);
-    EXPECT_EQ(Names("ClusterClass::Place"), QStringList{QString("\\Group_%1 -90 0 0 false true").arg(id)});
+    EXPECT_EQ(G(id)->position, Vec3f(-110, 0, 0));
     EXPECT_TRUE(Names("LogWrite").isEmpty());
 }
 
@@ -122,7 +125,8 @@ TEST_F(ClusterCreation, FromSelection)
     ClusterNewFromSelection();
     ASSERT_EQ(g_clusterCount, 2);
     EXPECT_EQ(G(1)->shortName, "New");
-    EXPECT_EQ(Names("LogWrite"), (QStringList{"CLUSTER_CREATE REGULAR \\Group_1", "CLUSTER_RENAME \\Group_1 \\New"}));
+    EXPECT_EQ(Names("LogWrite"), (QStringList{"CLUSTER_CREATE REGULAR \\Group_1", "CLUSTER_MOVE \\Group_1 -30.000 0.000",
+                                              "CLUSTER_RENAME \\Group_1 \\New"}));
     EXPECT_EQ(Names("ObjectSetClusterWithSpace"), QStringList{"2 1 true false true"});
     EXPECT_TRUE(g_propList.IsRegistered("Cluster"));
     EXPECT_EQ(g_propList.CachedType("Cluster"), -1);  // retyped on the next request
@@ -589,8 +593,13 @@ TEST_F(ClusterHome, SaveRestoreAndDrop)
 
     PendingCallsClear();
     ClusterSaveHome();
-    EXPECT_EQ(CallsOf({"Undo", "ClusterClass::AnimateStop"}),
-              (QStringList{"UndoRecordingOff()", "ClusterClass::AnimateStop(\\B)", "UndoRecordingRestore()"}));
+    // The animation finished at its end point, with nothing recorded.
+    EXPECT_FALSE(b->animating);
+    EXPECT_EQ(b->position, Vec3f(-70, 0, 0));
+    EXPECT_EQ(g_homeClusters[size_t(b->id)]->position, Vec3f(-70, 0, 0));
+    EXPECT_TRUE(Records().isEmpty());
+    EXPECT_EQ(PendingCallCount("UndoRecordingOff"), PendingCallCount("UndoRecordingRestore"));
+    EXPECT_GE(PendingCallCount("UndoRecordingOff"), 1);
     ASSERT_EQ(g_homeClusters.size(), 3u);
     EXPECT_EQ(g_homeClusterCount, 3);
     ExpectLinkedInside(g_homeClusters);
