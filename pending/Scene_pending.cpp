@@ -2,6 +2,7 @@
 #include "PendingLog.h"
 
 #include "Camera/Camera.h"
+#include "GroupPlot/GroupPlot.h"
 #include "Object/ObjectTable.h"
 #include "opengl/GLStartup.h"
 #include "opengl/ObjectMoves.h"
@@ -39,6 +40,23 @@ void ObjectAnimStart(int object, const Vec3f& from, const Vec3f& to, bool arc, b
                      .arg(randomDelay ? "true" : "false") +
                  (extend ? " true" : " false"));
 }
+
+void ObjectAnimStop(int object) { PENDING_STUB(QString::number(object)); }
+
+// No plot panels before the group plots are built.
+Box3f GroupPlotBounds()
+{
+    PENDING_STUB();
+    return Box3f::Empty();
+}
+
+Box3f GroupPlotPanelBox(int group)
+{
+    PENDING_STUB(QString::number(group));
+    return Box3f::Empty();
+}
+
+void GroupPlotFollowCluster(int group) { PENDING_STUB(QString::number(group)); }
 
 // The argument text is "w h".
 void FboInit(int32_t w, int32_t h) { PendingCall(__func__, QString("%1 %2").arg(w).arg(h)); }

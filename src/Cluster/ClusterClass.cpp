@@ -232,6 +232,29 @@ int ClusterClass::GrowGrid()
     return slot;
 }
 
+int ClusterClass::RemoveSlot(int slot)
+{
+    if (isSuper) return innerGroup ? innerGroup->RemoveSlot(slot) : -1;
+    // The last slot and the only slot stay.
+    if (slot < 0 || slot >= lastSlot || lastSlot <= 0) return -1;
+    if (slotObject[size_t(slot)] != -1) {
+        // Dropping it would lose its object.
+        DEBUG_TRACE("RemoveSlot! slot %d holds object %d\n", slot, slotObject[size_t(slot)]);
+        return -1;
+    }
+    slotRects.erase(slotRects.begin() + slot);
+    slotObject.erase(slotObject.begin() + slot);
+    if (size_t(slot) < slotVisible.size()) slotVisible.erase(slotVisible.begin() + slot);
+    for (auto& entry : objectSlot)
+        if (entry.second > slot) --entry.second;
+    --lastSlot;
+    slotRects.resize(size_t(lastSlot + 1));
+    slotObject.resize(size_t(lastSlot + 1), -1);
+    slotVisible.resize(size_t(lastSlot + 1), false);
+    Relayout(position);
+    return 0;
+}
+
 int ClusterClass::Relayout(const Vec3f& pos)
 {
     if (isSuper || lastSlot < 0 || hidden) return -1;

@@ -96,6 +96,8 @@ public:
     int GrowGrid();
     int Relayout(const Vec3f& pos);
     void ComputeBoxes();
+    // Drops a free slot that is neither the last nor the only one: 0, or -1 when refused.
+    int RemoveSlot(int slot);
 
     // Membership.
     int AddObject(int object, bool setLevel, bool underMouse, int requestedSlot);
@@ -137,14 +139,31 @@ public:
     static void SetLevel(ClusterClass* group, int level, bool objects);
     void BuildTitle();
 
-    // Placement, animation and compaction.
+    // Placement: the one way a group moves.  Place refuses fixed groups;
+    // PlaceFixed moves them too and always records its undo step.
     void Place(const Vec3f& pos, bool journal, bool markParent);
-    void AnimateStop();
-    void Compact(bool recursive, bool journal);
-    // Moves fixed groups too; pushes "group move fixed".
     void PlaceFixed(const Vec3f& pos, bool journal, bool markParent);
-    // Drops one free slot before the last; 0, or -1 when refused.
-    int RemoveSlot(int slot);
+    // Moves the group tree by delta.
+    void ShiftBy(const Vec3f& delta, bool journal);
+    // Puts a super group's inner group half a cell inside its corner, at the
+    // inner level's depth.
+    void PlaceInnerGroup();
+
+    // Animated moves on g_tickNow; the scene steps every animating group each frame.
+    void AnimateStart(const Vec3f& from, const Vec3f& to, bool journal);
+    void AnimateStep();
+    // Finishes a running animation at once at its end point.
+    void AnimateStop();
+    // Drops the running animations of the group tree where they stand, with no
+    // final placement (an undone move must not be carried on by later frames).
+    void AnimateCancel();
+
+    // Mouse drag.
+    int DragStart();
+    void DragMove(bool inPlane, bool markParent);
+    void DragEnd(bool resetDepth, bool journal);
+
+    void Compact(bool recursive, bool journal);
 
     // State.
     void SetDone(bool isDone, bool journal);
@@ -157,6 +176,9 @@ private:
     void PlaceSlotRow(int slot, int cols);
     void SetFirstObject(int object) const;
     void RebuildFullName();
+    void PlaceImpl(const Vec3f& pos, bool journal, bool markParent, bool evenFixed, bool evenIfEqual);
+    void StartDragging();
+    void LogMove() const;
 };
 
 // Widens box to contain other.

@@ -3,3 +3,4 @@
 int g_popupOpen = 0;
 float g_cellWidth = 10.0f;
 float g_cellHeight = 10.0f;
+uint32_t g_tickNow = 0;

@@ -32,14 +32,6 @@ ClusterClass* UndoFindHomeGroup(const QString& fullName, int* index)
 
 int UndoGroupKind(const ClusterClass* group) { return group && group->isSuper ? 1 : 0; }
 
-void UndoStopAnimation(ClusterClass* group)
-{
-    if (!group) return;
-    group->animating = false;
-    group->animFirstStep = false;
-    for (ClusterClass* sub : group->subGroups) UndoStopAnimation(sub);
-}
-
 void UndoDiagnostic(const char* format, ...)
 {
     va_list args;

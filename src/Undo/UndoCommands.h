@@ -53,8 +53,5 @@ ClusterClass* UndoFindGroup(const QString& fullName, int kind = -1, bool preferD
 ClusterClass* UndoFindHomeGroup(const QString& fullName, int* index = nullptr);
 // The kind argument of UndoFindGroup for a group.
 int UndoGroupKind(const ClusterClass* group);
-// Ends the running animation of the group and of its sub-groups where they
-// stand, without the final placement.
-void UndoStopAnimation(ClusterClass* group);
 // The commands' diagnostic lines go to the standard output.
 void UndoDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));

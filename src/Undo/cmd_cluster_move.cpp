@@ -24,7 +24,7 @@ void cmd_cluster_move::MoveTo(const Vec3f& pos)
         return;
     }
     // A running animation would carry the group back on the next frame.
-    UndoStopAnimation(group);
+    group->AnimateCancel();
     group->Place(pos, false, true);
 }
 

@@ -24,7 +24,7 @@ void cmd_cluster_move_fixed::MoveTo(const Vec3f& pos)
         return;
     }
     // A running animation would carry the group back on the next frame.
-    UndoStopAnimation(group);
+    group->AnimateCancel();
     group->PlaceFixed(pos, false, true);
 }
 

@@ -17,6 +17,11 @@ public:
     int id() const override;
     bool mergeWith(const QUndoCommand* other) override;
 
+    const QString& Tag() const { return m_tag; }
+    const QString& GroupName() const { return m_fullName; }
+    const Vec3f& OldPos() const { return m_oldPos; }
+    const Vec3f& NewPos() const { return m_newPos; }
+
 private:
     void MoveTo(const Vec3f& pos);
 

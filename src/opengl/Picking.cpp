@@ -2,3 +2,4 @@
 
 int ObjSelect = -1;
 int ClusterSelect = -1;
+ClusterClass* g_rootInnerCluster = nullptr;

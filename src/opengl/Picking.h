@@ -1,5 +1,9 @@
 // Pick state of the scene: what lies under the mouse.
 #pragma once
 
+class ClusterClass;
+
 extern int ObjSelect;      // object under the mouse, -1 none
 extern int ClusterSelect;  // group under the mouse, -1 none
+// Inner group of the super group under the mouse, null none.
+extern ClusterClass* g_rootInnerCluster;

@@ -224,6 +224,50 @@ TEST_F(ClusterMembership, SetGridRefusals)
     ExpectConsistent(&g, "after SetGrid");
 }
 
+TEST_F(ClusterGrid, RemoveSlot)
+{
+    Start(10);
+    g_camera.aspect = 4;  // five slots make one row, four slots too
+    ClusterClass g(0, false);
+    g.AddObjects({0, 1, 2, 3, 4});
+    ASSERT_EQ(g.lastSlot, 4);
+    g.RemoveObject(2);
+
+    // The last slot, an occupied slot and slots outside the grid stay.
+    testing::internal::CaptureStderr();
+    for (int slot : {4, 1, -1, 9}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(g.RemoveSlot(slot), -1);
+        EXPECT_EQ(g.lastSlot, 4);
+        EXPECT_EQ(g.slotObject, (std::vector<int>{0, 1, -1, 3, 4}));
+    }
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("RemoveSlot! slot 1 holds object 1"));
+
+    // Slots 3 and 4 become 2 and 3.
+    EXPECT_EQ(g.RemoveSlot(2), 0);
+    EXPECT_EQ(g.lastSlot, 3);
+    EXPECT_EQ(g.slotObject, (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_EQ(g.objectSlot.at(3), 2);
+    EXPECT_EQ(g.objectSlot.at(4), 3);
+    EXPECT_EQ(g.columns, 4);
+    ExpectSlot(g.slotRects[3], {-10, -10, 0, 0, 0, 0});
+    ExpectConsistent(&g, "after RemoveSlot");
+
+    // The only slot of a grid stays; a super group works on its inner group.
+    ClusterClass one(1, false);
+    EXPECT_EQ(one.RemoveSlot(0), -1);
+    ClusterClass s(2, true);
+    s.AddObject(5, false, false, -1);
+    s.AddObject(6, false, false, -1);
+    s.AddObject(7, false, false, -1);
+    s.RemoveObject(5);
+    ASSERT_EQ(s.innerGroup->lastSlot, 2);
+    EXPECT_EQ(s.RemoveSlot(0), 0);
+    // Laid out again: three columns, the row filled up with a free slot.
+    EXPECT_EQ(s.innerGroup->slotObject, (std::vector<int>{6, 7, -1}));
+    EXPECT_EQ(s.innerGroup->objectSlot.at(7), 1);
+}
+
 TEST_F(ClusterMembership, ObjectIndicesOutsideTheTable)
 {
     Start(5);

@@ -75,6 +75,9 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         const size_t homeSize = g_homeClusters.size();
         g_clusterFirstObject.assign(5, 3);
         g_clusterListDirty = false;
+        // A scene box whose left edge is at -80.
+        g_sceneBounds = Box3f(-80, -30, 0, 0, 0, 0);
+        g_sceneBoundsValid = true;
         Mark();
 
         ASSERT_EQ(ClusterNew(super, true, true), 5);
@@ -90,14 +93,12 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         EXPECT_EQ(g_clusterFirstObject, (std::vector<int>{3, 3, 3, 3, 3, -1}));
         const QString kind = super ? "SUPER" : "REGULAR";
         const QString name = "\\" + g->shortName;
-        EXPECT_EQ(Records().value(0), "CLUSTER_CREATE " + kind + " " + name);
-        // One undo step; the placement adds its own move to it.
-        const QStringList undo = UndoEntries();
-        ASSERT_EQ(undo.size(), 1);
-        EXPECT_TRUE(undo[0].startsWith("new group[rename group, create group")) << undo[0].toStdString();
-        // An empty scene: at the origin's left.
-        EXPECT_EQ(CallsOf({"ClusterClass::Place", "myTreeView"}),
-                  (QStringList{"ClusterClass::Place(" + name + " -10 0 0 true true)", "myTreeView::MouseEntered()"}));
+        // Placed one cell left of the scene box, journalled as asked, in one undo step.
+        EXPECT_EQ(g->position, Vec3f(-90, 0, 0));
+        EXPECT_EQ(Records(), (QStringList{"CLUSTER_CREATE " + kind + " " + name,
+                                          "CLUSTER_MOVE " + name + " -90.000 0.000"}));
+        EXPECT_EQ(UndoEntries(), QStringList{"new group[rename group, create group, group move]"});
+        EXPECT_EQ(PendingCallCount("myTreeView::MouseEntered"), 1);
 
         // Undo the creation by hand for the next round.
         delete G(5);
@@ -106,13 +107,11 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         ClusterNameIndexInvalidate();
     }
 
-    // A scene with groups: one cell left of its box.
-    g_sceneBounds = Box3f(-80, -30, 0, 0, 0, 0);
-    g_sceneBoundsValid = true;
+    // The scene of the five groups, each placed one cell left of the ones before.
     g_baseGroupingShown = 0;
     Mark();
     const int id = ClusterNew(false, false, false);
-    EXPECT_EQ(Names("ClusterClass::Place"), QStringList{QString("\\Group_%1 -90 0 0 false true").arg(id)});
+    EXPECT_EQ(G(id)->position, Vec3f(-110, 0, 0));
     EXPECT_TRUE(Records().isEmpty());
 }
 
@@ -126,7 +125,8 @@ TEST_F(ClusterCreation, FromSelection)
     ClusterNewFromSelection();
     ASSERT_EQ(g_clusterCount, 2);
     EXPECT_EQ(G(1)->shortName, "New");
-    EXPECT_EQ(Records(), (QStringList{"CLUSTER_CREATE REGULAR \\Group_1", "CLUSTER_RENAME \\Group_1 \\New"}));
+    EXPECT_EQ(Records(), (QStringList{"CLUSTER_CREATE REGULAR \\Group_1", "CLUSTER_MOVE \\Group_1 -30.000 0.000",
+                                      "CLUSTER_RENAME \\Group_1 \\New"}));
     EXPECT_EQ(Names("ObjectSetClusterWithSpace"), QStringList{"2 1 true false true"});
     EXPECT_TRUE(g_propList.IsRegistered("Cluster"));
     EXPECT_EQ(g_propList.CachedType("Cluster"), -1);  // retyped on the next request
@@ -605,10 +605,13 @@ TEST_F(ClusterHome, SaveRestoreAndDrop)
     b->animTo = Vec3f(-70, 0, 0);
 
     Mark();
-    // The running animation is finished with recording off.
-    PendingSetAction("ClusterClass::AnimateStop", [](const QString&) { EXPECT_FALSE(g_undoRecording); });
     ClusterSaveHome();
-    EXPECT_EQ(CallsOf({"ClusterClass::AnimateStop"}), QStringList{"ClusterClass::AnimateStop(\\B)"});
+    // The animation finished at its end point, with nothing recorded.
+    EXPECT_FALSE(b->animating);
+    EXPECT_EQ(b->position, Vec3f(-70, 0, 0));
+    EXPECT_EQ(g_homeClusters[size_t(b->id)]->position, Vec3f(-70, 0, 0));
+    EXPECT_TRUE(Records().isEmpty());
+    EXPECT_TRUE(UndoEntries().isEmpty());
     EXPECT_TRUE(g_undoRecording);
     EXPECT_TRUE(g_undoRecordingStack.isEmpty());
     ASSERT_EQ(g_homeClusters.size(), 3u);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
@@ -191,11 +192,20 @@ TEST(JournalRecords, NumbersIgnoreTheUsersLocale)
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ(probe, "1,5");
 
+    ClusterDeleteAll();
+    g_clusterCount = 0;
+    ClusterClass* g = (*g_clusters)[size_t(ClusterNew(false, false, false))];
+    g->SetName("G", false);
     OpenedJournal journal;
     LogWrite(LOG_CLUSTER_MOVE, "\\G", LogPositionText(12.5f, -3.0f));
     LogPrintf("%.3f %d\n", 0.25, 3);
+    g->Place(Vec3f(12.5f, -3.0f, 0), true, true);
+    ClusterHomothety(1.1f);
     std::setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(journal.Bytes(), QByteArray("CLUSTER_MOVE\n%5CG\n12.500%20-3.000\n0.250 3\n"));
+    EXPECT_EQ(journal.Bytes(), QByteArray("CLUSTER_MOVE\n%5CG\n12.500%20-3.000\n0.250 3\n"
+                                          "CLUSTER_MOVE\n%5CG\n12.500%20-3.000\n"
+                                          "HOMOTHETY\n1.1\nNo_Info\n"));
+    ClusterDeleteAll();
 }
 
 TEST(JournalRecords, PrintfWritesRawTextWholeAndIgnoresSuspension)
@@ -369,6 +379,8 @@ TEST(JournalSession, GoldenFile)
     ClusterMerge(alpha->id, -1);  // dropped on empty space
     alpha->Place(Vec3f(12.5f, -3.0f, 0), true, true);
     beta->Place(Vec3f(-40, 20, 0), true, true);
+    ClusterLogPosition(beta->id);
+    ClusterHomothety(1.1f);
     ObjectSetAttrib(0, "Note", QString::fromUtf8("line 1\nligne é"), true, true);
     ObjectSetAttrib(1, "Note", "", true, true);
     ObjectEraseAttrib(0, "Note", true);
