@@ -11,6 +11,8 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 
+#include "Cluster/ClusterPlacement.h"
+#include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectMoves.h"
 #include "Object/ObjectProps.h"
 #include "Undo/UndoCommands.h"
@@ -105,17 +107,6 @@ void CompactByHand(ClusterClass* owner)
     g->Relayout(g->position);
     UndoPushClusterCompact(owner, oldLast, g->lastSlot, oldColumns, g->columns, oldSlots, oldMap, g->slotObject,
                            g->objectSlot);
-}
-
-// The group stands at pos, or the placement it was handed asked for pos.
-::testing::AssertionResult PlacedAt(const char* call, const ClusterClass* g, const Vec3f& pos)
-{
-    const QString expected =
-        QString("%1(%2 %3 %4 %5 false true)").arg(call, g->fullName).arg(pos.x).arg(pos.y).arg(pos.z);
-    if (PendingCalls().contains(expected)) return ::testing::AssertionSuccess();
-    if (PendingCallCount(call) == 0 && Vec3AlmostEqual(g->position, pos)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "not placed at " << Point(pos).toStdString() << "; calls "
-                                         << PendingCalls().join(" | ").toStdString();
 }
 
 // Journal records other than the "UNDO" and "REDO" of the undo helpers.
@@ -525,37 +516,53 @@ TEST_F(UndoCommands, CompactUndoThenRedoRestoresTheSlotsExactly)
     EXPECT_EQ(SlotText(sc.s->innerGroup), inner);
 }
 
+// One frame of the scene at that tick: every animating group takes a step.
+static void Frame(uint32_t tick)
+{
+    g_tickNow = tick;
+    for (int id = 0; id < g_clusterCount; ++id)
+        if (G(id)->animating) G(id)->AnimateStep();
+}
+
 TEST_F(UndoCommands, GroupMoveStopsAnimationsFirst)
 {
-    for (bool fixedMove : {false, true}) {
-        SCOPED_TRACE(fixedMove ? "fixed" : "plain");
-        const Scene sc = MakeScene();
-        ClusterClass* inner = NewGroup(true, "Deep");
-        sc.s->AddSubCluster(inner, false, false);
-        const Vec3f from(-50, 10, 0), to = sc.s->position;
-        if (fixedMove)
-            UndoPushClusterMoveFixed("PlaceFixed", sc.s, from, to);
-        else
-            UndoPushClusterMove("ClusterClass::AnimateStart", sc.s, from, to);
-        for (ClusterClass* g : {sc.s, sc.sub, inner}) {
-            g->animating = true;
-            g->animFirstStep = true;
-        }
-        PendingCallsClear();
-        UndoGroupUndo();
-        for (ClusterClass* g : {sc.s, sc.sub, inner}) {
-            EXPECT_FALSE(g->animating);
-            EXPECT_FALSE(g->animFirstStep);
-        }
-        const char* call = fixedMove ? "ClusterClass::PlaceFixed" : "ClusterClass::Place";
-        EXPECT_TRUE(PlacedAt(call, sc.s, from));
-        EXPECT_EQ(PendingCallCount("ClusterClass::AnimateStop"), 0);  // no final placement
-        sc.s->animating = true;
-        PendingCallsClear();
-        UndoGroupRedo();
-        EXPECT_FALSE(sc.s->animating);
-        EXPECT_TRUE(PlacedAt(call, sc.s, to));
-    }
+    const Scene sc = MakeScene();
+    EaseTableFill();
+    g_dOptions.animDuration = 1000;
+    g_dOptions.noAnim = g_dOptions.noGroupAnim = false;
+    g_tickNow = 1000;
+    ClusterClass* deep = NewGroup(true, "Deep");
+    sc.s->AddSubCluster(deep, false, false);
+    const Vec3f from = sc.s->position, to = from + Vec3f(-60, 40, 0);
+    Mark();
+    sc.s->AnimateStart(from, to, true);
+    Frame(1500);
+    ASSERT_TRUE(sc.s->animating && sc.sub->animating && deep->animating);
+    UndoGroupUndo();
+    for (const ClusterClass* g : {sc.s, sc.sub, deep}) EXPECT_FALSE(g->animating || g->animFirstStep);
+    EXPECT_TRUE(Vec3AlmostEqual(sc.s->position, from));
+    // Later frames leave it there.
+    Frame(1800);
+    Frame(2600);
+    EXPECT_TRUE(Vec3AlmostEqual(sc.s->position, from));
+    UndoGroupRedo();
+    EXPECT_TRUE(Vec3AlmostEqual(sc.s->position, to));
+
+    // A fixed group's move, undone while a sub-group animates.
+    sc.s->fixed = true;
+    const Vec3f fixedFrom = sc.s->position, fixedTo = fixedFrom + Vec3f(30, 0, 0);
+    sc.s->PlaceFixed(fixedTo, true, true);
+    const Vec3f subAt = sc.sub->position;
+    sc.sub->AnimateStart(subAt, subAt + Vec3f(0, 50, 0), false);
+    Frame(2900);
+    ASSERT_TRUE(sc.sub->animating);
+    UndoGroupUndo();
+    EXPECT_FALSE(sc.sub->animating);
+    EXPECT_TRUE(Vec3AlmostEqual(sc.s->position, fixedFrom));
+    Frame(4000);
+    EXPECT_TRUE(Vec3AlmostEqual(sc.s->position, fixedFrom));
+    UndoGroupRedo();
+    EXPECT_TRUE(Vec3AlmostEqual(sc.s->position, fixedTo));
 }
 
 TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
@@ -590,6 +597,10 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
         SCOPED_TRACE(seed);
         Start(30, seed % 2 ? "Cluster" : "Other");
         ProjectSrand(seed);
+        EaseTableFill();
+        g_dOptions.animDuration = 1000;
+        g_dOptions.noAnim = g_dOptions.noGroupAnim = false;
+        g_tickNow = 1000;
         // Regular groups with holes, super groups with sub-groups, one of
         // them with objects of its own.
         for (int k = 0; k < 4; ++k) {
@@ -624,7 +635,7 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
         for (int step = 0; step < 40; ++step) {
             ClusterClass* g = liveGroup(false);
             ClusterClass* s = liveGroup(true);
-            const int op = ProjectRand() % 8;
+            const int op = ProjectRand() % 10;
             switch (op) {
                 case 0: {
                     const int obj = ProjectRand() % 30;
@@ -655,6 +666,24 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
                     break;
                 case 7:
                     if (s && s->innerGroup->memberCount <= 0) ClusterDelete(s->id);
+                    break;
+                case 8: {
+                    // As the wheel scales the layout.
+                    const float factor = QList<float>{0.5f, 1.1f, 2.0f}[ProjectRand() % 3];
+                    UndoMacroBegin("homothety");
+                    UndoPushHomothety(factor);
+                    ClusterHomothety(factor);
+                    UndoMacroEnd();
+                    break;
+                }
+                case 9:
+                    if (g) {
+                        g->AnimateStart(g->position, Vec3f(-float(ProjectRand() % 300), float(ProjectRand() % 99), 0),
+                                        true);
+                        Frame(g_tickNow + 300);
+                        g->AnimateStop();
+                        Frame(g_tickNow + 1200);  // the sub-groups' moves end too
+                    }
                     break;
             }
             after[stack->index()] = Snapshot();
