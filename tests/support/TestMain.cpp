@@ -3,14 +3,27 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <clocale>
 #include <cstdlib>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
 #include "sirelmain/ModalScript.h"
 
+#ifdef VELDRA_LSAN_SUPPRESSIONS
+// Leaks of Qt's offscreen plugin and fontconfig are theirs, not ours.
+extern "C" const char* __lsan_default_options() { return "suppressions=" VELDRA_LSAN_SUPPRESSIONS; }
+#endif
+
 int main(int argc, char** argv)
 {
+    // Every test runs in UTC with the C.UTF-8 locale, whatever the caller's
+    // environment.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setlocale(LC_ALL, "");
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
