@@ -8,9 +8,15 @@
 
 cmd_cluster_move::cmd_cluster_move(const QString& tag, const QString& fullName, int kind, const Vec3f& oldPos,
                                    const Vec3f& newPos)
-    : m_fullName(fullName), m_tag(tag), m_oldPos(oldPos), m_newPos(newPos), m_kind(kind)
+    : cmd_cluster_move(QCoreApplication::translate("", "group move"), false, tag, fullName, kind, oldPos, newPos)
 {
-    setText(QCoreApplication::translate("", "group move"));
+}
+
+cmd_cluster_move::cmd_cluster_move(const QString& text, bool fixed, const QString& tag, const QString& fullName,
+                                   int kind, const Vec3f& oldPos, const Vec3f& newPos)
+    : m_fixed(fixed), m_fullName(fullName), m_tag(tag), m_oldPos(oldPos), m_newPos(newPos), m_kind(kind)
+{
+    setText(text);
 }
 
 cmd_cluster_move::~cmd_cluster_move() = default;
@@ -20,12 +26,15 @@ void cmd_cluster_move::MoveTo(const Vec3f& pos)
     UndoCommandScope scope;
     ClusterClass* group = UndoFindGroup(m_fullName, m_kind);
     if (!group) {
-        UndoDiagnostic("cmd_cluster_move not a cluster\n");
+        UndoDiagnostic(m_fixed ? "cmd_cluster_move_fixed not a cluster\n" : "cmd_cluster_move not a cluster\n");
         return;
     }
     // A running animation would carry the group back on the next frame.
     group->AnimateCancel();
-    group->Place(pos, false, true);
+    if (m_fixed)
+        group->PlaceFixed(pos, false, true);
+    else
+        group->Place(pos, false, true);
 }
 
 void cmd_cluster_move::undo() { MoveTo(m_oldPos); }

@@ -21,8 +21,15 @@ public:
     const Vec3f& OldPos() const { return m_oldPos; }
     const Vec3f& NewPos() const { return m_newPos; }
 
+protected:
+    // The fixed variant moves with PlaceFixed, which also moves fixed groups.
+    cmd_cluster_move(const QString& text, bool fixed, const QString& tag, const QString& fullName, int kind,
+                     const Vec3f& oldPos, const Vec3f& newPos);
+
 private:
     void MoveTo(const Vec3f& pos);
+
+    bool m_fixed = false;
 
     bool m_firstRedoDone = false;
     QString m_fullName;

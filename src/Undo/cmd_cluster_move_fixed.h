@@ -1,34 +1,10 @@
 // Undo command of a group move that moves fixed groups too.
 #pragma once
 
-#include <QString>
-#include <QUndoCommand>
+#include "Undo/cmd_cluster_move.h"
 
-#include "Math3D/Math3D.h"
-
-class cmd_cluster_move_fixed : public QUndoCommand {
+class cmd_cluster_move_fixed : public cmd_cluster_move {
 public:
-    // tag: the caller's mode text ("place", "place oldpos", ...).
     cmd_cluster_move_fixed(const QString& tag, const QString& fullName, int kind, const Vec3f& oldPos,
                            const Vec3f& newPos);
-    ~cmd_cluster_move_fixed() override;
-    void undo() override;
-    void redo() override;
-    int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
-
-    const QString& Tag() const { return m_tag; }
-    const QString& GroupName() const { return m_fullName; }
-    const Vec3f& OldPos() const { return m_oldPos; }
-    const Vec3f& NewPos() const { return m_newPos; }
-
-private:
-    void MoveTo(const Vec3f& pos);
-
-    bool m_firstRedoDone = false;
-    QString m_fullName;
-    QString m_tag;
-    Vec3f m_oldPos;
-    Vec3f m_newPos;
-    int m_kind;  // 0 regular, 1 super
 };

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include <gmock/gmock.h>
+#include <typeinfo>
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -52,7 +54,9 @@ QString Point(const Vec3f& p) { return QString("%1 %2 %3").arg(p.x).arg(p.y).arg
 template <class Move>
 void CollectMoves(const QUndoCommand* command, QStringList& out)
 {
-    if (const auto* move = dynamic_cast<const Move*>(command))
+    // Exact class: the fixed move derives from the plain one.
+    const auto* move = typeid(*command) == typeid(Move) ? static_cast<const Move*>(command) : nullptr;
+    if (move)
         out << QString("%1|%2|%3|%4").arg(move->Tag(), move->GroupName(), Point(move->OldPos()), Point(move->NewPos()));
     for (int i = 0; i < command->childCount(); ++i) CollectMoves<Move>(command->child(i), out);
 }
