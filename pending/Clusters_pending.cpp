@@ -2,7 +2,6 @@
 #include "PendingLog.h"
 
 #include "Cluster/ClusterClass.h"
-#include "Cluster/ClusterCompact.h"
 #include "Cluster/ClusterPlotLayout.h"
 #include "tomove/JournalCompaction.h"
 #include "tomove/JournalReplay.h"
@@ -14,17 +13,6 @@ int LogCleanup()
 }
 
 static QString Flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
-
-// The names are the members' own, so tests can tell them from free functions.
-void ClusterClass::Compact(bool recursive, bool journal)
-{
-    PendingCall("ClusterClass::Compact", QString("%1 %2 %3").arg(fullName, Flag(recursive), Flag(journal)));
-}
-
-void DoMakeRoom(int group, int mode, int iterations)
-{
-    PENDING_STUB(QString("%1 %2 %3").arg(group).arg(mode).arg(iterations));
-}
 
 // ---- called by the journal and the undo commands
 

@@ -163,7 +163,17 @@ public:
     void DragMove(bool inPlane, bool markParent);
     void DragEnd(bool resetDepth, bool journal);
 
+    // Compaction.  Compact removes a regular group's free slots (journalled
+    // and undoable) or packs a super group's sub-groups (CompactS); hidden
+    // groups are left alone.
     void Compact(bool recursive, bool journal);
+    void CompactS(bool recursive);
+    // Packs around the fixed sub-groups; false (nothing done) when none is fixed.
+    bool CompactSFixed();
+    // Packs the sub-groups whose bit is clear into rect (world units) and sets their bits.
+    void PackIntoHole(const Box3f& rect, std::vector<bool>& placed);
+    // Packs the sub-groups whose bit is clear beside the block of the placed ones.
+    void compactRest(const Box3f& block, const std::vector<bool>& placed);
 
     // State.
     void SetDone(bool isDone, bool journal);

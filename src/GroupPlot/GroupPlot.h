@@ -9,3 +9,6 @@ Box3f GroupPlotBounds();
 Box3f GroupPlotPanelBox(int group);
 // Re-anchors the group's panel beside it; nothing when the group has no panel.
 void GroupPlotFollowCluster(int group);
+// The reach of the group's panel from the group's position: (width + offset x,
+// height + offset y, offset z); (0, 0, 0) when the group has no panel.
+Vec3f GroupPlotPanelAnchor(int group);

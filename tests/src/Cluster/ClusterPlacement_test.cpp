@@ -453,7 +453,6 @@ TEST_F(ClusterDragging, InPlaneDragAndDrop)
     ExpectVec(g->position, 20, 10, 0);
     EXPECT_EQ(Journalled(), QStringList{"CLUSTER_MOVE \\A 20.000 10.000"});
     EXPECT_EQ(UndoMoves(), QStringList{"place oldpos|\\A|0 0 0|20 10 0"});
-    EXPECT_EQ(ArgsOf("DoMakeRoom"), QStringList{QString("%1 1 10").arg(g->id)});
     EXPECT_EQ(ClustDrag, -1);
     EXPECT_FALSE(g->animating);
 
@@ -511,7 +510,6 @@ TEST_F(ClusterDragging, LiftedDragTakesTheFieldOfViewAsStored)
     EXPECT_EQ(g->animTo, Vec3f(12, -7, 0));
     EXPECT_TRUE(Journalled().isEmpty());
     EXPECT_TRUE(UndoMoves().isEmpty());
-    EXPECT_EQ(PendingCallCount("DoMakeRoom"), 1);
 }
 
 TEST_F(ClusterDragging, SuperGroupsAndTheirInnerGroups)
@@ -666,10 +664,11 @@ TEST_F(ClusterFitting, InnerGroupOnlyWhenNoSubGroupShows)
     s->innerGroup->position = Vec3f(60, 30, 0.2f);
     s->changed = true;
     g_camera.depthUnit = 2;
+    // A neighbour the fitted frame will cover.
+    ClusterClass* n = GroupAt("N", Vec3f(50, 20, 0), {5});
+    g_dOptions.makeRoomOnGrow = true;
 
     Mark();
-    // Room is made with recording off.
-    PendingSetAction("DoMakeRoom", [](const QString&) { EXPECT_FALSE(g_undoRecording); });
     ClusterFitSuper(s->id, true);
     ExpectVec(s->position, 65, 35, 0);
     ExpectVec(s->innerGroup->position, 60, 30, 0.2f);
@@ -678,14 +677,20 @@ TEST_F(ClusterFitting, InnerGroupOnlyWhenNoSubGroupShows)
     EXPECT_EQ(s->contentBox, s->slotArea);
     EXPECT_FALSE(s->changed);
     EXPECT_TRUE(s->titleDirty);
-    EXPECT_EQ(CallsOf({"DoMakeRoom"}), QStringList{QString("DoMakeRoom(%1 2 10)").arg(s->id)});
+    // Room is made with recording off: the neighbour gives way, no undo step.
+    EXPECT_TRUE(n->animating);
+    EXPECT_GT(n->animTo.x, 65);
+    EXPECT_TRUE(UndoEntries().isEmpty());
     EXPECT_TRUE(g_undoRecording);
     EXPECT_TRUE(g_undoRecordingStack.isEmpty());
 
-    // Fitted again: nothing changed, no room made.
+    // Fitted again: nothing changed, no room made, so the neighbour put back stays.
+    n->AnimateCancel();
+    n->Place(Vec3f(50, 20, 0), false, false);
     Mark();
     ClusterFitSuper(s->id, true);
-    EXPECT_EQ(PendingCallCount("DoMakeRoom"), 0);
+    EXPECT_FALSE(n->animating);
+    ExpectVec(n->position, 50, 20, 0);
 
     // No sub-group shows and the inner group is empty: nothing moves.
     for (int obj : {1, 2, 3, 4}) s->RemoveObject(obj);
@@ -723,7 +728,6 @@ TEST_F(ClusterFitting, SlotAreaReachesOneCellBeyondTheSubGroups)
         EXPECT_EQ(s->slotArea.maxY, 0);
         EXPECT_EQ(s->contentBox, s->slotArea);
         ExpectVec(s->innerGroup->position, right - 5, top - 5, 0.2f);
-        EXPECT_EQ(PendingCallCount("DoMakeRoom"), 0);
         ClusterDeleteAll();
     }
 }

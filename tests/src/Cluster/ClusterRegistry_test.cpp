@@ -520,7 +520,20 @@ TEST_F(ClusterSupers, FromThePathColumns)
     EXPECT_EQ(G(2)->parent->fullName, "\\Q");
     EXPECT_EQ(G(2)->fullName, "\\Q\\E");
     EXPECT_TRUE(g_clusterListDirty);
-    EXPECT_EQ(Names("ClusterClass::Compact"), (QStringList{"\\A true false", "\\Q true false"}));
+    // Both top-level super groups were compacted, their sub-groups first:
+    // every sub-group now lies inside its parent's frame.
+    const QStringList entries = UndoEntries();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[entries.size() - 2],
+              "compact supergroup[compact supergroup[compact group, group move], group move]");
+    EXPECT_EQ(entries.last(), "compact supergroup[compact group, group move]");
+    for (const ClusterClass* sub : {ab, c, G(2)}) {
+        SCOPED_TRACE(sub->fullName.toStdString());
+        const Box3f frame = sub->parent->slotArea.Translated(sub->parent->position);
+        const Box3f content = (sub->isSuper ? sub->slotArea : sub->contentBox).Translated(sub->position);
+        EXPECT_TRUE(frame.minX < content.minX && content.maxX < frame.maxX && frame.minY < content.minY &&
+                    content.maxY < frame.maxY);
+    }
     EXPECT_FALSE(ClusterMakeSupersFromData());  // nothing left to nest
 }
 
