@@ -58,6 +58,14 @@ Box3f GroupPlotPanelBox(int group)
 
 void GroupPlotFollowCluster(int group) { PENDING_STUB(QString::number(group)); }
 
+Vec3f GroupPlotPanelAnchor(int group)
+{
+    PENDING_STUB(QString::number(group));
+    return Vec3f(0, 0, 0);
+}
+
+void GroupPlotRestorePanels() { PENDING_STUB(); }
+
 // The argument text is "w h".
 void FboInit(int32_t w, int32_t h) { PendingCall(__func__, QString("%1 %2").arg(w).arg(h)); }
 
