@@ -448,14 +448,10 @@ void ClusterPackingRest(const Box3f& block, std::vector<bool>& placed)
     const int n = CountedGroups();
     if (placed.size() < size_t(n)) placed.resize(size_t(n), false);
     PackInput in = CollectCandidates(&placed, "ClusterPackingRest");
-    // The block already arranged is one more item.  Not rounded: truncated.
+    // The block already arranged is one more item.  Not rounded: truncated;
+    // however large, it must keep the others off the fixed groups.
     auto blockCells = [](float extent, float cell) {
-        const float v = std::trunc(extent / cell + 1);
-        if (!(v >= -MAX_CELLS && v <= MAX_CELLS)) {
-            DebugTrace(__FILE__, "ClusterPackingRest", __LINE__, "coord too big %d\n", -1);
-            return 0;
-        }
-        return int(v);
+        return std::max(0, SafeTrunc(std::trunc(double(extent) / double(cell) + 1)));
     };
     in.sizes.push_back(blockCells(block.Width(), g_cellWidth));
     in.sizes.push_back(blockCells(block.Height(), g_cellHeight));

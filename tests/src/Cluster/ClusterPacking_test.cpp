@@ -419,6 +419,22 @@ TEST_F(ClusterPackingTest, FixedGroupsArePackedAndJump)
     EXPECT_TRUE(G(0)->animating);
 }
 
+// While group plots are shown, the panels are put back at rest first, each
+// footprint covers its group's panel and regular groups are shifted by their
+// panel's reach.
+TEST_F(ClusterPackingTest, GroupPlotPanelsTakePart)
+{
+    StartPacking(4);
+    CellGroup("A", 3, 3);
+    NewGroup(true, "S");
+    g_groupPlotOn = true;
+    Mark();
+    ClusterPacking(10);
+    EXPECT_EQ(CallsOf({"GroupPlotRestorePanels", "GroupPlotPanelBox", "GroupPlotPanelAnchor"}),
+              (QStringList{"GroupPlotRestorePanels()", "GroupPlotPanelBox(0)", "GroupPlotPanelBox(1)",
+                           "GroupPlotPanelAnchor(0)"}));
+}
+
 // ---------------------------------------------------------------- hidden groups
 
 TEST_F(ClusterStackHidden, ColumnOfTitlesLeftOfTheLeftmostBox)
@@ -526,6 +542,35 @@ TEST_F(ClusterPackingFixedTest, WideHoleTakesSeveralGroups)
         EXPECT_LE(f.maxY, 2) << id;
     }
     EXPECT_EQ(Overlaps(AllGroups()), QStringList());
+}
+
+// Fixed groups too far apart for the free-space grid: no hole is found (the
+// finder refuses grids above 16M cells) and the others are packed around the
+// block of the fixed groups, which move together.
+TEST_F(ClusterPackingFixedTest, FixedGroupsTooFarApartForTheGrid)
+{
+    StartPacking(4);
+    ClusterClass* a = BoxGroup("A", 40, 40, 0, 0, Vec3f(-1e7f, 0, 0));
+    ClusterClass* b = BoxGroup("B", 40, 40, 0, 0, Vec3f(0, 0, 0));
+    a->fixed = b->fixed = true;
+    ClusterClass* s = BoxGroup("S", 40, 30);
+    for (int i = 0; i < 8; ++i) CellGroup(QString("G%1").arg(i), 3 + i % 3, 3);
+    testing::internal::CaptureStderr();
+    ClusterPackingFixed();
+    testing::internal::GetCapturedStderr();
+    Settle();
+    const Vec3f d = Vec3f(0, 0, 0) - b->position;
+    EXPECT_EQ(a->position, Vec3f(-1e7f, 0, 0) - d);
+    EXPECT_NE(PackedCell(s).first, -1);
+    EXPECT_EQ(Overlaps(AllGroups()), QStringList());
+    // The others stay off the block, the gap between A and B included: on the
+    // half-unit grid A and B reach from x = -5000021 to 2 and y = -21 to 2.
+    const Box3f block = Box3f(-10000044, -44, 0, 2, 2, 0).Translated(Vec3f(0, 0, 0) - d);
+    for (const ClusterClass* g : AllGroups()) {
+        if (!g->fixed) {
+            EXPECT_FALSE(Overlap(WorldFootprint(g), block)) << g->shortName.toStdString();
+        }
+    }
 }
 
 TEST_F(ClusterPackingFixedTest, OneFixedGroupIsPackedWithTheOthers)
