@@ -64,6 +64,8 @@ Vec3f GroupPlotPanelAnchor(int group)
     return Vec3f(0, 0, 0);
 }
 
+void GroupPlotRestorePanels() { PENDING_STUB(); }
+
 // The argument text is "w h".
 void FboInit(int32_t w, int32_t h) { PendingCall(__func__, QString("%1 %2").arg(w).arg(h)); }
 

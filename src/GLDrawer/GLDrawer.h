@@ -6,6 +6,9 @@
 // Render pause: 1 while a popup, dialog or long operation is open.
 extern int g_popupOpen;
 
+// The request for the next frame, set by every operation that changes what is shown.
+extern bool g_needRedraw;
+
 // The standard object cell in scene units.
 extern float g_cellWidth;
 extern float g_cellHeight;

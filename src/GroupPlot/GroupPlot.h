@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Math3D/Box3f.h"
+#include "Math3D/Math3D.h"
 
 // Union of the current view's panel boxes; the empty box while the plot is hidden.
 Box3f GroupPlotBounds();
@@ -9,6 +10,8 @@ Box3f GroupPlotBounds();
 Box3f GroupPlotPanelBox(int group);
 // Re-anchors the group's panel beside it; nothing when the group has no panel.
 void GroupPlotFollowCluster(int group);
-// The reach of the group's panel from the group's position: (width + offset x,
-// height + offset y, offset z); (0, 0, 0) when the group has no panel.
+// Reach of the group's panel from its position: (width + offset x, height +
+// offset y, offset z); (0, 0, 0) when the group has no panel.
 Vec3f GroupPlotPanelAnchor(int group);
+// Finishes every running panel animation at once, so packing sees panels at rest.
+void GroupPlotRestorePanels();
