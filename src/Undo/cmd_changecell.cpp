@@ -9,12 +9,8 @@ cmd_changecell::cmd_changecell(const QString& oldValue, const QString& newValue,
     setText(QStringLiteral("Recluster ") + oldValue + QLatin1Char(' ') + newValue);
 }
 
-cmd_changecell::~cmd_changecell() = default;
-
 void cmd_changecell::undo() {}
 
-void cmd_changecell::redo() { m_firstRedoDone = true; }
+void cmd_changecell::Reapply() {}
 
 int cmd_changecell::id() const { return UNDO_ID_CHANGECELL; }
-
-bool cmd_changecell::mergeWith(const QUndoCommand*) { return false; }

@@ -3,22 +3,22 @@
 #pragma once
 
 #include <QString>
-#include <QUndoCommand>
+
+#include "Undo/UndoCommandBase.h"
 
 class QAbstractItemModel;
 
-class cmd_changecell : public QUndoCommand {
+class cmd_changecell : public UndoCommandBase {
 public:
     cmd_changecell(const QString& oldValue, const QString& newValue, int row, int column,
                    const QAbstractItemModel* model);
-    ~cmd_changecell() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void Reapply() override;
 
 private:
-    bool m_firstRedoDone = false;
     QString m_oldValue;
     QString m_newValue;
     int m_row;

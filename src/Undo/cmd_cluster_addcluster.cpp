@@ -11,8 +11,6 @@ cmd_cluster_addcluster::cmd_cluster_addcluster(const QString& subName, int subKi
     setText(QCoreApplication::translate("", "add group"));
 }
 
-cmd_cluster_addcluster::~cmd_cluster_addcluster() = default;
-
 void cmd_cluster_addcluster::undo()
 {
     UndoCommandScope scope;
@@ -30,12 +28,8 @@ void cmd_cluster_addcluster::undo()
     m_subOutside = sub->fullName;
 }
 
-void cmd_cluster_addcluster::redo()
+void cmd_cluster_addcluster::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     ClusterClass* sub = UndoFindGroup(m_subOutside, m_subKind);
     if (!sub) {
@@ -52,5 +46,3 @@ void cmd_cluster_addcluster::redo()
 }
 
 int cmd_cluster_addcluster::id() const { return UNDO_ID_ADDCLUSTER; }
-
-bool cmd_cluster_addcluster::mergeWith(const QUndoCommand*) { return false; }

@@ -2,19 +2,19 @@
 #pragma once
 
 #include <QString>
-#include <QUndoCommand>
 
-class cmd_cluster_addcluster : public QUndoCommand {
+#include "Undo/UndoCommandBase.h"
+
+class cmd_cluster_addcluster : public UndoCommandBase {
 public:
     cmd_cluster_addcluster(const QString& subName, int subKind, const QString& parentName);
-    ~cmd_cluster_addcluster() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void Reapply() override;
 
 private:
-    bool m_firstRedoDone = false;
     QString m_subName;  // inside the parent
     QString m_parentName;
     QString m_subOutside;  // outside the parent, after an undo

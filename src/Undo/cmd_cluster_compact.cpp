@@ -51,8 +51,6 @@ cmd_cluster_compact::cmd_cluster_compact(const QString& fullName, int kind, cons
     setText(QCoreApplication::translate("", "compact group"));
 }
 
-cmd_cluster_compact::~cmd_cluster_compact() = default;
-
 void cmd_cluster_compact::undo()
 {
     UndoCommandScope scope;
@@ -73,12 +71,8 @@ void cmd_cluster_compact::undo()
     found->countsDirty = true;
 }
 
-void cmd_cluster_compact::redo()
+void cmd_cluster_compact::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     ClusterClass* found = UndoFindGroup(m_fullName, m_kind);
     if (!found) {
@@ -93,5 +87,3 @@ void cmd_cluster_compact::redo()
 }
 
 int cmd_cluster_compact::id() const { return LOG_CLUSTER_COMPACT; }
-
-bool cmd_cluster_compact::mergeWith(const QUndoCommand*) { return false; }

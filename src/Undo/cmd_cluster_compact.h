@@ -6,22 +6,22 @@
 #include <vector>
 
 #include <QString>
-#include <QUndoCommand>
 
-class cmd_cluster_compact : public QUndoCommand {
+#include "Undo/UndoCommandBase.h"
+
+class cmd_cluster_compact : public UndoCommandBase {
 public:
     cmd_cluster_compact(const QString& fullName, int kind, const std::vector<int>& oldSlots,
                         const std::vector<int>& newSlots, const std::map<int, int>& oldMap,
                         const std::map<int, int>& newMap, int oldLastSlot, int newLastSlot, int oldColumns,
                         int newColumns);
-    ~cmd_cluster_compact() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void Reapply() override;
 
 private:
-    bool m_firstRedoDone = false;
     QString m_fullName;
     std::vector<int> m_oldSlots;  // object per slot, -1 empty
     std::vector<int> m_newSlots;

@@ -13,8 +13,6 @@ cmd_cluster_create::cmd_cluster_create(const QString& fullName, bool super) : m_
     setText(QCoreApplication::translate("", "create group"));
 }
 
-cmd_cluster_create::~cmd_cluster_create() = default;
-
 void cmd_cluster_create::undo()
 {
     UndoCommandScope scope;
@@ -41,12 +39,8 @@ void cmd_cluster_create::undo()
     myTreeView::MouseEntered();
 }
 
-void cmd_cluster_create::redo()
+void cmd_cluster_create::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     ClusterClass* group = UndoFindGroup(m_fullName, m_super ? 1 : 0, true);
     if (!group) {
@@ -63,5 +57,3 @@ void cmd_cluster_create::redo()
 }
 
 int cmd_cluster_create::id() const { return LOG_CLUSTER_CREATE; }
-
-bool cmd_cluster_create::mergeWith(const QUndoCommand*) { return false; }

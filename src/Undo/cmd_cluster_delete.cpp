@@ -12,8 +12,6 @@ cmd_cluster_delete::cmd_cluster_delete(const QString& fullName, int kind) : m_fu
     setText(QCoreApplication::translate("", "group delete"));
 }
 
-cmd_cluster_delete::~cmd_cluster_delete() = default;
-
 void cmd_cluster_delete::undo()
 {
     UndoCommandScope scope;
@@ -26,12 +24,8 @@ void cmd_cluster_delete::undo()
     g_clusterListDirty = true;
 }
 
-void cmd_cluster_delete::redo()
+void cmd_cluster_delete::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     ClusterClass* group = UndoFindGroup(m_fullName, m_kind);
     if (!group) {
@@ -43,5 +37,3 @@ void cmd_cluster_delete::redo()
 }
 
 int cmd_cluster_delete::id() const { return LOG_CLUSTER_DELETE; }
-
-bool cmd_cluster_delete::mergeWith(const QUndoCommand*) { return false; }

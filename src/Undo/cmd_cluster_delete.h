@@ -3,19 +3,19 @@
 #pragma once
 
 #include <QString>
-#include <QUndoCommand>
 
-class cmd_cluster_delete : public QUndoCommand {
+#include "Undo/UndoCommandBase.h"
+
+class cmd_cluster_delete : public UndoCommandBase {
 public:
     cmd_cluster_delete(const QString& fullName, int kind);
-    ~cmd_cluster_delete() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void Reapply() override;
 
 private:
-    bool m_firstRedoDone = false;
     QString m_fullName;
     int m_kind;  // 0 regular, 1 super
 };

@@ -12,8 +12,6 @@ cmd_cluster_hide::cmd_cluster_hide(const QString& fullName, int kind, bool hidde
     setText(QCoreApplication::translate("", "hide group"));
 }
 
-cmd_cluster_hide::~cmd_cluster_hide() = default;
-
 void cmd_cluster_hide::SetHidden(bool hide)
 {
     UndoCommandScope scope;
@@ -27,15 +25,6 @@ void cmd_cluster_hide::SetHidden(bool hide)
 
 void cmd_cluster_hide::undo() { SetHidden(!m_hidden); }
 
-void cmd_cluster_hide::redo()
-{
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
-    SetHidden(m_hidden);
-}
+void cmd_cluster_hide::Reapply() { SetHidden(m_hidden); }
 
 int cmd_cluster_hide::id() const { return LOG_CLUSTER_HIDE; }
-
-bool cmd_cluster_hide::mergeWith(const QUndoCommand*) { return false; }

@@ -19,8 +19,6 @@ cmd_cluster_move::cmd_cluster_move(const QString& text, bool fixed, const QStrin
     setText(text);
 }
 
-cmd_cluster_move::~cmd_cluster_move() = default;
-
 void cmd_cluster_move::MoveTo(const Vec3f& pos)
 {
     UndoCommandScope scope;
@@ -39,15 +37,6 @@ void cmd_cluster_move::MoveTo(const Vec3f& pos)
 
 void cmd_cluster_move::undo() { MoveTo(m_oldPos); }
 
-void cmd_cluster_move::redo()
-{
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
-    MoveTo(m_newPos);
-}
+void cmd_cluster_move::Reapply() { MoveTo(m_newPos); }
 
 int cmd_cluster_move::id() const { return LOG_CLUSTER_MOVE; }
-
-bool cmd_cluster_move::mergeWith(const QUndoCommand*) { return false; }

@@ -2,19 +2,16 @@
 #pragma once
 
 #include <QString>
-#include <QUndoCommand>
 
 #include "Math3D/Math3D.h"
+#include "Undo/UndoCommandBase.h"
 
-class cmd_cluster_move : public QUndoCommand {
+class cmd_cluster_move : public UndoCommandBase {
 public:
     // tag: the caller's mode text ("place", "place oldpos", ...).
     cmd_cluster_move(const QString& tag, const QString& fullName, int kind, const Vec3f& oldPos, const Vec3f& newPos);
-    ~cmd_cluster_move() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
 
     const QString& Tag() const { return m_tag; }
     const QString& GroupName() const { return m_fullName; }
@@ -25,13 +22,13 @@ protected:
     // The fixed variant moves with PlaceFixed, which also moves fixed groups.
     cmd_cluster_move(const QString& text, bool fixed, const QString& tag, const QString& fullName, int kind,
                      const Vec3f& oldPos, const Vec3f& newPos);
+    void Reapply() override;
 
 private:
     void MoveTo(const Vec3f& pos);
 
     bool m_fixed = false;
 
-    bool m_firstRedoDone = false;
     QString m_fullName;
     QString m_tag;
     Vec3f m_oldPos;

@@ -11,8 +11,6 @@ cmd_cluster_removecluster::cmd_cluster_removecluster(const QString& subName, int
     setText(QCoreApplication::translate("", "remove group"));
 }
 
-cmd_cluster_removecluster::~cmd_cluster_removecluster() = default;
-
 void cmd_cluster_removecluster::undo()
 {
     UndoCommandScope scope;
@@ -31,12 +29,8 @@ void cmd_cluster_removecluster::undo()
     m_subInside = sub->fullName;
 }
 
-void cmd_cluster_removecluster::redo()
+void cmd_cluster_removecluster::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     ClusterClass* sub = UndoFindGroup(m_subInside, m_subKind);
     if (!sub) {
@@ -53,5 +47,3 @@ void cmd_cluster_removecluster::redo()
 }
 
 int cmd_cluster_removecluster::id() const { return UNDO_ID_REMOVECLUSTER; }
-
-bool cmd_cluster_removecluster::mergeWith(const QUndoCommand*) { return false; }

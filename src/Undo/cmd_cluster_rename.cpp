@@ -16,8 +16,6 @@ cmd_cluster_rename::cmd_cluster_rename(const QString& oldFullName, const QString
     setText(QCoreApplication::translate("", "rename group"));
 }
 
-cmd_cluster_rename::~cmd_cluster_rename() = default;
-
 void cmd_cluster_rename::undo()
 {
     UndoCommandScope scope;
@@ -30,12 +28,8 @@ void cmd_cluster_rename::undo()
     m_oldLookup = group->fullName;
 }
 
-void cmd_cluster_rename::redo()
+void cmd_cluster_rename::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     ClusterClass* group = UndoFindGroup(m_oldLookup, m_kind);
     if (!group) {
@@ -47,5 +41,3 @@ void cmd_cluster_rename::redo()
 }
 
 int cmd_cluster_rename::id() const { return LOG_CLUSTER_RENAME; }
-
-bool cmd_cluster_rename::mergeWith(const QUndoCommand*) { return false; }

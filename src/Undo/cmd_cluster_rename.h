@@ -2,19 +2,19 @@
 #pragma once
 
 #include <QString>
-#include <QUndoCommand>
 
-class cmd_cluster_rename : public QUndoCommand {
+#include "Undo/UndoCommandBase.h"
+
+class cmd_cluster_rename : public UndoCommandBase {
 public:
     cmd_cluster_rename(const QString& oldFullName, const QString& newFullName, int kind);
-    ~cmd_cluster_rename() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void Reapply() override;
 
 private:
-    bool m_firstRedoDone = false;
     QString m_oldFullName;
     QString m_newFullName;
     // The names the group actually bears after an undo and after a redo: a

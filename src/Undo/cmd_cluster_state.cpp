@@ -15,8 +15,6 @@ cmd_cluster_state::cmd_cluster_state(const QString& fullName, int kind, bool don
     setText(QCoreApplication::translate("", "group done "));
 }
 
-cmd_cluster_state::~cmd_cluster_state() = default;
-
 void cmd_cluster_state::SetDone(bool isDone)
 {
     UndoCommandScope scope;
@@ -30,15 +28,6 @@ void cmd_cluster_state::SetDone(bool isDone)
 
 void cmd_cluster_state::undo() { SetDone(m_doneBefore); }
 
-void cmd_cluster_state::redo()
-{
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
-    SetDone(!m_doneBefore);
-}
+void cmd_cluster_state::Reapply() { SetDone(!m_doneBefore); }
 
 int cmd_cluster_state::id() const { return LOG_CLUSTER_STATE; }
-
-bool cmd_cluster_state::mergeWith(const QUndoCommand*) { return false; }

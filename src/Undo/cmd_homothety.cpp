@@ -28,24 +28,16 @@ void Scale(float factor)
 
 cmd_homothety::cmd_homothety(float factor) : m_factor(factor) { setText(QCoreApplication::translate("", "homothety")); }
 
-cmd_homothety::~cmd_homothety() = default;
-
 void cmd_homothety::undo()
 {
     UndoCommandScope scope;
     Scale(1.0f / m_factor);
 }
 
-void cmd_homothety::redo()
+void cmd_homothety::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     Scale(m_factor);
 }
 
 int cmd_homothety::id() const { return LOG_HOMOTHETY; }
-
-bool cmd_homothety::mergeWith(const QUndoCommand*) { return false; }

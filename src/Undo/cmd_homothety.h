@@ -2,18 +2,17 @@
 // back through the group moves of the same macro.
 #pragma once
 
-#include <QUndoCommand>
+#include "Undo/UndoCommandBase.h"
 
-class cmd_homothety : public QUndoCommand {
+class cmd_homothety : public UndoCommandBase {
 public:
     explicit cmd_homothety(float factor);
-    ~cmd_homothety() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void Reapply() override;
 
 private:
-    bool m_firstRedoDone = false;
     float m_factor;
 };

@@ -13,8 +13,6 @@ cmd_obj_delete::cmd_obj_delete(int obj, const QString& groupName, int slot, cons
     setText(QCoreApplication::translate("", "object delete"));
 }
 
-cmd_obj_delete::~cmd_obj_delete() = default;
-
 void cmd_obj_delete::undo()
 {
     UndoCommandScope scope;
@@ -31,16 +29,10 @@ void cmd_obj_delete::undo()
     ObjectUndelete(m_obj, group->id, m_slot, homeIndex, m_homeSlot);
 }
 
-void cmd_obj_delete::redo()
+void cmd_obj_delete::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     ObjectDelete(m_obj);
 }
 
 int cmd_obj_delete::id() const { return LOG_OBJ_DELETE; }
-
-bool cmd_obj_delete::mergeWith(const QUndoCommand*) { return false; }

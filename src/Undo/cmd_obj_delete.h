@@ -2,19 +2,19 @@
 #pragma once
 
 #include <QString>
-#include <QUndoCommand>
 
-class cmd_obj_delete : public QUndoCommand {
+#include "Undo/UndoCommandBase.h"
+
+class cmd_obj_delete : public UndoCommandBase {
 public:
     cmd_obj_delete(int obj, const QString& groupName, int slot, const QString& homeGroupName, int homeSlot);
-    ~cmd_obj_delete() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void Reapply() override;
 
 private:
-    bool m_firstRedoDone = false;
     QString m_groupName;
     QString m_homeGroupName;
     int m_obj;

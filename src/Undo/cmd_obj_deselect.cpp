@@ -11,8 +11,6 @@ cmd_obj_deselect::cmd_obj_deselect(int obj, int selectionSet) : m_obj(obj), m_se
     setText(QCoreApplication::translate("", "deselect object"));
 }
 
-cmd_obj_deselect::~cmd_obj_deselect() = default;
-
 void cmd_obj_deselect::undo()
 {
     UndoCommandScope scope;
@@ -20,17 +18,11 @@ void cmd_obj_deselect::undo()
     ObjectSelect(m_obj);
 }
 
-void cmd_obj_deselect::redo()
+void cmd_obj_deselect::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     MainSetCurrSel(m_selectionSet);
     ObjectDeselect(m_obj);
 }
 
 int cmd_obj_deselect::id() const { return UNDO_ID_OBJ_DESELECT; }
-
-bool cmd_obj_deselect::mergeWith(const QUndoCommand*) { return false; }

@@ -62,8 +62,6 @@ cmd_obj_move::cmd_obj_move(const QString& sourceName, int sourceSlot, const QStr
     setText(QCoreApplication::translate("", "move object"));
 }
 
-cmd_obj_move::~cmd_obj_move() = default;
-
 void cmd_obj_move::undo()
 {
     UndoCommandScope scope;
@@ -88,12 +86,8 @@ void cmd_obj_move::undo()
     MoveInGrouping(m_obj, dest, source, m_sourceSlot, true);
 }
 
-void cmd_obj_move::redo()
+void cmd_obj_move::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     const bool valid = m_obj >= 0 && m_obj < g_objCount && g_objGroup;
     if (m_homeGroups) {
@@ -117,5 +111,3 @@ void cmd_obj_move::redo()
 }
 
 int cmd_obj_move::id() const { return LOG_OBJ_MOVE; }
-
-bool cmd_obj_move::mergeWith(const QUndoCommand*) { return false; }

@@ -2,18 +2,19 @@
 #pragma once
 
 #include <QString>
-#include <QUndoCommand>
 
-class cmd_obj_move : public QUndoCommand {
+#include "Undo/UndoCommandBase.h"
+
+class cmd_obj_move : public UndoCommandBase {
 public:
     // homeGroups: the names are home groups of the base grouping.
     cmd_obj_move(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
                  bool homeGroups);
-    ~cmd_obj_move() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void Reapply() override;
 
 private:
     QString m_sourceName;
@@ -22,5 +23,4 @@ private:
     int m_destSlot;
     int m_obj;
     bool m_homeGroups;
-    bool m_firstRedoDone = false;
 };

@@ -13,8 +13,6 @@ cmd_obj_prop::cmd_obj_prop(int obj, const QString& name, const QString& oldValue
     setText(QCoreApplication::translate("", "object property"));
 }
 
-cmd_obj_prop::~cmd_obj_prop() = default;
-
 void cmd_obj_prop::undo()
 {
     UndoCommandScope scope;
@@ -26,16 +24,10 @@ void cmd_obj_prop::undo()
         ObjectEraseAttrib(m_obj, m_name, false);
 }
 
-void cmd_obj_prop::redo()
+void cmd_obj_prop::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     ObjectSetAttrib(m_obj, m_name, m_newValue, false, true);
 }
 
 int cmd_obj_prop::id() const { return LOG_OBJ_PROP; }
-
-bool cmd_obj_prop::mergeWith(const QUndoCommand*) { return false; }

@@ -2,20 +2,20 @@
 #pragma once
 
 #include <QString>
-#include <QUndoCommand>
 
-class cmd_obj_prop : public QUndoCommand {
+#include "Undo/UndoCommandBase.h"
+
+class cmd_obj_prop : public UndoCommandBase {
 public:
     // oldDefined: the object had the property before the edit.
     cmd_obj_prop(int obj, const QString& name, const QString& oldValue, const QString& newValue, bool oldDefined);
-    ~cmd_obj_prop() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void Reapply() override;
 
 private:
-    bool m_firstRedoDone = false;
     QString m_name;
     QString m_oldValue;
     QString m_newValue;

@@ -12,8 +12,6 @@ cmd_obj_select::cmd_obj_select(int obj, int selectionSet) : m_obj(obj), m_select
     setText(QCoreApplication::translate("", "select object"));
 }
 
-cmd_obj_select::~cmd_obj_select() = default;
-
 void cmd_obj_select::undo()
 {
     UndoCommandScope scope;
@@ -21,17 +19,11 @@ void cmd_obj_select::undo()
     ObjectDeselect(m_obj);
 }
 
-void cmd_obj_select::redo()
+void cmd_obj_select::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     MainSetCurrSel(m_selectionSet);
     ObjectSelect(m_obj);
 }
 
 int cmd_obj_select::id() const { return LOG_OBJ_SELECT; }
-
-bool cmd_obj_select::mergeWith(const QUndoCommand*) { return false; }

@@ -15,24 +15,16 @@ cmd_recluster::cmd_recluster(const QString& oldProperty, const QString& newPrope
     setText(QStringLiteral("Recluster ") + oldProperty + QLatin1Char(' ') + newProperty);
 }
 
-cmd_recluster::~cmd_recluster() = default;
-
 void cmd_recluster::undo()
 {
     UndoCommandScope scope;
     ObjectRecluster(m_oldProperty, kReclusterFlags);
 }
 
-void cmd_recluster::redo()
+void cmd_recluster::Reapply()
 {
-    if (!m_firstRedoDone) {
-        m_firstRedoDone = true;
-        return;
-    }
     UndoCommandScope scope;
     ObjectRecluster(m_newProperty, kReclusterFlags);
 }
 
 int cmd_recluster::id() const { return LOG_RECLUSTER; }
-
-bool cmd_recluster::mergeWith(const QUndoCommand*) { return false; }

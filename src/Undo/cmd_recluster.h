@@ -2,19 +2,19 @@
 #pragma once
 
 #include <QString>
-#include <QUndoCommand>
 
-class cmd_recluster : public QUndoCommand {
+#include "Undo/UndoCommandBase.h"
+
+class cmd_recluster : public UndoCommandBase {
 public:
     cmd_recluster(const QString& oldProperty, const QString& newProperty);
-    ~cmd_recluster() override;
     void undo() override;
-    void redo() override;
     int id() const override;
-    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void Reapply() override;
 
 private:
-    bool m_firstRedoDone = false;
     QString m_oldProperty;
     QString m_newProperty;
 };
