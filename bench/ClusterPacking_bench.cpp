@@ -12,12 +12,10 @@
 // with shape 0 from 10,000 groups no bin of s <= 1000 holds everything.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterPacking.h"
@@ -32,17 +30,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Trace lines of the neighbours that are not built yet go to a null sink.
-void SilenceTraces()
-{
-    static const bool done = [] {
-        const int sink = open("/dev/null", O_WRONLY);
-        if (sink >= 0) dup2(sink, 2);
-        return true;
-    }();
-    (void)done;
-}
 
 // n groups standing in a row far from the origin; sizes receives the cell
 // sizes ClusterPacking hands to its packer.
@@ -77,7 +64,7 @@ void Build(int n, int shape, std::vector<int>& sizes, std::vector<Vec3f>& start)
 
 void BM_ClusterPacking(benchmark::State& state)
 {
-    SilenceTraces();
+    bench::SilenceTraces();
     const int n = int(state.range(0));
     const int shape = int(state.range(1));
     g_camera.aspect = 1;

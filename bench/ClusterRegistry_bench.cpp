@@ -5,9 +5,7 @@
 // would be quadratic).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "BenchSupport.h"
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectTable.h"
@@ -15,24 +13,10 @@
 
 namespace {
 
-// Trace lines of the neighbours that are not built yet go to a null sink.
-void SilenceTraces()
-{
-    static const bool done = [] {
-        const int sink = open("/dev/null", O_WRONLY);
-        if (sink >= 0) dup2(sink, 2);
-        return true;
-    }();
-    (void)done;
-}
-
 void Prepare(int n, QStringList& names)
 {
-    SilenceTraces();
-    ObjectTableFree();
-    g_objAttribs.assign(size_t(n), {});
-    ObjectTableAlloc(n);
-    g_objCount = n;
+    bench::SilenceTraces();
+    bench::MakeEmptyTable(n);
     g_groupByProperty = g_baseGroupProp = QStringLiteral("Cluster");
     g_baseGroupingShown = 0;
     names.clear();

@@ -4,29 +4,16 @@
 // writes, and 1,000,000 records at most 11x 100,000.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BenchSupport.h"
 #include "Preferences/Options.h"
 #include "tomove/Journal.h"
 
 namespace {
-
-// Trace lines of the neighbours that are not built yet go to a null sink.
-void SilenceTraces()
-{
-    static const bool done = [] {
-        const int sink = open("/dev/null", O_WRONLY);
-        if (sink >= 0) dup2(sink, 2);
-        return true;
-    }();
-    (void)done;
-}
 
 // A property edit as the spreadsheet makes them: a name with a blank, the
 // object number and a short value.
@@ -35,7 +22,7 @@ const QString kName = QStringLiteral("Assay result");
 
 void BM_JournalLogWrite3(benchmark::State& state)
 {
-    SilenceTraces();
+    bench::SilenceTraces();
     LogKeywordsInit();
     g_opt.noLog = false;
     const int n = int(state.range(0));
@@ -58,7 +45,7 @@ BENCHMARK(BM_JournalLogWrite3)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMill
 
 void BM_JournalPlainFileLines(benchmark::State& state)
 {
-    SilenceTraces();
+    bench::SilenceTraces();
     const int n = int(state.range(0));
     std::vector<QByteArray> lines;
     lines.reserve(size_t(n) * 4);

@@ -4,16 +4,14 @@
 
 #include <cmath>
 
+#include "BenchSupport.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
 #include "platform/Platform.h"
 
 static void MakeTable(int n)
 {
-    ObjectTableFree();
-    g_objAttribs.assign(size_t(n), {});
-    ObjectTableAlloc(n);
-    g_objCount = n;
+    bench::MakeEmptyTable(n);
     ProjectSrand(7);
     for (int i = 0; i < n; ++i) {
         g_objAttribs[size_t(i)]["Name"] = QString("M%1").arg(i);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "BenchSupport.h"
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
@@ -38,10 +39,7 @@ QStringList& Smiles()
 // n objects with a few properties, as a data set would have them.
 void MakeTable(int n)
 {
-    ObjectTableFree();
-    g_objAttribs.assign(size_t(n), {});
-    ObjectTableAlloc(n);
-    g_objCount = n;
+    bench::MakeEmptyTable(n);
     ProjectSrand(11);
     const QStringList& smiles = Smiles();
     for (int i = 0; i < n; ++i) {
