@@ -1,23 +1,17 @@
 // Proves the GL tests run with a real context: clear to a colour, read it back.
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLFramebufferObject>
 #include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
+#include "support/GlTestSupport.h"
+
 TEST(GlContext, ClearsAndReadsBackAPixel)
 {
-    QSurfaceFormat fmt;
-    fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
-    QOpenGLContext ctx;
-    ctx.setFormat(fmt);
-    ASSERT_TRUE(ctx.create());
-    QOffscreenSurface surface;
-    surface.setFormat(ctx.format());
-    surface.create();
-    ASSERT_TRUE(ctx.makeCurrent(&surface));
+    GlTestContext gl;
+    ASSERT_TRUE(gl.Created());
+    ASSERT_TRUE(gl.Current());
     QOpenGLFramebufferObject fbo(16, 16);
     ASSERT_TRUE(fbo.bind());
     glViewport(0, 0, 16, 16);
@@ -31,5 +25,4 @@ TEST(GlContext, ClearsAndReadsBackAPixel)
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     ASSERT_NE(renderer, nullptr);
     fbo.release();
-    ctx.doneCurrent();
 }

@@ -1,7 +1,5 @@
 // Releasing the object table deletes the objects' display lists and the
 // scaffold highlight lists in the scene's context, and no other list.
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <GL/gl.h>
 
 #include <gtest/gtest.h>
@@ -9,18 +7,13 @@
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "molspecific/PgHooks.h"
+#include "support/GlTestSupport.h"
 
 TEST(MolStoreGl, ReleaseDeletesTheObjectsDisplayLists)
 {
-    QSurfaceFormat fmt;
-    fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
-    QOpenGLContext ctx;
-    ctx.setFormat(fmt);
-    ASSERT_TRUE(ctx.create());
-    QOffscreenSurface surface;
-    surface.setFormat(ctx.format());
-    surface.create();
-    ASSERT_TRUE(ctx.makeCurrent(&surface));
+    GlTestContext gl;
+    ASSERT_TRUE(gl.Created());
+    ASSERT_TRUE(gl.Current());
 
     const GLuint first = glGenLists(5);
     ASSERT_NE(first, 0u);
@@ -48,5 +41,4 @@ TEST(MolStoreGl, ReleaseDeletesTheObjectsDisplayLists)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     glDeleteLists(first + 4, 1);
     MolStoreClear(0);
-    ctx.doneCurrent();
 }
