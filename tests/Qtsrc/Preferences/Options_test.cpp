@@ -6,17 +6,17 @@
 #include <functional>
 #include <limits>
 
-#include <QCoreApplication>
 #include <QDataStream>
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include "PendingLog.h"
 #include "Preferences/Options.h"
+#include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
+
+using namespace settingstest;
 
 namespace {
 
@@ -161,33 +161,6 @@ opt PatternOptRead(bool liveLogPropertyEdits)
     return o;
 }
 
-QSettings* Store()
-{
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                         QCoreApplication::applicationName());
-}
-
-// Writes the settings file by hand, as a damaged file on disk would be: each
-// value is a stored variant given as raw bytes.
-void WriteStoreFile(const QList<QPair<QString, QByteArray>>& options)
-{
-    QString path;
-    {
-        QScopedPointer<QSettings> s(Store());
-        path = s->fileName();
-    }
-    QByteArray text = "[options]\n";
-    for (const auto& entry : options) {
-        QByteArray escaped;
-        for (char c : entry.second) escaped += "\\x" + QByteArray::number(uchar(c), 16);
-        text += entry.first.toUtf8() + "=@Variant(" + escaped + ")\n";
-    }
-    QFileInfo(path).dir().mkpath(".");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
-
 // A stored variant as the settings file holds it: the user type's id and
 // name, then the record's stream form.
 template <class T>
@@ -198,21 +171,6 @@ QByteArray VariantBytes(const char* typeName, const T& record)
     s.setVersion(QDataStream::Qt_4_0);
     s << quint32(QMetaType::User) << typeName << record;
     return bytes;
-}
-
-// Qt keeps the decoded values of a settings file until the file changes on
-// disk; a newer time stamp makes the next reader decode it as a new process
-// would.
-void ForgetCachedStore()
-{
-    QString path;
-    {
-        QScopedPointer<QSettings> s(Store());
-        path = s->fileName();
-    }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
 }
 
 // The constructor's record with the black-and-white fields of the live one.
@@ -234,10 +192,7 @@ class OptionsStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        {
-            QScopedPointer<QSettings> s(Store());
-            s->clear();
-        }
+        ClearStore();
         g_dOptions = DOptions();
         g_opt = opt();
         OptionsStartupValues(&g_dOptions, &g_opt);

@@ -5,19 +5,17 @@
 
 #include <functional>
 
-#include <QCoreApplication>
 #include <QDataStream>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QScopedPointer>
 #include <QSettings>
 
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgOptions.h"
+#include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
+
+using namespace settingstest;
 
 namespace {
 
@@ -91,12 +89,6 @@ QByteArray Payload(bool chir, bool arom, const QColor& bg, const QColor& fg, qin
     return bytes;
 }
 
-QSettings* Store()
-{
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                         QCoreApplication::applicationName());
-}
-
 void Save()
 {
     QScopedPointer<QSettings> s(Store());
@@ -125,39 +117,12 @@ void WriteStoredPg(const char* typeName, const QByteArray& payload)
         s << kStoredUserType << typeName;
     }
     variant += payload;
-    QString path;
-    {
-        QScopedPointer<QSettings> s(Store());
-        path = s->fileName();
-    }
-    QByteArray text = "[options]\npg=@Variant(";
-    for (char c : variant) text += "\\x" + QByteArray::number(uchar(c), 16);
-    text += ")\n";
-    QFileInfo(path).dir().mkpath(".");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-    f.close();
+    WriteStoreFile({{"pg", variant}});
+    if (::testing::Test::HasFatalFailure()) return;
     // Qt keeps decoded values until the file changes on disk; each write gets
     // a time stamp of its own.
     static int writes = 0;
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(10 + ++writes), QFileDevice::FileModificationTime));
-}
-
-// Qt keeps the decoded values of a settings file until the file changes on
-// disk; a newer time stamp makes the next reader decode it as a new process
-// would.
-void ForgetCachedStore()
-{
-    QString path;
-    {
-        QScopedPointer<QSettings> s(Store());
-        path = s->fileName();
-    }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(100), QFileDevice::FileModificationTime));
+    ForgetCachedStore(10 + ++writes);
 }
 
 }  // namespace
@@ -166,10 +131,7 @@ class PgOptionsStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        {
-            QScopedPointer<QSettings> s(Store());
-            s->clear();
-        }
+        ClearStore();
         g_pgOptions = PgOptions();
         PendingCallsClear();
     }
@@ -179,7 +141,7 @@ TEST_F(PgOptionsStore, RoundTripRestoresTheStoredFieldsAndClearsTheRunTimeSwitch
 {
     g_pgOptions = Pattern();
     Save();
-    ForgetCachedStore();
+    ForgetCachedStore(100);
     {
         QScopedPointer<QSettings> s(Store());
         EXPECT_EQ(s->format(), QSettings::NativeFormat);
