@@ -317,7 +317,10 @@ void ObjectTableFree()
     g_objCount = 0;
 }
 
-int ObjectOpenFiles(const QStringList& files)
+// Shared first steps of opening and appending: the window lets go of the set,
+// the workers stop, the journal is compacted.  Returns whether the
+// spreadsheet was shown.
+static bool BeginLoading()
 {
     MainDisableSaveActions();
     MainHideViews();
@@ -332,6 +335,21 @@ int ObjectOpenFiles(const QStringList& files)
     MainViewsReset();
 
     LogCleanup();
+    return sheetShown;
+}
+
+// Shared last steps: the first view takes the new set, saving is enabled.
+static void EndLoading()
+{
+    MainViewSave();
+    MainPropertyComboSync();
+    MainViewLoad();
+    MainEnableSaveActions();
+}
+
+int ObjectOpenFiles(const QStringList& files)
+{
+    const bool sheetShown = BeginLoading();
     PropListReset();
     UndoRemoveStacks();
 
@@ -367,10 +385,7 @@ int ObjectOpenFiles(const QStringList& files)
     ParticlesClearAll();
     MainSetWindowModified(false);
     g_setModified = false;
-    MainViewSave();
-    MainPropertyComboSync();
-    MainViewLoad();
-    MainEnableSaveActions();
+    EndLoading();
     if (sheetShown) MainSpreadSheetOn();
     g_setReady = 1;
     g_popupOpen = 0;
@@ -379,17 +394,7 @@ int ObjectOpenFiles(const QStringList& files)
 
 int ObjectAddFiles(const QStringList& files)
 {
-    MainDisableSaveActions();
-    MainHideViews();
-    GroupTreeClose();
-    MainSpreadSheetOff();
-
-    g_logSuspended = true;
-    StopWorkers();
-    g_setReady = 0;
-    MainViewsReset();
-
-    LogCleanup();
+    BeginLoading();
     g_fingerprintsReady = false;
     g_setModified = false;
 
@@ -405,10 +410,7 @@ int ObjectAddFiles(const QStringList& files)
     MainSetWindowModified(false);
     g_setModified = false;
     MainShowSceneView();
-    MainViewSave();
-    MainPropertyComboSync();
-    MainViewLoad();
-    MainEnableSaveActions();
+    EndLoading();
     g_setReady = 1;
     g_popupOpen = 0;
     return g_objCount;

@@ -11,19 +11,28 @@ cmd_cluster_addcluster::cmd_cluster_addcluster(const QString& subName, int subKi
     setText(QCoreApplication::translate("", "add group"));
 }
 
+// The sub-group under the given name and its super group, or a diagnostic.
+bool cmd_cluster_addcluster::Find(const QString& subName, ClusterClass*& sub, ClusterClass*& parent) const
+{
+    sub = UndoFindGroup(subName, m_subKind);
+    if (!sub) {
+        UndoDiagnostic("cmd_cluster_addcluster not a cluster %s\n", subName.toUtf8().constData());
+        return false;
+    }
+    parent = UndoFindGroup(m_parentName, 1);
+    if (!parent) {
+        UndoDiagnostic("cmd_cluster_addcluster not a parent cluster %s\n", m_parentName.toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
 void cmd_cluster_addcluster::undo()
 {
     UndoCommandScope scope;
-    ClusterClass* sub = UndoFindGroup(m_subName, m_subKind);
-    if (!sub) {
-        UndoDiagnostic("cmd_cluster_addcluster not a cluster %s\n", m_subName.toUtf8().constData());
-        return;
-    }
-    ClusterClass* parent = UndoFindGroup(m_parentName, 1);
-    if (!parent) {
-        UndoDiagnostic("cmd_cluster_addcluster not a parent cluster %s\n", m_parentName.toUtf8().constData());
-        return;
-    }
+    ClusterClass* sub = nullptr;
+    ClusterClass* parent = nullptr;
+    if (!Find(m_subName, sub, parent)) return;
     parent->RemoveSubCluster(sub, false);
     m_subOutside = sub->fullName;
 }
@@ -31,16 +40,9 @@ void cmd_cluster_addcluster::undo()
 void cmd_cluster_addcluster::Reapply()
 {
     UndoCommandScope scope;
-    ClusterClass* sub = UndoFindGroup(m_subOutside, m_subKind);
-    if (!sub) {
-        UndoDiagnostic("cmd_cluster_addcluster not a cluster %s\n", m_subOutside.toUtf8().constData());
-        return;
-    }
-    ClusterClass* parent = UndoFindGroup(m_parentName, 1);
-    if (!parent) {
-        UndoDiagnostic("cmd_cluster_addcluster not a parent cluster %s\n", m_parentName.toUtf8().constData());
-        return;
-    }
+    ClusterClass* sub = nullptr;
+    ClusterClass* parent = nullptr;
+    if (!Find(m_subOutside, sub, parent)) return;
     parent->AddSubCluster(sub, true, false);
     m_subName = sub->fullName;
 }

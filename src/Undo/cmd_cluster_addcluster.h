@@ -5,6 +5,8 @@
 
 #include "Undo/UndoCommandBase.h"
 
+class ClusterClass;
+
 class cmd_cluster_addcluster : public UndoCommandBase {
 public:
     cmd_cluster_addcluster(const QString& subName, int subKind, const QString& parentName);
@@ -15,6 +17,8 @@ protected:
     void Reapply() override;
 
 private:
+    bool Find(const QString& subName, ClusterClass*& sub, ClusterClass*& parent) const;
+
     QString m_subName;  // inside the parent
     QString m_parentName;
     QString m_subOutside;  // outside the parent, after an undo

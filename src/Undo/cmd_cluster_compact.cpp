@@ -51,15 +51,22 @@ cmd_cluster_compact::cmd_cluster_compact(const QString& fullName, int kind, cons
     setText(QCoreApplication::translate("", "compact group"));
 }
 
+// The group whose slots change: a super group's inner group.
+ClusterClass* cmd_cluster_compact::Target(ClusterClass*& found) const
+{
+    found = UndoFindGroup(m_fullName, m_kind);
+    if (!found) {
+        UndoDiagnostic("cmd_cluster_compact not a cluster\n");
+        return nullptr;
+    }
+    return found->isSuper ? found->innerGroup : found;
+}
+
 void cmd_cluster_compact::undo()
 {
     UndoCommandScope scope;
-    ClusterClass* found = UndoFindGroup(m_fullName, m_kind);
-    if (!found) {
-        UndoDiagnostic("cmd_cluster_compact not a cluster\n");
-        return;
-    }
-    ClusterClass* group = found->isSuper ? found->innerGroup : found;
+    ClusterClass* found = nullptr;
+    ClusterClass* group = Target(found);
     if (!group) return;
     // What the undo replaces is what a redo brings back.
     m_newLastSlot = group->lastSlot;
@@ -74,12 +81,8 @@ void cmd_cluster_compact::undo()
 void cmd_cluster_compact::Reapply()
 {
     UndoCommandScope scope;
-    ClusterClass* found = UndoFindGroup(m_fullName, m_kind);
-    if (!found) {
-        UndoDiagnostic("cmd_cluster_compact not a cluster\n");
-        return;
-    }
-    ClusterClass* group = found->isSuper ? found->innerGroup : found;
+    ClusterClass* found = nullptr;
+    ClusterClass* group = Target(found);
     if (!group) return;
     ApplySlots(group, m_newLastSlot, m_newColumns, m_newSlots, m_newMap);
     found->titleDirty = true;

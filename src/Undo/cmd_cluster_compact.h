@@ -9,6 +9,8 @@
 
 #include "Undo/UndoCommandBase.h"
 
+class ClusterClass;
+
 class cmd_cluster_compact : public UndoCommandBase {
 public:
     cmd_cluster_compact(const QString& fullName, int kind, const std::vector<int>& oldSlots,
@@ -22,6 +24,8 @@ protected:
     void Reapply() override;
 
 private:
+    ClusterClass* Target(ClusterClass*& found) const;
+
     QString m_fullName;
     std::vector<int> m_oldSlots;  // object per slot, -1 empty
     std::vector<int> m_newSlots;

@@ -11,19 +11,28 @@ cmd_cluster_removecluster::cmd_cluster_removecluster(const QString& subName, int
     setText(QCoreApplication::translate("", "remove group"));
 }
 
+// The sub-group under the given name and its super group, or a diagnostic.
+bool cmd_cluster_removecluster::Find(const QString& subName, ClusterClass*& sub, ClusterClass*& parent) const
+{
+    sub = UndoFindGroup(subName, m_subKind);
+    if (!sub) {
+        UndoDiagnostic("cmd_cluster_removecluster not a cluster\n");
+        return false;
+    }
+    parent = UndoFindGroup(m_parentName, 1);
+    if (!parent) {
+        UndoDiagnostic("cmd_cluster_removecluster not a parent cluster\n");
+        return false;
+    }
+    return true;
+}
+
 void cmd_cluster_removecluster::undo()
 {
     UndoCommandScope scope;
-    ClusterClass* sub = UndoFindGroup(m_subName, m_subKind);
-    if (!sub) {
-        UndoDiagnostic("cmd_cluster_removecluster not a cluster\n");
-        return;
-    }
-    ClusterClass* parent = UndoFindGroup(m_parentName, 1);
-    if (!parent) {
-        UndoDiagnostic("cmd_cluster_removecluster not a parent cluster\n");
-        return;
-    }
+    ClusterClass* sub = nullptr;
+    ClusterClass* parent = nullptr;
+    if (!Find(m_subName, sub, parent)) return;
     // The release re-levelled the objects; they go back with the group.
     parent->AddSubCluster(sub, true, false);
     m_subInside = sub->fullName;
@@ -32,16 +41,9 @@ void cmd_cluster_removecluster::undo()
 void cmd_cluster_removecluster::Reapply()
 {
     UndoCommandScope scope;
-    ClusterClass* sub = UndoFindGroup(m_subInside, m_subKind);
-    if (!sub) {
-        UndoDiagnostic("cmd_cluster_removecluster not a cluster\n");
-        return;
-    }
-    ClusterClass* parent = UndoFindGroup(m_parentName, 1);
-    if (!parent) {
-        UndoDiagnostic("cmd_cluster_removecluster not a parent cluster\n");
-        return;
-    }
+    ClusterClass* sub = nullptr;
+    ClusterClass* parent = nullptr;
+    if (!Find(m_subInside, sub, parent)) return;
     parent->RemoveSubCluster(sub, false);
     m_subName = sub->fullName;
 }

@@ -5,6 +5,8 @@
 
 #include "Undo/UndoCommandBase.h"
 
+class ClusterClass;
+
 class cmd_cluster_removecluster : public UndoCommandBase {
 public:
     cmd_cluster_removecluster(const QString& subName, int subKind, const QString& parentName);
@@ -15,6 +17,8 @@ protected:
     void Reapply() override;
 
 private:
+    bool Find(const QString& subName, ClusterClass*& sub, ClusterClass*& parent) const;
+
     QString m_subName;  // outside the parent
     QString m_parentName;
     QString m_subInside;  // inside the parent, after an undo
