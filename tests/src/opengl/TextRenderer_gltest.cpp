@@ -248,3 +248,26 @@ TEST_F(TextGl, BaseClassBoxesFollowTheGlyphs)
     EXPECT_FLOAT_EQ(font.MeasureFormatted("%.0f", 11).advanceX, font.BoxOfChars("11").advanceX);
     EXPECT_EQ(font.BoxOfChars("").advanceX, 0);
 }
+
+TEST_F(TextGl, PerGlyphListDrawsTheGlyphInTheForegroundColour)
+{
+    // Foreground black, background transparent white: on white only the
+    // glyph shows, dark, at its own bitmap offsets from the pen.
+    gl.Clear(1, 1, 1, 1);
+    const FT_UInt glyph = FT_Get_Char_Index(oracle.face, 'H');
+    const GLuint list = font.BuildGlyphList(oracle.face, glyph);
+    ASSERT_NE(list, 0u);
+    EXPECT_EQ(font.BuildGlyphList(oracle.face, glyph), list);  // cached
+    glTranslatef(20, 30, 0);
+    glCallList(list);
+    glTranslatef(-20, -30, 0);
+    QRect dark;
+    const std::vector<GlRgba> px = gl.ReadAll();
+    for (int y = 0; y < gl.Height(); ++y)
+        for (int x = 0; x < gl.Width(); ++x)
+            if (px[size_t(y) * gl.Width() + x].r < 128) dark |= QRect(x, y, 1, 1);
+    const FtGlyphMetrics h = oracle.Glyph('H');
+    ExpectNear(dark, QRect(20 + h.left, 30 + h.top - h.rows, h.width, h.rows), "glyph list");
+    font.DropGlyphCaches();
+    EXPECT_FALSE(glIsList(list));
+}
