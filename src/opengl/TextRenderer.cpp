@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <QRegularExpression>
 
@@ -553,17 +554,16 @@ void FastTexture::DrawRight(float x, float y, float z, float size, const char* t
     DrawRightRun(x, y, z, size * m_inverseLineHeight, text, true);
 }
 
-void FastTexture::DrawBox(float x0, float y0, float x1, float y1, float z, const float textColour[4],
-                          const float background[4]) const
+void FastTexture::DrawBox(const Box3f& box, const float textColour[4], const float background[4]) const
 {
     GLStateDisable(GL_TEXTURE_2D);
     GLStateDisable(GL_BLEND);
     glColor4fv(background);
     glBegin(GL_QUADS);
-    glVertex3f(x0, y0, z);
-    glVertex3f(x1, y0, z);
-    glVertex3f(x1, y1, z);
-    glVertex3f(x0, y1, z);
+    glVertex3f(box.minX, box.minY, box.minZ);
+    glVertex3f(box.maxX, box.minY, box.minZ);
+    glVertex3f(box.maxX, box.maxY, box.minZ);
+    glVertex3f(box.minX, box.maxY, box.minZ);
     glEnd();
     GLStateEnable(GL_BLEND);
     GLStateBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -571,22 +571,26 @@ void FastTexture::DrawBox(float x0, float y0, float x1, float y1, float z, const
     GLStateEnable(GL_TEXTURE_2D);
 }
 
-void FastTexture::DrawBoxed(float x, float y, float z, float size, const char* text, const float textColour[4],
-                            const float background[4]) const
+Box3f FastTexture::DrawBoxed(float x, float y, float z, float size, const char* text, const float textColour[4],
+                             const float background[4]) const
 {
-    if (!Drawable() || !text) return;
-    const Box3f box = Measure(size, text);
-    DrawBox(x + box.minX, y + box.minY, x + box.maxX, y + box.maxY, z + box.minZ, textColour, background);
+    if (!Drawable() || !text) return Box3f();
+    const Box3f box = Measure(size, text).Translated(Vec3f(x, y, z));
+    DrawBox(box, textColour, background);
     DrawRun(x, y, x, z + 0.01f, size * m_inverseLineHeight, text, true);
+    return box;
 }
 
-void FastTexture::DrawBoxedRight(float x, float y, float z, float size, const char* text, const float textColour[4],
-                                 const float background[4]) const
+Box3f FastTexture::DrawBoxedRight(float x, float y, float z, float size, const char* text, const float textColour[4],
+                                  const float background[4]) const
 {
-    if (!Drawable() || !text || size == 0) return;
-    const Box3f box = Measure(size, text);
-    DrawBox(x - box.maxX, y + box.minY, x - box.minX, y + box.maxY, z + box.minZ, textColour, background);
+    if (!Drawable() || !text || size == 0) return Box3f();
+    const Box3f measured = Measure(size, text);
+    const Box3f box(x - measured.maxX, y + measured.minY, z + measured.minZ, x - measured.minX, y + measured.maxY,
+                    z + measured.maxZ);
+    DrawBox(box, textColour, background);
     DrawRightRun(x, y, z + 0.01f, size * m_inverseLineHeight, text, true);
+    return box;
 }
 
 }  // namespace OGLFT

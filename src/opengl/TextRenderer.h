@@ -157,11 +157,13 @@ public:
     // Every line ends at x; the last line at y, earlier ones below it.
     void DrawRight(float x, float y, float z, float size, const char* text) const;
     // The measured box in the background colour, then the text in the text
-    // colour just in front; both leave texturing and blending on.
-    void DrawBoxed(float x, float y, float z, float size, const char* text, const float textColour[4],
-                   const float background[4]) const;
-    void DrawBoxedRight(float x, float y, float z, float size, const char* text, const float textColour[4],
-                        const float background[4]) const;
+    // colour just in front; both leave texturing and blending on and return
+    // the box they filled, in the caller's units.
+    Box3f DrawBoxed(float x, float y, float z, float size, const char* text, const float textColour[4],
+                    const float background[4]) const;
+    // The box ends at x; nothing for size 0.
+    Box3f DrawBoxedRight(float x, float y, float z, float size, const char* text, const float textColour[4],
+                         const float background[4]) const;
 
     // Each returns the atlas texture, or -1 when the face has no glyph for 'A'.
     int BuildAtlas();
@@ -183,8 +185,8 @@ private:
     // Pen from (x, y); each new line starts again at lineX.
     void DrawRun(float x, float y, float lineX, float z, float s, const char* text, bool useNearestFlag) const;
     void DrawRightRun(float x, float y, float z, float s, const char* text, bool useNearestFlag) const;
-    void DrawBox(float x0, float y0, float x1, float y1, float z, const float textColour[4],
-                 const float background[4]) const;
+    // Fills the box in the background colour and sets up for the text.
+    void DrawBox(const Box3f& box, const float textColour[4], const float background[4]) const;
 
     GLuint m_atlas = kNoAtlas;
     int m_atlasWidth = 0, m_atlasHeight = 0;

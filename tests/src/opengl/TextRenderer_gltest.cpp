@@ -188,7 +188,7 @@ TEST_F(TextGl, BoxedTextFillsItsMeasuredBox)
     const float red[4] = {1, 0, 0, 0};  // alpha 0: the text over it keeps its colour
     // The text goes 0.01 in front of the box: inside the overlay's depth range.
     const float z = -0.5f;
-    font.DrawBoxed(30, 40, z, float(lh), "H", white, red);
+    EXPECT_EQ(font.DrawBoxed(30, 40, z, float(lh), "H", white, red), Box3f(30, 40, z, 30 + advance, 40 + lh, z));
     EXPECT_EQ(gl.LitRect(), QRect(30, 40, advance, lh));
     EXPECT_EQ(gl.Pixel(30, 40), (GlRgba{255, 0, 0, 0}));
     // The text over the box: full coverage gives 254 of white.
@@ -199,13 +199,14 @@ TEST_F(TextGl, BoxedTextFillsItsMeasuredBox)
     EXPECT_TRUE(g_glState.enabled[kCapBlend] && glIsEnabled(GL_BLEND));
 
     gl.Clear();
-    font.DrawBoxedRight(200, 40, z, float(lh), "H", white, red);
+    EXPECT_EQ(font.DrawBoxedRight(200, 40, z, float(lh), "H", white, red),
+              Box3f(200 - advance, 40, z, 200, 40 + lh, z));
     EXPECT_EQ(gl.LitRect(), QRect(200 - advance, 40, advance, lh));
 
     // An empty text has a box of zero width; size 0 right-aligned draws nothing.
     gl.Clear();
-    font.DrawBoxed(30, 40, z, float(lh), "", white, red);
-    font.DrawBoxedRight(200, 40, z, 0, "H", white, red);
+    EXPECT_EQ(font.DrawBoxed(30, 40, z, float(lh), "", white, red).Width(), 0);
+    EXPECT_EQ(font.DrawBoxedRight(200, 40, z, 0, "H", white, red), Box3f());
     EXPECT_EQ(gl.LitCount(), 0);
 }
 
@@ -221,8 +222,8 @@ TEST_F(TextGl, FontWithoutFileDrawsNothingAndDeletesNothing)
         missing.Draw(20, 30, 0, -1, "H");
         missing.DrawCentered(100, 80, 0, 50, "H");
         missing.DrawRight(200, 80, 0, 50, "H");
-        missing.DrawBoxed(20, 30, 0, 50, "H", colour, colour);
-        missing.DrawBoxedRight(200, 30, 0, 50, "H", colour, colour);
+        EXPECT_EQ(missing.DrawBoxed(20, 30, 0, 50, "H", colour, colour), Box3f());
+        EXPECT_EQ(missing.DrawBoxedRight(200, 30, 0, 50, "H", colour, colour), Box3f());
         EXPECT_EQ(gl.LitCount(), 0);
     }
     EXPECT_TRUE(glIsTexture(before));

@@ -46,8 +46,8 @@ TEST(FastTexture, MissingFileGivesAFontThatDoesNothing)
         font.Draw(0, 0, 0, -1, "abc");
         font.DrawCentered(0, 0, 0, 1, "abc");
         font.DrawRight(0, 0, 0, 1, "abc");
-        font.DrawBoxed(0, 0, 0, 1, "abc", colour, colour);
-        font.DrawBoxedRight(0, 0, 0, 1, "abc", colour, colour);
+        EXPECT_EQ(font.DrawBoxed(0, 0, 0, 1, "abc", colour, colour), Box3f());
+        EXPECT_EQ(font.DrawBoxedRight(0, 0, 0, 1, "abc", colour, colour), Box3f());
     }
 }
 
