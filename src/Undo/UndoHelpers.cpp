@@ -162,16 +162,18 @@ void UndoPushRecluster(const QString& oldProperty, const QString& newProperty)
     Push<cmd_recluster>(oldProperty, newProperty);
 }
 
-void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent)
+void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent, const QString& oldShortName,
+                                  const QString& oldFullName)
 {
     if (!sub) return;
-    Push<cmd_cluster_removecluster>(sub->fullName, UndoGroupKind(sub), NameOf(parent));
+    Push<cmd_cluster_removecluster>(sub->fullName, UndoGroupKind(sub), NameOf(parent), oldShortName, oldFullName);
 }
 
-void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent)
+void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent, const QString& oldShortName,
+                               const QString& oldFullName)
 {
     if (!sub) return;
-    Push<cmd_cluster_addcluster>(sub->fullName, UndoGroupKind(sub), NameOf(parent));
+    Push<cmd_cluster_addcluster>(sub->fullName, UndoGroupKind(sub), NameOf(parent), oldShortName, oldFullName);
 }
 
 void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const QModelIndex& cell)

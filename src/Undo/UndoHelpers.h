@@ -52,8 +52,12 @@ void UndoPushClusterCompact(ClusterClass* group, int oldLastSlot, int newLastSlo
                             const std::vector<int>& newSlots, const std::map<int, int>& newMap);
 void UndoPushHomothety(float factor);
 void UndoPushRecluster(const QString& oldProperty, const QString& newProperty);
-void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent);
-void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent);
+// oldShortName, oldFullName: the sub-group's names before the step, given back
+// by its undo when the step renamed the sub-group.
+void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent, const QString& oldShortName = QString(),
+                                  const QString& oldFullName = QString());
+void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent, const QString& oldShortName = QString(),
+                               const QString& oldFullName = QString());
 void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const QModelIndex& cell);
 
 // Begin and end of a several-step edit, paired in the same function.  The end
