@@ -21,6 +21,7 @@
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/TypedSort.h"
+#include "Undo/UndoCommands.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/ObjectMoves.h"
@@ -89,12 +90,19 @@ void MoveBetweenHomeGroups(int obj, int group)
     UndoPushObjMove(oldHome ? oldHome->fullName : QString(), oldSlot, home->fullName, slot, obj, true);
 }
 
-// Takes the object out of the group that holds it: its old name and slot.
-std::pair<QString, int> Leave(int obj)
+// Where an object was: its group's full name and kind, and its slot.
+struct Was {
+    QString name;
+    int kind = -1;
+    int slot = -1;
+};
+
+// Takes the object out of the group that holds it.
+Was Leave(int obj)
 {
     ClusterClass* old = HoldingGroup(obj);
-    if (!old) return {QString(), -1};
-    const std::pair<QString, int> was{old->fullName, old->SlotOfObject(obj)};
+    if (!old) return Was();
+    const Was was{old->fullName, UndoGroupKind(old), old->SlotOfObject(obj)};
     if (old->RemoveObject(obj) == -2) g_clusterListDirty = true;
     return was;
 }
@@ -187,7 +195,7 @@ int ObjectSetClusterWithSpaceLoop(int obj, int group, int /*ignored*/, bool curr
     const int slot = target->AddObject(obj, true, false, -1);
     ObjGenListHomeColor(obj);
     ObjectSetClusterAttrib(obj, group, true);
-    UndoPushObjMove(was.first, was.second, target->fullName, slot, obj);
+    UndoPushObjMove(was.name, was.slot, target->fullName, slot, obj, false, was.kind, UndoGroupKind(target));
     return 1;
 }
 
@@ -259,7 +267,8 @@ int ObjectDropInto(int obj)
         drop->AddObject(obj, true, false, BoxSelected);
     ObjGenListHomeColor(obj);
     ObjectSetClusterAttrib(obj, ClusterDrop, true);
-    UndoPushObjMove(was.first, was.second, drop->fullName, drop->SlotOfObject(obj), obj);
+    UndoPushObjMove(was.name, was.slot, drop->fullName, drop->SlotOfObject(obj), obj, false, was.kind,
+                    UndoGroupKind(drop));
     return 1;
 }
 

@@ -163,7 +163,10 @@ void Absorb(ClusterClass* target, const std::vector<ClusterClass*>& absorbed, st
     for (ClusterClass* g : absorbed)
         for (int obj : std::vector<int>(g->slotObject))
             if (obj >= 0) g->RemoveObject(obj);
-    for (int obj : objects) target->AddObject(obj, false, false, -1);
+    for (int obj : objects) {
+        g_objGroup[obj] = target->id;
+        target->AddObject(obj, false, false, -1);
+    }
     if (grow) target->Relayout(target->position);
     moved.insert(moved.end(), objects.begin(), objects.end());
 }

@@ -114,13 +114,12 @@ const ClusterClass* CurrentCells()
     return g;
 }
 
-// The first occupied slot from `from` towards `to` (inclusive, either
-// direction) that passes the column test, or -1.
-int ScanSlots(const ClusterClass* g, int from, int to, bool sameColumn)
+// The first occupied slot from `from` to `to` inclusive, going up (step 1) or
+// down (step -1), that passes the column test; -1 for none or an empty range.
+int ScanSlots(const ClusterClass* g, int from, int to, int step, bool sameColumn)
 {
-    const int step = from <= to ? 1 : -1;
     const float x = g->slotRects[size_t(focusbox)].x0;
-    for (int s = from; s != to + step; s += step) {
+    for (int s = from; step > 0 ? s <= to : s >= to; s += step) {
         if (s < 0 || s > g->lastSlot) break;
         if (g->slotObject[size_t(s)] < 0) continue;
         if (sameColumn && g->slotRects[size_t(s)].x0 != x) continue;
@@ -136,11 +135,11 @@ bool Step(bool forward, bool sameColumn, bool wrap, int key)
     if (!g) return false;
     int slot;
     if (forward) {
-        slot = ScanSlots(g, focusbox + 1, g->lastSlot, sameColumn);
-        if (slot < 0 && wrap && focusbox > 0) slot = ScanSlots(g, 0, focusbox - 1, sameColumn);
+        slot = ScanSlots(g, focusbox + 1, g->lastSlot, 1, sameColumn);
+        if (slot < 0 && wrap && focusbox > 0) slot = ScanSlots(g, 0, focusbox - 1, 1, sameColumn);
     } else {
-        slot = ScanSlots(g, focusbox - 1, 0, sameColumn);
-        if (slot < 0 && wrap) slot = ScanSlots(g, g->lastSlot, focusbox + 1, sameColumn);
+        slot = ScanSlots(g, focusbox - 1, 0, -1, sameColumn);
+        if (slot < 0 && wrap) slot = ScanSlots(g, g->lastSlot, focusbox + 1, -1, sameColumn);
     }
     const bool found = slot >= 0;
     if (found) {
@@ -425,6 +424,13 @@ void ObjectGotoPrevSelected()
     }
     s_selCursor = g_objCount;
     MainInfoPopup(Tr("Passed first selected"), 1);
+}
+
+void ObjectCursorsReset()
+{
+    s_selCursor = -1;
+    s_selWrapped = false;
+    s_findCursor = -1;
 }
 
 // ---------------------------------------------------------------- find and search

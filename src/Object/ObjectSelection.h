@@ -39,3 +39,7 @@ void ObjectGotoPrevSelected();
 void ObjectFind(const QString& text, const QString& property, bool restart, int direction, bool regex);
 // Selects and tags every object whose value matches the word; the number matched.
 int ObjectSearchWord(const QString& word, const QString& property, bool accumulate, bool regex);
+
+// The selection and find cursors outlive the data set; this puts them back
+// to "no position yet" (a fresh start of the program).
+void ObjectCursorsReset();

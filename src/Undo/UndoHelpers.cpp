@@ -85,9 +85,9 @@ QUndoStack* UndoStackActivate(const QString& property)
 // ---------------------------------------------------------------- push functions
 
 void UndoPushObjMove(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
-                     bool homeGroups)
+                     bool homeGroups, int sourceKind, int destKind)
 {
-    Push<cmd_obj_move>(sourceName, sourceSlot, destName, destSlot, obj, homeGroups);
+    Push<cmd_obj_move>(sourceName, sourceSlot, destName, destSlot, obj, homeGroups, sourceKind, destKind);
 }
 
 void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue, bool oldDefined)

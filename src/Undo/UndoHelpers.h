@@ -31,8 +31,9 @@ QUndoStack* UndoStackActivate(const QString& property);
 // their full names.
 // homeGroups: the names are home groups of the base grouping (a move between
 // home groups while another grouping is shown), not groups of the shown one.
+// sourceKind, destKind: UndoGroupKind of the groups, -1 when unknown.
 void UndoPushObjMove(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
-                     bool homeGroups = false);
+                     bool homeGroups = false, int sourceKind = -1, int destKind = -1);
 // oldDefined: the object had the property before (its undo removes it otherwise).
 void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue,
                      bool oldDefined = true);

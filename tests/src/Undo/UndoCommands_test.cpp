@@ -685,7 +685,7 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
                 case 1:
                     ClusterNew(ProjectRand() % 3 == 0, true, true);
                     break;
-                // New names (clashing names: ClusterNames.RandomEditsKeepFullNamesUnique).
+                // New names (clashing names: ClusterUniqueNames.RandomEditsKeepFullNamesUnique).
                 case 2:
                     if (g) g->SetName(QString("N %1").arg(step), true);
                     break;
