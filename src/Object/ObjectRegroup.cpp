@@ -171,6 +171,17 @@ void Absorb(ClusterClass* target, const std::vector<ClusterClass*>& absorbed, st
     moved.insert(moved.end(), objects.begin(), objects.end());
 }
 
+// The end of a change that made groups from a property's values.
+void SettleNewGroups(const QString& property)
+{
+    ReapplySort();
+    PropListInvalidateType(property);
+    g_clusterListDirty = true;
+    if (g_baseGroupingShown) ClusterSaveHome();
+    myTreeView::MouseEntered();
+    ResetPickState();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- regrouping
@@ -472,13 +483,8 @@ int ObjectSubRecluster(int group, const QString& property, bool animate)
             if (const ClusterClass* g = HoldingGroup(o.first))
                 ObjectAnimStart(o.first, o.second, CellCorner(g, o.first), false, true, true);
 
-    ReapplySort();
-    PropListInvalidateType(property);
-    g_clusterListDirty = true;
-    if (g_baseGroupingShown) ClusterSaveHome();
-    myTreeView::MouseEntered();
+    SettleNewGroups(property);
     UndoMacroEnd();
-    ResetPickState();
     return super->id;
 }
 
@@ -556,12 +562,7 @@ int ObjectRegroupOrphans(const QString& property, bool animate)
         for (int obj : entered)
             ObjectAnimStart(obj, Vec3f(0, 0, 0), NewCellCorner(HoldingGroup(obj), obj), false, true, true);
 
-    ReapplySort();
-    PropListInvalidateType(property);
-    g_clusterListDirty = true;
-    if (g_baseGroupingShown) ClusterSaveHome();
-    myTreeView::MouseEntered();
-    ResetPickState();
+    SettleNewGroups(property);
     return 1;
 }
 

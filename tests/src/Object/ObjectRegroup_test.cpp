@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "src/Object/ObjectGroupFixture.h"
+#include "ClusterPropSelector/ClusterPropSelector.h"
 #include "Object/ObjectProps.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
@@ -116,6 +117,64 @@ TEST_F(ObjectRegroup, OneRecordTheStackOfThePropertyAndNoUndo)
     int named = 0;
     for (const QUndoStack* s : g_undoGroup->stacks()) named += s->objectName() == "P" ? 1 : 0;
     EXPECT_EQ(named, 1);
+
+    // Mode 4: every object moves from its old cell to its new one, with arc,
+    // random delay and extension.
+    const Box3f from = G(0)->ObjectBox(2);
+    PendingCallsClear();
+    ObjectRecluster("P", 5);
+    const QStringList moves = CallsOf({"ObjectAnimStart("});
+    ASSERT_EQ(moves.size(), 6);
+    const Box3f to = G(0)->ObjectBox(2);
+    EXPECT_EQ(moves[2], QString("ObjectAnimStart(2 %1 %2 %3 %4 %5 %6 true true true)")
+                            .arg(from.minX)
+                            .arg(from.minY)
+                            .arg(from.minZ)
+                            .arg(to.minX)
+                            .arg(to.minY)
+                            .arg(to.minZ));
+}
+
+TEST_F(ObjectRegroup, TagPropertiesKeepTheirValues)
+{
+    Start(4, "Base");
+    g_objAttribs[0][" Tags1"] = "red";
+    g_objAttribs[1][" Tags1"] = "blue";
+    g_tagProperties = QStringList{" Tags1"};
+    g_tagKnownValues[" Tags1"] = QStringList{"red"};
+    g_tagAddedValues[" Tags1"] = QStringList{"blue", "green"};
+    ObjectRecluster(" Tags1", 0);
+    // Known: each group name once; added values without a group get an empty one.
+    EXPECT_EQ(g_tagKnownValues[" Tags1"], (QStringList{"red", "", "blue"}));
+    ASSERT_EQ(g_clusterCount, 4);
+    EXPECT_EQ(G(3)->shortName, "green");
+    EXPECT_EQ(G(3)->memberCount, 0);
+}
+
+TEST_F(ObjectRegroup, SubGroupAllSplitsTheGroupsHoldingTheSelection)
+{
+    Start(6, "Other");
+    ClusterClass* g = Group("G", {0, 1, 2});
+    ClusterClass* h = Group("H", {3, 4, 5});
+    for (int obj = 0; obj < 6; ++obj) g_objAttribs[size_t(obj)]["Q"] = obj % 2 ? "odd" : "even";
+    PropListRebuild();
+    ObjectSelect(4);
+    Mark();
+    ModalScript::QueueCancel();
+    ObjectSubgroupAll();
+    EXPECT_EQ(g_clusterCount, 2);
+    ModalScript::Answer answer;
+    answer.fill = [](QDialog* d) { static_cast<ClusterPropSelector*>(d)->chosenName = "Q"; };
+    ModalScript::Queue(answer);
+    ObjectSubgroupAll();
+    EXPECT_EQ(g->memberCount, 3);
+    EXPECT_EQ(h->memberCount, -1);
+    EXPECT_EQ(G(g_objGroup[4])->fullName, "\\H_Q\\even");
+    const QStringList entries = UndoEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].startsWith(" subgroup all [subgroup [")) << entries[0].toStdString();
+    // The chooser offered the shown properties, the grouping one disabled.
+    EXPECT_THAT(CallsOf({"ClusterPropSelector::ClusterPropSelector"}).last().toStdString(), HasSubstr("|Other|"));
 }
 
 TEST_F(ObjectRegroup, TheBaseGroupingComesBackFromTheHomeGroups)
