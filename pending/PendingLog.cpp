@@ -50,6 +50,13 @@ double PendingResult(const char* function, double neutral)
     return Results().value(QString::fromUtf8(function), neutral);
 }
 
+void PendingReset()
+{
+    Calls().clear();
+    Results().clear();
+    Actions().clear();
+}
+
 void PendingSetAction(const char* function, std::function<void(const QString& args)> action)
 {
     Actions()[QString::fromUtf8(function)] = std::move(action);

@@ -20,5 +20,7 @@ void PendingCallsClear();
 void PendingSetResult(const char* function, double value);
 double PendingResult(const char* function, double neutral);
 void PendingSetAction(const char* function, std::function<void(const QString& args)> action);
+// Forgets the calls, results and actions: what one test set is gone for the next.
+void PendingReset();
 
 #define PENDING_STUB(...) PendingCall(__func__, QString(__VA_ARGS__))

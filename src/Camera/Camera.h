@@ -9,6 +9,7 @@ struct CameraState {
     Vec3f axisZ{0, 0, 1};   // viewing axis handed to object rotation
     Vec3f eye{0, 0, 200};   // eye position
     int fitRequest = 1;     // > 0 fit all groups, < 0 centre on one object, 0 none
+    bool viewChanged = false;  // positions or visibility changed since the last frame
     float aspect = 1;       // viewport width / height
     float distance = 200;   // eye to look-at point: the zoom level
     float depthUnit = 2;    // distance / 100: lift of one nesting level

@@ -22,6 +22,8 @@ QTextStream g_logIn;
 QStringList g_logKeywords;
 QString g_noInfo = QStringLiteral("No_Info");
 const QString g_familyWord = QStringLiteral("Halbrin");
+qint64 g_logRecordCount = 0;
+int g_logGeneration = 0;
 
 namespace {
 
@@ -85,6 +87,7 @@ bool StartRecord(int type)
         return false;
     }
     LogWriteLine(g_logKeywords[type]);
+    ++g_logRecordCount;
     return true;
 }
 
@@ -117,6 +120,8 @@ int LogFileOpen(const QString& path)
     for (const QFileInfo& layout : layouts) QFile::remove(layout.absoluteFilePath());
     Pg_RemoveFingerprintFile();
 
+    g_logRecordCount = 0;
+    ++g_logGeneration;
     g_logFile.setFileName(path);
     if (!g_logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         MainMessage(QCoreApplication::translate("", "cannot open logfile LogFileOpen 0"));
@@ -134,6 +139,15 @@ int LogFileClose()
         g_logFile.close();
     }
     return 0;
+}
+
+bool LogFileAppend(const QString& path)
+{
+    LogFileClose();
+    g_logFile.setFileName(path);
+    if (!g_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return false;
+    Attach();
+    return true;
 }
 
 void LogFileDelete()

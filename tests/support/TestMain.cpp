@@ -11,6 +11,17 @@
 
 #include "sirelmain/ModalScript.h"
 #include "support/GlTestSupport.h"
+#include "support/TestGlobals.h"
+
+namespace {
+
+// What one test leaves in the shared state ends with it, so a whole binary
+// run in one process sees what one test per process sees.
+class GlobalsReset : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { TestGlobalsReset(); }
+};
+
+}  // namespace
 
 #ifdef VELDRA_LSAN_SUPPRESSIONS
 // Leaks of Qt's offscreen plugin and fontconfig are theirs, not ours.
@@ -40,5 +51,7 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     ModalScript::Enable();
+    TestGlobalsKeepStart();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new GlobalsReset);
     return RUN_ALL_TESTS();
 }

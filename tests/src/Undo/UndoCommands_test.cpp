@@ -118,7 +118,7 @@ QStringList OtherRecords()
 {
     QStringList out;
     for (const QString& r : Records())
-        if (r != "UNDO  " && r != "REDO  ") out << r;
+        if (!r.startsWith("UNDO ") && !r.startsWith("REDO ")) out << r;
     return out;
 }
 
@@ -596,15 +596,19 @@ TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
     UndoPushChangeCell("a", "b", QModelIndex());
     g_clusterPlotOn = false;
     g_sceneBoundsValid = true;
+    sc.sub->hidden = true;
+    sc.g->done = 1;
     for (int k = 0; k < 4; ++k) UndoGroupUndo();
     EXPECT_FALSE(g_sceneBoundsValid);
+    EXPECT_FALSE(sc.sub->hidden);
+    EXPECT_EQ(sc.g->done, 0);
     g_clusterPlotOn = true;
     for (int k = 0; k < 4; ++k) UndoGroupRedo();
     g_clusterPlotOn = false;
-    EXPECT_EQ(CallsOf({"ClusterClass::Set", "CameraScale", "ClusterPlotAxesScale"}),
-              (QStringList{"CameraScale(0.5)", "ClusterClass::SetHidden(\\S\\Sub false false)",
-                           "ClusterClass::SetDone(\\G false false)", "ClusterClass::SetDone(\\G true false)",
-                           "ClusterClass::SetHidden(\\S\\Sub true false)", "CameraScale(2)", "ClusterPlotAxesScale(2)"}));
+    EXPECT_TRUE(sc.sub->hidden);
+    EXPECT_EQ(sc.g->done, 1);
+    EXPECT_EQ(CallsOf({"CameraScale", "ClusterPlotAxesScale"}),
+              (QStringList{"CameraScale(0.5)", "CameraScale(2)", "ClusterPlotAxesScale(2)"}));
     EXPECT_TRUE(OtherRecords().isEmpty());
 
     // The regrouping command (the regrouping itself pushes none) regroups by

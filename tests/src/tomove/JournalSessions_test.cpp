@@ -1,0 +1,349 @@
+// Whole sessions on a real data set (bzr.sdf from rdkit-data, read with the
+// SD reader): random edits with the journal open, then the set is closed
+// and opened again, and the resumed state must be the state left.
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include "Cluster/ClusterCompact.h"
+#include "Cluster/ClusterLayout.h"
+#include "Cluster/ClusterPacking.h"
+#include "Cluster/ClusterState.h"
+#include "Coloring/ColoredDispOptions.h"
+#include "Object/ObjectFilter.h"
+#include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/SDReader.h"
+#include "ReplayFixture.h"
+#include "platform/Platform.h"
+#include "support/JournalTestSupport.h"
+#include "support/TestSupport.h"
+#include "tomove/JournalCompaction.h"
+
+using namespace clustertest;
+
+namespace {
+
+const QString kProperty = QStringLiteral("ACTIVITY");
+
+QString DataFile() { return RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"); }
+
+class JournalSessions : public replaytest::Test {
+protected:
+    void SetUp() override
+    {
+        replaytest::Test::SetUp();
+        MolStoreClear(1);
+    }
+    void TearDown() override
+    {
+        replaytest::Test::TearDown();
+        MolStoreClear(0);
+    }
+
+    // The objects of the data file, as the set opener reads them.
+    void ReadObjects()
+    {
+        ClusterDeleteAll();
+        ObjectTableFree();
+        const int records = SDFileCount(DataFile());
+        ASSERT_GT(records, 0);
+        g_objAttribs.assign(size_t(records), {});
+        ObjectTableAlloc(records);
+        MolStoreResize(records);
+        ASSERT_EQ(Pg_ReadSDFile(DataFile(), false), records);
+        PropListRebuild();
+    }
+
+    // A new session: the journal's header and the grouping, recording off.
+    void OpenNew()
+    {
+        Start(0, kProperty);
+        ReadObjects();
+        g_clusterCount = 0;
+        ASSERT_EQ(LogFileOpen(JournalPath()), 0);
+        LogWriteHeader({DataFile()}, kProperty);
+        UndoRecordingOff();
+        ObjectRecluster(kProperty, 3);
+        UndoRecordingRestore();
+    }
+
+    // The set is opened again and its journal resumed.
+    void Reopen()
+    {
+        LogFileClose();
+        UndoRemoveStacks();
+        ClusterDeleteAll();
+        ClusterDropHome();
+        g_homeClusterCount = -1;
+        g_clusterCount = 0;
+        g_clusterFirstObject.clear();
+        g_baseGroupingShown = 0;
+        g_groupByProperty = g_baseGroupProp = kProperty;
+        PropListReset();
+        g_tagAddedValues.clear();
+        g_tagSlots.clear();
+        g_colorOpts = ColoredDispOptions();
+        g_colored3DSlot = -1;
+        g_filters.clear();
+        g_filterExpression.clear();
+        ReadObjects();
+        ASSERT_EQ(Resume(), 1);
+    }
+
+    int CountRecords(const char* keyword) const
+    {
+        return journaltest::ParseRecords(JournalBytes()).filter(QRegularExpression(QString("^") + keyword + " ")).size();
+    }
+};
+
+int Pick(int n) { return n > 0 ? ProjectRand() % n : -1; }
+
+std::vector<int> Groups(bool super)
+{
+    std::vector<int> ids;
+    for (int id = 0; id < g_clusterCount; ++id) {
+        const ClusterClass* g = G(id);
+        if (!g || g->isSuper != super) continue;
+        if (super ? g->memberCount >= 0 : g->memberCount > 0) ids.push_back(id);
+    }
+    return ids;
+}
+
+int AnyOf(const std::vector<int>& ids) { return ids.empty() ? -1 : ids[size_t(Pick(int(ids.size())))]; }
+
+// Regular groups and super groups take names of their own: the journal names
+// groups by full name only, so a super group and a regular group of the
+// same full name would be told apart by id alone.
+const QStringList kNames = {"X", "Y", "X_1", "Z"};
+const QStringList kSuperNames = {"S", "T", "S_1"};
+
+QString NameFor(bool super)
+{
+    const QStringList& names = super ? kSuperNames : kNames;
+    return names[ProjectRand() % names.size()];
+}
+
+// What a session may do; each step is one user action, journalled and undoable.
+enum Op {
+    SetProperty, EraseProperty, Protect, MoveObject, Select, CreateGroup, NewSuperGroup, Rename, Hide, Done,
+    MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Undo, Redo
+};
+
+void StepImpl(Op op, std::vector<QString>& log);
+
+// Each step leaves one entry in the log, "skip" when it found nothing to do.
+void Step(Op op, std::vector<QString>& log)
+{
+    const size_t before = log.size();
+    StepImpl(op, log);
+    if (log.size() == before) log.push_back("skip");
+}
+
+void StepImpl(Op op, std::vector<QString>& log)
+{
+    const int obj = Pick(g_objCount);
+    switch (op) {
+    case SetProperty: {
+        const char* names[] = {"Note", "PROTECT", "Assay value"};
+        const QString name = names[Pick(3)];
+        ObjectSetAttrib(obj, name, QString("v%1 \n x").arg(Pick(5)), true, true);
+        log.push_back("set " + name);
+        break;
+    }
+    case EraseProperty:
+        ObjectEraseAttrib(obj, Pick(2) ? "Note" : "PROTECT", true);
+        log.push_back("erase");
+        break;
+    case Protect:
+        ObjectToggleProtect(obj);
+        log.push_back("protect");
+        break;
+    case MoveObject: {
+        const int to = AnyOf(Pick(4) ? Groups(false) : Groups(true));
+        if (to < 0 || g_objHidden[obj]) return;
+        ObjectSetClusterWithSpace(obj, to, false, false, true);
+        log.push_back(QString("move %1 to %2").arg(obj).arg(to));
+        break;
+    }
+    case Select:
+        ObjectToggleSelect(obj);
+        log.push_back("select");
+        break;
+    case CreateGroup: {
+        if (g_objHidden[obj]) return;
+        UndoMacroBegin("new group from selection");
+        const int id = ClusterNew(false, true, true);
+        G(id)->SetName(NameFor(false), true);
+        ObjectSetClusterWithSpace(obj, id, false, false, true);
+        UndoMacroEnd();
+        log.push_back("new group");
+        break;
+    }
+    case NewSuperGroup: {
+        UndoMacroBegin("new super group");
+        G(ClusterNew(true, true, true))->SetName(NameFor(true), true);
+        UndoMacroEnd();
+        log.push_back("new super group");
+        break;
+    }
+    case Rename: {
+        const int id = AnyOf(Groups(Pick(3) == 0));
+        if (id < 0) return;
+        G(id)->SetName(NameFor(G(id)->isSuper), true);
+        log.push_back("rename");
+        break;
+    }
+    case Hide: {
+        const int id = AnyOf(Groups(false));
+        if (id >= 0) ClusterChangeHideState(id);
+        log.push_back("hide");
+        break;
+    }
+    case Done: {
+        const int id = AnyOf(Groups(Pick(3) == 0));
+        if (id >= 0) ClusterChangeDoneState(id);
+        log.push_back("done");
+        break;
+    }
+    case MergeRegular: {
+        const int a = AnyOf(Groups(false));
+        const int b = AnyOf(Groups(false));
+        if (a < 0 || a == b || b < 0 || G(a)->hidden || G(b)->hidden) return;
+        ClusterMerge(a, b);
+        log.push_back("merge");
+        break;
+    }
+    case MergeIntoSuper: {
+        const int a = AnyOf(Pick(3) ? Groups(false) : Groups(true));
+        const int s = AnyOf(Groups(true));
+        // An empty super group counts as deleted once the journal is
+        // replayed: nested, it would still shape its parent's frame live.
+        if (a < 0 || s < 0 || a == s || G(a)->hidden || G(s)->hidden || G(a)->memberCount == 0) return;
+        ClusterMerge(a, s);
+        log.push_back("nest");
+        break;
+    }
+    case Release: {
+        std::vector<int> subs;
+        for (int id : Groups(false))
+            if (G(id)->parent) subs.push_back(id);
+        const int sub = AnyOf(subs);
+        if (sub < 0) return;
+        ClusterMerge(sub, -1);
+        log.push_back("release");
+        break;
+    }
+    case CompactGroup: {
+        const int id = AnyOf(Groups(Pick(3) == 0));
+        if (id >= 0) G(id)->Compact(false, true);
+        log.push_back("compact");
+        break;
+    }
+    case CompactAll:
+        UndoMacroBegin("compact");
+        ClusterCompactAll(false);
+        UndoMacroEnd();
+        log.push_back("compact all");
+        break;
+    case Pack:
+        ClusterPacking(50);
+        log.push_back("pack");
+        break;
+    case Homothety: {
+        const float factor = Pick(2) ? 1.1f : 0.9f;
+        UndoMacroBegin("homothety");
+        UndoPushHomothety(factor);
+        ClusterHomothety(factor);
+        UndoMacroEnd();
+        log.push_back("homothety");
+        break;
+    }
+    case Undo:
+        UndoGroupUndo();
+        log.push_back("undo");
+        break;
+    case Redo:
+        UndoGroupRedo();
+        log.push_back("redo");
+        break;
+    }
+}
+
+// An empty super group nested in another counts as deleted once the journal
+// is replayed: its frame is not restored, yet it still shapes the frames
+// around it.
+bool HoldsAnEmptySuperGroup(const ClusterClass* g)
+{
+    for (const ClusterClass* sub : g->subGroups)
+        if (sub->isSuper && (sub->memberCount <= 0 || HoldsAnEmptySuperGroup(sub))) return true;
+    return false;
+}
+
+// The groups as the scene shows them: super groups fitted around what they
+// hold (not compared around an empty super group).
+replaytest::Snapshot Settled()
+{
+    for (int id = 0; id < g_clusterCount; ++id) G(id)->changed = G(id)->isSuper;
+    ClusterFitChangedSupers(false);
+    replaytest::Snapshot s = replaytest::TakeSnapshot();
+    for (replaytest::GroupState& g : s.groups) {
+        const ClusterClass* live = G(ClusterFindByName(g.name, g.super ? 1 : 0));
+        if (HoldsAnEmptySuperGroup(live)) g.position = Vec3f();
+    }
+    return s;
+}
+
+}  // namespace
+
+// Every kind of edit, undo and redo included; the set is closed without
+// compaction (its layout saved) and resumed.
+TEST_F(JournalSessions, RoundTripOfRandomEdits)
+{
+    const std::vector<Op> ops = {SetProperty, EraseProperty, Protect, MoveObject, CreateGroup, NewSuperGroup, Rename,
+                                 Hide, Done, MergeRegular, MergeIntoSuper, Release, CompactGroup, Homothety, Undo,
+                                 Redo, Undo};
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        OpenNew();
+        ProjectSrand(seed);
+        std::vector<QString> log;
+        for (int k = 0; k < 60; ++k) {
+            const Op op = ops[size_t(Pick(int(ops.size())))];
+            const int merges = CountRecords("CLUSTER_MERGE");
+            Step(op, log);
+            if (log.back() == "merge") EXPECT_EQ(CountRecords("CLUSTER_MERGE"), merges + 1);
+        }
+        const replaytest::Snapshot live = Settled();
+        ClusterSaveLayout();
+        Reopen();
+        const std::string difference = replaytest::Difference(live, Settled());
+        EXPECT_EQ(difference, "") << QStringList(log.begin(), log.end()).join(", ").toStdString();
+        if (HasFailure()) break;
+    }
+}
+
+// Packing, compaction, selection, object moves, undo and redo of those
+// several-step edits; the session is interrupted (no layout saved) and
+// resumed.
+TEST_F(JournalSessions, InterruptedSessionWithUndoOfSeveralStepEdits)
+{
+    const std::vector<Op> ops = {Pack, CompactAll, CompactGroup, Select, Select, MoveObject, MoveObject, SetProperty,
+                                 Undo, Undo, Redo};
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        OpenNew();
+        ProjectSrand(seed);
+        std::vector<QString> log;
+        for (int k = 0; k < 50; ++k) Step(ops[size_t(Pick(int(ops.size())))], log);
+        const replaytest::Snapshot live = Settled();
+        Reopen();
+        const std::string difference = replaytest::Difference(live, Settled());
+        EXPECT_EQ(difference, "") << QStringList(log.begin(), log.end()).join(", ").toStdString();
+        if (HasFailure()) break;
+    }
+}
