@@ -1,12 +1,11 @@
 #include "Cluster/ClusterLayout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
-#include <boost/iostreams/device/array.hpp>
-#include <boost/iostreams/filter/zlib.hpp>
-#include <boost/iostreams/filtering_stream.hpp>
+#include <zlib.h>
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +81,8 @@ QByteArray RecordText(const ClusterClass* g)
 // ---------------------------------------------------------------- reading
 
 struct LayoutRecord {
-    QString key;
+    QString name;  // the full name the key stands for
+    bool super = false;
     Vec3f pos;
     float depth = 0;
     float colour[4] = {1, 1, 1, 1};
@@ -97,44 +97,49 @@ struct LayoutRecord {
 const qint64 kMaxKeyLine = 1 << 20;
 
 // One line without its end; false at the end of the input.  A line longer
-// than the limit comes back cut and flagged.
+// than the limit comes back cut and flagged (the rest of it is skipped).
 bool ReadLine(QIODevice& in, qint64 limit, QByteArray& line, bool& tooLong)
 {
     tooLong = false;
-    if (in.atEnd()) return false;
-    line = in.readLine(limit + 1);
-    if (line.endsWith('\n')) {
-        line.chop(1);
-    } else if (!in.atEnd()) {
-        tooLong = true;
-        char c = 0;
-        while (in.getChar(&c) && c != '\n') {
-        }
+    line.resize(0);
+    char chunk[4096];
+    bool any = false;
+    for (;;) {
+        const qint64 n = in.readLine(chunk, sizeof chunk);
+        if (n <= 0) break;
+        any = true;
+        const bool end = chunk[n - 1] == '\n';
+        if (line.size() + n - (end ? 1 : 0) > limit)
+            tooLong = true;
+        else
+            line.append(chunk, int(end ? n - 1 : n));
+        if (end) break;
     }
     if (line.endsWith('\r')) line.chop(1);
-    return true;
+    return any;
 }
 
-QList<QByteArray> Words(const QByteArray& line) { return line.simplified().split(' '); }
-
-// The compressed slot table, inflated to at most limit bytes; empty when it
-// is corrupt or larger.
-QByteArray Inflate(const QByteArray& data, int limit)
+// The compressed slot table (a zlib stream), inflated to at most limit
+// bytes; empty when it is corrupt, cut short or larger.  One inflater serves
+// every record.
+QByteArray Inflate(const char* data, int size, int limit)
 {
-    namespace io = boost::iostreams;
-    try {
-        io::filtering_istream in;
-        in.push(io::zlib_decompressor());
-        in.push(io::array_source(data.constData(), size_t(data.size())));
-        QByteArray out(limit + 1, '\0');
-        in.read(out.data(), limit + 1);
-        const std::streamsize n = in.gcount();
-        if (n > limit) return QByteArray();
-        out.resize(int(n));
-        return out;
-    } catch (const std::exception&) {
+    static z_stream stream{};
+    static bool ready = false;
+    if (!ready) {
+        if (inflateInit(&stream) != Z_OK) return QByteArray();
+        ready = true;
+    } else if (inflateReset(&stream) != Z_OK) {
         return QByteArray();
     }
+    QByteArray out(limit + 1, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = uInt(size);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    if (inflate(&stream, Z_FINISH) != Z_STREAM_END) return QByteArray();
+    out.resize(out.size() - int(stream.avail_out));
+    return out;
 }
 
 QByteArray DecodeSlotOrder(const QByteArray& text, int lastSlot)
@@ -146,47 +151,85 @@ QByteArray DecodeSlotOrder(const QByteArray& text, int lastSlot)
                              quint32(uchar(packed[2])) << 8 | quint32(uchar(packed[3]));
     // Checked before inflating: a length header may claim gigabytes.
     if (declared > quint32(2 * (qint64(lastSlot) + 1) + 16)) return QByteArray();
-    return Inflate(packed.mid(4), int(declared));
+    return Inflate(packed.constData() + 4, packed.size() - 4, int(declared));
+}
+
+// The UTF-8 text the percent-encoded bytes from `from` on stand for,
+// decoded in place.
+QString PercentDecoded(QByteArray& bytes, int from)
+{
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    char* data = bytes.data();
+    int out = from;
+    for (int i = from; i < bytes.size(); ++i) {
+        if (data[i] == '%' && i + 2 < bytes.size() && hex(data[i + 1]) >= 0 && hex(data[i + 2]) >= 0) {
+            data[out++] = char(hex(data[i + 1]) * 16 + hex(data[i + 2]));
+            i += 2;
+        } else {
+            data[out++] = data[i];
+        }
+    }
+    return QString::fromUtf8(data + from, out - from);
 }
 
 enum class ReadResult { Record, End, Damaged };
 
-// One record.  Anything malformed ends the reading: the records before it
-// are kept, the rest of the file is ignored.
-ReadResult ReadRecord(QIODevice& in, LayoutRecord& r, bool& finite)
+// The blank-separated numbers of one line, parsed in the C locale without
+// copying: false unless there are exactly `count` of them.
+template <class T>
+bool Numbers(const QByteArray& line, T* out, int count)
 {
-    QByteArray line;
+    const char* p = line.constData();
+    const char* end = p + line.size();
+    int k = 0;
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        if (p == end) break;
+        if (k == count) return false;
+        const char* word = p;
+        while (p < end && *p != ' ' && *p != '\t') ++p;
+        const auto result = std::from_chars(word, p, out[k++]);
+        if (result.ec != std::errc() || result.ptr != p) return false;
+    }
+    return k == count;
+}
+
+// One record.  Anything malformed ends the reading: the records before it
+// are kept, the rest of the file is ignored.  `line` is the caller's buffer.
+ReadResult ReadRecord(QIODevice& in, LayoutRecord& r, bool& finite, QByteArray& line)
+{
     bool tooLong = false;
     if (!ReadLine(in, kMaxKeyLine, line, tooLong) || line.isEmpty()) return ReadResult::End;
     if (tooLong) return ReadResult::Damaged;
-    r.key = QString::fromLatin1(line);
+    // Only a super group's key begins with the marker: a full name begins
+    // with the separator, encoded "%5C".
+    static const QByteArray marker = g_familyWord.toLatin1();
+    r.super = line.startsWith(marker);
+    r.name = PercentDecoded(line, r.super ? marker.size() : 0);
 
-    if (!ReadLine(in, 4096, line, tooLong) || tooLong) return ReadResult::Damaged;
-    const QList<QByteArray> state = Words(line);
-    if (state.size() != 11) return ReadResult::Damaged;
-    bool ok = true;
-    double v[8];
-    for (int k = 0; k < 8 && ok; ++k) v[k] = state[k].toDouble(&ok);
-    const int done = ok ? state[8].toInt(&ok) : 0;
-    const int hidden = ok ? state[9].toInt(&ok) : 0;
-    const int fixed = ok ? state[10].toInt(&ok) : 0;
-    if (!ok) return ReadResult::Damaged;
+    // x y z w r g b a, then done, hidden and fixed.
+    double v[11];
+    if (!ReadLine(in, 4096, line, tooLong) || tooLong || !Numbers(line, v, 11)) return ReadResult::Damaged;
+    for (int k = 8; k < 11; ++k)
+        if (v[k] != std::trunc(v[k])) return ReadResult::Damaged;
     finite = std::all_of(v, v + 8, [](double x) { return std::isfinite(x) && std::fabs(x) < 1e30; });
     r.pos = Vec3f(float(v[0]), float(v[1]), float(v[2]));
     r.depth = float(v[3]);
     for (int k = 0; k < 4; ++k) r.colour[k] = float(v[4 + k]);
-    r.done = done != 0 ? 1 : 0;
-    r.hidden = hidden != 0;
-    r.fixed = fixed != 0;
+    r.done = v[8] != 0 ? 1 : 0;
+    r.hidden = v[9] != 0;
+    r.fixed = v[10] != 0;
 
-    if (!ReadLine(in, 4096, line, tooLong) || tooLong) return ReadResult::Damaged;
-    const QList<QByteArray> grid = Words(line);
-    if (grid.size() != 3) return ReadResult::Damaged;
-    const qint64 lastSlot = grid[0].toLongLong(&ok);
-    const qint64 columns = ok ? grid[1].toLongLong(&ok) : 0;
-    const qint64 n = ok ? grid[2].toLongLong(&ok) : 0;
-    if (!ok || lastSlot < 0 || lastSlot > 4 * qint64(std::max(g_objCount, 0)) + 16 || columns < 1 ||
-        columns > lastSlot + 1 || n < 0)
+    // lastSlot, columns and the text length plus 1.
+    qint64 grid[3];
+    if (!ReadLine(in, 4096, line, tooLong) || tooLong || !Numbers(line, grid, 3)) return ReadResult::Damaged;
+    const qint64 lastSlot = grid[0];
+    const qint64 columns = grid[1];
+    const qint64 n = grid[2];
+    if (lastSlot < 0 || lastSlot > 4 * qint64(std::max(g_objCount, 0)) + 16 || columns < 1 || columns > lastSlot + 1 ||
+        n < 0)
         return ReadResult::Damaged;
     r.lastSlot = int(lastSlot);
     r.columns = int(columns);
@@ -198,10 +241,10 @@ ReadResult ReadRecord(QIODevice& in, LayoutRecord& r, bool& finite)
     const qint64 textLimit = 4 * ((raw + raw / 1000 + 64) / 3 + 1) + 16;
     if (n - 1 > textLimit) return ReadResult::Damaged;
     if (!ReadLine(in, textLimit, line, tooLong)) return ReadResult::Damaged;
-    const QByteArray text = line.left(int(n - 1));
+    line.truncate(int(n - 1));
+    r.order = DecodeSlotOrder(line, r.lastSlot);
     // The empty line after the text.
     if (!ReadLine(in, 4096, line, tooLong)) return ReadResult::Damaged;
-    r.order = DecodeSlotOrder(text, r.lastSlot);
     if (r.order.isEmpty()) DEBUG_TRACE("empty clorder\n");
     return ReadResult::Record;
 }
@@ -294,15 +337,23 @@ bool ClusterLoadLayout()
 
     UndoRecordingOff();
     std::vector<LayoutRecord> records;
-    QHash<QString, int> firstByKey;
+    // The first record of each full name, for regular and for super groups.
+    QHash<QString, int> firstByName[2];
+    // A record takes 40 bytes at least.
+    const int expected = int(std::min<qint64>(file.size() / 40, 1 << 20));
+    records.reserve(size_t(expected));
+    firstByName[0].reserve(expected);
+    QByteArray line;
+    line.reserve(256);
     for (;;) {
         LayoutRecord r;
         bool finite = true;
-        const ReadResult result = ReadRecord(file, r, finite);
+        const ReadResult result = ReadRecord(file, r, finite, line);
         if (result == ReadResult::Damaged) DEBUG_TRACE("ClusterRestoreLayout: damaged record %d\n", int(records.size()));
         if (result != ReadResult::Record) break;
         if (!finite) continue;
-        if (!firstByKey.contains(r.key)) firstByKey.insert(r.key, int(records.size()));
+        QHash<QString, int>& first = firstByName[r.super ? 1 : 0];
+        if (!first.contains(r.name)) first.insert(r.name, int(records.size()));
         records.push_back(std::move(r));
     }
     file.close();
@@ -317,8 +368,13 @@ bool ClusterLoadLayout()
     for (int id = 0; id < n; ++id) {
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->memberCount < 0) continue;
-        const auto it = firstByKey.constFind(ClusterLayoutKey(g));
-        if (it != firstByKey.cend()) ApplyRecord(g, records[size_t(*it)]);
+        // Keys turn line feeds into blanks.
+        const QString name = g->fullName.contains(QLatin1Char('\n'))
+                                 ? QString(g->fullName).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                 : g->fullName;
+        const QHash<QString, int>& first = firstByName[g->isSuper ? 1 : 0];
+        const auto it = first.constFind(name);
+        if (it != first.cend()) ApplyRecord(g, records[size_t(*it)]);
     }
     g_logSuspended = suspended;
 

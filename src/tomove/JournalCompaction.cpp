@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "Cluster/ClusterLayout.h"
 #include "Cluster/ClusterRegistry.h"
@@ -119,16 +120,29 @@ void WriteHeader(CopyWriter& out, const JournalHeader& header)
     out.Field(g_familyWord);
 }
 
+// Whether the property's removal from the object is restated anyway.
+bool Restated(qint64 obj, const QString& name)
+{
+    return obj >= 0 && obj < g_objCount && obj < qint64(g_objAttribsErased.size()) && !g_objDeleted[obj] &&
+           g_objAttribsErased[size_t(obj)].contains(name);
+}
+
 // The property deletions of the old journal, object numbers renumbered.
+// Each is carried once, and not when the state restates it: compacting again
+// and again must not make the journal grow.
 void CarryOver(CopyWriter& out, JournalReader& reader, const Renumbering& renumber)
 {
+    QSet<QByteArray> carried;
     JournalRecord r;
     while (reader.Next(r)) {
         if (r.bad) continue;
+        const QByteArray key = r.keyword + ' ' + r.words.join(' ');
+        if (carried.contains(key)) continue;
+        carried.insert(key);
         if (r.type == LOG_OBJ_DELPROP) {
             bool ok = false;
             const qint64 obj = r.words.value(1).toLongLong(&ok);
-            if (ok && renumber.Dropped(obj)) continue;
+            if (ok && (renumber.Dropped(obj) || Restated(obj, r.f1))) continue;
             out.Keyword(r.type);
             out.Line(r.words.value(0));
             out.Line(ok ? QByteArray::number(renumber(obj)) : r.words.value(1));

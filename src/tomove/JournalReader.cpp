@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QDateTime>
+#include <QHash>
 
 #include "tomove/Journal.h"
 
@@ -16,7 +17,44 @@ const int kMaxWord = 1 << 24;
 
 inline bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
 
-QString Field(const QByteArray& word) { return LogUnescape(QString::fromLatin1(word)); }
+// LogUnescape of a word read as bytes; a word without escapes (most of them)
+// is its own text.
+QString Field(const QByteArray& word)
+{
+    if (!word.contains('%')) return word == "No_Info" ? QString() : QString::fromLatin1(word);
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    // Decoded into a buffer of the word's length: decoding never lengthens.
+    char buffer[256];
+    QByteArray big;
+    char* out = buffer;
+    if (word.size() > int(sizeof buffer)) {
+        big.resize(word.size());
+        out = big.data();
+    }
+    const char* in = word.constData();
+    int n = 0;
+    bool lineFeeds = false;
+    for (int i = 0; i < word.size(); ++i) {
+        if (in[i] == '%' && i + 2 < word.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
+            out[n] = char(hex(in[i + 1]) * 16 + hex(in[i + 2]));
+            // A line feed was written as U+00EB, UTF-8 C3 AB.
+            if (n > 0 && uchar(out[n - 1]) == 0xC3 && uchar(out[n]) == 0xAB) lineFeeds = true;
+            ++n;
+            i += 2;
+        } else {
+            out[n++] = in[i];
+        }
+    }
+    if (std::all_of(out, out + n, [](char c) { return uchar(c) < 0x80; })) return QString::fromLatin1(out, n);
+    QString text = QString::fromUtf8(out, n);
+    if (lineFeeds) text.replace(QChar(0x00EB), QLatin1Char('\n'));
+    return text;
+}
+
+// A deep copy: the reader's words are views of its buffer.
+QByteArray Copy(const QByteArray& word) { return QByteArray(word.constData(), word.size()); }
 
 // A flag word: set when it is a non-zero number.
 bool Flag(const QByteArray& word)
@@ -40,7 +78,7 @@ QByteArray JournalFilterWord(const QString& text)
     return LogEscape(text).toLatin1();
 }
 
-JournalReader::JournalReader(QIODevice* device) : m_device(device) {}
+JournalReader::JournalReader(QIODevice* device, bool keepWords) : m_device(device), m_keepWords(keepWords) {}
 
 bool JournalReader::Fill()
 {
@@ -71,19 +109,31 @@ QByteArray JournalReader::Word()
         while (m_pos < m_buffer.size() && IsSpace(m_buffer[m_pos])) ++m_pos;
         if (m_pos < m_buffer.size() || !Fill()) break;
     }
+    m_wordCut = false;
     if (m_pos >= m_buffer.size()) return QByteArray();
-    QByteArray word;
+    const char* data = m_buffer.constData();
+    int end = m_pos;
+    while (end < m_buffer.size() && !IsSpace(data[end])) ++end;
+    if (end < m_buffer.size()) {
+        // Whole in the buffer: a view of it, without a copy.
+        const QByteArray view = QByteArray::fromRawData(data + m_pos, std::min(end - m_pos, kMaxWord));
+        m_pos = end;
+        return view;
+    }
+    // It runs into the next block.
+    m_spill.clear();
     for (;;) {
-        int end = m_pos;
-        while (end < m_buffer.size() && !IsSpace(m_buffer[end])) ++end;
-        if (word.size() < kMaxWord) word += m_buffer.mid(m_pos, std::min(end - m_pos, kMaxWord - word.size()));
+        data = m_buffer.constData();
+        end = m_pos;
+        while (end < m_buffer.size() && !IsSpace(data[end])) ++end;
+        if (m_spill.size() < kMaxWord) m_spill.append(data + m_pos, std::min(end - m_pos, kMaxWord - m_spill.size()));
         m_pos = end;
         if (m_pos < m_buffer.size() || !Fill()) break;
     }
     // Every line the writers make ends with a line end: a word the file
     // ends in may have lost its tail.
     m_wordCut = m_pos >= m_buffer.size();
-    return word;
+    return m_spill;
 }
 
 bool JournalReader::AtEnd()
@@ -102,8 +152,15 @@ QByteArray JournalReader::Need(JournalRecord& r)
         r.bad = true;
         r.badWord = "end of file";
     }
-    if (!word.isEmpty()) r.words << word;
+    if (!word.isEmpty() && m_keepWords) r.words << Copy(word);
     return word;
+}
+
+void JournalReader::Bad(JournalRecord& r, const QByteArray& word)
+{
+    if (r.bad) return;
+    r.bad = true;
+    r.badWord = Copy(word);
 }
 
 bool JournalReader::NeedInt(JournalRecord& r, qint64& out)
@@ -111,10 +168,7 @@ bool JournalReader::NeedInt(JournalRecord& r, qint64& out)
     const QByteArray word = Need(r);
     bool ok = false;
     out = word.toLongLong(&ok);
-    if (!ok && !r.bad) {
-        r.bad = true;
-        r.badWord = word;
-    }
+    if (!ok) Bad(r, word);
     return ok && !r.bad;
 }
 
@@ -123,10 +177,7 @@ bool JournalReader::NeedReal(JournalRecord& r, double& out)
     const QByteArray word = Need(r);
     bool ok = false;
     out = word.toDouble(&ok);
-    if ((!ok || !std::isfinite(out)) && !r.bad) {
-        r.bad = true;
-        r.badWord = word;
-    }
+    if (!ok || !std::isfinite(out)) Bad(r, word);
     return ok && std::isfinite(out) && !r.bad;
 }
 
@@ -136,8 +187,7 @@ bool JournalReader::NeedCount(JournalRecord& r, int wordsPerItem, int& out)
     if (!NeedInt(r, n)) return false;
     // Each item needs its words and the blanks between them.
     if (n < 0 || n > kJournalMaxCount || n * wordsPerItem * 2 > BytesLeft() + 1) {
-        r.bad = true;
-        r.badWord = r.words.last();
+        Bad(r, QByteArray::number(n));
         return false;
     }
     out = int(n);
@@ -167,7 +217,7 @@ JournalHeader JournalReader::ReadHeader()
         return h;
     }
     h.countGiven = true;
-    h.countWord = first;
+    h.countWord = Copy(first);
     if (n < 0 || n > kJournalMaxCount || n * 2 > BytesLeft() + 1) {
         h.bad = true;
         h.groupingProperty = Field(Word());
@@ -187,17 +237,65 @@ JournalHeader JournalReader::ReadHeader()
     return h;
 }
 
+namespace {
+
+// The keywords as bytes, and their positions in g_logKeywords.
+struct Keywords {
+    QList<QByteArray> bytes;
+    QHash<QByteArray, int> types;
+};
+
+const Keywords& KeywordTable()
+{
+    static Keywords table;
+    if (table.bytes.size() != g_logKeywords.size()) {
+        table = Keywords();
+        for (int k = 0; k < g_logKeywords.size(); ++k) {
+            table.bytes << g_logKeywords[k].toLatin1();
+            table.types.insert(table.bytes.last(), k);
+        }
+    }
+    return table;
+}
+
+int KeywordType(const QByteArray& word) { return KeywordTable().types.value(word, -1); }
+
+QByteArray KeywordBytes(int type) { return KeywordTable().bytes.value(type); }
+
+}  // namespace
+
 bool JournalReader::Next(JournalRecord& r)
 {
-    r = JournalRecord();
-    r.keyword = Word();
-    if (r.keyword.isEmpty()) return false;
+    // Only what the last record may have filled is cleared: records are many.
+    const int previous = r.type;
+    r.type = -1;
+    r.words.clear();
+    r.f3.clear();
+    r.bad = false;
+    r.badWord.clear();
+    if (previous == LOG_LOGFOCUSTIME) r.focusTimes.clear();
+    if (previous == LOG_COLPROP) r.colouring = ColoredDispOptions();
+    if (previous == LOG_FILTERS) r.filters.clear();
+    if (previous == LOG_HIDDENPROP) r.names.clear();
+    const QByteArray keyword = Word();
+    if (keyword.isEmpty()) return false;
     ++m_records;
-    r.type = g_logKeywords.indexOf(QString::fromLatin1(r.keyword));
-    const QByteArray w1 = Need(r);
-    const QByteArray w2 = Need(r);
-    r.f1 = Field(w1);
-    r.f2 = Field(w2);
+    r.type = KeywordType(keyword);
+    r.keyword = r.type >= 0 ? KeywordBytes(r.type) : Copy(keyword);
+    // Each word is decoded (and kept) before the next is read.
+    const bool structure = r.type == LOG_LOGFOCUSTIME || r.type == LOG_COLPROP || r.type == LOG_FILTERS ||
+                           r.type == LOG_HIDDENPROP;
+    QByteArray w = Need(r);
+    // Runs of records name the same property or group: decoded once.
+    if (w != m_lastWord1) {
+        m_lastWord1 = Copy(w);
+        m_lastField1 = Field(w);
+    }
+    r.f1 = m_lastField1;
+    r.raw1 = structure ? Copy(w) : QByteArray();
+    w = Need(r);
+    r.f2 = Field(w);
+    r.raw2 = structure ? Copy(w) : QByteArray();
     switch (r.type) {
     case LOG_OBJ_PROP:
     case LOG_OBJ_PROPFULL:
@@ -229,25 +327,23 @@ bool JournalReader::Next(JournalRecord& r)
 // parse ends the record there.
 void JournalReader::ReadFocusTimes(JournalRecord& r)
 {
-    QByteArray a = r.words.value(0);
-    QByteArray b = r.words.value(1);
+    QByteArray a = r.raw1;
+    QByteArray b = r.raw2;
     while (!r.bad) {
         bool okObject = false;
         bool okTime = false;
         const qint64 object = a.toLongLong(&okObject);
         const double time = b.toDouble(&okTime);
         if (!okObject || object < INT_MIN || object > INT_MAX) {
-            r.bad = true;
-            r.badWord = a;
+            Bad(r, a);
             return;
         }
         if (!okTime || !std::isfinite(time)) {
-            r.bad = true;
-            r.badWord = b;
+            Bad(r, b);
             return;
         }
         r.focusTimes.emplace_back(int(object), float(time));
-        a = Need(r);
+        a = Copy(Need(r));
         b = Need(r);
         if (a == "LOGFOCUSTIME") return;
     }
@@ -256,10 +352,10 @@ void JournalReader::ReadFocusTimes(JournalRecord& r)
 void JournalReader::ReadColouring(JournalRecord& r)
 {
     bool slotOk = false;
-    r.colored3DSlot = r.words.value(0).toInt(&slotOk);
+    r.colored3DSlot = r.raw1.toInt(&slotOk);
     if (!slotOk) r.colored3DSlot = 0;
     ColoredDispOptions& c = r.colouring;
-    QByteArray flag = r.words.value(1);
+    QByteArray flag = r.raw2;
     for (int k = 0; k < 4 && !r.bad; ++k) {
         if (k > 0) flag = Need(r);
         c.active[k] = Flag(flag);
@@ -302,10 +398,9 @@ void JournalReader::ReadFilters(JournalRecord& r)
 {
     r.filterExpression = r.f1 == QLatin1String("empty") ? QString() : r.f1;
     bool ok = false;
-    const qint64 n = r.words.value(1).toLongLong(&ok);
+    const qint64 n = r.raw2.toLongLong(&ok);
     if (!ok || n < 0 || n > kJournalMaxCount || n * 11 * 2 > BytesLeft() + 1) {
-        r.bad = true;
-        r.badWord = r.words.value(1);
+        Bad(r, r.raw2);
         return;
     }
     for (qint64 i = 0; i < n && !r.bad; ++i) {
@@ -338,10 +433,9 @@ void JournalReader::ReadFilters(JournalRecord& r)
 void JournalReader::ReadHiddenProperties(JournalRecord& r)
 {
     bool ok = false;
-    const qint64 n = r.words.value(0).toLongLong(&ok);
+    const qint64 n = r.raw1.toLongLong(&ok);
     if (!ok || n < 0 || n > kJournalMaxCount || n * 2 > BytesLeft() + 1) {
-        r.bad = true;
-        r.badWord = r.words.value(0);
+        Bad(r, r.raw1);
         return;
     }
     for (qint64 i = 0; i < n && !r.bad; ++i) {

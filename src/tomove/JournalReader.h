@@ -31,8 +31,9 @@ struct JournalHeader {
 struct JournalRecord {
     int type = -1;            // position of the keyword in g_logKeywords; -1 unknown
     QByteArray keyword;
-    QList<QByteArray> words;  // every word after the keyword, as read
+    QList<QByteArray> words;  // every word after the keyword, as read (when the reader keeps them)
     QString f1, f2, f3;       // decoded fields; f3 of the three-field keywords (the raw slot word of "TAG_Current")
+    QByteArray raw1, raw2;    // the first two words of the keywords with a structure
     // "LOGFOCUSTIME": the pairs read before the end mark or a bad pair.
     std::vector<std::pair<int, float>> focusTimes;
     // "COLPROP": the 3D slot and the four slots.
@@ -51,10 +52,13 @@ struct JournalRecord {
 
 class JournalReader {
 public:
-    explicit JournalReader(QIODevice* device);
+    // keepWords: every record's words are kept as read (carrying records
+    // over needs them, applying them does not).
+    explicit JournalReader(QIODevice* device, bool keepWords = true);
 
     JournalHeader ReadHeader();
-    // False at the end of the input (or on a stream error); otherwise the next record.
+    // False at the end of the input (or on a stream error); otherwise the
+    // next record.  Pass the same record each time: its parts are reused.
     bool Next(JournalRecord& record);
     // True when nothing but white space remains.
     bool AtEnd();
@@ -62,12 +66,14 @@ public:
     qint64 RecordCount() const { return m_records; }
 
 private:
-    // The next word; empty at the end of the input.
+    // The next word; empty at the end of the input.  Its bytes are valid
+    // until the next call only.
     QByteArray Word();
     bool Fill();
     qint64 BytesLeft() const;
     // A word that must be there (bad when the input ended).
     QByteArray Need(JournalRecord& r);
+    void Bad(JournalRecord& r, const QByteArray& word);
     bool NeedInt(JournalRecord& r, qint64& out);
     bool NeedReal(JournalRecord& r, double& out);
     bool NeedCount(JournalRecord& r, int wordsPerItem, int& out);
@@ -78,7 +84,11 @@ private:
     void ReadHiddenProperties(JournalRecord& r);
 
     QIODevice* m_device;
+    bool m_keepWords;
     QByteArray m_buffer;
+    QByteArray m_spill;  // a word that ran into the next block
+    QByteArray m_lastWord1;  // the last first field, as read and decoded
+    QString m_lastField1;
     int m_pos = 0;
     qint64 m_consumed = 0;  // bytes of the device taken into the buffer
     qint64 m_records = 0;

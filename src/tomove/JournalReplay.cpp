@@ -54,6 +54,7 @@ struct Replay {
     // Per undo stack, the number of steps each "UNDO" took back, last last;
     // a "REDO" gives back as many.
     std::map<QString, std::vector<int>> undone;
+    JournalRecord record;  // reused from record to record
 };
 
 Replay s_replay;
@@ -411,7 +412,7 @@ bool LogPlayStep()
 {
     g_logSuspended = true;
     if (!s_replay.reader) return false;
-    JournalRecord r;
+    JournalRecord& r = s_replay.record;
     if (s_replay.reader->Next(r)) {
         QUndoStack* stack = g_undoGroup->activeStack();
         bool applied = false;
@@ -426,7 +427,7 @@ bool LogPlayStep()
         }
         g_logRecordCount = s_replay.reader->RecordCount();
         // New steps dropped what was waiting to be redone.
-        if (stack && stack == g_undoGroup->activeStack() && !stack->canRedo())
+        if (!s_replay.undone.empty() && stack && stack == g_undoGroup->activeStack() && !stack->canRedo())
             s_replay.undone.erase(stack->objectName());
         if (!applied) return true;
     }
@@ -446,7 +447,7 @@ int LogUseFile(const QString& path)
     LogFileClose();
     s_replay = Replay();
     s_replay.file = std::move(file);
-    s_replay.reader = std::make_unique<JournalReader>(s_replay.file.get());
+    s_replay.reader = std::make_unique<JournalReader>(s_replay.file.get(), false);
     g_logRecordCount = 0;
     ++g_logGeneration;
 

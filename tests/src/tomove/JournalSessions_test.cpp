@@ -86,7 +86,8 @@ protected:
         g_groupByProperty = g_baseGroupProp = kProperty;
         PropListReset();
         g_tagAddedValues.clear();
-        g_tagSlots.clear();
+        // The tag bar's slots, empty, as the tag bar makes them.
+        for (const QString& tag : g_tagProperties) g_tagSlots[tag] = QVector<QString>(10).toList();
         g_colorOpts = ColoredDispOptions();
         g_colored3DSlot = -1;
         g_filters.clear();
@@ -344,6 +345,84 @@ TEST_F(JournalSessions, InterruptedSessionWithUndoOfSeveralStepEdits)
         Reopen();
         const std::string difference = replaytest::Difference(live, Settled());
         EXPECT_EQ(difference, "") << QStringList(log.begin(), log.end()).join(", ").toStdString();
+        if (HasFailure()) break;
+    }
+}
+
+// The compacted journal gives back what the session left: properties, view
+// times above 100, tags, colouring and hidden properties.
+TEST_F(JournalSessions, CompactedJournalGivesBackTheState)
+{
+    const std::vector<Op> ops = {SetProperty, EraseProperty, Protect, MoveObject, CreateGroup, Rename, Undo, Redo};
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        OpenNew();
+        ProjectSrand(seed);
+        std::vector<QString> log;
+        for (int k = 0; k < 40; ++k) Step(ops[size_t(Pick(int(ops.size())))], log);
+        for (int obj = 0; obj < g_objCount; ++obj) g_objViewTime[size_t(obj)] = float(Pick(4000)) / 8.0f;
+        g_tagProperties = QStringList{"Tag"};
+        g_tagAddedValues["Tag"] = QStringList{"first", "second one"};
+        g_tagSlots["Tag"] = QStringList{"", "slot\ntext", "", "x", "", "", "", "", "", ""};
+        g_colored3DSlot = 1;
+        for (int k : {1, 3}) {
+            g_colorOpts.active[k] = true;
+            g_colorOpts.property[k] = k == 1 ? kProperty : "Assay value";
+            g_colorOpts.color1[k] = QColor(10, 20, 30);
+            g_colorOpts.color2[k] = QColor(200, 100, 0);
+            g_colorOpts.includeFiltered[k] = k == 3;
+            g_colorOpts.colorRamp[k] = k == 1;
+        }
+        g_colorOpts.bins[1] = 7;
+        g_colorOpts.vmin[1] = 0.5f;
+        g_colorOpts.vmax[1] = 9.25f;
+        g_colorOpts.barColors[1] = {BarColorRange{1.5, 2.5, QColor(1, 2, 3)}};
+        g_colorOpts.rampStops[1] = {RampStop{0, QColor(0, 0, 0)}, RampStop{1, QColor(255, 255, 255)}};
+        PropListSetShown({" Title", " index"}, false);
+        if (seed % 2) ObjectRecluster(" Title", 0);  // another grouping shown
+
+        const auto properties = g_objAttribs;
+        const std::vector<float> times = g_objViewTime;
+        const auto slotTexts = g_tagSlots;
+        const auto added = g_tagAddedValues;
+        const ColoredDispOptions colouring = g_colorOpts;
+        QStringList hidden = PropListNames(false);
+        hidden.sort();
+        const QString shown = g_groupByProperty;
+        ASSERT_EQ(LogCleanup(), 0);
+
+        Reopen();
+        EXPECT_EQ(g_objAttribs, properties);
+        for (int obj = 0; obj < g_objCount; ++obj) {
+            const float t = times[size_t(obj)];
+            if (t > 100)
+                EXPECT_NEAR(g_objViewTime[size_t(obj)], t, 1e-5 * t) << obj;
+            else
+                EXPECT_EQ(g_objViewTime[size_t(obj)], 0.0f) << obj;
+        }
+        EXPECT_EQ(g_tagAddedValues, added);
+        EXPECT_EQ(g_tagSlots, slotTexts);
+        EXPECT_EQ(g_colored3DSlot, 1);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(g_colorOpts.active[k], colouring.active[k]);
+            EXPECT_EQ(g_colorOpts.property[k], colouring.property[k]);
+            EXPECT_EQ(g_colorOpts.color1[k], colouring.color1[k]);
+            EXPECT_EQ(g_colorOpts.color2[k], colouring.color2[k]);
+            EXPECT_EQ(g_colorOpts.includeFiltered[k], colouring.includeFiltered[k]);
+            EXPECT_EQ(g_colorOpts.colorRamp[k], colouring.colorRamp[k]);
+            EXPECT_EQ(g_colorOpts.bins[k], colouring.bins[k]);
+            EXPECT_EQ(g_colorOpts.vmin[k], colouring.vmin[k]);
+            EXPECT_EQ(g_colorOpts.vmax[k], colouring.vmax[k]);
+            EXPECT_EQ(g_colorOpts.barColors[k].size(), colouring.barColors[k].size());
+            EXPECT_EQ(g_colorOpts.rampStops[k].size(), colouring.rampStops[k].size());
+        }
+        EXPECT_EQ(g_colorOpts.barColors[1][0].color, QColor(1, 2, 3));
+        EXPECT_EQ(g_colorOpts.rampStops[1][1].color, QColor(255, 255, 255));
+        QStringList hiddenAfter = PropListNames(false);
+        hiddenAfter.sort();
+        EXPECT_EQ(hiddenAfter, hidden);
+        EXPECT_EQ(g_groupByProperty, shown);
         if (HasFailure()) break;
     }
 }
