@@ -17,7 +17,7 @@
 #include "Cluster/ClusterState.h"
 #include "molspecific/PgHooks.h"
 #include "platform/Platform.h"
-#include "src/Object/ObjectGroupFixture.h"
+#include "src/tomove/ReplayFixture.h"
 #include "support/FileFaults.h"
 
 using ::testing::HasSubstr;
@@ -28,19 +28,9 @@ using objtest::Traced;
 
 namespace {
 
-class ClusterLayout : public objtest::Test {
+// The data directory of the journal tests holds the layout files.
+class ClusterLayout : public replaytest::Test {
 protected:
-    void SetUp() override
-    {
-        objtest::Test::SetUp();
-        ASSERT_TRUE(m_dir.isValid());
-        g_dataDir = m_dir.path() + "/";
-    }
-    void TearDown() override
-    {
-        g_dataDir.clear();
-        objtest::Test::TearDown();
-    }
     QString Path() const { return ClusterLayoutPath(g_groupByProperty); }
     QByteArray FileBytes() const
     {
@@ -53,8 +43,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
-
-    QTemporaryDir m_dir;
 };
 
 // The raw 16-bit values of a slot-order text, decoded by python3.

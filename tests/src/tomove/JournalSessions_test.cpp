@@ -3,6 +3,7 @@
 // and opened again, and the resumed state must be the state left.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,12 @@ namespace {
 const QString kProperty = QStringLiteral("ACTIVITY");
 
 QString DataFile() { return RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"); }
+
+// What a session may do; each step is one user action, journalled and undoable.
+enum Op {
+    SetProperty, EraseProperty, Protect, MoveObject, Select, CreateGroup, NewSuperGroup, Rename, Hide, Done,
+    MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Undo, Redo
+};
 
 class JournalSessions : public replaytest::Test {
 protected:
@@ -100,6 +107,9 @@ protected:
     {
         return journaltest::ParseRecords(JournalBytes()).filter(QRegularExpression(QString("^") + keyword + " ")).size();
     }
+
+    void RunSessions(const std::vector<Op>& ops, int steps, bool saveLayout,
+                     const std::function<void(const std::vector<QString>&)>& check);
 };
 
 int Pick(int n) { return n > 0 ? ProjectRand() % n : -1; }
@@ -128,12 +138,6 @@ QString NameFor(bool super)
     const QStringList& names = super ? kSuperNames : kNames;
     return names[ProjectRand() % names.size()];
 }
-
-// What a session may do; each step is one user action, journalled and undoable.
-enum Op {
-    SetProperty, EraseProperty, Protect, MoveObject, Select, CreateGroup, NewSuperGroup, Rename, Hide, Done,
-    MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Undo, Redo
-};
 
 void StepImpl(Op op, std::vector<QString>& log);
 
@@ -301,26 +305,23 @@ replaytest::Snapshot Settled()
 
 }  // namespace
 
-// Every kind of edit, undo and redo included; the set is closed without
-// compaction (its layout saved) and resumed.
-TEST_F(JournalSessions, RoundTripOfRandomEdits)
+// Random sessions of `steps` edits drawn from ops on a new set: each ends
+// (with its layout saved, or interrupted) and is resumed, and the resumed
+// state must be the one left.  check runs after each step.
+void JournalSessions::RunSessions(const std::vector<Op>& ops, int steps, bool saveLayout,
+                                  const std::function<void(const std::vector<QString>&)>& check)
 {
-    const std::vector<Op> ops = {SetProperty, EraseProperty, Protect, MoveObject, CreateGroup, NewSuperGroup, Rename,
-                                 Hide, Done, MergeRegular, MergeIntoSuper, Release, CompactGroup, Homothety, Undo,
-                                 Redo, Undo};
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
         OpenNew();
         ProjectSrand(seed);
         std::vector<QString> log;
-        for (int k = 0; k < 60; ++k) {
-            const Op op = ops[size_t(Pick(int(ops.size())))];
-            const int merges = CountRecords("CLUSTER_MERGE");
-            Step(op, log);
-            if (log.back() == "merge") EXPECT_EQ(CountRecords("CLUSTER_MERGE"), merges + 1);
+        for (int k = 0; k < steps; ++k) {
+            Step(ops[size_t(Pick(int(ops.size())))], log);
+            if (check) check(log);
         }
         const replaytest::Snapshot live = Settled();
-        ClusterSaveLayout();
+        if (saveLayout) ClusterSaveLayout();
         Reopen();
         const std::string difference = replaytest::Difference(live, Settled());
         EXPECT_EQ(difference, "") << QStringList(log.begin(), log.end()).join(", ").toStdString();
@@ -328,25 +329,29 @@ TEST_F(JournalSessions, RoundTripOfRandomEdits)
     }
 }
 
+// Every kind of edit, undo and redo included; the set is closed without
+// compaction (its layout saved) and resumed.  Merging two regular groups
+// writes one "CLUSTER_MERGE".
+TEST_F(JournalSessions, RoundTripOfRandomEdits)
+{
+    int merges = 0;
+    RunSessions({SetProperty, EraseProperty, Protect, MoveObject, CreateGroup, NewSuperGroup, Rename, Hide, Done,
+                 MergeRegular, MergeIntoSuper, Release, CompactGroup, Homothety, Undo, Redo, Undo},
+                60, true, [&](const std::vector<QString>& log) {
+                    const int now = CountRecords("CLUSTER_MERGE");
+                    if (log.size() == 1) merges = 0;  // a new session
+                    if (log.back() == "merge") EXPECT_EQ(now, merges + 1);
+                    merges = now;
+                });
+}
+
 // Packing, compaction, selection, object moves, undo and redo of those
 // several-step edits; the session is interrupted (no layout saved) and
 // resumed.
 TEST_F(JournalSessions, InterruptedSessionWithUndoOfSeveralStepEdits)
 {
-    const std::vector<Op> ops = {Pack, CompactAll, CompactGroup, Select, Select, MoveObject, MoveObject, SetProperty,
-                                 Undo, Undo, Redo};
-    for (uint32_t seed = 1; seed <= 20; ++seed) {
-        SCOPED_TRACE(seed);
-        OpenNew();
-        ProjectSrand(seed);
-        std::vector<QString> log;
-        for (int k = 0; k < 50; ++k) Step(ops[size_t(Pick(int(ops.size())))], log);
-        const replaytest::Snapshot live = Settled();
-        Reopen();
-        const std::string difference = replaytest::Difference(live, Settled());
-        EXPECT_EQ(difference, "") << QStringList(log.begin(), log.end()).join(", ").toStdString();
-        if (HasFailure()) break;
-    }
+    RunSessions({Pack, CompactAll, CompactGroup, Select, Select, MoveObject, MoveObject, SetProperty, Undo, Undo, Redo},
+                50, false, nullptr);
 }
 
 // The compacted journal gives back what the session left: properties, view
