@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringView>
 #include <QVarLengthArray>
 
@@ -130,17 +131,91 @@ bool PropTextToNumber(const QString& text, double& out)
     double value = 0;
     const char* last = ascii.data() + ascii.size();
     const std::from_chars_result r = std::from_chars(ascii.data(), last, value);
-    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return false;
+    // The caches and statistics hold floats: a magnitude beyond their range
+    // would turn into an infinity there.
+    if (r.ec != std::errc() || r.ptr != last || !(std::fabs(value) <= double(std::numeric_limits<float>::max())))
+        return false;
     out = negative ? -value : value;
     return true;
 }
+
+namespace {
+
+// The ISO row is a whole-text match: date, optional time after "T" or a
+// blank, optional zone.  Qt's own ISO parsing takes any character between
+// the date's fields ("2024.01.15").
+bool IsIsoDateTimeText(const QString& text)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        "^\\d{4}-\\d{2}-\\d{2}(?:[T ]\\d{2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?)?(?:Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+    return iso.match(text).hasMatch();
+}
+
+bool HasZone(const QString& text)
+{
+    int time = text.indexOf(QLatin1Char('T'));
+    if (time < 0) time = text.indexOf(QLatin1Char(' '));
+    if (time < 0) return false;
+    const QStringRef rest = text.midRef(time);
+    return rest.endsWith(QLatin1Char('Z')) || rest.contains(QLatin1Char('+')) || rest.contains(QLatin1Char('-'));
+}
+
+// Dates and times are built in UTC: a local midnight does not exist on the
+// day some zones start summer time, and the values must not depend on the
+// zone the program runs in.
+QDateTime Utc(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+
+// A date of a two-digit-year row.  The year is read with its century
+// (00-19 in 2000-2019, 20-99 in 1920-1999) so that February 29th of 2000
+// exists; Qt alone reads 1900 + yy, which has none.  A year field that is
+// not two digits is left to Qt and the century rule after it.
+QDate CenturyDate(const QString& text, const QString& format)
+{
+    const bool yearFirst = format.startsWith(QLatin1String("yy"));
+    const int at = yearFirst ? 0 : text.size() - 2;
+    const int separator = yearFirst ? 2 : at - 1;
+    const bool twoDigits = at >= 0 && text.size() >= 3 && IsAsciiDigit(text[at]) && IsAsciiDigit(text[at + 1]) &&
+                           separator >= 0 && separator < text.size() && !IsAsciiDigit(text[separator]);
+    if (!twoDigits) return QDate::fromString(text, format);
+    const int yy = (text[at].unicode() - '0') * 10 + (text[at + 1].unicode() - '0');
+    QString full = text;
+    full.insert(at, yy < 20 ? QLatin1String("20") : QLatin1String("19"));
+    QString fullFormat = format;
+    fullFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return QDate::fromString(full, fullFormat);
+}
+
+}  // namespace
 
 int PropDateRowParse(int row, const QString& text, QDateTime& out)
 {
     out = QDateTime();
     if (row < 1 || row > kPropDateRows) return DATE_KIND_NONE;
     const DateRow& r = kDateRows[row - 1];
-    QDateTime t = r.format ? QDateTime::fromString(text, RowFormat(row - 1)) : QDateTime::fromString(text, Qt::ISODate);
+    QDateTime t;
+    if (!r.format) {
+        if (!IsIsoDateTimeText(text)) return DATE_KIND_NONE;
+        // Without a zone the text is taken as UTC, like every other row.
+        t = QDateTime::fromString(HasZone(text) ? text : text + QLatin1Char('Z'), Qt::ISODate).toUTC();
+    } else if (r.kind == DATE_KIND_TIME) {
+        const QTime time = QTime::fromString(text, RowFormat(row - 1));
+        if (time.isValid()) t = Utc(QDate(1900, 1, 1), time);
+    } else if (r.kind == DATE_KIND_DATETIME) {
+        // "<date>T<time>": the two halves on their own.
+        const QString& format = RowFormat(row - 1);
+        const int split = format.indexOf(QLatin1Char('T'));
+        const int at = text.indexOf(QLatin1Char('T'));
+        if (at < 0) return DATE_KIND_NONE;
+        const QDate date = QDate::fromString(text.left(at), format.left(split));
+        const QTime time = QTime::fromString(text.mid(at + 1), format.mid(split + 1));
+        if (date.isValid() && time.isValid()) t = Utc(date, time);
+    } else if (r.century) {
+        const QDate date = CenturyDate(text, RowFormat(row - 1));
+        if (date.isValid()) t = Utc(date, QTime(0, 0));
+    } else {
+        const QDate date = QDate::fromString(text, RowFormat(row - 1));
+        if (date.isValid()) t = Utc(date, QTime(0, 0));
+    }
     if (!t.isValid()) return DATE_KIND_NONE;
     if (r.century) {
         if (t.date().year() < 1000) t = t.addYears(1900);
@@ -346,6 +421,7 @@ int PropListClass::DetectType(const QString& name, bool excludeFiltered)
     std::vector<float> numbers(size_t(count), kPropNoValue);
     int n = 0;
     float sum = 0.0f;
+    double wideSum = 0.0;  // for when the float sum of large values overflows
     float low = std::numeric_limits<float>::infinity();
     float high = -std::numeric_limits<float>::infinity();
     for (int j = 0; j < count; ++j) {
@@ -356,6 +432,7 @@ int PropListClass::DetectType(const QString& name, bool excludeFiltered)
         numbers[size_t(j)] = f;
         ++n;
         sum += f;
+        wideSum += double(f);
         low = std::min(low, f);
         high = std::max(high, f);
     }
@@ -365,7 +442,7 @@ int PropListClass::DetectType(const QString& name, bool excludeFiltered)
         type = PROP_NUMERIC;
         stats.min = low;
         stats.max = high;
-        stats.mean = sum / float(n);
+        stats.mean = std::isfinite(sum) ? sum / float(n) : float(wideSum / double(n));
         stats.valid = n;
         stats.invalid = D - n;
         m_dateCache.remove(name);
