@@ -269,22 +269,112 @@ int BitParallelDistance(const QChar* pattern, int m, const QChar* text, int n)
     return score;
 }
 
-int TableDistance(const QChar* pa, int la, const QChar* pb, int lb)
+// Exact distance by diagonal transition (Ukkonen): the furthest cell each
+// diagonal reaches with d edits, sliding along matches.  Texts that differ
+// little cost little.  -1 once the work passes budget, left to the blocks.
+int DiagonalDistance(const QChar* a, int la, const QChar* b, int lb, long long budget)
 {
-    QVarLengthArray<int, 256> row(lb + 1);
-    for (int j = 0; j <= lb; ++j) row[j] = j;
-    for (int i = 1; i <= la; ++i) {
-        int diagonal = row[0];
-        row[0] = i;
-        const QChar ca = pa[i - 1];
-        for (int j = 1; j <= lb; ++j) {
-            const int above = row[j];
-            const int substitution = diagonal + (ca == pb[j - 1] ? 0 : 1);
-            row[j] = std::min(std::min(above, row[j - 1]) + 1, substitution);
-            diagonal = above;
+    constexpr int kUnreached = -(1 << 30);
+    const int offset = la + 1;  // diagonal k = j - i lives at k + offset
+    std::vector<int> prev(size_t(la + lb + 3), kUnreached);
+    std::vector<int> cur(prev.size(), kUnreached);
+    const int target = lb - la;
+    long long work = 0;
+    for (int d = 0;; ++d) {
+        const int low = std::max(-d, -la);
+        const int high = std::min(d, lb);
+        for (int k = low; k <= high; ++k) {
+            int i;
+            if (d == 0) {
+                i = 0;
+            } else {
+                i = kUnreached;
+                if (prev[size_t(k + offset)] != kUnreached) i = prev[size_t(k + offset)] + 1;      // substitution
+                if (prev[size_t(k - 1 + offset)] != kUnreached) i = std::max(i, prev[size_t(k - 1 + offset)]);  // insertion
+                if (prev[size_t(k + 1 + offset)] != kUnreached) i = std::max(i, prev[size_t(k + 1 + offset)] + 1);  // deletion
+                if (i == kUnreached) continue;
+                i = std::min({i, la, lb - k});
+            }
+            if (i < 0 || i + k < 0) continue;
+            const int from = i;
+            while (i < la && i + k < lb && a[i] == b[i + k]) ++i;
+            work += i - from + 1;
+            cur[size_t(k + offset)] = i;
+            if (k == target && i == la) return d;
         }
+        if (work > budget) return -1;
+        std::swap(prev, cur);
     }
-    return row[lb];
+}
+
+// One 64-row block of Myers' bit-parallel edit distance with the carry of
+// the block above (hin, -1, 0 or 1); returns the delta of the row marked
+// by last, the block's last row that counts.
+inline int AdvanceBlock(uint64_t& pv, uint64_t& mv, uint64_t eq, int hin, uint64_t last)
+{
+    const uint64_t hinNegative = hin < 0 ? 1 : 0;
+    const uint64_t xv = eq | mv;
+    eq |= hinNegative;
+    const uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+    uint64_t ph = mv | ~(xh | pv);
+    uint64_t mh = pv & xh;
+    int hout = 0;
+    if (ph & last) hout = 1;
+    if (mh & last) hout = -1;
+    ph <<= 1;
+    mh <<= 1;
+    mh |= hinNegative;
+    ph |= hin > 0 ? 1 : 0;
+    pv = mh | ~(xv | ph);
+    mv = ph & xv;
+    return hout;
+}
+
+// Myers' bit-parallel edit distance over blocks of 64 pattern rows, any
+// pattern length and any UTF-16 code unit: about la × lb / 64 word steps.
+int BlockDistance(const QChar* a, int la, const QChar* b, int lb)
+{
+    const int blocks = (la + 63) / 64;
+    // The pattern's distinct code units get a row of block masks each; code
+    // units of the text that the pattern lacks match nothing.
+    std::vector<int> asciiIndex(128, -1);
+    QHash<ushort, int> otherIndex;
+    std::vector<uint64_t> peq;
+    auto indexOf = [&](ushort c) -> int {
+        if (c < 128) return asciiIndex[c];
+        return otherIndex.value(c, -1);
+    };
+    for (int i = 0; i < la; ++i) {
+        const ushort c = a[i].unicode();
+        int index = indexOf(c);
+        if (index < 0) {
+            index = int(peq.size() / size_t(blocks));
+            if (c < 128)
+                asciiIndex[c] = index;
+            else
+                otherIndex.insert(c, index);
+            peq.resize(peq.size() + size_t(blocks), 0);
+        }
+        peq[size_t(index) * size_t(blocks) + size_t(i / 64)] |= uint64_t(1) << (i % 64);
+    }
+    const std::vector<uint64_t> none(size_t(blocks), 0);
+    std::vector<uint64_t> pv(size_t(blocks), ~uint64_t(0));
+    std::vector<uint64_t> mv(size_t(blocks), 0);
+    const uint64_t high = uint64_t(1) << 63;
+    const uint64_t lastRow = uint64_t(1) << ((la - 1) % 64);
+    uint64_t* const pvs = pv.data();
+    uint64_t* const mvs = mv.data();
+    const int inner = blocks - 1;
+    int score = la;
+    for (int j = 0; j < lb; ++j) {
+        const ushort c = b[j].unicode();
+        const int index = c < 128 ? asciiIndex[c] : otherIndex.value(c, -1);
+        const uint64_t* eq = index < 0 ? none.data() : &peq[size_t(index) * size_t(blocks)];
+        int carry = 1;  // the first row grows by one per column
+        for (int k = 0; k < inner; ++k) carry = AdvanceBlock(pvs[k], mvs[k], eq[k], carry, high);
+        score += AdvanceBlock(pvs[inner], mvs[inner], eq[inner], carry, lastRow);
+    }
+    return score;
 }
 
 }  // namespace
@@ -307,7 +397,13 @@ int LevenshteinDistance(QStringView a, QStringView b)
     }
     if (la <= 64 && std::all_of(pa, pa + la, [](QChar c) { return c.unicode() < 128; }))
         return BitParallelDistance(pa, la, pb, lb);
-    return TableDistance(pa, la, pb, lb);
+    // Long texts: close ones by their few edits, the others by 64-row blocks;
+    // the diagonal search gives up once it has cost a quarter of what the
+// blocks would.
+    const long long blockCost = (long long)((la + 63) / 64) * lb;
+    const int close = DiagonalDistance(pa, la, pb, lb, blockCost / 4);
+    if (close >= 0) return close;
+    return BlockDistance(pa, la, pb, lb);
 }
 
 // The typing members of the property list.

@@ -155,7 +155,9 @@ TEST(PropTypes, NumericStatistics)
         EXPECT_EQ(s.type, c.type);
         EXPECT_FLOAT_EQ(s.min, c.min);
         EXPECT_FLOAT_EQ(s.max, c.max);
-        if (c.type == PROP_NUMERIC) EXPECT_FLOAT_EQ(s.mean, c.mean);
+        if (c.type == PROP_NUMERIC) {
+            EXPECT_FLOAT_EQ(s.mean, c.mean);
+        }
         for (float v : PropNumericValues("P", true, true)) EXPECT_TRUE(std::isfinite(v)) << v;
     }
 }
@@ -614,14 +616,22 @@ TEST(PropTypes, LevenshteinDistanceAgreesWithTheTable)
     };
     ProjectSrand(99);
     const QString alphabet = QString("CNO()=[]@+-123ab") + QChar(0xE9) + QChar(0x4E2D);
+    // Lengths past one and several 64-row blocks; texts close to each other
+    // and texts with nothing in common.
     for (int i = 0; i < 3000; ++i) {
         QString a, b;
-        const int la = ProjectRand() % (i % 10 == 0 ? 150 : 70);
-        const int lb = ProjectRand() % 90;
+        const int la = ProjectRand() % (i % 10 == 0 ? 700 : i % 10 == 1 ? 150 : 70);
+        const int lb = i % 7 == 0 ? ProjectRand() % 300 : ProjectRand() % 90;
         const int letters = i % 3 == 0 ? alphabet.size() : 6;  // few letters: long common runs
         for (int k = 0; k < la; ++k) a += alphabet[ProjectRand() % letters];
-        b = a.mid(ProjectRand() % (la + 1));
-        for (int k = 0; k < lb % 20; ++k) b.insert(ProjectRand() % (b.size() + 1), alphabet[ProjectRand() % letters]);
+        if (i % 5 == 4) {
+            for (int k = 0; k < lb; ++k) b += alphabet[ProjectRand() % letters];
+        } else {
+            b = a.mid(ProjectRand() % (la + 1));
+            for (int k = 0; k < lb % 20; ++k)
+                b.insert(ProjectRand() % (b.size() + 1), alphabet[ProjectRand() % letters]);
+            for (int k = 0; k < lb % 7 && !b.isEmpty(); ++k) b[ProjectRand() % b.size()] = alphabet[ProjectRand() % letters];
+        }
         ASSERT_EQ(LevenshteinDistance(a, b), reference(a, b)) << a.toStdString() << " / " << b.toStdString();
     }
 }
