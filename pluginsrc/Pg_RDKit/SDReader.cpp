@@ -42,11 +42,6 @@ constexpr bool kSanitize = false;
 constexpr bool kRemoveHs = false;
 constexpr bool kStrict = true;
 
-// Every atom or bond a V3000 record declares takes a line of its own of at
-// least this many bytes ("M  V30 1 C 0 0 0 0"), so a record cannot hold more
-// than its length / this of them.
-constexpr size_t kMinBytesPerV3000Entry = 10;
-
 std::string PathBytes(const QString& path)
 {
     const QByteArray bytes = path.toUtf8();
@@ -289,8 +284,33 @@ bool LoadSdFile(const std::string& path, SdData& sd)
     return true;
 }
 
-// A V3000 record whose COUNTS line claims more atoms and bonds than its
-// bytes can hold would make the parser reserve that much: refused first.
+// Lines of the V3000 block between "M  V30 BEGIN <name>" and its END line.
+size_t BlockLines(const char* p, const char* end, const char* name)
+{
+    const std::string begin = std::string("M  V30 BEGIN ") + name;
+    const std::string stop = std::string("M  V30 END ") + name;
+    size_t lines = 0;
+    bool inside = false;
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* lineEnd = nl ? nl : end;
+        const size_t n = size_t(lineEnd - p);
+        auto startsWith = [&](const std::string& s) { return n >= s.size() && std::memcmp(p, s.data(), s.size()) == 0; };
+        if (inside) {
+            if (startsWith(stop)) return lines;
+            ++lines;
+        } else if (startsWith(begin)) {
+            inside = true;
+        }
+        p = nl ? nl + 1 : end;
+    }
+    return lines;
+}
+
+// A V3000 record whose COUNTS line claims more atoms or bonds than its atom
+// and bond blocks have lines (every entry takes at least one) would make the
+// parser reserve what the claim says, and fail on paths that leak: refused
+// first.
 bool CountsFitRecord(const char* record, size_t length, std::string* why)
 {
     // The counts line is the fourth; only a V3000 one has a COUNTS line.
@@ -318,9 +338,11 @@ bool CountsFitRecord(const char* record, size_t length, std::string* why)
             ++p;
         }
     }
-    if ((claimed[0] + claimed[1]) * kMinBytesPerV3000Entry <= length) return true;
+    const size_t atomLines = claimed[0] > 0 ? BlockLines(p, end, "ATOM") : 0;
+    const size_t bondLines = claimed[1] > 0 ? BlockLines(p, end, "BOND") : 0;
+    if (claimed[0] <= atomLines && claimed[1] <= bondLines) return true;
     *why = "V3000 counts claim " + std::to_string(claimed[0]) + " atoms and " + std::to_string(claimed[1]) +
-           " bonds in a record of " + std::to_string(length) + " bytes";
+           " bonds; the record has lines for " + std::to_string(atomLines) + " and " + std::to_string(bondLines);
     return false;
 }
 

@@ -568,7 +568,7 @@ TEST_F(SdReader, OnlyRegularFilesAreRead)
 }
 
 // A V3000 record cannot make the reader reserve what its counts claim: the
-// claim is bounded by the record's own length.
+// claim is bounded by the lines the record's own blocks have.
 TEST_F(SdReader, CountsClaimingMoreThanTheRecordHoldsAreRefused)
 {
     auto v3000 = [](const char* name, const char* counts, const char* atoms) {
@@ -594,7 +594,7 @@ TEST_F(SdReader, CountsClaimingMoreThanTheRecordHoldsAreRefused)
     EXPECT_LT(ResidentBytes() - before, qint64(16) << 20);
     for (int record = 1; record <= 5; ++record)
         EXPECT_TRUE(err.contains(QString("Error reading object %1 in file").arg(record))) << record;
-    EXPECT_EQ(err.count("V3000 counts claim"), 4);  // the fifth claims less than it holds: RDKit refuses it
+    EXPECT_EQ(err.count("V3000 counts claim"), 5);
     EXPECT_EQ(g_objLabel[2][1], "good");
     EXPECT_EQ(g_molStore[1]->getNumAtoms(), 2u);
 }
