@@ -16,6 +16,8 @@
 #include "molspecific/PgOptions.h"
 #include "platform/Platform.h"
 #include "sirelmain/MainState.h"
+#include "sirelmain/ModalScript.h"
+#include "tomove/Journal.h"
 
 QString TestDataPath(const QString& name) { return QString(VELDRA_TEST_DATA) + "/" + name; }
 
@@ -43,6 +45,8 @@ struct ProgramState {
     bool setModified = false, fingerprintsReady = false, undoRecording = false;
     QByteArray undoRecordingStack;
     QString groupByProperty, baseGroupProp;
+    QStringList builtinColumns, tagProperties;
+    QMap<QString, QStringList> tagSlots;
 };
 
 ProgramState& Saved()
@@ -75,10 +79,17 @@ void ProgramStateTake()
     s.undoRecordingStack = g_undoRecordingStack;
     s.groupByProperty = g_groupByProperty;
     s.baseGroupProp = g_baseGroupProp;
+    s.builtinColumns = g_builtinColumns;
+    s.tagProperties = g_tagProperties;
+    s.tagSlots = g_tagSlots;
 }
 
 void ProgramStateRestore()
 {
+    // Scripting on with nothing queued: a left answer or a test that turned
+    // scripting off must not reach the next test (a real dialog would block).
+    ModalScript::Enable();
+    LogFileClose();
     ClusterDeleteAll();
     ObjectTableFree();
     g_objAttribs.clear();
@@ -106,5 +117,8 @@ void ProgramStateRestore()
     g_undoRecordingStack = s.undoRecordingStack;
     g_groupByProperty = s.groupByProperty;
     g_baseGroupProp = s.baseGroupProp;
+    g_builtinColumns = s.builtinColumns;
+    g_tagProperties = s.tagProperties;
+    g_tagSlots = s.tagSlots;
     ProjectSrand(1);
 }
