@@ -127,8 +127,10 @@ void FreeSpaceSeedRects()
             const int32_t n = int32_t(g_freeRects.size());
             for (int rr = r0; rr <= re; ++rr)
                 for (int cc = c0; cc <= ce; ++cc) g_freeGrid.At(rr, cc) = n;
+            // Cells only ever leave the free state, so every seed the scan
+            // has passed stays refused: it goes on in the seed's own column,
+            // below the rows the rectangle now covers there.
             r = re;
-            c = c0;
             continue;
         }
         if (++r >= H) {
