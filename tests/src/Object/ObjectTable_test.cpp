@@ -337,6 +337,7 @@ TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
     EXPECT_EQ(statusAtCall[101], "Drawing Object 100");
     EXPECT_EQ(statusAtCall[249], "Drawing Object 200");
     EXPECT_TRUE(window.StatusLabel(0)->text().isEmpty());
+    PendingSetAction("ObjGenList", nullptr);  // the window goes with this test
     ClusterDropHome();
 }
 

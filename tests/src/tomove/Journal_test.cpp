@@ -329,6 +329,7 @@ TEST(JournalOpen, AResumedSessionKeepsEverything)
     }
     EXPECT_EQ(PendingCallCount("Pg_RemoveFingerprintFile"), 0);
     EXPECT_TRUE(QFile::exists(dir.path() + "/0_1.layout"));
+    PendingSetResult("LogUseFile", 0);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("x"));
@@ -463,6 +464,9 @@ TEST(JournalSession, GoldenFile)
     g_clusterCount = 0;
     g_groupByProperty = g_baseGroupProp = "Cluster";
     g_baseGroupingShown = 0;
+    // The positions in the file are those of the black-and-white look's margins.
+    const bool colorMode = g_colorMode;
+    g_colorMode = false;
     UndoStackActivate("Cluster");
 
     OpenedJournal journal;
@@ -503,4 +507,6 @@ TEST(JournalSession, GoldenFile)
 
     ClusterDeleteAll();
     ObjectTableFree();
+    UndoRemoveStacks();
+    g_colorMode = colorMode;
 }
