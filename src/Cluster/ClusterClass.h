@@ -188,6 +188,7 @@ private:
     void RebuildFullName();
     void PlaceImpl(const Vec3f& pos, bool journal, bool markParent, bool evenFixed, bool evenIfEqual);
     void StartDragging();
+    void StopFollowing();
     void LogMove() const;
 };
 

@@ -187,6 +187,17 @@ void ReplaceGroup(ClusterClass* old, ClusterClass* replacement)
     ClusterNameIndexRefile(replacement);
 }
 
+// The "group move" step of a merge.  A group dropped on its target ends its
+// drag first (one step of its own), and a merge without a drag (replayed, or
+// from a command) steps from where the group stands: never from the
+// no-position triple.
+void PushMoveBeforeMerge(ClusterClass* g)
+{
+    ClusterDragEnd(g);
+    UndoPushClusterMove(QString(), g, g->dragStartPos == kNoPosition ? g->position : g->dragStartPos, g->position);
+    g->dragStartPos = kNoPosition;
+}
+
 void ObjectNestFromDataImpl(int object, bool* nested)
 {
     if (object < 0 || object >= g_objCount || size_t(object) >= g_objAttribs.size() || !g_objGroup) {
@@ -497,7 +508,7 @@ int ClusterMerge(int i, int j)
         const bool ownSub = g->isSuper && std::find(g->subGroups.begin(), g->subGroups.end(), target) != g->subGroups.end();
         // A group cannot go inside its own descendants either.
         if (target != g->parent && !ownSub && !target->IsDescendantOf(g)) {
-            UndoPushClusterMove(QString(), g, g->dragStartPos, g->position);
+            PushMoveBeforeMerge(g);
             if (g->parent) g->parent->RemoveSubCluster(g, true);
             target->AddSubCluster(g, true, true);
         } else {
@@ -537,7 +548,7 @@ int ClusterMerge(int i, int j)
         }
         result = j;
     }
-    UndoPushClusterMove(QString(), g, g->dragStartPos, g->position);
+    PushMoveBeforeMerge(g);
     return finish(result);
 }
 

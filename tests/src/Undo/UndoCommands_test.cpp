@@ -565,6 +565,147 @@ TEST_F(UndoCommands, GroupMoveStopsAnimationsFirst)
     EXPECT_TRUE(Vec3AlmostEqual(sc.s->position, fixedTo));
 }
 
+// Runs frames until no group animates.
+static void Settle()
+{
+    for (int k = 0; k < 10; ++k) Frame(g_tickNow + 2000);
+}
+
+// Animations on, room made after moves and growth, drags in the plane of the
+// 2D mode; a camera the lifted drag can use.
+static void StartMoves(int objects)
+{
+    Start(objects, "Other");
+    EaseTableFill();
+    g_dOptions.animDuration = 1000;
+    g_dOptions.noAnim = g_dOptions.noGroupAnim = false;
+    g_dOptions.makeRoomAfterMove = g_dOptions.makeRoomOnGrow = true;
+    g_dOptions.dragClusterInPlane = true;
+    g_dOptions.mode3D = false;
+    g_camera.depthUnit = 2;
+    g_camera.eye = Vec3f(0, 0, 200);
+    g_camera.distance = 200;
+    g_camera.fov = 45;
+    g_camera.aspect = 1;
+    g_tickNow = 1000;
+}
+
+// A group drag as the scene makes it: grab, three moves by `by` in all, and
+// the release in the "move group" macro, with Alt a merge onto target first.
+static void DragBy(ClusterClass* g, const Vec3f& by, bool alt = false, int target = -1)
+{
+    g_rootInnerCluster = nullptr;
+    // Grabbed at its corner: the lifted drag drops the corner under the mouse.
+    g_mouseWorld = Vec3f(g->position.x, g->position.y, 0);
+    if (ClustDragStart(g->id) != 1) return;
+    const bool inPlane = g_dOptions.dragClusterInPlane && !g_dOptions.mode3D;
+    for (int k = 0; k < 3; ++k) {
+        g_mouseWorld = g_mouseWorld + by * (1.0f / 3);
+        g->DragMove(inPlane, true);
+    }
+    UndoMacroBegin("move group");
+    if (alt) {
+        const int merged = ClusterMerge(ClustDrag, target);
+        if (merged >= 0) ClustDrag = merged;
+    }
+    ClustDragDrop();
+    UndoMacroEnd();
+    ClusterInvalidateBounds();
+}
+
+// Drag a super group by -300, compact it, undo: the sub-groups go back to
+// where the drag left them, not to where they were before it.
+TEST_F(UndoCommands, CompactionAfterASuperGroupDragUndoesToTheDraggedPlaces)
+{
+    for (bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD ? "3D mode, lifted" : "2D mode, in the plane");
+        StartMoves(6);
+        g_dOptions.mode3D = threeD;
+        g_dOptions.dragClusterInPlane = !threeD;
+        ClusterClass* s = NewGroup(true, "S");
+        ClusterClass* a = NewGroup(false, "A");
+        ClusterClass* b = NewGroup(false, "B");
+        Fill(a, {0, 1});
+        Fill(b, {2, 3, 4});
+        s->AddSubCluster(a, false, false);
+        s->AddSubCluster(b, false, false);
+        s->Place(Vec3f(0, 0, 0), false, false);
+        a->Place(Vec3f(-40, -20, 0.2f), false, false);
+        b->Place(Vec3f(-90, -20, 0.2f), false, false);
+        s->PlaceInnerGroup();
+        Mark();
+        const QStringList before = Snapshot();
+
+        DragBy(s, Vec3f(-300, 0, 0));
+        Settle();
+        EXPECT_NEAR(a->position.x, -340, 1e-3);
+        EXPECT_NEAR(b->position.x, -390, 1e-3);
+        const QStringList dragged = Snapshot();
+        s->Compact(false, true);
+        Settle();
+        ASSERT_NE(Snapshot(), dragged);
+        UndoGroupUndo();
+        EXPECT_EQ(Snapshot(), dragged);
+        while (g_undoGroup->activeStack()->canUndo()) UndoGroupUndo();
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// The merge's own step goes back to where the group stood before the merge
+// when no drag preceded it (a replayed merge, a merge from a command).
+TEST_F(UndoCommands, MergeWithoutADragUndoesToThePlaceBeforeIt)
+{
+    struct Case {
+        const char* what;
+        bool superTarget;
+    };
+    for (const Case& c : {Case{"into a super group", true}, Case{"into a regular group", false}}) {
+        SCOPED_TRACE(c.what);
+        StartMoves(6);
+        ClusterClass* g = NewGroup(false, "G");
+        ClusterClass* target = NewGroup(c.superTarget, "T");
+        Fill(g, {0, 1});
+        g->Place(Vec3f(-70, 30, 0), false, false);
+        target->Place(Vec3f(200, 0, 0), false, false);
+        Mark();
+        ClusterMerge(g->id, target->id);
+        EXPECT_EQ(g->dragStartPos, kNoPosition);
+        while (g_undoGroup->activeStack()->canUndo()) UndoGroupUndo();
+        EXPECT_EQ(g->position, Vec3f(-70, 30, 0));
+        EXPECT_EQ(g->parent, nullptr);
+    }
+}
+
+// A super group's animated move started while a sub-group's own move has
+// just started carries that move along: the sub-group ends at its own
+// target shifted with the super group, that place is journalled, and undo
+// then redo give the same places.
+TEST_F(UndoCommands, AnimatedSuperGroupMoveCarriesASubGroupsStartedMove)
+{
+    StartMoves(6);
+    ClusterClass* s = NewGroup(true, "S");
+    ClusterClass* a = NewGroup(false, "A");
+    Fill(a, {0, 1});
+    s->AddSubCluster(a, false, false);
+    s->Place(Vec3f(0, 0, 0), false, false);
+    a->Place(Vec3f(-40, -20, 0.2f), false, false);
+    Mark();
+    const QStringList before = Snapshot();
+    a->AnimateStart(a->position, Vec3f(-40, -70, 0.2f), true);
+    s->AnimateStart(s->position, Vec3f(-100, 0, 0), true);
+    Settle();
+    EXPECT_EQ(s->position, Vec3f(-100, 0, 0));
+    EXPECT_EQ(a->position, Vec3f(-140, -70, 0.2f));
+    EXPECT_TRUE(Records().contains("CLUSTER_MOVE \\S\\A -140.000 -70.000"));
+    const QStringList after = Snapshot();
+    UndoGroupUndo();
+    UndoGroupUndo();
+    EXPECT_EQ(Snapshot(), before);
+    UndoGroupRedo();
+    UndoGroupRedo();
+    EXPECT_EQ(Snapshot(), after);
+}
+
 TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
 {
     const Scene sc = MakeScene();
