@@ -188,13 +188,14 @@ void ReplaceGroup(ClusterClass* old, ClusterClass* replacement)
 }
 
 // The "group move" step of a merge.  A group dropped on its target ends its
-// drag first (one step of its own), and a merge without a drag (replayed, or
-// from a command) steps from where the group stands: never from the
-// no-position triple.
+// drag first (steps of its own, the last maybe an animation to where it
+// settles), and a merge without a drag (replayed, or from a command) steps
+// from where the group stands: never from the no-position triple.
 void PushMoveBeforeMerge(ClusterClass* g)
 {
     ClusterDragEnd(g);
-    UndoPushClusterMove(QString(), g, g->dragStartPos == kNoPosition ? g->position : g->dragStartPos, g->position);
+    const Vec3f resting = g->animating ? g->animTo : g->position;
+    UndoPushClusterMove(QString(), g, g->dragStartPos == kNoPosition ? resting : g->dragStartPos, resting);
     g->dragStartPos = kNoPosition;
 }
 
@@ -476,7 +477,10 @@ int ClusterMerge(int i, int j)
         return -1;
     }
     UndoMacroBegin(QCoreApplication::translate("", "merge group"));
-    auto finish = [](int result) {
+    // However it ends, the drop is over for the group dropped: the caller
+    // goes on with the group it went into.
+    auto finish = [g](int result) {
+        ClusterDragEnd(g);
         RebuildTree();
         UndoMacroEnd();
         return result;
