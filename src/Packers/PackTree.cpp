@@ -140,45 +140,59 @@ using Size = std::pair<int, int>;
 // width and the largest height stay exact.  True when they changed.
 bool SummarizeSizes(PackNode* n)
 {
-    Size kept[2 * PACK_SUMMARY_SIZE];
+    int w[2 * PACK_SUMMARY_SIZE];  // widest first until the end
+    int h[2 * PACK_SUMMARY_SIZE];
     int count = 0;
     if (!n->left) {
-        if (!n->used) kept[count++] = Size(n->rect.w, n->rect.h);
+        if (!n->used) {
+            w[0] = n->rect.w;
+            h[0] = n->rect.h;
+            count = 1;
+        }
     } else {
         const PackNode* l = n->left.get();
         const PackNode* r = n->right.get();
-        int i = 0, j = 0;
+        int i = l->freeCount - 1, j = r->freeCount - 1;
         // Widest first, so a size is kept only when it is higher than every wider one.
-        while (i < l->freeCount || j < r->freeCount) {
+        while (i >= 0 || j >= 0) {
             Size next;
-            if (j >= r->freeCount ||
-                (i < l->freeCount && l->freeSizes[size_t(l->freeCount - 1 - i)] > r->freeSizes[size_t(r->freeCount - 1 - j)]))
-                next = l->freeSizes[size_t(l->freeCount - 1 - i++)];
+            if (j < 0 || (i >= 0 && l->freeSizes[size_t(i)] > r->freeSizes[size_t(j)]))
+                next = l->freeSizes[size_t(i--)];
             else
-                next = r->freeSizes[size_t(r->freeCount - 1 - j++)];
-            if (count > 0 && kept[count - 1].second >= next.second) continue;
-            kept[count++] = next;
+                next = r->freeSizes[size_t(j--)];
+            if (count > 0 && h[count - 1] >= next.second) continue;
+            w[count] = next.first;
+            h[count] = next.second;
+            ++count;
         }
-        std::reverse(kept, kept + count);
+        // Here by falling width and growing height; the neighbours whose
+        // common cover adds the least area merge while there are too many.
         while (count > PACK_SUMMARY_SIZE) {
             int best = 0;
             int64_t bestArea = INT64_MAX;
             for (int k = 0; k + 1 < count; ++k) {
-                const int64_t a =
-                    int64_t(kept[k + 1].first - kept[k].first) * (int64_t(kept[k].second) - kept[k + 1].second);
+                const int64_t a = int64_t(w[k] - w[k + 1]) * (int64_t(h[k + 1]) - h[k]);
                 if (a < bestArea) {
                     bestArea = a;
                     best = k;
                 }
             }
-            kept[best] = Size(kept[best + 1].first, kept[best].second);
-            std::copy(kept + best + 2, kept + count, kept + best + 1);
+            h[best] = h[best + 1];
+            for (int k = best + 1; k + 1 < count; ++k) {
+                w[k] = w[k + 1];
+                h[k] = h[k + 1];
+            }
             --count;
         }
     }
-    const bool changed = count != n->freeCount || !std::equal(kept, kept + count, n->freeSizes.begin());
+    // Stored by growing width.
+    bool changed = count != n->freeCount;
+    for (int k = 0; k < count; ++k) {
+        const Size size(w[count - 1 - k], h[count - 1 - k]);
+        if (!changed && n->freeSizes[size_t(k)] != size) changed = true;
+        n->freeSizes[size_t(k)] = size;
+    }
     n->freeCount = count;
-    std::copy(kept, kept + count, n->freeSizes.begin());
     return changed;
 }
 
@@ -207,7 +221,9 @@ int TallestFree(const PackNode* n) { return n->freeCount > 0 ? n->freeSizes[0].s
 // No free leaf of the subtree can hold the item.
 bool NothingFits(const PackNode* n, const PackItem& item)
 {
-    for (int k = 0; k < n->freeCount; ++k) {
+    const int count = n->freeCount;
+    if (count <= 0 || WidestFree(n) < item.w || TallestFree(n) < item.h) return true;
+    for (int k = 0; k < count; ++k) {
         const Size& size = n->freeSizes[size_t(k)];
         if (size.first >= item.w) return size.second < item.h;
     }
@@ -242,6 +258,25 @@ void SplitLeaf(PackNode* node, const PackItem& item)
     }
 }
 
+// A free leaf as large as the item or larger takes it: split until a leaf
+// matches it exactly, which becomes used.
+PackNode* TakeLeaf(PackNode* node, const PackItem& item)
+{
+    for (;;) {
+        PackItem& r = node->rect;
+        if (r.w == item.w && r.h == item.h) {
+            node->used = true;
+            node->id = item.id;
+            r.id = item.id;
+            node->freeCount = 0;
+            WidenBounds(r);
+            return node;
+        }
+        SplitLeaf(node, item);
+        node = node->left.get();
+    }
+}
+
 // The child the walk visits first at an inner node: in random mode the
 // alternation counter goes up by one and picks it, otherwise the child
 // overlapping the placed items' box more (the left one on a tie).
@@ -253,12 +288,7 @@ bool RightFirst(const PackNode* node)
 
 // Depth-first search for a free leaf that takes the item, without recursion
 // (a column of many items makes a deep tree); returns the leaf that took it.
-// With Prune, a subtree whose summary shows that nothing fits is passed over
-// as a whole; the alternation counter still counts its inner nodes, so the
-// search visits and chooses as the full walk does, and only the leaf
-// statistics miss the leaves passed over.
-template <bool Prune>
-PackNode* Walk(PackNode* start, const PackItem& item)
+PackNode* FullWalk(PackNode* start, const PackItem& item)
 {
     s_insertStack.clear();
     s_insertStack.push_back(start);
@@ -266,20 +296,10 @@ PackNode* Walk(PackNode* start, const PackItem& item)
         PackNode* node = s_insertStack.back();
         s_insertStack.pop_back();
         for (;;) {
-            if (Prune && NothingFits(node, item)) {
-                if (g_packRandomMode) g_packAlternate += node->innerCount;
-                break;
-            }
             if (node->left) {
                 PackNode* first = node->left.get();
                 PackNode* second = node->right.get();
-                if (Prune && !g_packRandomMode && NothingFits(second, item)) {
-                    // The order decides nothing here.
-                } else if (Prune && !g_packRandomMode && NothingFits(first, item)) {
-                    std::swap(first, second);
-                } else if (RightFirst(node)) {
-                    std::swap(first, second);
-                }
+                if (RightFirst(node)) std::swap(first, second);
                 s_insertStack.push_back(second);
                 s_insertStack.push_back(first);
                 break;
@@ -291,17 +311,74 @@ PackNode* Walk(PackNode* start, const PackItem& item)
                 if (r.h > g_packTallestLeaf.second) g_packTallestLeaf = {r.w, r.h};
                 break;
             }
-            if (r.w == item.w && r.h == item.h) {
-                node->used = true;
-                node->id = item.id;
-                r.id = item.id;
-                node->freeCount = 0;
-                WidenBounds(r);
-                return node;
-            }
-            SplitLeaf(node, item);
-            node = node->left.get();
+            return TakeLeaf(node, item);
         }
+    }
+    return nullptr;
+}
+
+// The same search, passing over every subtree whose summary shows that
+// nothing fits: it meets the leaves that can take the item in the same order
+// and takes the same one.  The alternation counter still counts the inner
+// nodes of what is passed over, where the full walk would have visited them;
+// the leaf statistics miss the leaves passed over.
+PackNode* PrunedWalk(PackNode* start, const PackItem& item)
+{
+    // An entry that cannot fit stands only for its count.
+    struct Entry {
+        PackNode* node;
+        bool fits;
+    };
+    static std::vector<Entry> stack;
+    stack.clear();
+    stack.push_back({start, !NothingFits(start, item)});
+    while (!stack.empty()) {
+        Entry e = stack.back();
+        stack.pop_back();
+        if (!e.fits) {
+            if (g_packRandomMode) g_packAlternate += e.node->innerCount;
+            continue;
+        }
+        PackNode* node = e.node;
+        while (node->left) {
+            PackNode* first = node->left.get();
+            PackNode* second = node->right.get();
+            bool firstFits = !NothingFits(first, item);
+            bool secondFits = !NothingFits(second, item);
+            if (g_packRandomMode) {
+                if (RightFirst(node)) {
+                    std::swap(first, second);
+                    std::swap(firstFits, secondFits);
+                }
+                if (!firstFits) {
+                    g_packAlternate += first->innerCount;
+                    if (!secondFits) {
+                        g_packAlternate += second->innerCount;
+                        node = nullptr;
+                        break;
+                    }
+                    node = second;
+                    continue;
+                }
+                stack.push_back({second, secondFits});
+                node = first;
+            } else {
+                // Sorted: only the order among children that may fit matters.
+                if (!firstFits && !secondFits) {
+                    node = nullptr;
+                    break;
+                }
+                if (firstFits && secondFits) {
+                    if (RightFirst(node)) std::swap(first, second);
+                    stack.push_back({second, true});
+                    node = first;
+                } else {
+                    node = firstFits ? first : second;
+                }
+            }
+        }
+        // A leaf's summary is its own size: one that may fit does.
+        if (node) return TakeLeaf(node, item);
     }
     return nullptr;
 }
@@ -339,7 +416,7 @@ Size FirstLargestLeaf(const PackNode* node, bool wide, int counter)
 PackItem* Insert(PackNode* root, const PackItem& item)
 {
     const int alternate = g_packAlternate;
-    if (PackNode* leaf = Walk<true>(root, item)) {
+    if (PackNode* leaf = PrunedWalk(root, item)) {
         SummarizeUp(leaf);
         return &leaf->rect;
     }
@@ -410,7 +487,7 @@ float PackSaneAspect(float aspect)
 
 PackItem* PackNodeInsert(PackNode* start, const PackItem& item)
 {
-    PackNode* leaf = Walk<false>(start, item);
+    PackNode* leaf = FullWalk(start, item);
     return leaf ? &leaf->rect : nullptr;
 }
 

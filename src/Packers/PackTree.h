@@ -24,20 +24,21 @@ struct PackItem {
 // keeps which, since a split by an item with a zero side leaves both children
 // at the same corner.
 struct PackNode {
-    PackItem rect;
     std::unique_ptr<PackNode> left;
     std::unique_ptr<PackNode> right;
     PackNode* parent = nullptr;
-    int id = -1;           // the item's id once taken
-    bool used = false;     // a leaf holding an item
-    bool stacked = false;  // the children lie along y
     // Summary of the subtree, kept by the packers so a search skips subtrees
     // where nothing can fit: sizes (w, h) such that every free leaf fits in
     // one of them, at most PACK_SUMMARY_SIZE, by growing w and falling h;
-    // and the number of nodes with children.
-    std::array<std::pair<int, int>, PACK_SUMMARY_SIZE> freeSizes;
+    // and the number of nodes with children.  (Read first by a search, so
+    // they come first.)
     int freeCount = 0;
     int innerCount = 0;
+    std::array<std::pair<int, int>, PACK_SUMMARY_SIZE> freeSizes;
+    PackItem rect;
+    int id = -1;           // the item's id once taken
+    bool used = false;     // a leaf holding an item
+    bool stacked = false;  // the children lie along y
 
     PackNode() = default;
     PackNode(const PackNode&) = delete;
