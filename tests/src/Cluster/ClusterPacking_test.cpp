@@ -129,9 +129,18 @@ std::vector<Vec3f> Positions()
     return out;
 }
 
+// In the black-and-white look: the content box with the margins the grid
+// code gives a grid of that slot area.
+void LookMargins(ClusterClass* g)
+{
+    if (g_colorMode) return;
+    const float mx = -g->slotArea.minX * 0.041015625f / 0.91796875f;
+    const float my = -g->slotArea.minY * 0.041015625f / 0.91796875f;
+    g->contentBox = Box3f(g->slotArea.minX - mx, g->slotArea.minY - my, 0, mx, my, 0);
+}
+
 // n groups of random footprints (titles wider or narrower than the content)
-// at random places, drawn from the project generator.  In the black-and-white
-// look the content box has the margins the grid code gives a grid that size.
+// at random places, drawn from the project generator, with the look's margins.
 void RandomGroups(int n, uint32_t seed, float maxSide = 120)
 {
     ProjectSrand(seed);
@@ -141,13 +150,8 @@ void RandomGroups(int n, uint32_t seed, float maxSide = 120)
         const float ch = 5 + unit() * (maxSide - 5);
         const float tw = unit() * 1.3f * maxSide;
         const float th = unit() * 8;
-        ClusterClass* g =
-            BoxGroup(QString("G%1").arg(i), cw, ch, tw, th, Vec3f(unit() * 4000 - 2000, unit() * 4000 - 2000, 0));
-        if (!g_colorMode) {
-            const float mx = cw * 0.041015625f / 0.91796875f;
-            const float my = ch * 0.041015625f / 0.91796875f;
-            g->contentBox = Box3f(-cw - mx, -ch - my, 0, mx, my, 0);
-        }
+        LookMargins(
+            BoxGroup(QString("G%1").arg(i), cw, ch, tw, th, Vec3f(unit() * 4000 - 2000, unit() * 4000 - 2000, 0)));
     }
 }
 
@@ -620,13 +624,7 @@ TEST_F(ClusterPackingFixedTest, RandomLayoutsWithASnugGroupNeverOverlap)
                 const float cw = 5 + unit() * 60;
                 BoxGroup(QString("G%1").arg(k), cw, 5 + unit() * 60, cw * (1 + unit()), unit() * 8);
             }
-            if (!g_colorMode) {
-                for (ClusterClass* g : AllGroups()) {
-                    const float mx = -g->slotArea.minX * 0.041015625f / 0.91796875f;
-                    const float my = -g->slotArea.minY * 0.041015625f / 0.91796875f;
-                    g->contentBox = Box3f(g->slotArea.minX - mx, g->slotArea.minY - my, 0, mx, my, 0);
-                }
-            }
+            for (ClusterClass* g : AllGroups()) LookMargins(g);
             ClusterPackingFixed();
             Settle();
             EXPECT_EQ(Overlaps(AllGroups()), QStringList());

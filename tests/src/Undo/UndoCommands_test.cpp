@@ -1070,23 +1070,22 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomSessions)
         }
         SCOPED_TRACE("steps " + steps.join(' ').toStdString());
         const SessionState final = SessionSnapshot();
+        // The state the session had at the stack's index, when it stopped
+        // there; `step` is the command just undone or redone.
+        auto asRecorded = [&](int step) {
+            const auto it = states.find(stack->index());
+            if (it == states.end()) return testing::AssertionSuccess();
+            return SameState(SessionSnapshot(), it->second) << "\nat " << it->first << StepText(stack->command(step));
+        };
         while (stack->canUndo()) {
             UndoGroupUndo();
             Settle();
-            const auto it = states.find(stack->index());
-            if (it != states.end()) {
-                ASSERT_TRUE(SameState(SessionSnapshot(), it->second))
-                    << "undone to " << it->first << StepText(stack->command(it->first));
-            }
+            ASSERT_TRUE(asRecorded(stack->index())) << "undone";
         }
         while (stack->canRedo()) {
             UndoGroupRedo();
             Settle();
-            const auto it = states.find(stack->index());
-            if (it != states.end()) {
-                ASSERT_TRUE(SameState(SessionSnapshot(), it->second))
-                    << "redone to " << it->first << StepText(stack->command(it->first - 1));
-            }
+            ASSERT_TRUE(asRecorded(stack->index() - 1)) << "redone";
         }
         EXPECT_TRUE(SameState(SessionSnapshot(), final));
     }
