@@ -42,6 +42,17 @@ void ExpectNoOverlap(const std::vector<Placed>& recs)
             ASSERT_FALSE(Overlap(recs[i], recs[j])) << "items " << recs[i].id << " and " << recs[j].id;
 }
 
+// FNV-1a over a bin's ints.
+uint64_t Fingerprint(const std::vector<int>& bin)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int v : bin) {
+        h ^= uint64_t(uint32_t(v));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 // Sides of smallest..30 cells.
 std::vector<int> RandomSizes(int count, int smallest = 1)
 {
@@ -264,8 +275,8 @@ TEST(PackTree, PropertiesOverRandomLists)
 }
 
 // Finding a place without walking the whole tree gives the placements the
-// full walk gave (recorded from it), in both orders and with the first-item
-// rule.
+// full walk gave (recorded from it), in both orders, with the first-item rule
+// and in fixed bins.
 TEST(PackTree, SamePlacementsAsTheFullWalk)
 {
     struct Case {
@@ -288,11 +299,31 @@ TEST(PackTree, SamePlacementsAsTheFullWalk)
         Bins result;
         ASSERT_TRUE(PackTreeGrow(sizes, result, c.aspect, c.randomOrder, c.firstItemFirst)) << c.seed;
         ASSERT_EQ(result.size(), 1u);
-        uint64_t h = 1469598103934665603ull;
-        for (int v : result[0]) {
-            h ^= uint64_t(uint32_t(v));
-            h *= 1099511628211ull;
-        }
-        EXPECT_EQ(h, c.fingerprint) << "seed " << c.seed;
+        EXPECT_EQ(Fingerprint(result[0]), c.fingerprint) << "seed " << c.seed;
+    }
+
+    // Fixed bins, where most items find no place.
+    struct FixedCase {
+        uint32_t seed;
+        int count, binW, binH;
+        bool randomOrder;
+        size_t placed;
+        uint64_t fingerprint;
+    };
+    const FixedCase fixedCases[] = {
+        {21, 300, 150, 120, false, 54, 1819780419442027254ull},
+        {22, 2000, 400, 300, false, 307, 6094949089846669726ull},
+        {23, 300, 150, 120, true, 114, 11478240032347903968ull},
+        {24, 2000, 400, 300, true, 725, 2445679217590347214ull},
+    };
+    for (const FixedCase& c : fixedCases) {
+        ProjectSrand(c.seed);
+        const std::vector<int> sizes = RandomSizes(c.count);
+        ProjectSrand(c.seed + 1000);
+        Bins result;
+        PackTreeFixed(sizes, result, c.binW, c.binH, c.randomOrder);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_EQ(result[0].size() / 4, c.placed) << "seed " << c.seed;
+        EXPECT_EQ(Fingerprint(result[0]), c.fingerprint) << "seed " << c.seed;
     }
 }
