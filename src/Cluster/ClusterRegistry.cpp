@@ -225,15 +225,24 @@ void ObjectNestFromDataImpl(int object, bool* nested)
 
 QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name)
 {
+    if (!group) return name;
+    const QString parent = group->parentFullName;
+    return ClusterUniqueNameFor(group, name, [&parent](const QString&) { return parent; });
+}
+
+QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name,
+                             const std::function<QString(const QString&)>& parentOf)
+{
     if (!group || group->id < 0 || !g_clusters) return name;
     IndexSync();
-    auto taken = [group](const QString& candidate) {
-        auto it = s_names.ids.constFind(NameKey{group->isSuper, group->parentFullName, candidate});
+    auto taken = [group, &parentOf](const QString& candidate) {
+        const QString parent = parentOf(candidate);
+        auto it = s_names.ids.constFind(NameKey{group->isSuper, parent, candidate});
         if (it == s_names.ids.constEnd()) return false;
         for (int id : *it) {
             if (id == group->id) continue;
             const ClusterClass* other = Group(id);
-            if (other && other->isSuper == group->isSuper && other->parentFullName == group->parentFullName &&
+            if (other && other->isSuper == group->isSuper && other->parentFullName == parent &&
                 other->shortName == candidate)
                 return true;
         }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "sirelmain/ModalScript.h"
+#include "support/GlTestSupport.h"
 
 #ifdef VELDRA_LSAN_SUPPRESSIONS
 // Leaks of Qt's offscreen plugin and fontconfig are theirs, not ours.
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
+    // CTest passes the GL tests only the platform; the rest is set here.
+    GlTestEnvironment();
     QTemporaryDir settingsDir;
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toUtf8());
     QApplication app(argc, argv);

@@ -41,6 +41,7 @@ inline void Start(int n, const QString& property = QStringLiteral("Cluster"))
     g_clusterListDirty = false;
     g_objAttribs.assign(size_t(n), {});
     ObjectTableAlloc(n);
+    g_selOrder.clear();
     g_objCount = n;
     g_groupByProperty = property;
     g_baseGroupProp = property;

@@ -82,11 +82,15 @@ QStringList Snapshot()
     return lines;
 }
 
-// Objects into a group as the regrouping leaves them.
+// Objects into a group as the regrouping leaves them: the grouping property
+// holds the group's name.
 void Fill(ClusterClass* g, const std::vector<int>& objects)
 {
     g->AddObjects(objects);
-    for (int obj : objects) g_objGroup[obj] = g->id;
+    for (int obj : objects) {
+        g_objGroup[obj] = g->id;
+        g_objAttribs[size_t(obj)][g_groupByProperty] = g->shortName;
+    }
 }
 
 // What a compaction does to the slots, pushed as "compact group".
@@ -321,7 +325,7 @@ TEST_F(UndoCommands, ObjectMoveBetweenGroupsOfTheShownGrouping)
     EXPECT_EQ(g_objGroup[1], sc.g->id);
     EXPECT_EQ(sc.g->SlotOfObject(1), 1);
     EXPECT_EQ(sc.h->SlotOfObject(1), -1);
-    EXPECT_TRUE(PendingCalls().contains(QString("ObjectSetClusterAttrib(1 %1 true)").arg(sc.g->id)));
+    EXPECT_EQ(g_objAttribs[1].value("Other"), "G");
     // The later objects of H close the gap.
     if (PendingCallCount("ClusterClass::RemoveSlot") > 0)
         EXPECT_TRUE(PendingCalls().contains("ClusterClass::RemoveSlot(\\H 2)"));
@@ -333,7 +337,7 @@ TEST_F(UndoCommands, ObjectMoveBetweenGroupsOfTheShownGrouping)
     EXPECT_EQ(g_objGroup[1], sc.h->id);
     EXPECT_GE(sc.h->SlotOfObject(1), 0);
     EXPECT_EQ(sc.g->SlotOfObject(1), -1);
-    EXPECT_TRUE(PendingCalls().contains(QString("ObjectSetClusterAttrib(1 %1 true)").arg(sc.h->id)));
+    EXPECT_EQ(g_objAttribs[1].value("Other"), "H");
 
     // The base grouping shown: the home group follows.
     g_baseGroupingShown = 1;
@@ -386,12 +390,20 @@ TEST_F(UndoCommands, ObjectDeleteSelectAndDeselect)
     UndoPushObjDelete(1, "\\G", 1, "\\G", 4);
     UndoPushObjSelect(2, 3);
     UndoPushObjDeselect(2, -1);
-    for (int k = 0; k < 3; ++k) UndoGroupUndo();
-    for (int k = 0; k < 3; ++k) UndoGroupRedo();
-    EXPECT_EQ(PendingCalls(),
-              (QStringList{"MainSetCurrSel(-1)", "ObjectSelect(2)", "MainSetCurrSel(3)", "ObjectDeselect(2)",
-                           QString("ObjectUndelete(1 %1 1 0 4)").arg(sc.g->id), "ObjectDelete(1)", "MainSetCurrSel(3)",
-                           "ObjectSelect(2)", "MainSetCurrSel(-1)", "ObjectDeselect(2)"}));
+    // Object 2's selected flag after each step: undone deselect, select, delete; then redone.
+    std::vector<int> selected;
+    for (int k = 0; k < 3; ++k) {
+        UndoGroupUndo();
+        selected.push_back(g_objSelected[2]);
+    }
+    for (int k = 0; k < 3; ++k) {
+        UndoGroupRedo();
+        selected.push_back(g_objSelected[2]);
+    }
+    EXPECT_EQ(selected, (std::vector<int>{1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(CallsOf({"MainSetCurrSel", "ObjectUndelete", "ObjectDelete"}),
+              (QStringList{"MainSetCurrSel(-1)", "MainSetCurrSel(3)", QString("ObjectUndelete(1 %1 1 0 4)").arg(sc.g->id),
+                           "ObjectDelete(1)", "MainSetCurrSel(3)", "MainSetCurrSel(-1)"}));
 }
 
 TEST_F(UndoCommands, GroupCreateUndoAndRedo)
@@ -454,7 +466,10 @@ TEST_F(UndoCommands, GroupRenameFindsTheGroupByItsNewName)
     EXPECT_EQ(sc.sub->fullName, "\\S\\Renamed");
 }
 
-// A released group can bear the full name of a deleted one.
+// A deleted group keeps blocking its name: a group released beside it takes
+// the suffix, and the undo of the release gives its name back.  A live and a
+// deleted group of one name (as journals written before names were kept
+// unique can leave) are told apart: the live one is found first.
 TEST_F(UndoCommands, ALiveGroupIsFoundBeforeADeletedOne)
 {
     Start(8, "Other");
@@ -469,7 +484,19 @@ TEST_F(UndoCommands, ALiveGroupIsFoundBeforeADeletedOne)
     ASSERT_EQ(x->fullName, "\\S\\A");
     Mark();
     s->RemoveSubCluster(x, true);
-    ASSERT_EQ(x->fullName, gone->fullName);
+    EXPECT_EQ(x->fullName, "\\A_1");
+    EXPECT_EQ(g_objAttribs[2].value("Other"), "A_1");
+    UndoGroupUndo();
+    EXPECT_EQ(x->fullName, "\\S\\A");
+    EXPECT_EQ(g_objAttribs[2].value("Other"), "A");
+    UndoGroupRedo();
+    EXPECT_EQ(x->fullName, "\\A_1");
+
+    // The same full name for both, written by hand.
+    x->shortName = "A";
+    x->fullName = gone->fullName;
+    ClusterNameIndexInvalidate();
+    Mark();
     x->RemoveObject(3);
     const QString before = SlotText(x);
     const QString deleted = SlotText(gone);
@@ -477,13 +504,7 @@ TEST_F(UndoCommands, ALiveGroupIsFoundBeforeADeletedOne)
     UndoGroupUndo();
     EXPECT_EQ(SlotText(x), before);
     EXPECT_EQ(SlotText(gone), deleted);
-    UndoGroupUndo();
-    EXPECT_EQ(x->parent, s);
     // Reviving a deleted group finds the deleted one.
-    gone->SetName("B", false);
-    x->SetName("B", false);
-    s->RemoveSubCluster(x, false);
-    ASSERT_EQ(x->fullName, "\\B");
     Mark();
     UndoPushClusterDelete(gone);
     UndoGroupUndo();
@@ -714,22 +735,38 @@ TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
     const float colour[4] = {0.5f, 0.5f, 0.5f, 1};
     UndoPushClusterState(sc.g, colour, false);
     UndoPushClusterHide(sc.sub, true);
-    UndoPushRecluster("Old", "New");
     UndoPushHomothety(2.0f);
     UndoPushChangeCell("a", "b", QModelIndex());
     g_clusterPlotOn = false;
     g_sceneBoundsValid = true;
-    for (int k = 0; k < 5; ++k) UndoGroupUndo();
+    for (int k = 0; k < 4; ++k) UndoGroupUndo();
     EXPECT_FALSE(g_sceneBoundsValid);
     g_clusterPlotOn = true;
-    for (int k = 0; k < 5; ++k) UndoGroupRedo();
+    for (int k = 0; k < 4; ++k) UndoGroupRedo();
     g_clusterPlotOn = false;
-    EXPECT_EQ(CallsOf({"ClusterClass::Set", "ObjectRecluster", "CameraScale", "ClusterPlotAxesScale"}),
-              (QStringList{"CameraScale(0.5)", "ObjectRecluster(Old 7)",
-                           "ClusterClass::SetHidden(\\S\\Sub false false)", "ClusterClass::SetDone(\\G false false)",
-                           "ClusterClass::SetDone(\\G true false)", "ClusterClass::SetHidden(\\S\\Sub true false)",
-                           "ObjectRecluster(New 7)", "CameraScale(2)", "ClusterPlotAxesScale(2)"}));
+    EXPECT_EQ(CallsOf({"ClusterClass::Set", "CameraScale", "ClusterPlotAxesScale"}),
+              (QStringList{"CameraScale(0.5)", "ClusterClass::SetHidden(\\S\\Sub false false)",
+                           "ClusterClass::SetDone(\\G false false)", "ClusterClass::SetDone(\\G true false)",
+                           "ClusterClass::SetHidden(\\S\\Sub true false)", "CameraScale(2)", "ClusterPlotAxesScale(2)"}));
     EXPECT_TRUE(OtherRecords().isEmpty());
+
+    // The regrouping command (the regrouping itself pushes none) regroups by
+    // the old property, whose stack becomes the active one, and back.
+    for (int obj = 0; obj < 8; ++obj) {
+        g_objAttribs[size_t(obj)]["Old"] = obj < 4 ? "x" : "y";
+        g_objAttribs[size_t(obj)]["New"] = QString::number(obj % 3);
+    }
+    UndoPushRecluster("Old", "New");
+    UndoGroupUndo();
+    EXPECT_EQ(g_groupByProperty, "Old");
+    EXPECT_EQ(g_undoGroup->activeStack()->objectName(), "Old");
+    EXPECT_EQ(g_clusterCount, 2);
+    EXPECT_EQ(G(1)->slotObject, (std::vector<int>{4, 5, 6, 7}));
+    UndoStackActivate("Other");
+    UndoGroupRedo();
+    EXPECT_EQ(g_groupByProperty, "New");
+    EXPECT_EQ(g_clusterCount, 3);
+    EXPECT_EQ(g_objGroup[5], 2);
 }
 
 // Undoing every step of a random edit sequence gives back the state before
@@ -754,13 +791,15 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
         }
         ClusterClass* s1 = NewGroup(true, "S1");
         ClusterClass* s2 = NewGroup(true, "S2");
-        s1->AddSubCluster(G(0), false, false);
-        s1->AddSubCluster(G(1), false, false);
-        s2->AddSubCluster(G(2), false, false);
-        s1->AddSubCluster(s2, false, false);
+        // Path columns as nesting writes them.
+        s1->AddSubCluster(G(0), true, false);
+        s1->AddSubCluster(G(1), true, false);
+        s2->AddSubCluster(G(2), true, false);
+        s1->AddSubCluster(s2, true, false);
         for (int obj : {20, 21}) {
-            s2->AddObject(obj, false, false, -1);
             g_objGroup[obj] = s2->id;
+            s2->AddObject(obj, true, false, -1);
+            g_objAttribs[size_t(obj)][g_groupByProperty] = "S2";
         }
         for (int obj = 0; obj < 30; obj += 3) g_objAttribs[size_t(obj)]["P"] = QString::number(obj);
         Mark();
@@ -789,8 +828,7 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
                 case 1:
                     ClusterNew(ProjectRand() % 3 == 0, true, true);
                     break;
-                // New names only: releasing a nested group can give it the full
-                // name of another group, which no name lookup tells apart.
+                // New names (clashing names: ClusterUniqueNames.RandomEditsKeepFullNamesUnique).
                 case 2:
                     if (g) g->SetName(QString("N %1").arg(step), true);
                     break;
