@@ -193,6 +193,7 @@ private:
     void WriteMembersName();
     void PlaceImpl(const Vec3f& pos, bool journal, bool markParent, bool evenFixed, bool evenIfEqual);
     void StartDragging();
+    void StopFollowing();
     void LogMove() const;
 };
 
