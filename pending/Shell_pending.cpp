@@ -22,6 +22,13 @@ void MainComboBoxPropSetList(const QStringList& names, int count)
     PENDING_STUB(QString("%1 %2").arg(names.join(",")).arg(count));
 }
 void GroupTreeClose() { PENDING_STUB(); }
+void GroupTreeSelectGroup(int group) { PENDING_STUB(QString::number(group)); }
+void MainGraphsSelectObject(int obj) { PENDING_STUB(QString::number(obj)); }
+void MainGraphsDeselectObject(int obj) { PENDING_STUB(QString::number(obj)); }
+void MainClusterByComboSelect(const QString& text) { PENDING_STUB(text); }
+void MainSearchComboSelect(const QString& text) { PENDING_STUB(text); }
+void MainSplitterClose() { PENDING_STUB(); }
+void MainClusterPlotOff() { PENDING_STUB(); }
 
 void MainSetGroupSlider(const QStringList& names, const QList<int>& ids)
 {

@@ -1,10 +1,12 @@
 #include <QApplication>
 
+#include "opengl/TextRenderer.h"
 #include "sirelmain/SirelMain.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    FreeTypeCheckStartup();
     QCoreApplication::setOrganizationName("Quindrel");
     QCoreApplication::setApplicationName("Veldra");
     QCoreApplication::setApplicationVersion("1.25");

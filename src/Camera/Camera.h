@@ -19,3 +19,5 @@ extern CameraState g_camera;
 
 // Scales the camera about the origin; false when refused.
 bool CameraScale(float factor);
+// Flies (or, instant, jumps) to above the object's cell keeping the height.
+void CameraGoToObject(int obj, bool instant);

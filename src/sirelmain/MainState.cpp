@@ -1,3 +1,7 @@
 #include "sirelmain/MainState.h"
 
 QString g_destGroupProperty;
+QString g_destGroupName;
+QString g_destGroupLabel;
+QString g_sortProperty;
+int g_sortDescending = 0;

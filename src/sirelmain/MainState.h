@@ -30,5 +30,23 @@ void MainApplyPrefsToUi();
 // Hands the ordered group names and their ids to the scene's group slider.
 void MainSetGroupSlider(const QStringList& names, const QList<int>& ids);
 
-// The property that a move into the chosen destination group writes.
+// Tell every open plot window that the object was selected / deselected.
+void MainGraphsSelectObject(int obj);
+void MainGraphsDeselectObject(int obj);
+// Select the text in the grouping / search-property combo without reacting.
+void MainClusterByComboSelect(const QString& text);
+void MainSearchComboSelect(const QString& text);
+// Ends the split view mode and unchecks its action.
+void MainSplitterClose();
+// Clears g_clusterPlotOn and unchecks its action when the group plot layout is on.
+void MainClusterPlotOff();
+
+// The destination group chosen in the destination chooser: the property a
+// destination move writes, the value written and the floating label's text.
 extern QString g_destGroupProperty;
+extern QString g_destGroupName;
+extern QString g_destGroupLabel;
+// The slot sort of the sort commands, reapplied after every regrouping;
+// empty: no sort.
+extern QString g_sortProperty;
+extern int g_sortDescending;

@@ -11,6 +11,7 @@
 
 #include "PendingLog.h"
 #include "sirelmain/ModalScript.h"
+#include "support/GlTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
+    // CTest passes the GL tests only the platform; the rest is set here.
+    GlTestEnvironment();
     QTemporaryDir settingsDir;
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toUtf8());
     QApplication app(argc, argv);
