@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <iostream>
+
 #include "Camera/Camera.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Coloring/ColoredDispOptions.h"
@@ -47,6 +49,8 @@ struct ProgramState {
     QString groupByProperty, baseGroupProp;
     QStringList builtinColumns, tagProperties;
     QMap<QString, QStringList> tagSlots;
+    std::streambuf* cerrBuffer = nullptr;
+    std::streambuf* coutBuffer = nullptr;
 };
 
 ProgramState& Saved()
@@ -82,6 +86,8 @@ void ProgramStateTake()
     s.builtinColumns = g_builtinColumns;
     s.tagProperties = g_tagProperties;
     s.tagSlots = g_tagSlots;
+    s.cerrBuffer = std::cerr.rdbuf();
+    s.coutBuffer = std::cout.rdbuf();
 }
 
 void ProgramStateRestore()
@@ -98,6 +104,12 @@ void ProgramStateRestore()
     UndoRemoveStacks();
 
     const ProgramState& s = Saved();
+    // Trace lines go to the standard error stream: a stream left diverted or
+    // failed would swallow the next test's lines.
+    std::cerr.rdbuf(s.cerrBuffer);
+    std::cout.rdbuf(s.coutBuffer);
+    std::cerr.clear();
+    std::cout.clear();
     g_dOptions = s.dOptions;
     g_opt = s.options;
     g_colorOpts = s.colorOpts;
