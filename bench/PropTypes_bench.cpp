@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include "BenchSupport.h"
+#include "support/FullTableDistance.h"
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
@@ -140,22 +141,7 @@ void BM_LongTextsFullTable(benchmark::State& state)
     std::sort(texts.begin(), texts.end());
     for (auto _ : state) {
         long long position = 0;
-        for (int t = 1; t < texts.size(); ++t) {
-            const QString& a = texts[t - 1];
-            const QString& b = texts[t];
-            std::vector<int> row(size_t(b.size() + 1));
-            for (int j = 0; j <= b.size(); ++j) row[size_t(j)] = j;
-            for (int i = 1; i <= a.size(); ++i) {
-                int diagonal = row[0];
-                row[0] = i;
-                for (int j = 1; j <= b.size(); ++j) {
-                    const int above = row[size_t(j)];
-                    row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] != b[j - 1])});
-                    diagonal = above;
-                }
-            }
-            position += row[size_t(b.size())];
-        }
+        for (int t = 1; t < texts.size(); ++t) position += FullTableDistance(texts[t - 1], texts[t]);
         benchmark::DoNotOptimize(position);
     }
 }

@@ -18,6 +18,7 @@
 #include "PropListClass/PropList.h"
 #include "Object/ObjectProps.h"
 #include "PropListClass/PropTypes.h"
+#include "support/FullTableDistance.h"
 #include "support/TestSupport.h"
 #include "molspecific/PgHooks.h"
 #include "platform/Platform.h"
@@ -599,21 +600,6 @@ TEST(PropTypes, RealSdFieldsTypeAsTheOracleDoes)
 
 TEST(PropTypes, LevenshteinDistanceAgreesWithTheTable)
 {
-    // Plain dynamic programme over the whole table, as a reference.
-    const auto reference = [](const QString& a, const QString& b) {
-        std::vector<int> row(size_t(b.size() + 1));
-        for (int j = 0; j <= b.size(); ++j) row[size_t(j)] = j;
-        for (int i = 1; i <= a.size(); ++i) {
-            int diagonal = row[0];
-            row[0] = i;
-            for (int j = 1; j <= b.size(); ++j) {
-                const int above = row[size_t(j)];
-                row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] != b[j - 1])});
-                diagonal = above;
-            }
-        }
-        return row[size_t(b.size())];
-    };
     ProjectSrand(99);
     const QString alphabet = QString("CNO()=[]@+-123ab") + QChar(0xE9) + QChar(0x4E2D);
     // Lengths past one and several 64-row blocks; texts close to each other
@@ -632,6 +618,6 @@ TEST(PropTypes, LevenshteinDistanceAgreesWithTheTable)
                 b.insert(ProjectRand() % (b.size() + 1), alphabet[ProjectRand() % letters]);
             for (int k = 0; k < lb % 7 && !b.isEmpty(); ++k) b[ProjectRand() % b.size()] = alphabet[ProjectRand() % letters];
         }
-        ASSERT_EQ(LevenshteinDistance(a, b), reference(a, b)) << a.toStdString() << " / " << b.toStdString();
+        ASSERT_EQ(LevenshteinDistance(a, b), FullTableDistance(a, b)) << a.toStdString() << " / " << b.toStdString();
     }
 }
