@@ -43,18 +43,18 @@ int PendingCallCount(const char* function)
 QStringList PendingCalls() { return Calls(); }
 void PendingCallsClear() { Calls().clear(); }
 
-void PendingSetResult(const char* function, double value) { Results()[QString::fromUtf8(function)] = value; }
-
-double PendingResult(const char* function, double neutral)
-{
-    return Results().value(QString::fromUtf8(function), neutral);
-}
-
 void PendingReset()
 {
     Calls().clear();
     Results().clear();
     Actions().clear();
+}
+
+void PendingSetResult(const char* function, double value) { Results()[QString::fromUtf8(function)] = value; }
+
+double PendingResult(const char* function, double neutral)
+{
+    return Results().value(QString::fromUtf8(function), neutral);
 }
 
 void PendingSetAction(const char* function, std::function<void(const QString& args)> action)

@@ -186,7 +186,10 @@ public:
     // The group's own colour: shown unless the group is done, and what "not
     // done" gives back; the inner group takes it too.
     void SetColour(const float rgba[4]);
-    void SetHidden(bool hide, bool journal);
+    // spread false: the group's own flag, its inner group and its objects
+    // only, no step of its own (the undo and redo of its step: the flags the
+    // edit changed around it have steps of their own).
+    void SetHidden(bool hide, bool journal, bool spread = true);
     // Inverts the selection of every member of the group tree.
     void InvertSelection();
     // Recomputes the boxes; a hidden group shrinks to its title.
@@ -209,6 +212,7 @@ private:
     void WriteMembersName();
     void PlaceImpl(const Vec3f& pos, bool journal, bool markParent, bool evenFixed, bool evenIfEqual);
     void StartDragging();
+    void StopFollowing();
     void LogMove() const;
 };
 

@@ -187,6 +187,18 @@ void ReplaceGroup(ClusterClass* old, ClusterClass* replacement)
     ClusterNameIndexRefile(replacement);
 }
 
+// The "group move" step of a merge.  A group dropped on its target ends its
+// drag first (steps of its own, the last maybe an animation to where it
+// settles), and a merge without a drag (replayed, or from a command) steps
+// from where the group stands: never from the no-position triple.
+void PushMoveBeforeMerge(ClusterClass* g)
+{
+    ClusterDragEnd(g);
+    const Vec3f resting = g->animating ? g->animTo : g->position;
+    UndoPushClusterMove(QString(), g, g->dragStartPos == kNoPosition ? resting : g->dragStartPos, resting);
+    g->dragStartPos = kNoPosition;
+}
+
 void ObjectNestFromDataImpl(int object, bool* nested)
 {
     if (object < 0 || object >= g_objCount || size_t(object) >= g_objAttribs.size() || !g_objGroup) {
@@ -474,7 +486,10 @@ int ClusterMerge(int i, int j)
         return -1;
     }
     UndoMacroBegin(QCoreApplication::translate("", "merge group"));
-    auto finish = [](int result) {
+    // However it ends, the drop is over for the group dropped: the caller
+    // goes on with the group it went into.
+    auto finish = [g](int result) {
+        ClusterDragEnd(g);
         RebuildTree();
         UndoMacroEnd();
         return result;
@@ -506,7 +521,7 @@ int ClusterMerge(int i, int j)
         const bool ownSub = g->isSuper && std::find(g->subGroups.begin(), g->subGroups.end(), target) != g->subGroups.end();
         // A group cannot go inside its own descendants either.
         if (target != g->parent && !ownSub && !target->IsDescendantOf(g)) {
-            UndoPushClusterMove(QString(), g, g->dragStartPos, g->position);
+            PushMoveBeforeMerge(g);
             if (g->parent) g->parent->RemoveSubCluster(g, true);
             target->AddSubCluster(g, true, true);
         } else {
@@ -546,7 +561,7 @@ int ClusterMerge(int i, int j)
         }
         result = j;
     }
-    UndoPushClusterMove(QString(), g, g->dragStartPos, g->position);
+    PushMoveBeforeMerge(g);
     return finish(result);
 }
 

@@ -95,26 +95,45 @@ void HideWhere(bool withSelection)
 
 // ---------------------------------------------------------------- hiding
 
-void ClusterClass::SetHidden(bool hide, bool journal)
+void ClusterClass::SetHidden(bool hide, bool journal, bool spread)
 {
+    if (!spread) {
+        // The undo and redo of one "hide group" step: every other flag the
+        // edit changed has a step of its own.
+        hidden = hide;
+        if (!hide) SetInView(true);
+        ClusterClass* cells = isSuper ? innerGroup : this;
+        if (cells) {
+            if (cells != this) cells->hidden = hide;
+            if (hide) cells->DeselectMembers();
+            cells->SetObjectsHidden(hide);
+        }
+        if (parent) parent->MarkChangedUp();
+        MarkMoved(true);
+        g_camera.viewChanged = true;
+        g_needRedraw = true;
+        return;
+    }
     if (!isSuper && hidden == hide) return;
     UndoMacroBegin(Tr("change group visibility state"));
     const bool flagChanged = hidden != hide;
     hidden = hide;
+    // Its own objects are deselected before a super group's step, so that
+    // undo selects them again once they are shown.
+    if (isSuper && hide && innerGroup) innerGroup->DeselectMembers();
+    if (isSuper && flagChanged && Registered(this)) UndoPushClusterHide(this, hide);
     if (!hide) SetInView(true);
     if (ClusterClass* p = parent) {
         if (!hide) {
             if (p->hidden) {
+                // The parent is shown by its flag, its sub-groups stay hidden.
                 p->hidden = false;
+                UndoPushClusterHide(p, false);
                 if (p->innerGroup) p->innerGroup->SetHidden(false, false);
             }
         } else if (p->isSuper && !p->hidden && AllSubGroupsHidden(p) &&
                    (!p->innerGroup || p->innerGroup->memberCount <= 0)) {
-            // Undoing this step shows the parent again through the rule
-            // above; a step of its own would show every sibling as well.
-            UndoRecordingOff();
             p->SetHidden(true, true);
-            UndoRecordingRestore();
         }
         p->MarkChangedUp();
     }
@@ -123,10 +142,7 @@ void ClusterClass::SetHidden(bool hide, bool journal)
             if (sub) sub->SetHidden(hide, false);
         if (innerGroup) {
             innerGroup->SetHidden(hide, false);
-            if (hide) {
-                innerGroup->DeselectMembers();
-                innerGroup->SetObjectsHidden(true);
-            }
+            if (hide) innerGroup->SetObjectsHidden(true);
         }
     } else {
         DeselectMembers();
@@ -134,8 +150,9 @@ void ClusterClass::SetHidden(bool hide, bool journal)
     }
     MarkMoved(true);
     if (journal) LogWrite(LOG_CLUSTER_HIDE, fullName, hide ? QStringLiteral("YES") : QStringLiteral("NO"));
-    // Last, so that undo shows the objects before it selects them again.
-    if (flagChanged && Registered(this)) UndoPushClusterHide(this, hide);
+    // A regular group's step comes last, so that undo shows the objects
+    // before it selects them again.
+    if (!isSuper && flagChanged && Registered(this)) UndoPushClusterHide(this, hide);
     g_camera.viewChanged = true;
     g_needRedraw = true;
     UndoMacroEnd();

@@ -9,16 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include "PendingLog.h"
 #include "sirelmain/ModalScript.h"
 #include "support/GlTestSupport.h"
-#include "support/TestGlobals.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-// What one test leaves in the shared state ends with it, so a whole binary
-// run in one process sees what one test per process sees.
-class GlobalsReset : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override { TestGlobalsReset(); }
+// Stub calls, results and actions belong to the test that made them (an
+// action capturing a test's locals must never run in a later test), and the
+// program's shared state goes back to what the first test found.
+class PendingResetListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { PendingReset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        ProgramStateRestore();
+        PendingReset();
+    }
 };
 
 }  // namespace
@@ -51,7 +58,7 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     ModalScript::Enable();
-    TestGlobalsKeepStart();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new GlobalsReset);
+    ProgramStateTake();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PendingResetListener);
     return RUN_ALL_TESTS();
 }

@@ -342,13 +342,16 @@ TEST(ObjectProps, LabelsShowTheColouringSlotProperty)
 
 TEST(ObjectProps, ViewTimeToProp)
 {
+    ObjectTableFree();  // as a fresh process has it
+    StartRecording();
     EXPECT_DOUBLE_EQ(ObjectViewTimeToProp(), -50000.45);
 
     g_objAttribs.assign(2, {});
     ObjectTableAlloc(2);
     g_objCount = 2;
     g_objViewTime = {1500.7f, 20.2f};
-    PendingCallsClear();
+    journaltest::OpenJournal();
+    StartRecording();
     EXPECT_DOUBLE_EQ(ObjectViewTimeToProp(), 74.0);
     EXPECT_EQ(g_objAttribs[0].value(" FocusTime"), "1500");
     EXPECT_EQ(g_objAttribs[1].value(" FocusTime"), "20");
