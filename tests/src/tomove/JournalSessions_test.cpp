@@ -57,6 +57,7 @@ protected:
     {
         ClusterDeleteAll();
         ObjectTableFree();
+        MolStoreClear(1);
         const int records = SDFileCount(DataFile());
         ASSERT_GT(records, 0);
         g_objAttribs.assign(size_t(records), {});
@@ -69,6 +70,7 @@ protected:
     // A new session: the journal's header and the grouping, recording off.
     void OpenNew()
     {
+        MolStoreClear(1);  // the table's allocation drops the store's slots
         Start(0, kProperty);
         ReadObjects();
         g_clusterCount = 0;
