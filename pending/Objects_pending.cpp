@@ -46,3 +46,8 @@ int ObjectRecluster(const QString& property, int flags)
     return int(PendingResult(__func__, 0));
 }
 
+
+// Sort and bin settings of the regrouping, plain state until it is built.
+QString g_sortProperty;
+int g_sortDescending = 0;
+double g_groupBinSize = 0;

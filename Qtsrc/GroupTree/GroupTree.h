@@ -3,6 +3,8 @@
 
 // Hides and deletes the dock with its view and model and unchecks its action.
 void GroupTreeClose();
+// Makes the group's row current; an invalid index selects no row.
+void GroupTreeSelectGroup(int group);
 
 // The tree's view.  Group operations call MouseEntered after they change
 // groups; it rebuilds the tree when the tree is shown and does nothing otherwise.

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// Bin width for grouping by a numeric property; 0 disables merging.
+extern double g_groupBinSize;
+
 // Groups every object by the property's values (mode bits: 1 lay out,
 // 2 the stored layout first, 4 animate); makes the property's undo stack active.
 int ObjectRecluster(const QString& property, int flags);

@@ -1,3 +1,6 @@
 #include "sirelmain/MainState.h"
 
 QString g_destGroupProperty;
+QString g_destGroupName;
+QString g_destGroupLabel;
+int g_destGroup = -1;

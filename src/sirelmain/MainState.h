@@ -30,5 +30,34 @@ void MainApplyPrefsToUi();
 // Hands the ordered group names and their ids to the scene's group slider.
 void MainSetGroupSlider(const QStringList& names, const QList<int>& ids);
 
-// The property that a move into the chosen destination group writes.
+// The destination group chosen in the main window: the property a move into
+// it writes, the value written, the floating label's text, and its index.
 extern QString g_destGroupProperty;
+extern QString g_destGroupName;
+extern QString g_destGroupLabel;
+extern int g_destGroup;
+
+// Group lists of the destination and group-focus combos / of the destination combo.
+void GroupCombosRefresh();
+void DestinationComboRefresh();
+
+// The window's controls show a view's settings without reacting to them.
+void MainClusterByComboSelect(const QString& text);
+void MainPropertyComboSelect(const QString& text);
+void MainSortComboSelect(const QString& text);
+void MainSetSortArrow(bool descending);
+void MainSetBinText(double binWidth);
+void MainCheckGraph(bool graphOn, bool hideGraphs);
+void MainCheckClusterPlot(bool on);
+void MainCheck3D(bool on);
+void MainCheckPad(bool on);
+void MainCheckMiniMap(bool on);
+void MainCheckInfos(bool on);
+void MainCheckToggleColored(bool on);
+void MainCheckColoredProperties(bool on);
+void MainCheckToggleFilter(bool on);
+void MainCheckObjectViewTime(bool on);
+
+// A 2D RGBA texture of the picture made through the scene's GL widget; 0
+// when the picture cannot be loaded.
+unsigned LoadTexture(const QString& path);

@@ -576,16 +576,27 @@ TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
     UndoPushChangeCell("a", "b", QModelIndex());
     g_clusterPlotOn = false;
     g_sceneBoundsValid = true;
-    for (int k = 0; k < 5; ++k) UndoGroupUndo();
+    const CameraState camera = g_camera;
+    g_camera = CameraState();
+    g_camera.center = Vec3f(10, -4, 0);
+    QString printed = Captured([] {
+        for (int k = 0; k < 5; ++k) UndoGroupUndo();
+    });
     EXPECT_FALSE(g_sceneBoundsValid);
+    EXPECT_EQ(printed, "eye 0.00 0.00 100.00 center 5.00 -2.00\n");
     g_clusterPlotOn = true;
-    for (int k = 0; k < 5; ++k) UndoGroupRedo();
+    printed = Captured([] {
+        for (int k = 0; k < 5; ++k) UndoGroupRedo();
+    });
     g_clusterPlotOn = false;
-    EXPECT_EQ(CallsOf({"ClusterClass::Set", "ObjectRecluster", "CameraScale", "ClusterPlotAxesScale"}),
-              (QStringList{"CameraScale(0.5)", "ObjectRecluster(Old 7)",
-                           "ClusterClass::SetHidden(\\S\\Sub false false)", "ClusterClass::SetDone(\\G false false)",
-                           "ClusterClass::SetDone(\\G true false)", "ClusterClass::SetHidden(\\S\\Sub true false)",
-                           "ObjectRecluster(New 7)", "CameraScale(2)", "ClusterPlotAxesScale(2)"}));
+    EXPECT_EQ(printed, "eye 0.00 0.00 200.00 center 10.00 -4.00\n");
+    EXPECT_TRUE(Vec3AlmostEqual(g_camera.eye, Vec3f(0, 0, 200)));
+    g_camera = camera;
+    EXPECT_EQ(CallsOf({"ClusterClass::Set", "ObjectRecluster", "ClusterPlotAxesScale"}),
+              (QStringList{"ObjectRecluster(Old 7)", "ClusterClass::SetHidden(\\S\\Sub false false)",
+                           "ClusterClass::SetDone(\\G false false)", "ClusterClass::SetDone(\\G true false)",
+                           "ClusterClass::SetHidden(\\S\\Sub true false)", "ObjectRecluster(New 7)",
+                           "ClusterPlotAxesScale(2)"}));
     EXPECT_TRUE(OtherRecords().isEmpty());
 }
 
