@@ -126,4 +126,55 @@ BENCHMARK(BM_ClusterPacking)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// "Reorganize groups fixed": 100 fixed groups of 20..120 units scattered
+// over 8,000 x 8,000 units (a free-space grid of about 4,000^2 half units)
+// and 400 others of 1..8 cells to fill the holes and surround the block.
+void BM_ClusterPackingFixed(benchmark::State& state)
+{
+    bench::SilenceTraces();
+    g_camera.aspect = 1;
+    g_packRandomOrder = false;
+    g_dOptions.noAnim = true;
+    g_dOptions.displayHidden = false;
+    g_groupPlotOn = false;
+    g_undoRecording = true;
+    const int fixedCount = int(state.range(0));
+    const float spread = float(state.range(1));
+    const int others = 400;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClusterDeleteAll();
+        g_clusterCount = 0;
+        ProjectSrand(20240612);
+        int total = 0;
+        for (int i = 0; i < fixedCount + others; ++i) {
+            const bool fixed = i < fixedCount;
+            const float w = fixed ? float(20 + ProjectRand() % 101) : float(ProjectRand() % 8) * g_cellWidth;
+            const float h = fixed ? float(20 + ProjectRand() % 101) : float(ProjectRand() % 8) * g_cellHeight;
+            auto* g = new ClusterClass(i, false);
+            g_clusters->push_back(g);
+            g->SetFullName(QString("G%1").arg(i), false);
+            g->slotArea = g->contentBox = Box3f(-w, -h, 0, 0, 0, 0);
+            g->titleBox = Box3f();
+            g->memberCount = 1;
+            g->position = fixed ? Vec3f(-float(ProjectRand() % 32768) / 32768.0f * (spread - w),
+                                        -float(ProjectRand() % 32768) / 32768.0f * (spread - h), 0)
+                                : Vec3f(1e5f + float(i), 0, 0);
+            g->fixed = fixed;
+            total += int(w * h / (g_cellWidth * g_cellHeight)) + 1;
+            ++g_clusterCount;
+        }
+        g_objCount = total;
+        UndoRemoveStacks();
+        UndoStackActivate(QStringLiteral("Cluster"));
+        state.ResumeTiming();
+        ClusterPackingFixed();
+    }
+    UndoRemoveStacks();
+    g_objCount = 0;
+    g_dOptions.noAnim = false;
+    ClusterDeleteAll();
+}
+BENCHMARK(BM_ClusterPackingFixed)->Args({100, 8000})->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace

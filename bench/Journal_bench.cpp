@@ -1,6 +1,6 @@
-// Writing "OBJ_PROP" records through LogWrite3 (field encoding and one flush
-// per line included) against writing the same encoded lines with one QFile
-// write and flush per line.  The journal should cost at most 1.5x the plain
+// Writing "OBJ_PROP" records through LogWrite3 (field encoding and each
+// record handed to the system as it is written included) against writing the
+// same encoded lines with one QFile write and flush per line.  The journal should cost at most 1.5x the plain
 // writes, and 1,000,000 records at most 11x 100,000.
 #include <benchmark/benchmark.h>
 

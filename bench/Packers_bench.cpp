@@ -80,7 +80,14 @@ void BM_PackTreeGrow(benchmark::State& state)
         benchmark::DoNotOptimize(PackTreeGrow(sizes, result, 1.6f, randomOrder, false));
     }
 }
-BENCHMARK(BM_PackTreeGrow)->Args({250, 0})->Args({250, 1})->Args({2000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackTreeGrow)
+    ->Args({250, 0})
+    ->Args({250, 1})
+    ->Args({2000, 0})
+    ->Args({20000, 0})
+    ->Args({2000, 1})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PackTreeFixed(benchmark::State& state)
 {
@@ -108,6 +115,11 @@ void BM_FindFreeSpace(benchmark::State& state)
     for (auto _ : state) found = FindFreeSpace(boxes).size();
     state.counters["rects"] = double(found);
 }
-BENCHMARK(BM_FindFreeSpace)->Args({2, 400})->Args({8, 400})->Args({40, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindFreeSpace)
+    ->Args({2, 400})
+    ->Args({8, 400})
+    ->Args({40, 1000})
+    ->Args({300, 3800})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

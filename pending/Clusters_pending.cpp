@@ -2,6 +2,7 @@
 #include "PendingLog.h"
 
 #include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterLayout.h"
 #include "Cluster/ClusterPlotLayout.h"
 #include "tomove/JournalCompaction.h"
 #include "tomove/JournalReplay.h"
@@ -34,3 +35,16 @@ void ClusterClass::SetHidden(bool hide, bool journal)
 }
 
 void ClusterPlotAxesScale(float factor) { PENDING_STUB(QString::number(double(factor))); }
+
+// ---- called by the regrouping
+
+void ClusterSaveLayout() { PENDING_STUB(); }
+
+// No layout files yet: the regrouping packs.
+bool ClusterLoadLayout()
+{
+    PENDING_STUB();
+    return PendingResult(__func__, 0) != 0;
+}
+
+void ClusterPlotRestore() { PENDING_STUB(); }

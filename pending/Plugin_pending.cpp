@@ -22,6 +22,8 @@ void ObjGenList(int obj, const float colour[4])
 
 void Pg_RemoveFingerprintFile() { PENDING_STUB(); }
 
+void Pg_GroupingChanged(const QString& property, int mode) { PENDING_STUB(QString("%1 %2").arg(property).arg(mode)); }
+
 void WorkerThreadsAbort() { PENDING_STUB(); }
 void WorkerThreadsWait() { PENDING_STUB(); }
 

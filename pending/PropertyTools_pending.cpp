@@ -1,6 +1,7 @@
 // Stubs of the property tools.
 #include "PendingLog.h"
 
+#include "ClusterPropSelector/ClusterPropSelector.h"
 #include "Preferences/Options.h"
 #include "SheetFrame/SpreadSheet.h"
 
@@ -21,3 +22,51 @@ void SpreadSheetShowColumns(const QStringList& names)
     if (!g_spreadSheetOn) return;
     PENDING_STUB(names.join(","));
 }
+
+void SpreadSheetSelect(int obj)
+{
+    if (!g_spreadSheetOn) return;
+    PENDING_STUB(QString::number(obj));
+}
+
+void SpreadSheetDeSelect(int obj)
+{
+    if (!g_spreadSheetOn) return;
+    PENDING_STUB(QString::number(obj));
+}
+
+void SpreadSheetDeSelectAll()
+{
+    if (!g_spreadSheetOn) return;
+    PENDING_STUB();
+}
+
+void SpreadSheetSelectList(const std::vector<int>& objects)
+{
+    if (!g_spreadSheetOn) return;
+    QStringList texts;
+    for (int obj : objects) texts << QString::number(obj);
+    PENDING_STUB(texts.join(","));
+}
+
+void SpreadSheetMovetoRow(int obj)
+{
+    if (!g_spreadSheetOn) return;
+    PENDING_STUB(QString::number(obj));
+}
+
+// Without its form the chooser answers the current name; tests set the
+// chosen name through the scripted answer's fill.
+ClusterPropSelector::ClusterPropSelector(const QStringList& names, const QStringList& disabled,
+                                         const QString& current, QWidget* parent)
+    : QDialog(parent), chosenName(current)
+{
+    PendingCall("ClusterPropSelector::ClusterPropSelector", names.join(",") + "|" + disabled.join(",") + "|" + current);
+}
+
+ClusterPropSelector::ClusterPropSelector(const QStringList& names, const QString& current, QWidget* parent)
+    : ClusterPropSelector(names, QStringList(), current, parent)
+{
+}
+
+ClusterPropSelector::~ClusterPropSelector() = default;

@@ -15,9 +15,21 @@
 void ParticlesClearAll()
 {
     PENDING_STUB();
-    // No emitter can exist before the particles are built.
+    for (ParticleEmitter* emitter : g_particleEmitters) delete emitter;
     g_particleEmitters.clear();
 }
+
+// Emitters without particles until the particles are built.
+ParticleEmitter::ParticleEmitter(int kind_, int object_) : kind(kind_), object(object_)
+{
+    PendingCall("ParticleEmitter::ParticleEmitter", QString("%1 %2").arg(kind).arg(object));
+}
+
+ParticleEmitter::~ParticleEmitter() = default;
+
+void ParticleEmitter::Clear() { PendingCall("ParticleEmitter::Clear", QString::number(object)); }
+
+void GroupPlotRelayout() { PENDING_STUB(); }
 
 void TmpWindowClear() { PENDING_STUB(); }
 

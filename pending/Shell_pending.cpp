@@ -23,6 +23,13 @@ void MainComboBoxPropSetList(const QStringList& names, int count)
     PENDING_STUB(QString("%1 %2").arg(names.join(",")).arg(count));
 }
 void GroupTreeClose() { PENDING_STUB(); }
+void GroupTreeSelectGroup(int group) { PENDING_STUB(QString::number(group)); }
+void MainGraphsSelectObject(int obj) { PENDING_STUB(QString::number(obj)); }
+void MainGraphsDeselectObject(int obj) { PENDING_STUB(QString::number(obj)); }
+void MainClusterByComboSelect(const QString& text) { PENDING_STUB(text); }
+void MainSearchComboSelect(const QString& text) { PENDING_STUB(text); }
+void MainSplitterClose() { PENDING_STUB(); }
+void MainClusterPlotOff() { PENDING_STUB(); }
 
 void MainSetGroupSlider(const QStringList& names, const QList<int>& ids)
 {
@@ -33,13 +40,11 @@ void MainSetGroupSlider(const QStringList& names, const QList<int>& ids)
 
 void myTreeView::MouseEntered() { PendingCall("myTreeView::MouseEntered"); }
 
-void GroupTreeSelectGroup(int group) { PENDING_STUB(QString::number(group)); }
 void GroupCombosRefresh() { PENDING_STUB(); }
 void DestinationComboRefresh() { PENDING_STUB(); }
 
 static QString OnOff(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
 
-void MainClusterByComboSelect(const QString& text) { PENDING_STUB(text); }
 void MainPropertyComboSelect(const QString& text) { PENDING_STUB(text); }
 void MainSortComboSelect(const QString& text) { PENDING_STUB(text); }
 void MainSetSortArrow(bool descending) { PENDING_STUB(OnOff(descending)); }

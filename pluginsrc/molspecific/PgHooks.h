@@ -47,6 +47,10 @@ void ObjMinimizeStep();
 // are loaded.
 void Pg_InitDefaults();
 
+// Called first by every regrouping: drops the per-group scaffold lists when
+// they were built for another grouping property.
+void Pg_GroupingChanged(const QString& property, int mode);
+
 // Small hooks of the core.
 int Pg_EventHook(QEvent* event);      // scene input; 0: the scene handles it
 int Pg_LogObjectIndex(int obj);       // journal object index -> current index

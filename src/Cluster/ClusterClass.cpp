@@ -543,13 +543,15 @@ int ClusterClass::AddSubCluster(ClusterClass* sub, bool setObjectLevels, bool jo
     }
     sub->parentId = id;
     sub->parent = this;
+    const QString oldShort = sub->shortName;
+    const QString oldFull = sub->fullName;
     SetLevel(sub, level + 1, setObjectLevels);
     if (memberCount < 0) g_clusterListDirty = true;
     memberCount = int(subGroups.size());
     titleDirty = true;
     countsDirty = true;
     contentChanged = true;
-    UndoPushClusterAddCluster(sub, this);
+    UndoPushClusterAddCluster(sub, this, oldShort, oldFull);
     MarkChangedUp();
     return 0;
 }
@@ -561,6 +563,8 @@ int ClusterClass::RemoveSubCluster(ClusterClass* sub, bool journal)
     if (it != subGroups.end()) {
         MarkDataSetModified();
         if (journal) LogWrite(LOG_CLUSTER_MERGE, QStringLiteral(">OUT<"), sub->fullName);
+        const QString oldShort = sub->shortName;
+        const QString oldFull = sub->fullName;
         sub->parentId = -1;
         sub->parent = nullptr;
         SetLevel(sub, 0, true);
@@ -578,7 +582,7 @@ int ClusterClass::RemoveSubCluster(ClusterClass* sub, bool journal)
             changed = true;
             MarkChangedUp();
         }
-        UndoPushClusterRemoveCluster(sub, this);
+        UndoPushClusterRemoveCluster(sub, this, oldShort, oldFull);
     }
     titleDirty = true;
     countsDirty = true;
@@ -815,10 +819,30 @@ void ClusterClass::RebuildFullName()
     fullName = parentFullName + separator + shortName;
 }
 
+// The parent full name the group gets with that short name: the shared-name
+// case of the default grouping decides it.
+QString ClusterClass::ParentNameWith(const QString& name) const
+{
+    if (!parent) return parentFullName;
+    if (SharedNamesApply() && name == parent->shortName) return parent->parentFullName;
+    return parent->fullName;
+}
+
+// The members' grouping property (a super group's: its inner group's) takes the name.
+void ClusterClass::WriteMembersName()
+{
+    const ClusterClass* cells = isSuper ? innerGroup : this;
+    if (!cells || cells->memberCount <= 0) return;
+    for (int object : cells->slotObject)
+        if (ValidObject(object)) ObjectSetClusterAttrib(object, id, false);
+}
+
 void ClusterClass::SetName(const QString& name, bool journal)
 {
     const QString old = fullName;
-    shortName = ClusterUniqueNameFor(this, name);
+    // Checked against the key the name ends up under, so that a super
+    // sub-group named after its parent never takes the parent's full name.
+    shortName = ClusterUniqueNameFor(this, name, [this](const QString& c) { return ParentNameWith(c); });
     RebuildFullName();
     ClusterNameIndexRefile(this);
 
@@ -832,15 +856,12 @@ void ClusterClass::SetName(const QString& name, bool journal)
             if (sub) SetLevel(sub, level + 1, true);
         if (innerGroup) {
             const bool members = innerGroup->memberCount > 0;
-            if (members)
-                for (int object : innerGroup->slotObject)
-                    if (ValidObject(object)) ObjectSetClusterAttrib(object, id, false);
+            WriteMembersName();
             // The inner group's names follow the super group's in every grouping.
             SetLevel(innerGroup, level + 1, members);
         }
     } else {
-        for (int object : slotObject)
-            if (ValidObject(object)) ObjectSetClusterAttrib(object, id, false);
+        WriteMembersName();
     }
     if (journal) LogWrite(LOG_CLUSTER_RENAME, old, fullName);
     UndoPushClusterRename(old, this);
@@ -855,6 +876,21 @@ void ClusterClass::SetFullName(const QString& path, bool journal)
         if (!parts[i].isEmpty()) parentPath += g_clusterNameSeparator + parts[i];
     parentFullName = parentPath;
     SetName(parts.isEmpty() ? QString() : parts.last(), journal);
+}
+
+void ClusterClass::RestoreShortName(const QString& name, const QString& oldFullName)
+{
+    if (name.isNull() || name == shortName) return;
+    shortName = name;
+    // The old full name tells the nesting rules whether it shared its parent's.
+    fullName = oldFullName;
+    if (innerGroup) {
+        innerGroup->shortName = name;
+        innerGroup->fullName = oldFullName;
+    }
+    SetLevel(this, level, true);
+    WriteMembersName();
+    titleDirty = true;
 }
 
 void ClusterClass::SetLevel(ClusterClass* group, int level, bool objects)
@@ -885,10 +921,29 @@ void ClusterClass::SetLevelFrom(ClusterClass* group, int level, bool objects, co
             g->parentFullName = p->fullName;
             g->fullName = p->fullName + separator + g->shortName;
         }
+        // A group that lands beside one of its kind with its short name takes
+        // the suffix; its members' names and the path columns below follow.
+        bool renamed = false;
+        if (g->id >= 0) {
+            const QString assigned = g->parentFullName;
+            const QString wanted = g->shortName;
+            const QString unique = ClusterUniqueNameFor(g, wanted, [&](const QString& c) {
+                return c == wanted || !p ? assigned : p->fullName;
+            });
+            if (unique != wanted) {
+                g->shortName = unique;
+                g->parentFullName = p ? p->fullName : QString();
+                g->fullName = g->parentFullName + separator + unique;
+                if (g->innerGroup) g->innerGroup->shortName = unique;
+                g->WriteMembersName();
+                g->titleDirty = true;
+                renamed = true;
+            }
+        }
         ClusterNameIndexRefile(g);
         if (g->isSuper) {
             for (ClusterClass* sub : g->subGroups)
-                if (sub) SetLevelFrom(sub, lvl + 1, objects, oldName);
+                if (sub) SetLevelFrom(sub, lvl + 1, objects || renamed, oldName);
         } else if (objects) {
             const QString hash = PropNameHash(g->groupingProperty);
             for (int object : g->slotObject)

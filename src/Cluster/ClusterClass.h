@@ -137,6 +137,9 @@ public:
     void SetName(const QString& name, bool journal);
     void SetFullName(const QString& path, bool journal);
     static void SetLevel(ClusterClass* group, int level, bool objects);
+    // Gives back the short name a nesting or release changed: the full name
+    // follows the nesting rules and the members' grouping property the name.
+    void RestoreShortName(const QString& name, const QString& oldFullName);
     void BuildTitle();
 
     // Placement: the one way a group moves.  Place refuses fixed groups;
@@ -186,8 +189,11 @@ private:
     void PlaceSlotRow(int slot, int cols);
     void SetFirstObject(int object) const;
     void RebuildFullName();
+    QString ParentNameWith(const QString& name) const;
+    void WriteMembersName();
     void PlaceImpl(const Vec3f& pos, bool journal, bool markParent, bool evenFixed, bool evenIfEqual);
     void StartDragging();
+    void StopFollowing();
     void LogMove() const;
 };
 

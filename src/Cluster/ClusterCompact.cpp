@@ -9,6 +9,7 @@
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterPacking.h"
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GroupPlot/GroupPlot.h"
@@ -66,16 +67,7 @@ Box3f Footprint(const ClusterClass* g, bool withHandle, bool withPanel)
     return box;
 }
 
-// How far the title reaches beyond the frame on the left, in whole units.
-int LeftOverhang(const ClusterClass* g)
-{
-    const Box3f& frame = Frame(g);
-    if (frame.IsEmpty() || g->titleBox.IsEmpty()) return 0;
-    const double d = std::trunc(double(frame.minX) - double(g->titleBox.minX));
-    return d > 0 ? int(std::min(d, 1e9)) : 0;
-}
 
-float TitleHeight(const ClusterClass* g) { return g->titleBox.IsEmpty() ? 0.0f : g->titleBox.maxY - g->titleBox.minY; }
 // The top of the title above the position.
 float TitleTop(const ClusterClass* g) { return g->titleBox.IsEmpty() ? 0.0f : g->titleBox.maxY; }
 
@@ -202,14 +194,12 @@ void ClusterClass::CompactS(bool recursive)
         // A packing cell is 1/1.2 of a cell; the added 1 leaves some spacing.
         std::vector<int> sizes;
         std::vector<ClusterClass*> items;  // null: the inner group
-        std::vector<int> overhangs;
         if (innerMembers) {
             sizes.push_back(CellCount(std::trunc(double(innerBox.Width()) * 1.2 / g_cellWidth + 1),
                                       "ClusterClass::CompactS", -1));
             sizes.push_back(CellCount(std::trunc(double(innerBox.Height()) * 1.2 / g_cellHeight + 1),
                                       "ClusterClass::CompactS", -1));
             items.push_back(nullptr);
-            overhangs.push_back(0);
         }
         for (size_t k = 0; k < subGroups.size(); ++k) {
             ClusterClass* sub = subGroups[k];
@@ -224,7 +214,6 @@ void ClusterClass::CompactS(bool recursive)
             sizes.push_back(
                 CellCount(std::trunc(double(fp.Height()) * 1.2 / g_cellHeight + 1), "ClusterClass::CompactS", int(k)));
             items.push_back(sub);
-            overhangs.push_back(LeftOverhang(sub));
         }
 
         // Sorted order packs the same way every time: one try tells.
@@ -237,8 +226,9 @@ void ClusterClass::CompactS(bool recursive)
                 ClusterClass* sub = items[size_t(item)];
                 const float x = float(bin[r + 1]);
                 const float y = float(bin[r + 2]);
-                Vec3f target(position.x - ((x / 1.2f + 1) * g_cellWidth + float(overhangs[size_t(item)])),
-                             position.y - ((y / 1.2f + 0.5f) * g_cellHeight + TitleTop(sub)),
+                const PackReach reach = ClusterPackReach(sub, true);
+                Vec3f target(position.x - ((x / 1.2f + 1) * g_cellWidth + reach.right),
+                             position.y - ((y / 1.2f + 0.5f) * g_cellHeight + reach.top),
                              g_camera.depthUnit * sub->depthOffset);
                 if (g_groupPlotOn && !sub->isSuper) {
                     const Vec3f a = GroupPlotPanelAnchor(sub->id);
@@ -324,8 +314,10 @@ bool ClusterClass::CompactSFixed()
             const float sx = rect.Width() - fp.Width();
             const float sy = rect.Height() - fp.Height();
             if (!(g_cellWidth < sx && sx < 2 * g_cellWidth && g_cellHeight < sy && sy < 2 * g_cellHeight)) continue;
+            // Centred: the footprint's corner, not the position, goes half the slack in.
+            const PackReach reach = ClusterPackReach(sub, false);
             sub->AnimateStart(sub->position,
-                              Vec3f(rect.maxX - sx * 0.5f, rect.maxY - TitleHeight(sub) - sy * 0.5f,
+                              Vec3f(rect.maxX - sx * 0.5f - reach.right, rect.maxY - sy * 0.5f - reach.top,
                                     g_camera.depthUnit * sub->depthOffset),
                               true);
             used[r] = true;
@@ -352,7 +344,6 @@ void ClusterClass::PackIntoHole(const Box3f& rect, std::vector<bool>& placed)
 {
     std::vector<int> sizes;
     std::vector<size_t> items;  // sub-group positions
-    std::vector<int> overhangs;
     for (size_t k = 0; k < subGroups.size() && k < placed.size(); ++k) {
         const ClusterClass* sub = subGroups[k];
         if (placed[k] || !sub || sub->memberCount < 0 || sub->hidden) continue;
@@ -361,7 +352,6 @@ void ClusterClass::PackIntoHole(const Box3f& rect, std::vector<bool>& placed)
         sizes.push_back(CellCount(RoundAway(double(fp.Width()) / g_cellWidth) + 1, nullptr, 0));
         sizes.push_back(CellCount(RoundAway(double(fp.Height()) / g_cellHeight) + 1, nullptr, 0));
         items.push_back(k);
-        overhangs.push_back(LeftOverhang(sub));
     }
     if (items.empty()) return;
 
@@ -376,8 +366,9 @@ void ClusterClass::PackIntoHole(const Box3f& rect, std::vector<bool>& placed)
         if (item < 0 || size_t(item) >= items.size()) continue;
         const size_t k = items[size_t(item)];
         ClusterClass* sub = subGroups[k];
-        const Vec3f target(rect.maxX - (float(bin[r + 1]) * g_cellWidth + float(overhangs[size_t(item)])),
-                           rect.maxY - float(bin[r + 2]) * g_cellHeight - TitleHeight(sub),
+        const PackReach reach = ClusterPackReach(sub, false);
+        const Vec3f target(rect.maxX - (float(bin[r + 1]) * g_cellWidth + reach.right),
+                           rect.maxY - float(bin[r + 2]) * g_cellHeight - reach.top,
                            g_camera.depthUnit * sub->depthOffset);
         sub->AnimateStart(sub->position, target, true);
         placed[k] = true;
@@ -389,7 +380,6 @@ void ClusterClass::compactRest(const Box3f& block, const std::vector<bool>& plac
     // The block goes first, so it keeps the corner; its own groups stay put.
     std::vector<int> sizes;
     std::vector<ClusterClass*> items;  // null: the block
-    std::vector<int> overhangs;
     const bool hasBlock = !block.IsEmpty();
     if (hasBlock) {
         sizes.push_back(
@@ -397,7 +387,6 @@ void ClusterClass::compactRest(const Box3f& block, const std::vector<bool>& plac
         sizes.push_back(
             CellCount(std::trunc(double(block.Height()) / g_cellHeight + 1), "ClusterClass::compactRest", -1));
         items.push_back(nullptr);
-        overhangs.push_back(0);
     }
     for (size_t k = 0; k < subGroups.size(); ++k) {
         ClusterClass* sub = subGroups[k];
@@ -409,7 +398,6 @@ void ClusterClass::compactRest(const Box3f& block, const std::vector<bool>& plac
         sizes.push_back(
             CellCount(RoundAway(double(fp.Height()) / g_cellHeight) + 1, "ClusterClass::compactRest", int(k)));
         items.push_back(sub);
-        overhangs.push_back(LeftOverhang(sub));
     }
 
     // The tree packer ignores the size; random order gives a new packing per
@@ -431,10 +419,10 @@ void ClusterClass::compactRest(const Box3f& block, const std::vector<bool>& plac
         const int item = bin[r];
         if (item < 0 || size_t(item) >= items.size() || !items[size_t(item)]) continue;
         ClusterClass* sub = items[size_t(item)];
-        const Vec3f target(
-            position.x - (float(bin[r + 1]) * g_cellWidth + float(overhangs[size_t(item)])) - cellWidth,
-            position.y - float(bin[r + 2]) * g_cellHeight - TitleHeight(sub) - 0.5f * cellHeight,
-            position.z + g_camera.depthUnit * sub->depthOffset);
+        const PackReach reach = ClusterPackReach(sub, false);
+        const Vec3f target(position.x - (float(bin[r + 1]) * g_cellWidth + reach.right) - cellWidth,
+                           position.y - float(bin[r + 2]) * g_cellHeight - reach.top - 0.5f * cellHeight,
+                           position.z + g_camera.depthUnit * sub->depthOffset);
         sub->AnimateStart(sub->position, target, true);
     }
 }

@@ -2,6 +2,8 @@
 // registry: short names are unique per kind and parent full name.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class ClusterClass;
@@ -9,5 +11,9 @@ class ClusterClass;
 // name, or name + "_" + the smallest free n, among the other groups of the
 // registry with the group's kind and parent full name (deleted ones included).
 QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name);
+// The same where the parent full name depends on the name tried: parentOf
+// gives the one the group ends up with under that short name.
+QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name,
+                             const std::function<QString(const QString&)>& parentOf);
 // Files the group under its present kind, parent full name and short name.
 void ClusterNameIndexRefile(const ClusterClass* group);

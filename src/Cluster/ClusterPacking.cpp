@@ -88,12 +88,6 @@ int CheckedCells(float extent, float cell, const char* function, int id)
     return int(v);
 }
 
-// How far the title reaches beyond the content box on the left; never from an empty box.
-int LeftOverhang(const ClusterClass* g)
-{
-    if (g->contentBox.IsEmpty() || g->titleBox.IsEmpty()) return 0;
-    return std::max(0, SafeTrunc(double(g->contentBox.minX) - double(g->titleBox.minX)));
-}
 
 float TitleHeight(const ClusterClass* g) { return g->titleBox.IsEmpty() ? 0.0f : g->titleBox.Height(); }
 
@@ -111,9 +105,10 @@ Vec3f PanelShifted(const ClusterClass* g, Vec3f target)
 }
 
 // Target of a group packed at cell (x, y), relative to the corner `at`.
-Vec3f CellTarget(const ClusterClass* g, int x, int y, int overhang, float atX, float atY)
+Vec3f CellTarget(const ClusterClass* g, int x, int y, float atX, float atY)
 {
-    const Vec3f t(atX - (float(x) * g_cellWidth + float(overhang)), atY - float(y) * g_cellHeight - TitleHeight(g),
+    const PackReach reach = ClusterPackReach(g, false);
+    const Vec3f t(atX - (float(x) * g_cellWidth + reach.right), atY - float(y) * g_cellHeight - reach.top,
                   PackDepth(g));
     return PanelShifted(g, t);
 }
@@ -169,7 +164,6 @@ bool HiddenGroupsToStack()
 struct PackInput {
     std::vector<int> sizes;      // w0, h0, w1, h1, ...
     std::vector<int> ids;        // group id per item, -1 for a block
-    std::vector<int> overhangs;  // left overhang per item
 };
 
 PackInput CollectCandidates(const std::vector<bool>* placed, const char* checkedBy)
@@ -196,7 +190,6 @@ PackInput CollectCandidates(const std::vector<bool>* placed, const char* checked
         in.sizes.push_back(w);
         in.sizes.push_back(h);
         in.ids.push_back(id);
-        in.overhangs.push_back(LeftOverhang(g));
     }
     return in;
 }
@@ -298,6 +291,22 @@ void FreeRectSearch(const std::vector<int>& sizes, float aspect, int s0, Bins& r
 
 }  // namespace
 
+PackReach ClusterPackReach(const ClusterClass* g, bool withHandle)
+{
+    const Box3f& frame = g->isSuper ? g->slotArea : g->contentBox;
+    PackReach reach;
+    for (const Box3f* box : {&frame, withHandle ? &g->handleBox : nullptr}) {
+        if (!box || box->IsEmpty()) continue;
+        reach.right = std::max(reach.right, box->maxX);
+        reach.top = std::max(reach.top, box->maxY);
+    }
+    if (!g->titleBox.IsEmpty()) {
+        reach.top = std::max(reach.top, g->titleBox.maxY);
+        if (!frame.IsEmpty()) reach.right += float(std::max(0, SafeTrunc(double(frame.minX) - double(g->titleBox.minX))));
+    }
+    return reach;
+}
+
 void ClusterPacking(int /*unused*/)
 {
     g_clusterPlotOn = false;
@@ -327,7 +336,7 @@ void ClusterPacking(int /*unused*/)
         for (size_t r = 0; r + 3 < bin.size(); r += 4) {
             const size_t item = size_t(bin[r]);
             ClusterClass* g = GroupAt(in.ids[item]);
-            const Vec3f target = CellTarget(g, bin[r + 1], bin[r + 2], in.overhangs[item], 0, 0);
+            const Vec3f target = CellTarget(g, bin[r + 1], bin[r + 2], 0, 0);
             MoveTo(g, target);
             boxes.push_back(TargetContentBox(g, target));
         }
@@ -399,7 +408,9 @@ void ClusterPackingFixed()
             const float sx = r.Width() - f.Width();
             const float sy = r.Height() - f.Height();
             if (!(g_cellWidth < sx && sx < 2 * g_cellWidth && g_cellHeight < sy && sy < 2 * g_cellHeight)) continue;
-            const Vec3f target(r.maxX - sx * 0.5f, r.maxY - TitleHeight(g) - sy * 0.5f, PackDepth(g));
+            // Centred: the footprint's corner, not the position, goes half the slack in.
+            const PackReach reach = ClusterPackReach(g, false);
+            const Vec3f target(r.maxX - sx * 0.5f - reach.right, r.maxY - sy * 0.5f - reach.top, PackDepth(g));
             MoveTo(g, PanelShifted(g, target));
             used[k] = true;
             placed[size_t(id)] = true;
@@ -436,8 +447,7 @@ void ClusterPackIntoHole(const Box3f& rect, std::vector<bool>& placed)
         const size_t item = size_t(bin[r]);
         const int id = in.ids[item];
         ClusterClass* g = GroupAt(id);
-        g->AnimateStart(g->position, CellTarget(g, bin[r + 1], bin[r + 2], in.overhangs[item], rect.maxX, rect.maxY),
-                        true);
+        g->AnimateStart(g->position, CellTarget(g, bin[r + 1], bin[r + 2], rect.maxX, rect.maxY), true);
         placed[size_t(id)] = true;
     }
 }
@@ -456,7 +466,6 @@ void ClusterPackingRest(const Box3f& block, std::vector<bool>& placed)
     in.sizes.push_back(blockCells(block.Width(), g_cellWidth));
     in.sizes.push_back(blockCells(block.Height(), g_cellHeight));
     in.ids.push_back(-1);
-    in.overhangs.push_back(0);
 
     const float aspect = PackSaneAspect(g_camera.aspect);
     const int s0 = int(std::sqrt(double(std::max(g_objCount, 0))));
@@ -480,7 +489,7 @@ void ClusterPackingRest(const Box3f& block, std::vector<bool>& placed)
                 continue;
             }
             ClusterClass* g = GroupAt(id);
-            const Vec3f target = CellTarget(g, bin[r + 1], bin[r + 2], in.overhangs[item], 0, 0);
+            const Vec3f target = CellTarget(g, bin[r + 1], bin[r + 2], 0, 0);
             MoveTo(g, target);
             boxes[size_t(id)] = TargetContentBox(g, target);
         }
@@ -539,7 +548,7 @@ void ClusterPackingSorted(int key)
     if (g_groupPlotOn) GroupPlotRestorePanels();
 
     struct Item {
-        int fw = 0, fh = 0, overhang = 0, titleHeight = 0;
+        int fw = 0, fh = 0, right = 0, top = 0;  // footprint size, its reach from the position
     };
     std::vector<Item> items(static_cast<size_t>(n));
     QMultiMap<QString, int> keyed;
@@ -577,8 +586,9 @@ void ClusterPackingSorted(int key)
         Item& it = items[size_t(id)];
         it.fw = SafeTrunc(double(f.maxX) - double(f.minX));
         it.fh = SafeTrunc(double(f.maxY) - double(f.minY));
-        it.overhang = LeftOverhang(g);
-        it.titleHeight = SafeTrunc(TitleHeight(g));
+        const PackReach reach = ClusterPackReach(g, false);
+        it.right = SafeTrunc(reach.right);
+        it.top = SafeTrunc(reach.top);
     }
     if (keyed.isEmpty()) return;
 
@@ -631,8 +641,8 @@ void ClusterPackingSorted(int key)
         const int row = rowOf(k);
         const int cx = SafeTrunc((colW[size_t(col)] - it.fw) * 0.5);
         const int cy = SafeTrunc((rowH[size_t(row)] - it.fh) * 0.5);
-        const Vec3f target(float(colX[size_t(col)] + cx + it.fw - it.overhang - colX[size_t(c - 1)] - ox),
-                           float(rowY[size_t(row)] + cy + it.fh - it.titleHeight - rowY[size_t(t)] - oy),
+        const Vec3f target(float(colX[size_t(col)] + cx + it.fw - it.right - colX[size_t(c - 1)] - ox),
+                           float(rowY[size_t(row)] + cy + it.fh - it.top - rowY[size_t(t)] - oy),
                            g->depthOffset);
         g->AnimateStart(g->position, target, true);
         boxes.push_back(TargetContentBox(g, target));

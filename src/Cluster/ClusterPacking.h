@@ -9,6 +9,8 @@
 
 #include "Math3D/Box3f.h"
 
+class ClusterClass;
+
 // Packs every shown top-level group.  The argument is not used.
 void ClusterPacking(int unused);
 // Packs around the fixed groups, which keep their places relative to each other.
@@ -26,6 +28,18 @@ void ClusterPackIntoHole(const Box3f& rect, std::vector<bool>& placed);
 // Puts the hidden top-level groups in a column of titles one cell left of the
 // leftmost box (x = 0 when there is none), when hidden groups are displayed.
 void ClusterStackHiddenGroups(const std::vector<Box3f>& boxes);
+
+// How far a group's footprint reaches right of and above its position: its
+// title and frame, and its handle when asked (a plot panel is placed apart).
+// The title reaches as far right as it overhangs the frame on the left,
+// counted in whole units.  Packing puts this corner of a group on the corner
+// of the cells it was given, so the footprint stays inside them in either
+// look: the black-and-white frame has margins beyond the position.
+struct PackReach {
+    float right = 0;
+    float top = 0;
+};
+PackReach ClusterPackReach(const ClusterClass* g, bool withHandle);
 
 // What the last ClusterPacking or ClusterPackingRest did: packer runs, the
 // start size s it settled on, and whether the free-rectangle packer ran.

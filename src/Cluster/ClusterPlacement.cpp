@@ -151,6 +151,9 @@ void ClusterClass::AnimateStart(const Vec3f& from, const Vec3f& to, bool journal
         Place(to, journal, true);
         return;
     }
+    // Where the group was to come to rest: its sub-groups keep their places
+    // relative to that.
+    const Vec3f resting = animating ? animTo : position;
     animStartTick = g_tickNow;
     animFrom = from;
     animTo = to;
@@ -160,8 +163,13 @@ void ClusterClass::AnimateStart(const Vec3f& from, const Vec3f& to, bool journal
     if (isSuper) {
         for (ClusterClass* sub : subGroups) {
             if (!sub || sub->fixed) continue;
-            const Vec3f offset = sub->position - position;
-            sub->AnimateStart(from + offset, to + offset, false);
+            // A sub-group's own move that has started is carried along, not
+            // dropped: it ends where that move ends, shifted with this group,
+            // and is journalled as it was to be.
+            const bool ownMove = sub->animating && sub->animJournal;
+            const Vec3f end = (sub->animating ? sub->animTo : sub->position) - resting;
+            sub->AnimateStart(from + (sub->position - position), to + end, false);
+            if (ownMove && sub->animating) sub->animJournal = true;
         }
     }
     dragStartPos = kNoPosition;
@@ -308,6 +316,7 @@ void ClusterClass::DragEnd(bool resetDepth, bool journal)
     if (isSuper && g_innerDragGroup) {
         if (innerGroup) innerGroup->DragEnd(false, false);
         g_innerDragGroup = nullptr;
+        dragStartPos = kNoPosition;  // the group itself stayed
         return;
     }
     dragging = false;
@@ -315,10 +324,41 @@ void ClusterClass::DragEnd(bool resetDepth, bool journal)
     Vec3f pos = position;
     if (resetDepth) pos.z = g_camera.depthUnit * depthOffset;
     Place(pos, journal, true);
-    if (!isSuper) return;
-    // Hidden sub-groups were started too: none may stay flagged as dragged.
-    for (ClusterClass* sub : subGroups)
-        if (sub) sub->DragEnd(false, false);
+    // Dropped where it was dragged to, nothing was placed: the drag is still
+    // one step, from where it started.  No start is left behind for a later
+    // placement to take as its own.
+    if (dragStartPos != kNoPosition) {
+        if (!Vec3AlmostEqual(dragStartPos, position)) {
+            if (journal) LogMove();
+            UndoPushClusterMove(QStringLiteral("place oldpos"), this, dragStartPos, position);
+        }
+        dragStartPos = kNoPosition;
+    }
+    if (isSuper) StopFollowing();
+}
+
+// The sub-groups followed this group's drag: its step moves them back, so
+// their drags end without a step or a start of their own.  Hidden ones were
+// started too: none may stay flagged as dragged.
+void ClusterClass::StopFollowing()
+{
+    for (ClusterClass* sub : subGroups) {
+        if (!sub) continue;
+        sub->dragging = false;
+        sub->titleDirty = true;
+        sub->dragStartPos = kNoPosition;
+        if (sub->isSuper) sub->StopFollowing();
+    }
+}
+
+void ClusterDragEnd(ClusterClass* g)
+{
+    if (!g || !g->dragging) return;
+    g->DragEnd(!g_dOptions.mode3D && g_dOptions.dragClusterInPlane, true);
+    // Lifted off the plane: it settles on its level under the mouse, a step of its own.
+    if (!g_dOptions.dragClusterInPlane)
+        g->AnimateStart(g->position, Vec3f(g_mouseWorld.x, g_mouseWorld.y, g_camera.depthUnit * g->depthOffset),
+                        true);
 }
 
 void ClustDragDrop()
@@ -331,10 +371,14 @@ void ClustDragDrop()
         ClustDrag = -1;
         return;
     }
-    g->DragEnd(!g_dOptions.mode3D && g_dOptions.dragClusterInPlane, true);
-    if (!g_dOptions.dragClusterInPlane)
-        g->AnimateStart(g->position, Vec3f(g_mouseWorld.x, g_mouseWorld.y, g_camera.depthUnit * g->depthOffset),
-                        false);
+    // A merge may have ended the drag already (the group dropped is then the
+    // one it went into); room is made around it all the same.
+    if (g->dragging || (g->isSuper && g_innerDragGroup == g)) {
+        if (g_innerDragGroup == g)
+            g->DragEnd(false, true);
+        else
+            ClusterDragEnd(g);
+    }
     DoMakeRoom(i, 1, 10);
     ClustDrag = -1;
 }

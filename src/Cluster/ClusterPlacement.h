@@ -30,6 +30,10 @@ void ClusterLogPosition(int i);
 int ClustDragStart(int i);
 // Ends the drag of ClustDrag: drops it, lets the neighbours make room.
 void ClustDragDrop();
+// Ends the drag of group g as a drop does (nothing when it is not dragged):
+// the drag is one undo step and a journal record; lifted off the plane, the
+// group then settles on its level under the mouse.
+void ClusterDragEnd(ClusterClass* g);
 
 // The scene box, recomputed when the cache is not valid; the empty box when
 // there is no visible top-level group.

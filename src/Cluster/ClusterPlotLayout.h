@@ -3,3 +3,5 @@
 
 // Scales the length and the origin of both axes by factor.
 void ClusterPlotAxesScale(float factor);
+// Puts every group back where it stood, and hidden as it was, when the plot was made.
+void ClusterPlotRestore();

@@ -187,6 +187,18 @@ void ReplaceGroup(ClusterClass* old, ClusterClass* replacement)
     ClusterNameIndexRefile(replacement);
 }
 
+// The "group move" step of a merge.  A group dropped on its target ends its
+// drag first (steps of its own, the last maybe an animation to where it
+// settles), and a merge without a drag (replayed, or from a command) steps
+// from where the group stands: never from the no-position triple.
+void PushMoveBeforeMerge(ClusterClass* g)
+{
+    ClusterDragEnd(g);
+    const Vec3f resting = g->animating ? g->animTo : g->position;
+    UndoPushClusterMove(QString(), g, g->dragStartPos == kNoPosition ? resting : g->dragStartPos, resting);
+    g->dragStartPos = kNoPosition;
+}
+
 void ObjectNestFromDataImpl(int object, bool* nested)
 {
     if (object < 0 || object >= g_objCount || size_t(object) >= g_objAttribs.size() || !g_objGroup) {
@@ -213,15 +225,24 @@ void ObjectNestFromDataImpl(int object, bool* nested)
 
 QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name)
 {
+    if (!group) return name;
+    const QString parent = group->parentFullName;
+    return ClusterUniqueNameFor(group, name, [&parent](const QString&) { return parent; });
+}
+
+QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name,
+                             const std::function<QString(const QString&)>& parentOf)
+{
     if (!group || group->id < 0 || !g_clusters) return name;
     IndexSync();
-    auto taken = [group](const QString& candidate) {
-        auto it = s_names.ids.constFind(NameKey{group->isSuper, group->parentFullName, candidate});
+    auto taken = [group, &parentOf](const QString& candidate) {
+        const QString parent = parentOf(candidate);
+        auto it = s_names.ids.constFind(NameKey{group->isSuper, parent, candidate});
         if (it == s_names.ids.constEnd()) return false;
         for (int id : *it) {
             if (id == group->id) continue;
             const ClusterClass* other = Group(id);
-            if (other && other->isSuper == group->isSuper && other->parentFullName == group->parentFullName &&
+            if (other && other->isSuper == group->isSuper && other->parentFullName == parent &&
                 other->shortName == candidate)
                 return true;
         }
@@ -465,7 +486,10 @@ int ClusterMerge(int i, int j)
         return -1;
     }
     UndoMacroBegin(QCoreApplication::translate("", "merge group"));
-    auto finish = [](int result) {
+    // However it ends, the drop is over for the group dropped: the caller
+    // goes on with the group it went into.
+    auto finish = [g](int result) {
+        ClusterDragEnd(g);
         RebuildTree();
         UndoMacroEnd();
         return result;
@@ -497,7 +521,7 @@ int ClusterMerge(int i, int j)
         const bool ownSub = g->isSuper && std::find(g->subGroups.begin(), g->subGroups.end(), target) != g->subGroups.end();
         // A group cannot go inside its own descendants either.
         if (target != g->parent && !ownSub && !target->IsDescendantOf(g)) {
-            UndoPushClusterMove(QString(), g, g->dragStartPos, g->position);
+            PushMoveBeforeMerge(g);
             if (g->parent) g->parent->RemoveSubCluster(g, true);
             target->AddSubCluster(g, true, true);
         } else {
@@ -537,7 +561,7 @@ int ClusterMerge(int i, int j)
         }
         result = j;
     }
-    UndoPushClusterMove(QString(), g, g->dragStartPos, g->position);
+    PushMoveBeforeMerge(g);
     return finish(result);
 }
 

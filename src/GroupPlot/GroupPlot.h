@@ -15,3 +15,5 @@ void GroupPlotFollowCluster(int group);
 Vec3f GroupPlotPanelAnchor(int group);
 // Finishes every running panel animation at once, so packing sees panels at rest.
 void GroupPlotRestorePanels();
+// Lays the panels out again after a regrouping; nothing while the plot is off.
+void GroupPlotRelayout();

@@ -125,10 +125,12 @@ void FreeSpaceSeedRects()
             g_freeRects.push_back(FreeBox{std::max(r0 - 1, 0), std::max(c0 - 1, 0), 0, std::min(re + 1, H - 1),
                                           std::min(ce + 1, W - 1), 0});
             const int32_t n = int32_t(g_freeRects.size());
-            for (int rr = r0; rr <= re; ++rr)
-                for (int cc = c0; cc <= ce; ++cc) g_freeGrid.At(rr, cc) = n;
+            for (int cc = c0; cc <= ce; ++cc)
+                for (int rr = r0; rr <= re; ++rr) g_freeGrid.At(rr, cc) = n;
+            // Cells only ever leave the free state, so every seed the scan
+            // has passed stays refused: it goes on in the seed's own column,
+            // below the rows the rectangle now covers there.
             r = re;
-            c = c0;
             continue;
         }
         if (++r >= H) {
@@ -284,8 +286,8 @@ std::vector<FloatBox> FindFreeSpace(const std::vector<FloatBox>& boxes)
     g_freeGrid.offY = offY;
     g_freeGrid.cells.assign(size_t(h * w), -1);
     for (const FreeBox& b : ints)
-        for (int x = b.x0; x <= b.x1; ++x)
-            for (int y = b.y0; y <= b.y1; ++y) g_freeGrid.At(x - offX, y - offY) = 0;
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x) g_freeGrid.At(x - offX, y - offY) = 0;
 
     FreeSpaceSeedRects();
     FreeSpaceResolveOverlaps();

@@ -33,13 +33,14 @@ float FreeBoxQuality(const FreeBox& b);
 
 // Occupancy grid: row r runs along x, column c along y; cell (r, c) stands
 // for the point (offX + r, offY + c).  -1 free, 0 occupied, n > 0 inside
-// free rectangle number n (list position + 1).
+// free rectangle number n (list position + 1).  Stored column by column, the
+// order in which the seed scan reads it.
 struct FreeSpaceGrid {
     int H = 0, W = 0, offX = 0, offY = 0;
     std::vector<int32_t> cells;
 
-    int32_t& At(int r, int c) { return cells[size_t(r) * size_t(W) + size_t(c)]; }
-    int32_t At(int r, int c) const { return cells[size_t(r) * size_t(W) + size_t(c)]; }
+    int32_t& At(int r, int c) { return cells[size_t(c) * size_t(H) + size_t(r)]; }
+    int32_t At(int r, int c) const { return cells[size_t(c) * size_t(H) + size_t(r)]; }
 };
 
 extern FreeSpaceGrid g_freeGrid;

@@ -5,11 +5,14 @@
 // and its statistics are process-wide: not reentrant, GUI thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "Packers/FreeSpace.h"
+
+constexpr int PACK_SUMMARY_SIZE = 8;
 
 // A rectangle of cells at (x, y); id -1 while free.
 struct PackItem {
@@ -17,13 +20,25 @@ struct PackItem {
 };
 
 // A node has either no child or two.  Children of a side-by-side split lie
-// along x (right is further along x), of a stacked split along y.
+// along x (right is further along x), of a stacked split along y; the node
+// keeps which, since a split by an item with a zero side leaves both children
+// at the same corner.
 struct PackNode {
-    PackItem rect;
     std::unique_ptr<PackNode> left;
     std::unique_ptr<PackNode> right;
-    int id = -1;        // the item's id once taken
-    bool used = false;  // a leaf holding an item
+    PackNode* parent = nullptr;
+    // Summary of the subtree, kept by the packers so a search skips subtrees
+    // where nothing can fit: sizes (w, h) such that every free leaf fits in
+    // one of them, at most PACK_SUMMARY_SIZE, by growing w and falling h;
+    // and the number of nodes with children.  (Read first by a search, so
+    // they come first.)
+    int freeCount = 0;
+    int innerCount = 0;
+    std::array<std::pair<int, int>, PACK_SUMMARY_SIZE> freeSizes;
+    PackItem rect;
+    int id = -1;           // the item's id once taken
+    bool used = false;     // a leaf holding an item
+    bool stacked = false;  // the children lie along y
 
     PackNode() = default;
     PackNode(const PackNode&) = delete;
@@ -36,6 +51,8 @@ extern PackNode g_packRoot;
 extern FloatBox g_packBounds;
 // (width, height) of the widest and of the tallest free leaf too small for
 // the item in the last failed insertion; (-1, -1) before each attempt.
+// PackTreeGrow, which grows from them, keeps them as a walk of the whole
+// tree finds them.
 extern std::pair<int, int> g_packWidestLeaf;
 extern std::pair<int, int> g_packTallestLeaf;
 // false: items sorted by area, children chosen by overlap with g_packBounds;
@@ -58,7 +75,8 @@ bool PackTreeGrow(const std::vector<int>& sizes, std::vector<std::vector<int>>& 
 bool PackTreeFixed(const std::vector<int>& sizes, std::vector<std::vector<int>>& result, int binW, int binH,
                    bool randomOrder);
 
-// The leaf rectangle that took the item, or null.
+// The leaf rectangle that took the item, or null.  Walks every node it
+// meets (the subtree summaries are neither read nor kept).
 PackItem* PackNodeInsert(PackNode* node, const PackItem& item);
 // Enlarges the subtree by dw and dh at its far edges; placed items stay put.
 void PackNodeGrow(PackNode* node, int dw, int dh);

@@ -85,9 +85,9 @@ QUndoStack* UndoStackActivate(const QString& property)
 // ---------------------------------------------------------------- push functions
 
 void UndoPushObjMove(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
-                     bool homeGroups)
+                     bool homeGroups, int sourceKind, int destKind)
 {
-    Push<cmd_obj_move>(sourceName, sourceSlot, destName, destSlot, obj, homeGroups);
+    Push<cmd_obj_move>(sourceName, sourceSlot, destName, destSlot, obj, homeGroups, sourceKind, destKind);
 }
 
 void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue, bool oldDefined)
@@ -162,16 +162,18 @@ void UndoPushRecluster(const QString& oldProperty, const QString& newProperty)
     Push<cmd_recluster>(oldProperty, newProperty);
 }
 
-void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent)
+void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent, const QString& oldShortName,
+                                  const QString& oldFullName)
 {
     if (!sub) return;
-    Push<cmd_cluster_removecluster>(sub->fullName, UndoGroupKind(sub), NameOf(parent));
+    Push<cmd_cluster_removecluster>(sub->fullName, UndoGroupKind(sub), NameOf(parent), oldShortName, oldFullName);
 }
 
-void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent)
+void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent, const QString& oldShortName,
+                               const QString& oldFullName)
 {
     if (!sub) return;
-    Push<cmd_cluster_addcluster>(sub->fullName, UndoGroupKind(sub), NameOf(parent));
+    Push<cmd_cluster_addcluster>(sub->fullName, UndoGroupKind(sub), NameOf(parent), oldShortName, oldFullName);
 }
 
 void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const QModelIndex& cell)

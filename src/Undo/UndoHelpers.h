@@ -31,8 +31,9 @@ QUndoStack* UndoStackActivate(const QString& property);
 // their full names.
 // homeGroups: the names are home groups of the base grouping (a move between
 // home groups while another grouping is shown), not groups of the shown one.
+// sourceKind, destKind: UndoGroupKind of the groups, -1 when unknown.
 void UndoPushObjMove(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
-                     bool homeGroups = false);
+                     bool homeGroups = false, int sourceKind = -1, int destKind = -1);
 // oldDefined: the object had the property before (its undo removes it otherwise).
 void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue,
                      bool oldDefined = true);
@@ -52,8 +53,12 @@ void UndoPushClusterCompact(ClusterClass* group, int oldLastSlot, int newLastSlo
                             const std::vector<int>& newSlots, const std::map<int, int>& newMap);
 void UndoPushHomothety(float factor);
 void UndoPushRecluster(const QString& oldProperty, const QString& newProperty);
-void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent);
-void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent);
+// oldShortName, oldFullName: the sub-group's names before the step, given back
+// by its undo when the step renamed the sub-group.
+void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent, const QString& oldShortName = QString(),
+                                  const QString& oldFullName = QString());
+void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent, const QString& oldShortName = QString(),
+                               const QString& oldFullName = QString());
 void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const QModelIndex& cell);
 
 // Begin and end of a several-step edit, paired in the same function.  The end

@@ -5,8 +5,13 @@
 #include "Cluster/ClusterClass.h"
 #include "Undo/UndoCommands.h"
 
-cmd_cluster_addcluster::cmd_cluster_addcluster(const QString& subName, int subKind, const QString& parentName)
-    : m_subName(subName), m_parentName(parentName), m_subKind(subKind)
+cmd_cluster_addcluster::cmd_cluster_addcluster(const QString& subName, int subKind, const QString& parentName,
+                                         const QString& oldShortName, const QString& oldFullName)
+    : m_subName(subName),
+      m_parentName(parentName),
+      m_oldShortName(oldShortName),
+      m_oldFullName(oldFullName),
+      m_subKind(subKind)
 {
     setText(QCoreApplication::translate("", "add group"));
 }
@@ -34,6 +39,7 @@ void cmd_cluster_addcluster::undo()
     ClusterClass* parent = nullptr;
     if (!Find(m_subName, sub, parent)) return;
     parent->RemoveSubCluster(sub, false);
+    sub->RestoreShortName(m_oldShortName, m_oldFullName);
     m_subOutside = sub->fullName;
 }
 

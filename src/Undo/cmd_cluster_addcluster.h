@@ -9,7 +9,10 @@ class ClusterClass;
 
 class cmd_cluster_addcluster : public UndoCommandBase {
 public:
-    cmd_cluster_addcluster(const QString& subName, int subKind, const QString& parentName);
+    // oldShortName, oldFullName: the sub-group's names before the step, given
+    // back by the undo when the step renamed it.
+    cmd_cluster_addcluster(const QString& subName, int subKind, const QString& parentName,
+                       const QString& oldShortName = QString(), const QString& oldFullName = QString());
     void undo() override;
     int id() const override;
 
@@ -22,5 +25,7 @@ private:
     QString m_subName;  // inside the parent
     QString m_parentName;
     QString m_subOutside;  // outside the parent, after an undo
+    QString m_oldShortName;
+    QString m_oldFullName;
     int m_subKind;         // 0 regular, 1 super
 };

@@ -5,8 +5,13 @@
 #include "Cluster/ClusterClass.h"
 #include "Undo/UndoCommands.h"
 
-cmd_cluster_removecluster::cmd_cluster_removecluster(const QString& subName, int subKind, const QString& parentName)
-    : m_subName(subName), m_parentName(parentName), m_subKind(subKind)
+cmd_cluster_removecluster::cmd_cluster_removecluster(const QString& subName, int subKind, const QString& parentName,
+                                         const QString& oldShortName, const QString& oldFullName)
+    : m_subName(subName),
+      m_parentName(parentName),
+      m_oldShortName(oldShortName),
+      m_oldFullName(oldFullName),
+      m_subKind(subKind)
 {
     setText(QCoreApplication::translate("", "remove group"));
 }
@@ -35,6 +40,7 @@ void cmd_cluster_removecluster::undo()
     if (!Find(m_subName, sub, parent)) return;
     // The release re-levelled the objects; they go back with the group.
     parent->AddSubCluster(sub, true, false);
+    sub->RestoreShortName(m_oldShortName, m_oldFullName);
     m_subInside = sub->fullName;
 }
 

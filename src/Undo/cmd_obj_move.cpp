@@ -51,13 +51,15 @@ void MoveInHome(int obj, ClusterClass* from, ClusterClass* to, int toIndex, int 
 }  // namespace
 
 cmd_obj_move::cmd_obj_move(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
-                           bool homeGroups)
+                           bool homeGroups, int sourceKind, int destKind)
     : m_sourceName(sourceName),
       m_sourceSlot(sourceSlot),
       m_destName(destName),
       m_destSlot(destSlot),
       m_obj(obj),
-      m_homeGroups(homeGroups)
+      m_homeGroups(homeGroups),
+      m_sourceKind(sourceKind),
+      m_destKind(destKind)
 {
     setText(QCoreApplication::translate("", "move object"));
 }
@@ -77,8 +79,8 @@ void cmd_obj_move::undo()
         MoveInHome(m_obj, dest, source, sourceIndex, m_sourceSlot, true);
         return;
     }
-    ClusterClass* source = UndoFindGroup(m_sourceName);
-    ClusterClass* dest = UndoFindGroup(m_destName);
+    ClusterClass* source = UndoFindGroup(m_sourceName, m_sourceKind);
+    ClusterClass* dest = UndoFindGroup(m_destName, m_destKind);
     if (!valid || !source || !dest || dest->SlotOfObject(m_obj) < 0) {
         UndoDiagnostic("cmd_obj_move cluster not found \n");
         return;
@@ -101,8 +103,8 @@ void cmd_obj_move::Reapply()
         MoveInHome(m_obj, source, dest, destIndex, m_destSlot, false);
         return;
     }
-    ClusterClass* source = UndoFindGroup(m_sourceName);
-    ClusterClass* dest = UndoFindGroup(m_destName);
+    ClusterClass* source = UndoFindGroup(m_sourceName, m_sourceKind);
+    ClusterClass* dest = UndoFindGroup(m_destName, m_destKind);
     if (!valid || !source || !dest || source->SlotOfObject(m_obj) < 0) {
         UndoDiagnostic("cmd_obj_move cluster not found \n");
         return;

@@ -1,7 +1,20 @@
 // Particle emitters attached to objects.
 #pragma once
 
-class ParticleEmitter;
+// A particle emitter attached to an object, started at its world position;
+// kind 4 marks the current object.
+class ParticleEmitter {
+public:
+    ParticleEmitter(int kind, int object);
+    ~ParticleEmitter();
+    ParticleEmitter(const ParticleEmitter&) = delete;
+    ParticleEmitter& operator=(const ParticleEmitter&) = delete;
+    // Removes the emitter's particles; called before it is deleted.
+    void Clear();
+
+    int kind;
+    int object;
+};
 
 // The ten particle textures (0 = not loaded); entry 6 is the star sprite.
 extern unsigned g_particleTextures[10];

@@ -30,19 +30,33 @@ void MainApplyPrefsToUi();
 // Hands the ordered group names and their ids to the scene's group slider.
 void MainSetGroupSlider(const QStringList& names, const QList<int>& ids);
 
-// The destination group chosen in the main window: the property a move into
-// it writes, the value written, the floating label's text, and its index.
+// Tell every open plot window that the object was selected / deselected.
+void MainGraphsSelectObject(int obj);
+void MainGraphsDeselectObject(int obj);
+// Select the text in the grouping / search-property combo without reacting.
+void MainClusterByComboSelect(const QString& text);
+void MainSearchComboSelect(const QString& text);
+// Ends the split view mode and unchecks its action.
+void MainSplitterClose();
+// Clears g_clusterPlotOn and unchecks its action when the group plot layout is on.
+void MainClusterPlotOff();
+
+// The destination group chosen in the destination chooser: the property a
+// destination move writes, the value written and the floating label's text.
 extern QString g_destGroupProperty;
 extern QString g_destGroupName;
 extern QString g_destGroupLabel;
-extern int g_destGroup;
+extern int g_destGroup;  // its index, -1 none
+// The slot sort of the sort commands, reapplied after every regrouping;
+// empty: no sort.
+extern QString g_sortProperty;
+extern int g_sortDescending;
 
 // Group lists of the destination and group-focus combos / of the destination combo.
 void GroupCombosRefresh();
 void DestinationComboRefresh();
 
 // The window's controls show a view's settings without reacting to them.
-void MainClusterByComboSelect(const QString& text);
 void MainPropertyComboSelect(const QString& text);
 void MainSortComboSelect(const QString& text);
 void MainSetSortArrow(bool descending);

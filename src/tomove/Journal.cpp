@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,20 +73,59 @@ void Attach()
     g_logOut.setCodec("UTF-8");
 }
 
-// Each field is one line of its own.
-inline void WriteField(const QString& field) { LogWriteLine(LogEscape(field)); }
+// The user has been told that the journal could not be written, and nothing
+// was written since.
+bool s_failureShown = false;
 
-bool StartRecord(int type)
+// Writes one whole unit (a record, a line, a piece of the header) and hands
+// it to the system at once: the file is open unbuffered.  A write that fails
+// part-way is cut back off the file, so the journal always ends with a whole
+// record and later records read back; the user is told once until writing
+// works again.  A journal that cannot even be cut back is closed, since
+// anything written after the half record would be misread.
+void WriteWhole(const QByteArray& bytes)
 {
-    if (g_logSuspended || !g_logFile.isOpen()) return false;
+    if (!g_logFile.isOpen() || bytes.isEmpty()) return;
+    const qint64 start = g_logFile.size();
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = g_logFile.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += n;
+    }
+    if (done == bytes.size()) {
+        s_failureShown = false;
+        return;
+    }
+    QString reason = g_logFile.errorString();
+    if (reason.isEmpty()) reason = QCoreApplication::translate("", "unknown error");
+    DEBUG_TRACE("journal write failed after %lld of %lld bytes: %s\n", static_cast<long long>(done),
+                static_cast<long long>(bytes.size()), reason.toUtf8().constData());
+    if (done > 0 && !g_logFile.resize(start)) {
+        DEBUG_TRACE("journal cannot be cut back to %lld bytes: closed\n", static_cast<long long>(start));
+        LogFileClose();
+    }
+    if (!s_failureShown) {
+        s_failureShown = true;
+        MainMessage(QCoreApplication::translate("", "The session journal could not be written: %1").arg(reason));
+    }
+}
+
+QByteArray Line(const QString& text) { return text.toUtf8() + '\n'; }
+
+// A record: its keyword and each field on a line of its own, written whole.
+void WriteRecord(int type, std::initializer_list<const QString*> fields)
+{
+    if (g_logSuspended || !g_logFile.isOpen()) return;
     // Start-up fills the list; a record is never lost for want of it.
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
     if (type < 0 || type >= g_logKeywords.size()) {
         DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
-        return false;
+        return;
     }
-    LogWriteLine(g_logKeywords[type]);
-    return true;
+    QByteArray record = Line(g_logKeywords[type]);
+    for (const QString* field : fields) record += Line(LogEscape(*field));
+    WriteWhole(record);
 }
 
 }  // namespace
@@ -118,7 +158,8 @@ int LogFileOpen(const QString& path)
     Pg_RemoveFingerprintFile();
 
     g_logFile.setFileName(path);
-    if (!g_logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    s_failureShown = false;
+    if (!g_logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered)) {
         MainMessage(QCoreApplication::translate("", "cannot open logfile LogFileOpen 0"));
         return 0;
     }
@@ -133,28 +174,24 @@ int LogFileClose()
         g_logOut.setDevice(nullptr);
         g_logFile.close();
     }
+    s_failureShown = false;
     return 0;
 }
 
 void LogFileDelete()
 {
-    if (g_logFileName.isEmpty() || !QFileInfo::exists(g_logFileName)) return;
+    if (g_logFileName.isEmpty()) return;
+    // Records written after the deletion would go to a file nobody sees.
+    if (g_logFile.isOpen() && QFileInfo(g_logFile.fileName()) == QFileInfo(g_logFileName)) LogFileClose();
+    if (!QFileInfo::exists(g_logFileName)) return;
     if (!QFile::remove(g_logFileName)) MainMessage(QCoreApplication::translate("", "Cannot delete old logfile"));
 }
 
-void LogWrite(int type, const QString& first, const QString& second)
-{
-    if (!StartRecord(type)) return;
-    WriteField(first);
-    WriteField(second);
-}
+void LogWrite(int type, const QString& first, const QString& second) { WriteRecord(type, {&first, &second}); }
 
 void LogWrite3(int type, const QString& first, const QString& second, const QString& third)
 {
-    if (!StartRecord(type)) return;
-    WriteField(first);
-    WriteField(second);
-    WriteField(third);
+    WriteRecord(type, {&first, &second, &third});
 }
 
 void LogPrintf(const char* format, ...)
@@ -165,23 +202,18 @@ void LogPrintf(const char* format, ...)
     const QByteArray text = FormatInCLocale(format, args);
     va_end(args);
     // Raw bytes, as they were formatted.
-    g_logOut.flush();
-    g_logFile.write(text);
-    g_logFile.flush();
+    WriteWhole(text);
 }
 
-void LogWriteLine(const QString& text)
-{
-    if (!g_logFile.isOpen()) return;
-    g_logOut << text << '\n';
-    g_logOut.flush();
-}
+void LogWriteLine(const QString& text) { WriteWhole(Line(text)); }
 
 void LogWriteHeader(const QStringList& files, const QString& groupingProperty)
 {
-    LogPrintf("%d\n", int(files.size()));
-    for (const QString& file : files) LogPrintf("%s\n", LogEscape(file).toLatin1().constData());
-    LogPrintf("%s\n", LogEscape(groupingProperty).toLatin1().constData());
+    // One piece: a header cut short would make the whole journal unreadable.
+    QByteArray header = QByteArray::number(files.size()) + '\n';
+    for (const QString& file : files) header += Line(LogEscape(file));
+    header += Line(LogEscape(groupingProperty));
+    WriteWhole(header);
 }
 
 QString LogEscape(const QString& text)

@@ -62,7 +62,7 @@ enum LogRecord {
 
 extern QFile g_logFile;            // open while a session is journalled
 extern QString g_logFileName;      // g_dataDir + "log.log", set by LogFileOpen
-extern QTextStream g_logOut;       // writes g_logFile
+extern QTextStream g_logOut;       // on g_logFile; the writers below bypass it
 extern QTextStream g_logIn;        // reads the journal during replay
 extern QStringList g_logKeywords;  // the 46 keywords; empty until LogKeywordsInit
 // The user-interface text "No_Info" (a group without a name).  The journal's
@@ -80,8 +80,15 @@ void LogKeywordsInit();
 // "*.layout" files of its directory and the fingerprint file first.
 int LogFileOpen(const QString& path);
 int LogFileClose();  // 0
-// Deletes the file at g_logFileName when it exists; a message when it cannot.
+// Deletes the file at g_logFileName when it exists, closing it first when it
+// is the open journal; a message when it cannot.
 void LogFileDelete();
+
+// Every writer below hands its text to the system whole and at once.  A
+// write that fails (a full disk, a file-size limit) is cut back off the file,
+// so the journal never ends in half a record; the user is told once
+// ("The session journal could not be written: <reason>") until a write works
+// again.
 
 // Records of the given type with two or three fields; nothing while
 // g_logSuspended is set or the journal is closed.

@@ -23,6 +23,7 @@ class Camera : public clustertest::Test {
 protected:
     void SetUp() override
     {
+        clustertest::Test::SetUp();
         Start(4);
         g_dOptions = DOptions();
         g_camVelX = g_camVelY = 0;

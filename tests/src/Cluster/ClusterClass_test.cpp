@@ -11,6 +11,7 @@
 #include "Cluster/ClusterPlacement.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
+#include "Object/ObjectSelection.h"
 #include "platform/Platform.h"
 
 using ::testing::HasSubstr;
@@ -719,9 +720,12 @@ TEST_F(ClusterQueries, MembersOfAGroupTree)
     EXPECT_EQ(a->filteredCount, 1);
 
     // Sub-groups recursively, not the inner group (its caller handles it).
-    PendingCallsClear();
+    g_objSelected[4] = 0;
+    for (int obj : {1, 3, 4, 5}) ObjectSelect(obj);
     s->DeselectMembers();
-    EXPECT_EQ(CallsOf({"ObjectDeselect"}), (QStringList{"ObjectDeselect(1)", "ObjectDeselect(3)", "ObjectDeselect(4)"}));
+    for (int obj : {1, 3, 4}) EXPECT_EQ(g_objSelected[obj], 0) << obj;
+    EXPECT_EQ(g_objSelected[5], 1);
+    EXPECT_EQ(g_selOrder, std::vector<int>{5});
     s->SetObjectsHidden(true);
     for (int obj : {1, 3, 4}) EXPECT_EQ(g_objHidden[obj], 1);
     EXPECT_EQ(g_objHidden[5], 0);

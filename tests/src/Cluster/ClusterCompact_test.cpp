@@ -661,6 +661,44 @@ TEST_F(ClusterSuperCompaction, BetweenTwoFixedSubGroupsSnugPlacesAndHolesComeFir
     }
 }
 
+// The super-group counterpart of fixed packing: a narrow sub-group with a
+// wide title in the snug place between F1 and F2, in both looks, never
+// reaches over a neighbour.
+TEST_F(ClusterSuperCompaction, SnugSubGroupsWithWideTitlesNeverOverlap)
+{
+    for (bool colour : {true, false}) {
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << (colour ? ", colour look" : ", black-and-white look"));
+            StartCompaction(30);
+            g_colorMode = colour;
+            g_dOptions.noGroupAnim = true;
+            ProjectSrand(seed);
+            ClusterClass* s = NewGroup(true, "S");
+            s->position = Vec3f(0, 0, 0);
+            s->PlaceInnerGroup();
+            ClusterClass* f1 = Regular("F1", Vec3f(-5, -25, 0.2f), {0, 1, 2, 3});
+            ClusterClass* f2 = Regular("F2", Vec3f(-75, -25, 0.2f), {4, 5, 6, 7});
+            // One column of two cells: 10 x 20 units under a title up to 36 wide.
+            ClusterClass* p = Regular("P", Vec3f(400, 400, 0.2f), {8, 9});
+            p->SetGrid(1, 1);
+            ClusterClass* r = Regular("R", Vec3f(-400, 400, 0.2f), {20, 21, 22});
+            for (ClusterClass* sub : {f1, f2, p, r}) s->AddSubCluster(sub, false, false);
+            SetTitle(f1, 20, 6);
+            SetTitle(f2, 20, 6);
+            SetTitle(p, float(28 + ProjectRand() % 9), float(3 + ProjectRand() % 5));
+            SetTitle(r, 30, 6);
+            f1->fixed = f2->fixed = true;
+            s->Compact(false, false);
+            const std::vector<ClusterClass*> subs = {f1, f2, p, r};
+            for (size_t a = 0; a < subs.size(); ++a)
+                for (size_t b = a + 1; b < subs.size(); ++b)
+                    EXPECT_FALSE(Overlap(Footprint(subs[a]), Footprint(subs[b])))
+                        << subs[a]->shortName.toStdString() << " " << subs[b]->shortName.toStdString();
+            ClusterDeleteAll();
+        }
+    }
+}
+
 TEST_F(ClusterSuperCompaction, RecursiveCompactionEmptiesTheHolesFirst)
 {
     StartCompaction(20);
@@ -727,9 +765,12 @@ TEST_F(ClusterSuperCompaction, HugeFootprintAndPlotPanels)
 
 TEST_F(ClusterSuperCompaction, RandomSubGroupSizesNeverOverlap)
 {
-    for (uint32_t seed = 1; seed <= 25; ++seed) {
-        SCOPED_TRACE(seed);
+    for (uint32_t trial = 0; trial < 50; ++trial) {
+        const uint32_t seed = 1 + trial % 25;
+        const bool colour = trial < 25;
+        SCOPED_TRACE(testing::Message() << "seed " << seed << (colour ? ", colour look" : ", black-and-white look"));
         StartCompaction(500);
+        g_colorMode = colour;
         ProjectSrand(seed);
         auto random = [](int from, int to) { return from + ProjectRand() % (to - from + 1); };
         ClusterClass* s = NewGroup(true, "S");

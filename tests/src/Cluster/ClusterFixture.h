@@ -14,10 +14,12 @@
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
+#include "GLDrawer/MouseKeyboard.h"
 #include "Object/ObjectTable.h"
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "Undo/UndoHelpers.h"
+#include "opengl/Picking.h"
 #include "support/JournalTestSupport.h"
 #include "tomove/Journal.h"
 
@@ -39,6 +41,7 @@ inline void Start(int n, const QString& property = QStringLiteral("Cluster"))
     g_clusterListDirty = false;
     g_objAttribs.assign(size_t(n), {});
     ObjectTableAlloc(n);
+    g_selOrder.clear();
     g_objCount = n;
     g_groupByProperty = property;
     g_baseGroupProp = property;
@@ -96,15 +99,42 @@ inline std::vector<int> Range(int from, int to)
 }
 
 // Frees what a test left in the registry, so a sanitizer run reports only
-// what the code itself loses.
+// what the code itself loses, closes the journal, removes the undo stacks
+// and puts back the options, camera and mouse state a test changes, so the
+// next test of the same process starts alike.
 class Test : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        m_options = g_dOptions;
+        m_camera = g_camera;
+        m_colorMode = g_colorMode;
+        m_packRandomOrder = g_packRandomOrder;
+        m_mouseWorld = g_mouseWorld;
+    }
     void TearDown() override
     {
         ClusterDeleteAll();
         ClusterDropHome();
         ObjectTableFree();
+        UndoRemoveStacks();
+        LogFileClose();
+        g_dOptions = m_options;
+        g_camera = m_camera;
+        g_colorMode = m_colorMode;
+        g_packRandomOrder = m_packRandomOrder;
+        g_mouseWorld = m_mouseWorld;
+        g_rootInnerCluster = nullptr;
+        g_innerDragGroup = nullptr;
+        ClustDrag = -1;
     }
+
+private:
+    DOptions m_options;
+    CameraState m_camera;
+    bool m_colorMode = true;
+    bool m_packRandomOrder = false;
+    Vec3f m_mouseWorld;
 };
 
 }  // namespace clustertest

@@ -102,14 +102,13 @@ QStringList Overlaps(const std::vector<ClusterClass*>& groups)
     return out;
 }
 
-int Overhang(const ClusterClass* g) { return std::max(0, int(g->contentBox.minX - g->titleBox.minX)); }
-
 // The cell (x, y) whose target the group stands on, or (-1, -1) when its
 // position is no packed target.
 std::pair<int, int> PackedCell(const ClusterClass* g)
 {
-    const float fx = -(g->position.x + float(Overhang(g))) / g_cellWidth;
-    const float fy = -(g->position.y + g->titleBox.Height()) / g_cellHeight;
+    const PackReach reach = ClusterPackReach(g, false);
+    const float fx = -(g->position.x + reach.right) / g_cellWidth;
+    const float fy = -(g->position.y + reach.top) / g_cellHeight;
     const int x = int(std::lround(fx));
     const int y = int(std::lround(fy));
     if (std::fabs(fx - float(x)) > 1e-3f || std::fabs(fy - float(y)) > 1e-3f || x < 0 || y < 0) return {-1, -1};
@@ -130,8 +129,18 @@ std::vector<Vec3f> Positions()
     return out;
 }
 
+// In the black-and-white look: the content box with the margins the grid
+// code gives a grid of that slot area.
+void LookMargins(ClusterClass* g)
+{
+    if (g_colorMode) return;
+    const float mx = -g->slotArea.minX * 0.041015625f / 0.91796875f;
+    const float my = -g->slotArea.minY * 0.041015625f / 0.91796875f;
+    g->contentBox = Box3f(g->slotArea.minX - mx, g->slotArea.minY - my, 0, mx, my, 0);
+}
+
 // n groups of random footprints (titles wider or narrower than the content)
-// at random places, drawn from the project generator.
+// at random places, drawn from the project generator, with the look's margins.
 void RandomGroups(int n, uint32_t seed, float maxSide = 120)
 {
     ProjectSrand(seed);
@@ -141,9 +150,12 @@ void RandomGroups(int n, uint32_t seed, float maxSide = 120)
         const float ch = 5 + unit() * (maxSide - 5);
         const float tw = unit() * 1.3f * maxSide;
         const float th = unit() * 8;
-        BoxGroup(QString("G%1").arg(i), cw, ch, tw, th, Vec3f(unit() * 4000 - 2000, unit() * 4000 - 2000, 0));
+        LookMargins(
+            BoxGroup(QString("G%1").arg(i), cw, ch, tw, th, Vec3f(unit() * 4000 - 2000, unit() * 4000 - 2000, 0)));
     }
 }
+
+const std::pair<bool, const char*> kLooks[] = {{true, "colour look"}, {false, "black-and-white look"}};
 
 }  // namespace
 
@@ -192,36 +204,48 @@ TEST_F(ClusterPackingTest, NoCandidateChangesNothing)
 // sorted order a second packing from other places gives the same layout.
 TEST_F(ClusterPackingTest, RandomGroupsNeverOverlap)
 {
-    for (int n : {1, 2, 3, 10, 57, 180, 249, 250, 251, 252, 300}) {
-        for (bool randomOrder : {false, true}) {
-            SCOPED_TRACE(QString("%1 groups, %2").arg(n).arg(randomOrder ? "random" : "sorted").toStdString());
-            StartPacking(n);
-            RandomGroups(n, uint32_t(n) * 7 + randomOrder);
-            // Few objects: the free-rectangle packer searches from a small bin.
-            g_objCount = n;
-            g_packRandomOrder = randomOrder;
-            ProjectSrand(99);
-            ClusterPacking(50);
-            EXPECT_EQ(g_clusterPackingStats.freeRects, n > 250);
-            Settle();
-            const std::vector<ClusterClass*> groups = AllGroups();
-            for (const ClusterClass* g : groups) {
-                EXPECT_FALSE(g->animating) << g->id;
-                EXPECT_NE(PackedCell(g).first, -1) << g->id << " at " << g->position.x << " " << g->position.y;
-                const Box3f f = WorldFootprint(g);
-                // Layouts grow from the origin towards negative x and y; a
-                // truncated overhang may reach less than a unit beyond.
-                EXPECT_LT(f.maxX, 1.0f) << g->id;
-                EXPECT_LE(f.maxY, 1e-3f) << g->id;
-            }
-            EXPECT_EQ(Overlaps(groups), QStringList());
-            if (randomOrder) continue;
+    for (const auto& look : kLooks) {
+        for (int n : {1, 2, 3, 10, 57, 180, 249, 250, 251, 252, 300}) {
+            for (bool randomOrder : {false, true}) {
+                SCOPED_TRACE(QString("%1 groups, %2, %3")
+                                 .arg(n)
+                                 .arg(randomOrder ? "random" : "sorted", look.second)
+                                 .toStdString());
+                StartPacking(n);
+                g_colorMode = look.first;
+                RandomGroups(n, uint32_t(n) * 7 + randomOrder);
+                // Few objects: the free-rectangle packer searches from a small bin.
+                g_objCount = n;
+                g_packRandomOrder = randomOrder;
+                ProjectSrand(99);
+                ClusterPacking(50);
+                EXPECT_EQ(g_clusterPackingStats.freeRects, n > 250);
+                Settle();
+                const std::vector<ClusterClass*> groups = AllGroups();
+                for (const ClusterClass* g : groups) {
+                    EXPECT_FALSE(g->animating) << g->id;
+                    const std::pair<int, int> cell = PackedCell(g);
+                    EXPECT_NE(cell.first, -1) << g->id << " at " << g->position.x << " " << g->position.y;
+                    // The footprint lies in the cells it was packed into, which
+                    // grow from the origin towards negative x and y; a truncated
+                    // overhang may reach less than a unit beyond.
+                    const Box3f f = WorldFootprint(g);
+                    const float right = -float(cell.first) * g_cellWidth;
+                    const float top = -float(cell.second) * g_cellHeight;
+                    EXPECT_LT(f.maxX, right + 1.0f) << g->id;
+                    EXPECT_LE(f.maxY, top + 1e-3f) << g->id;
+                    EXPECT_GE(f.minX, right - float(std::lround(f.Width() / g_cellWidth) + 1) * g_cellWidth) << g->id;
+                    EXPECT_GE(f.minY, top - float(std::lround(f.Height() / g_cellHeight) + 1) * g_cellHeight) << g->id;
+                }
+                EXPECT_EQ(Overlaps(groups), QStringList());
+                if (randomOrder) continue;
 
-            const std::vector<Vec3f> first = Positions();
-            for (ClusterClass* g : groups) g->Place(g->position + Vec3f(300, -77, 0), false, false);
-            ClusterPacking(50);
-            Settle();
-            EXPECT_EQ(Positions(), first);
+                const std::vector<Vec3f> first = Positions();
+                for (ClusterClass* g : groups) g->Place(g->position + Vec3f(300, -77, 0), false, false);
+                ClusterPacking(50);
+                Settle();
+                EXPECT_EQ(Positions(), first);
+            }
         }
     }
 }
@@ -236,29 +260,32 @@ TEST_F(ClusterPackingTest, EgfrGroupsNeverOverlap)
     int total = 0;
     for (int c : counts) total += c;
     ASSERT_EQ(total, 365);
-    for (float aspect : {1.0f, 1.6f, 0.5f}) {
-        SCOPED_TRACE(aspect);
-        StartPacking(total);
-        g_camera.aspect = aspect;
-        int next = 0;
-        for (size_t i = 0; i < counts.size(); ++i) {
-            ClusterClass* g = NewGroup(false, QString::number(i + 1));
-            g->AddObjects(Range(next, next + counts[i]));
-            next += counts[i];
-            // A title box as wide as the name at the full title size.
-            const float tw = float(g->shortName.size() + 6) * 5.0f;
-            const float centre = g->contentBox.CentreX();
-            g->titleBox = Box3f(centre - tw / 2, 0, 0, centre + tw / 2, 6.7f, 0);
+    for (const auto& look : kLooks) {
+        for (float aspect : {1.0f, 1.6f, 0.5f}) {
+            SCOPED_TRACE(testing::Message() << aspect << ", " << look.second);
+            StartPacking(total);
+            g_colorMode = look.first;
+            g_camera.aspect = aspect;
+            int next = 0;
+            for (size_t i = 0; i < counts.size(); ++i) {
+                ClusterClass* g = NewGroup(false, QString::number(i + 1));
+                g->AddObjects(Range(next, next + counts[i]));
+                next += counts[i];
+                // A title box as wide as the name at the full title size.
+                const float tw = float(g->shortName.size() + 6) * 5.0f;
+                const float centre = g->contentBox.CentreX();
+                g->titleBox = Box3f(centre - tw / 2, 0, 0, centre + tw / 2, 6.7f, 0);
+            }
+            ClusterPacking(10);
+            Settle();
+            const std::vector<ClusterClass*> groups = AllGroups();
+            for (const ClusterClass* g : groups) EXPECT_NE(PackedCell(g).first, -1) << g->id;
+            EXPECT_EQ(Overlaps(groups), QStringList());
+            const std::vector<Vec3f> first = Positions();
+            ClusterPacking(10);
+            Settle();
+            EXPECT_EQ(Positions(), first);
         }
-        ClusterPacking(10);
-        Settle();
-        const std::vector<ClusterClass*> groups = AllGroups();
-        for (const ClusterClass* g : groups) EXPECT_NE(PackedCell(g).first, -1) << g->id;
-        EXPECT_EQ(Overlaps(groups), QStringList());
-        const std::vector<Vec3f> first = Positions();
-        ClusterPacking(10);
-        Settle();
-        EXPECT_EQ(Positions(), first);
     }
 }
 
@@ -569,6 +596,38 @@ TEST_F(ClusterPackingFixedTest, FixedGroupsTooFarApartForTheGrid)
     for (const ClusterClass* g : AllGroups()) {
         if (!g->fixed) {
             EXPECT_FALSE(Overlap(WorldFootprint(g), block)) << g->shortName.toStdString();
+        }
+    }
+}
+
+// Random layouts around two fixed groups with a hole between them that one
+// group, its title wider than its content, fits snugly; the others go
+// around.  In both looks no footprint, title included, overlaps another: a
+// title must not hang over a fixed neighbour from the snug place.
+TEST_F(ClusterPackingFixedTest, RandomLayoutsWithASnugGroupNeverOverlap)
+{
+    for (const auto& look : kLooks) {
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << look.second);
+            StartPacking(4);
+            g_colorMode = look.first;
+            ProjectSrand(seed);
+            auto unit = [] { return float(ProjectRand()) / 32767.0f; };
+            // The hole between A and B is 54 x 46 units (SnugGroupBetweenTwoFixedOnes).
+            BoxGroup("A", 40, 40, 0, 0, Vec3f(-100, 0, 0))->fixed = true;
+            BoxGroup("B", 40, 40, 0, 0, Vec3f(0, 0, 0))->fixed = true;
+            const float fw = 35 + unit() * 8, fh = 27 + unit() * 8;
+            const float th = 3 + unit() * 5;
+            BoxGroup("S", fw / (2 + unit()), fh - th, fw, th);
+            const int others = ProjectRand() % 9;
+            for (int k = 0; k < others; ++k) {
+                const float cw = 5 + unit() * 60;
+                BoxGroup(QString("G%1").arg(k), cw, 5 + unit() * 60, cw * (1 + unit()), unit() * 8);
+            }
+            for (ClusterClass* g : AllGroups()) LookMargins(g);
+            ClusterPackingFixed();
+            Settle();
+            EXPECT_EQ(Overlaps(AllGroups()), QStringList());
         }
     }
 }

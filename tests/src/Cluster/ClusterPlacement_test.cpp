@@ -461,7 +461,8 @@ TEST_F(ClusterDragging, InPlaneDragAndDrop)
     ClustDragDrop();
     EXPECT_TRUE(PendingCalls().isEmpty());
 
-    // Ending a drag without a depth reset records nothing.
+    // Ending a drag without a depth reset places nothing; the drag is still
+    // one step from its start, and its record; no start is left behind.
     ASSERT_EQ(ClustDragStart(g->id), 1);
     g_mouseWorld = Vec3f(27, 6, 0);
     g->DragMove(true, true);
@@ -469,6 +470,13 @@ TEST_F(ClusterDragging, InPlaneDragAndDrop)
     g->DragEnd(false, true);
     EXPECT_FALSE(g->dragging);
     ExpectVec(g->position, 30, 10, 2);
+    EXPECT_EQ(Journalled(), QStringList{"CLUSTER_MOVE \\A 30.000 10.000"});
+    EXPECT_EQ(UndoMoves(), QStringList{"place oldpos|\\A|20 10 0|30 10 2"});
+    EXPECT_EQ(g->dragStartPos, kNoPosition);
+    // A drag that ends where it started records nothing.
+    ASSERT_EQ(ClustDragStart(g->id), 1);
+    Mark();
+    g->DragEnd(false, true);
     EXPECT_TRUE(NothingRecorded());
     ClustDrag = -1;
 
@@ -503,13 +511,26 @@ TEST_F(ClusterDragging, LiftedDragTakesTheFieldOfViewAsStored)
     ExpectVec(g->position, float((30 - 12) * k / 150 + 30 + 1), float((-20 + 7) * k / 150 - 20 - 1), float(150 + k),
               1e-3f);
 
-    // Dropped off the plane: it flies to the mouse point on its level, not journalled.
+    // Dropped off the plane: the drag is a step, then the group flies to the
+    // mouse point on its level, a journalled step of its own, so undo and
+    // redo give back both places.
+    const Vec3f lifted = g->position;
     Mark();
     ClustDragDrop();
     EXPECT_TRUE(g->animating);
     EXPECT_EQ(g->animTo, Vec3f(12, -7, 0));
-    EXPECT_TRUE(Journalled().isEmpty());
-    EXPECT_TRUE(UndoMoves().isEmpty());
+    EXPECT_EQ(UndoMoves(), (QStringList{"place oldpos|\\A|0 0 0|" + Point(lifted),
+                                        "ClusterClass::AnimateStart|\\A|" + Point(lifted) + "|12 -7 0"}));
+    Frame(g_tickNow + 2000);
+    EXPECT_EQ(Journalled(), (QStringList{"CLUSTER_MOVE \\A " + LogPositionText(lifted.x, lifted.y),
+                                         "CLUSTER_MOVE \\A 12.000 -7.000"}));
+    UndoGroupUndo();
+    EXPECT_EQ(g->position, lifted);
+    UndoGroupUndo();
+    EXPECT_EQ(g->position, Vec3f(0, 0, 0));
+    UndoGroupRedo();
+    UndoGroupRedo();
+    EXPECT_EQ(g->position, Vec3f(12, -7, 0));
 }
 
 TEST_F(ClusterDragging, SuperGroupsAndTheirInnerGroups)

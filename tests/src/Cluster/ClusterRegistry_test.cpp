@@ -8,6 +8,7 @@
 #include "ClusterFixture.h"
 #include "Cluster/ClusterPlacement.h"
 #include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectSelection.h"
 #include "PropListClass/PropList.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
@@ -119,15 +120,21 @@ TEST_F(ClusterCreation, FromSelection)
 {
     Start(6);
     ClusterNew(false, false, false);
-    g_objSelected[4] = g_objSelected[2] = 1;
+    ObjectSelect(4);
+    ObjectSelect(2);
     g_pendingGroupName = "New";
     Mark();
     ClusterNewFromSelection();
     ASSERT_EQ(g_clusterCount, 2);
     EXPECT_EQ(G(1)->shortName, "New");
+    // The lowest selected object carries the whole selection, last selected first.
     EXPECT_EQ(Records(), (QStringList{"CLUSTER_CREATE REGULAR \\Group_1", "CLUSTER_MOVE \\Group_1 -30.000 0.000",
-                                      "CLUSTER_RENAME \\Group_1 \\New"}));
-    EXPECT_EQ(Names("ObjectSetClusterWithSpace"), QStringList{"2 1 true false true"});
+                                      "CLUSTER_RENAME \\Group_1 \\New", "OBJ_MOVE \\New 2", "OBJ_MOVE \\New 4"}));
+    EXPECT_EQ(G(1)->slotObject[0], 2);
+    EXPECT_EQ(G(1)->slotObject[1], 4);
+    EXPECT_EQ(g_objGroup[2], 1);
+    EXPECT_EQ(g_objGroup[4], 1);
+    EXPECT_EQ(g_objAttribs[4].value("Cluster"), "New");
     EXPECT_TRUE(g_propList.IsRegistered("Cluster"));
     EXPECT_EQ(g_propList.CachedType("Cluster"), -1);  // retyped on the next request
     EXPECT_TRUE(g_clusterListDirty);
@@ -294,6 +301,8 @@ TEST_F(ClusterMerging, Paths)
     a->AddObjects({1, 2, 3});
     b->AddObjects({4});
     a->RemoveObject(2);  // slots 1 - 3
+    g_objGroup[1] = g_objGroup[3] = a->id;
+    g_objGroup[4] = b->id;
     top->AddSubCluster(a, false, false);
     // Every macro the merge opened is closed again.
     auto macrosBalanced = []() {
@@ -313,7 +322,7 @@ TEST_F(ClusterMerging, Paths)
         Mark();
         EXPECT_EQ(ClusterMerge(other->id, b->id), -1);
         EXPECT_TRUE(Records().isEmpty());
-        EXPECT_EQ(PendingCallCount("ObjectSetClusterWithSpace"), 0);
+        EXPECT_EQ(b->memberCount, 1);
         EXPECT_EQ(other->parent, nullptr);
         EXPECT_TRUE(macrosBalanced());
     }
@@ -332,8 +341,11 @@ TEST_F(ClusterMerging, Paths)
         Mark();
         EXPECT_EQ(ClusterMerge(a->id, other->id), other->id);
         EXPECT_EQ(a->parent, other);
-        EXPECT_EQ(UndoEntries(), QStringList{"merge group[group move, add group]"});
+        // Its objects' path columns are single edits of their own.
+        EXPECT_EQ(UndoEntries(), QStringList{"merge group[group move, object property, object property, add group]"});
         EXPECT_EQ(Records(), QStringList{"CLUSTER_ADD \\Other \\A"});
+        const QString column = "SUPERCLUSTER_" + PropNameHash("Cluster") + "_01";
+        EXPECT_EQ(g_objAttribs[1].value(column), "\\Other");
         // On its own parent: only marked changed.
         Mark();
         other->changed = false;
@@ -356,11 +368,17 @@ TEST_F(ClusterMerging, Paths)
         ASSERT_NE(g_propList.CachedType("Cluster"), -1);
         EXPECT_EQ(ClusterMerge(a->id, b->id), b->id);
         EXPECT_EQ(a->parent, nullptr);  // it left its super group
-        EXPECT_EQ(Names("ObjectSetClusterWithSpace"), (QStringList{QString("1 %1 false false true").arg(b->id),
-                                                                    QString("3 %1 false false true").arg(b->id)}));
+        // A's objects, slot by slot, after B's; their moves are not journalled one by one.
+        EXPECT_EQ(b->slotObject, (std::vector<int>{4, 1, 3, -1}));
+        EXPECT_EQ(a->memberCount, -1);
+        for (int obj : {1, 3}) {
+            EXPECT_EQ(g_objGroup[obj], b->id);
+            EXPECT_EQ(g_objAttribs[size_t(obj)].value("Cluster"), "B");
+        }
         EXPECT_EQ(Records(), (QStringList{"CLUSTER_MERGE >OUT< \\Other\\A", "CLUSTER_MERGE \\B \\A"}));
         // Undoing the compact command puts B's slots back.
-        EXPECT_EQ(UndoEntries(), QStringList{"merge group[compact group, remove group, group move]"});
+        EXPECT_EQ(UndoEntries(), QStringList{"merge group[compact group, remove group, object move[move object], "
+                                             "object move[move object], group move]"});
         EXPECT_EQ(g_propList.CachedType("Cluster"), -1);
         EXPECT_FALSE(g_logSuspended);
         EXPECT_TRUE(macrosBalanced());
@@ -371,9 +389,12 @@ TEST_F(ClusterMerging, Paths)
         g_baseGroupingShown = 1;
         g_objGroup[4] = b->id;
         ObjSelect = 4;
+        a->AddObjects({0, 2});
+        g_objGroup[0] = g_objGroup[2] = a->id;
         Mark();
         EXPECT_EQ(ClusterMerge(a->id, other->id), -1);  // merged into b, no record in the overview
-        EXPECT_EQ(Names("ObjectSetClusterWithSpace").size(), 2);
+        EXPECT_EQ(g_objGroup[0], b->id);
+        EXPECT_EQ(g_objGroup[2], b->id);
         EXPECT_TRUE(Records().isEmpty());
         Mark();
         g_logReplaying = true;

@@ -341,7 +341,9 @@ GlRgba BackBufferPixel(int x, int y)
 
 }  // namespace
 
-TEST(SceneRepaint, IdleNeverRepaintsAndQtsOwnRepaintDrawsTheWholeFrame)
+using SceneRepaint = clustertest::Test;
+
+TEST_F(SceneRepaint, IdleNeverRepaintsAndQtsOwnRepaintDrawsTheWholeFrame)
 {
     SavedSceneState saved;
     clustertest::Start(2);
@@ -408,6 +410,4 @@ TEST(SceneRepaint, IdleNeverRepaintsAndQtsOwnRepaintDrawsTheWholeFrame)
     view.m_scene = nullptr;
     view.setScene(nullptr);
     delete drawer;
-    ClusterDeleteAll();
-    ObjectTableFree();
 }

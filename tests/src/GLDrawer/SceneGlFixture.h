@@ -70,6 +70,7 @@ class SceneGl : public clustertest::Test {
 protected:
     void SetUp() override
     {
+        clustertest::Test::SetUp();
         clustertest::Start(4);
         m_gl = std::make_unique<GlTestContext>(m_widget, kWidth, kHeight);
         ASSERT_TRUE(m_gl->Created());

@@ -14,6 +14,7 @@ class SceneStatus : public clustertest::Test {
 protected:
     void SetUp() override
     {
+        clustertest::Test::SetUp();
         clustertest::Start(10);
         m_savedStatus = g_statusTextState;
         g_statusTextState = StatusTextState();

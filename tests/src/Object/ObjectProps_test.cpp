@@ -342,6 +342,8 @@ TEST(ObjectProps, LabelsShowTheColouringSlotProperty)
 
 TEST(ObjectProps, ViewTimeToProp)
 {
+    ObjectTableFree();  // as a fresh process has it
+    StartRecording();
     EXPECT_DOUBLE_EQ(ObjectViewTimeToProp(), -50000.45);
 
     g_objAttribs.assign(2, {});

@@ -119,6 +119,8 @@ void ExpectSeededRow(int i)
 
 TEST(ObjectTable, AllocGivesEveryRowItsStartValues)
 {
+    ObjectTableFree();  // as a fresh process has it
+    PendingCallsClear();
     EXPECT_EQ(g_objCount, 0);
     EXPECT_EQ(g_objGroup, nullptr);
     MakeTable(3);
@@ -219,6 +221,8 @@ TEST(ObjectTable, GrowToNoMoreRowsOnlyTraces)
 
 TEST(ObjectTable, FreeOnAnEmptyTableClearsTheSetStateOnly)
 {
+    ObjectTableFree();  // as a fresh process has it
+    PendingCallsClear();
     g_molScaffoldLists.assign(1, 0);
     g_tagProperty = "Tag";
     g_tagNames[3] = "three";
@@ -337,6 +341,7 @@ TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
     EXPECT_EQ(statusAtCall[101], "Drawing Object 100");
     EXPECT_EQ(statusAtCall[249], "Drawing Object 200");
     EXPECT_TRUE(window.StatusLabel(0)->text().isEmpty());
+    PendingSetAction("ObjGenList", nullptr);  // the window goes with this test
     ClusterDropHome();
 }
 
@@ -457,6 +462,8 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     EXPECT_FALSE(g_fingerprintsReady);
     for (int v : {g_currentObject, g_curObjGroup, focusbox, g_dragObject, ObjSelect, ClusterSelect}) EXPECT_EQ(v, -1);
     EXPECT_EQ(g_nbDeleted, 0);
+    PendingSetResult("Pg_OpenFiles", -1);
+    PendingSetAction("Pg_OpenFiles", nullptr);
 }
 
 TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
@@ -506,11 +513,15 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     EXPECT_FALSE(g_fingerprintsReady);
     EXPECT_EQ(g_currentObject, 1);  // the set stays open
     EXPECT_EQ(g_objAttribs.size(), 3u);
+    PendingSetResult("Pg_AddFiles", -1);
+    PendingSetAction("Pg_AddFiles", nullptr);
+    g_baseGroupingShown = 0;
 }
 
 TEST(ObjectAddFiles, AFailingReaderHidesTheViews)
 {
     MakeTable(2);
+    g_homeClusterCount = -1;  // as a fresh process has it
     g_setReady = 1;
     PendingCallsClear();
     EXPECT_EQ(ObjectAddFiles({"bad.sdf"}), 2);

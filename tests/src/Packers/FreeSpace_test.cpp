@@ -210,3 +210,49 @@ TEST(FreeSpace, PropertiesOverRandomBoxes)
         EXPECT_EQ(FindFreeSpace(boxes), free);
     }
 }
+
+namespace {
+
+// FNV-1a over the corners of the rectangles, in list order.
+uint64_t Fingerprint(const std::vector<FloatBox>& rects)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const FloatBox& r : rects) {
+        for (float v : r) {
+            h ^= uint64_t(int64_t(v));
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+// Resuming the seed scan where it stood gives the rectangles that rescanning
+// the columns already scanned gave (recorded from that scan).
+TEST(FreeSpace, SameRectanglesAsWithRescanning)
+{
+    struct Case {
+        uint32_t seed;
+        int count, range, side;
+        size_t rects;
+        uint64_t fingerprint;
+    };
+    const Case cases[] = {
+        {1, 12, 120, 30, 30, 10765253819506500044ull},  {2, 25, 200, 40, 36, 560941857590434291ull},
+        {3, 40, 300, 40, 105, 14792192708347345875ull}, {4, 60, 300, 20, 157, 17614389241790681731ull},
+        {5, 8, 60, 25, 15, 7569167074731876347ull},     {6, 100, 400, 30, 249, 15373130418347659897ull},
+        {7, 30, 150, 60, 37, 10944334203807118402ull},  {8, 5, 400, 200, 10, 13265843400607405075ull},
+    };
+    for (const Case& c : cases) {
+        ProjectSrand(c.seed);
+        std::vector<FloatBox> boxes;
+        for (int k = 0; k < c.count; ++k) {
+            const float x = float(ProjectRand() % c.range), y = float(ProjectRand() % c.range);
+            boxes.push_back(Box(x, y, x + float(3 + ProjectRand() % c.side), y + float(3 + ProjectRand() % c.side)));
+        }
+        const std::vector<FloatBox> free = FindFreeSpace(boxes);
+        EXPECT_EQ(free.size(), c.rects) << "seed " << c.seed;
+        EXPECT_EQ(Fingerprint(free), c.fingerprint) << "seed " << c.seed;
+    }
+}

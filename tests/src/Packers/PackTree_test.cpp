@@ -42,12 +42,24 @@ void ExpectNoOverlap(const std::vector<Placed>& recs)
             ASSERT_FALSE(Overlap(recs[i], recs[j])) << "items " << recs[i].id << " and " << recs[j].id;
 }
 
-std::vector<int> RandomSizes(int count)
+// FNV-1a over a bin's ints.
+uint64_t Fingerprint(const std::vector<int>& bin)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int v : bin) {
+        h ^= uint64_t(uint32_t(v));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Sides of smallest..30 cells.
+std::vector<int> RandomSizes(int count, int smallest = 1)
 {
     std::vector<int> sizes;
     for (int k = 0; k < count; ++k) {
-        sizes.push_back(1 + ProjectRand() % 30);
-        sizes.push_back(1 + ProjectRand() % 30);
+        sizes.push_back(smallest + ProjectRand() % (31 - smallest));
+        sizes.push_back(smallest + ProjectRand() % (31 - smallest));
     }
     return sizes;
 }
@@ -174,6 +186,15 @@ TEST(PackTree, GrowFailureAppendsNothing)
 
 TEST(PackTree, NegativeAndZeroSizesPlaceWithoutOverlap)
 {
+    // A 0 x 0 item splits a leaf into two children at the same corner: the
+    // growth must still widen the stacked one along its row.
+    for (bool randomOrder : {false, true}) {
+        ProjectSrand(1);
+        Bins result;
+        ASSERT_TRUE(PackTreeGrow({1, 1, 1, 1, 0, 0}, result, 1.0f, randomOrder, false));
+        ExpectNoOverlap(Records(result[0], {1, 1, 1, 1, 0, 0}));
+    }
+
     const std::vector<int> sizes{-3, 2, 2, 2, 0, 0, 3, -1, 2, 2};
     Bins result;
     ASSERT_TRUE(PackTreeGrow(sizes, result, 1.0f, false, false));
@@ -185,61 +206,124 @@ TEST(PackTree, NegativeAndZeroSizesPlaceWithoutOverlap)
     ExpectNoOverlap(Records(result[0], sizes));
 }
 
+// Sides from 0 cells up, in every order: a split by an item with a zero side
+// leaves both children at one corner, and growing must still tell stacked
+// children from side-by-side ones.
 TEST(PackTree, PropertiesOverRandomLists)
 {
+    struct Order {
+        bool randomOrder, firstItemFirst;
+    };
+    const Order orders[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (int trial = 0; trial < 60; ++trial) {
         ProjectSrand(uint32_t(1000 + trial));
         const int count = trial == 0 ? 0 : (trial == 1 ? 300 : ProjectRand() % 301);
-        const std::vector<int> sizes = RandomSizes(count);
+        const std::vector<int> sizes = RandomSizes(count, trial % 4 == 3 ? 1 : 0);
         const float aspect = 0.3f + 2.7f * float(ProjectRand()) / 32767.0f;
-        const bool randomOrder = trial % 2 == 1;
         const uint32_t seed = uint32_t(ProjectRand());
-        SCOPED_TRACE(testing::Message() << "trial " << trial << " count " << count << " aspect " << aspect
-                                        << (randomOrder ? " random" : " sorted"));
+        const int binW = 1 + ProjectRand() % 120;
+        const int binH = 1 + ProjectRand() % 120;
+        for (const Order& order : orders) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " count " << count << " aspect " << aspect
+                                            << (order.randomOrder ? " random" : " sorted")
+                                            << (order.firstItemFirst ? " first item first" : ""));
+            ProjectSrand(seed);
+            Bins grown;
+            const bool ok = PackTreeGrow(sizes, grown, aspect, order.randomOrder, order.firstItemFirst);
+            if (ok) {
+                ASSERT_EQ(grown.size(), 1u);
+                std::vector<Placed> recs = Records(grown[0], sizes);
+                std::set<int> ids;
+                for (const Placed& p : recs) {
+                    EXPECT_GE(p.x, 0);
+                    EXPECT_GE(p.y, 0);
+                    ids.insert(p.id);
+                }
+                EXPECT_EQ(ids.size(), size_t(count));
+                EXPECT_EQ(recs.size(), size_t(count));
+                ExpectNoOverlap(recs);
+            } else {
+                EXPECT_TRUE(grown.empty());
+            }
+            ProjectSrand(seed);
+            Bins again;
+            EXPECT_EQ(PackTreeGrow(sizes, again, aspect, order.randomOrder, order.firstItemFirst), ok);
+            EXPECT_EQ(again, grown);
+            if (order.firstItemFirst) continue;
 
-        ProjectSrand(seed);
-        Bins grown;
-        const bool ok = PackTreeGrow(sizes, grown, aspect, randomOrder, trial % 3 == 0);
-        if (ok) {
-            ASSERT_EQ(grown.size(), 1u);
-            std::vector<Placed> recs = Records(grown[0], sizes);
+            ProjectSrand(seed);
+            Bins fixed;
+            ASSERT_TRUE(PackTreeFixed(sizes, fixed, binW, binH, order.randomOrder));
+            ASSERT_EQ(fixed.size(), 1u);
+            std::vector<Placed> recs = Records(fixed[0], sizes);
             std::set<int> ids;
             for (const Placed& p : recs) {
                 EXPECT_GE(p.x, 0);
                 EXPECT_GE(p.y, 0);
-                ids.insert(p.id);
+                EXPECT_LE(p.x + p.w, binW);
+                EXPECT_LE(p.y + p.h, binH);
+                EXPECT_TRUE(ids.insert(p.id).second) << "id " << p.id << " twice";
+                EXPECT_LT(p.id, count);
             }
-            EXPECT_EQ(ids.size(), size_t(count));
-            EXPECT_EQ(recs.size(), size_t(count));
             ExpectNoOverlap(recs);
-        } else {
-            EXPECT_TRUE(grown.empty());
+            ProjectSrand(seed);
+            Bins fixedAgain;
+            PackTreeFixed(sizes, fixedAgain, binW, binH, order.randomOrder);
+            EXPECT_EQ(fixedAgain, fixed);
         }
-        ProjectSrand(seed);
-        Bins again;
-        EXPECT_EQ(PackTreeGrow(sizes, again, aspect, randomOrder, trial % 3 == 0), ok);
-        EXPECT_EQ(again, grown);
+    }
+}
 
-        const int binW = 1 + ProjectRand() % 120;
-        const int binH = 1 + ProjectRand() % 120;
-        ProjectSrand(seed);
-        Bins fixed;
-        ASSERT_TRUE(PackTreeFixed(sizes, fixed, binW, binH, randomOrder));
-        ASSERT_EQ(fixed.size(), 1u);
-        std::vector<Placed> recs = Records(fixed[0], sizes);
-        std::set<int> ids;
-        for (const Placed& p : recs) {
-            EXPECT_GE(p.x, 0);
-            EXPECT_GE(p.y, 0);
-            EXPECT_LE(p.x + p.w, binW);
-            EXPECT_LE(p.y + p.h, binH);
-            EXPECT_TRUE(ids.insert(p.id).second) << "id " << p.id << " twice";
-            EXPECT_LT(p.id, count);
-        }
-        ExpectNoOverlap(recs);
-        ProjectSrand(seed);
-        Bins fixedAgain;
-        PackTreeFixed(sizes, fixedAgain, binW, binH, randomOrder);
-        EXPECT_EQ(fixedAgain, fixed);
+// Finding a place without walking the whole tree gives the placements the
+// full walk gave (recorded from it), in both orders, with the first-item rule
+// and in fixed bins.
+TEST(PackTree, SamePlacementsAsTheFullWalk)
+{
+    struct Case {
+        uint32_t seed;
+        int count;
+        float aspect;
+        bool randomOrder, firstItemFirst;
+        uint64_t fingerprint;
+    };
+    const Case cases[] = {
+        {11, 40, 1.0f, false, false, 14617701834036242593ull},  {12, 300, 1.6f, false, false, 5029398020442333398ull},
+        {13, 2000, 1.6f, false, false, 2273373535348340575ull}, {14, 40, 0.7f, true, false, 15295732953114386612ull},
+        {15, 300, 1.6f, true, false, 16915070480205825929ull},  {16, 2000, 1.3f, true, false, 10618385404700242310ull},
+        {17, 500, 1.0f, false, true, 1064194818086194019ull},   {18, 500, 2.5f, true, true, 11900189212748445365ull},
+    };
+    for (const Case& c : cases) {
+        ProjectSrand(c.seed);
+        const std::vector<int> sizes = RandomSizes(c.count);
+        ProjectSrand(c.seed + 1000);
+        Bins result;
+        ASSERT_TRUE(PackTreeGrow(sizes, result, c.aspect, c.randomOrder, c.firstItemFirst)) << c.seed;
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_EQ(Fingerprint(result[0]), c.fingerprint) << "seed " << c.seed;
+    }
+
+    // Fixed bins, where most items find no place.
+    struct FixedCase {
+        uint32_t seed;
+        int count, binW, binH;
+        bool randomOrder;
+        size_t placed;
+        uint64_t fingerprint;
+    };
+    const FixedCase fixedCases[] = {
+        {21, 300, 150, 120, false, 54, 1819780419442027254ull},
+        {22, 2000, 400, 300, false, 307, 6094949089846669726ull},
+        {23, 300, 150, 120, true, 114, 11478240032347903968ull},
+        {24, 2000, 400, 300, true, 725, 2445679217590347214ull},
+    };
+    for (const FixedCase& c : fixedCases) {
+        ProjectSrand(c.seed);
+        const std::vector<int> sizes = RandomSizes(c.count);
+        ProjectSrand(c.seed + 1000);
+        Bins result;
+        PackTreeFixed(sizes, result, c.binW, c.binH, c.randomOrder);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_EQ(result[0].size() / 4, c.placed) << "seed " << c.seed;
+        EXPECT_EQ(Fingerprint(result[0]), c.fingerprint) << "seed " << c.seed;
     }
 }

@@ -11,6 +11,8 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 
+#include "Cluster/ClusterCompact.h"
+#include "Cluster/ClusterPacking.h"
 #include "Cluster/ClusterPlacement.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectMoves.h"
@@ -80,11 +82,15 @@ QStringList Snapshot()
     return lines;
 }
 
-// Objects into a group as the regrouping leaves them.
+// Objects into a group as the regrouping leaves them: the grouping property
+// holds the group's name.
 void Fill(ClusterClass* g, const std::vector<int>& objects)
 {
     g->AddObjects(objects);
-    for (int obj : objects) g_objGroup[obj] = g->id;
+    for (int obj : objects) {
+        g_objGroup[obj] = g->id;
+        g_objAttribs[size_t(obj)][g_groupByProperty] = g->shortName;
+    }
 }
 
 // What a compaction does to the slots, pushed as "compact group".
@@ -319,7 +325,7 @@ TEST_F(UndoCommands, ObjectMoveBetweenGroupsOfTheShownGrouping)
     EXPECT_EQ(g_objGroup[1], sc.g->id);
     EXPECT_EQ(sc.g->SlotOfObject(1), 1);
     EXPECT_EQ(sc.h->SlotOfObject(1), -1);
-    EXPECT_TRUE(PendingCalls().contains(QString("ObjectSetClusterAttrib(1 %1 true)").arg(sc.g->id)));
+    EXPECT_EQ(g_objAttribs[1].value("Other"), "G");
     // The later objects of H close the gap.
     if (PendingCallCount("ClusterClass::RemoveSlot") > 0)
         EXPECT_TRUE(PendingCalls().contains("ClusterClass::RemoveSlot(\\H 2)"));
@@ -331,7 +337,7 @@ TEST_F(UndoCommands, ObjectMoveBetweenGroupsOfTheShownGrouping)
     EXPECT_EQ(g_objGroup[1], sc.h->id);
     EXPECT_GE(sc.h->SlotOfObject(1), 0);
     EXPECT_EQ(sc.g->SlotOfObject(1), -1);
-    EXPECT_TRUE(PendingCalls().contains(QString("ObjectSetClusterAttrib(1 %1 true)").arg(sc.h->id)));
+    EXPECT_EQ(g_objAttribs[1].value("Other"), "H");
 
     // The base grouping shown: the home group follows.
     g_baseGroupingShown = 1;
@@ -384,12 +390,20 @@ TEST_F(UndoCommands, ObjectDeleteSelectAndDeselect)
     UndoPushObjDelete(1, "\\G", 1, "\\G", 4);
     UndoPushObjSelect(2, 3);
     UndoPushObjDeselect(2, -1);
-    for (int k = 0; k < 3; ++k) UndoGroupUndo();
-    for (int k = 0; k < 3; ++k) UndoGroupRedo();
-    EXPECT_EQ(PendingCalls(),
-              (QStringList{"MainSetCurrSel(-1)", "ObjectSelect(2)", "MainSetCurrSel(3)", "ObjectDeselect(2)",
-                           QString("ObjectUndelete(1 %1 1 0 4)").arg(sc.g->id), "ObjectDelete(1)", "MainSetCurrSel(3)",
-                           "ObjectSelect(2)", "MainSetCurrSel(-1)", "ObjectDeselect(2)"}));
+    // Object 2's selected flag after each step: undone deselect, select, delete; then redone.
+    std::vector<int> selected;
+    for (int k = 0; k < 3; ++k) {
+        UndoGroupUndo();
+        selected.push_back(g_objSelected[2]);
+    }
+    for (int k = 0; k < 3; ++k) {
+        UndoGroupRedo();
+        selected.push_back(g_objSelected[2]);
+    }
+    EXPECT_EQ(selected, (std::vector<int>{1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(CallsOf({"MainSetCurrSel", "ObjectUndelete", "ObjectDelete"}),
+              (QStringList{"MainSetCurrSel(-1)", "MainSetCurrSel(3)", QString("ObjectUndelete(1 %1 1 0 4)").arg(sc.g->id),
+                           "ObjectDelete(1)", "MainSetCurrSel(3)", "MainSetCurrSel(-1)"}));
 }
 
 TEST_F(UndoCommands, GroupCreateUndoAndRedo)
@@ -452,7 +466,10 @@ TEST_F(UndoCommands, GroupRenameFindsTheGroupByItsNewName)
     EXPECT_EQ(sc.sub->fullName, "\\S\\Renamed");
 }
 
-// A released group can bear the full name of a deleted one.
+// A deleted group keeps blocking its name: a group released beside it takes
+// the suffix, and the undo of the release gives its name back.  A live and a
+// deleted group of one name (as journals written before names were kept
+// unique can leave) are told apart: the live one is found first.
 TEST_F(UndoCommands, ALiveGroupIsFoundBeforeADeletedOne)
 {
     Start(8, "Other");
@@ -467,7 +484,19 @@ TEST_F(UndoCommands, ALiveGroupIsFoundBeforeADeletedOne)
     ASSERT_EQ(x->fullName, "\\S\\A");
     Mark();
     s->RemoveSubCluster(x, true);
-    ASSERT_EQ(x->fullName, gone->fullName);
+    EXPECT_EQ(x->fullName, "\\A_1");
+    EXPECT_EQ(g_objAttribs[2].value("Other"), "A_1");
+    UndoGroupUndo();
+    EXPECT_EQ(x->fullName, "\\S\\A");
+    EXPECT_EQ(g_objAttribs[2].value("Other"), "A");
+    UndoGroupRedo();
+    EXPECT_EQ(x->fullName, "\\A_1");
+
+    // The same full name for both, written by hand.
+    x->shortName = "A";
+    x->fullName = gone->fullName;
+    ClusterNameIndexInvalidate();
+    Mark();
     x->RemoveObject(3);
     const QString before = SlotText(x);
     const QString deleted = SlotText(gone);
@@ -475,13 +504,7 @@ TEST_F(UndoCommands, ALiveGroupIsFoundBeforeADeletedOne)
     UndoGroupUndo();
     EXPECT_EQ(SlotText(x), before);
     EXPECT_EQ(SlotText(gone), deleted);
-    UndoGroupUndo();
-    EXPECT_EQ(x->parent, s);
     // Reviving a deleted group finds the deleted one.
-    gone->SetName("B", false);
-    x->SetName("B", false);
-    s->RemoveSubCluster(x, false);
-    ASSERT_EQ(x->fullName, "\\B");
     Mark();
     UndoPushClusterDelete(gone);
     UndoGroupUndo();
@@ -565,13 +588,153 @@ TEST_F(UndoCommands, GroupMoveStopsAnimationsFirst)
     EXPECT_TRUE(Vec3AlmostEqual(sc.s->position, fixedTo));
 }
 
+// Runs frames until no group animates.
+static void Settle()
+{
+    for (int k = 0; k < 10; ++k) Frame(g_tickNow + 2000);
+}
+
+// Animations on, room made after moves and growth, drags in the plane of the
+// 2D mode; a camera the lifted drag can use.
+static void StartMoves(int objects)
+{
+    Start(objects, "Other");
+    EaseTableFill();
+    g_dOptions.animDuration = 1000;
+    g_dOptions.noAnim = g_dOptions.noGroupAnim = false;
+    g_dOptions.makeRoomAfterMove = g_dOptions.makeRoomOnGrow = true;
+    g_dOptions.dragClusterInPlane = true;
+    g_dOptions.mode3D = false;
+    g_camera.depthUnit = 2;
+    g_camera.eye = Vec3f(0, 0, 200);
+    g_camera.distance = 200;
+    g_camera.fov = 45;
+    g_camera.aspect = 1;
+    g_tickNow = 1000;
+}
+
+// A group drag as the scene makes it: grab, three moves by `by` in all, and
+// the release in the "move group" macro, with Alt a merge onto target first.
+static void DragBy(ClusterClass* g, const Vec3f& by, bool alt = false, int target = -1)
+{
+    g_rootInnerCluster = nullptr;
+    // Grabbed at its corner: the lifted drag drops the corner under the mouse.
+    g_mouseWorld = Vec3f(g->position.x, g->position.y, 0);
+    if (ClustDragStart(g->id) != 1) return;
+    const bool inPlane = g_dOptions.dragClusterInPlane && !g_dOptions.mode3D;
+    for (int k = 0; k < 3; ++k) {
+        g_mouseWorld = g_mouseWorld + by * (1.0f / 3);
+        g->DragMove(inPlane, true);
+    }
+    UndoMacroBegin("move group");
+    if (alt) {
+        const int merged = ClusterMerge(ClustDrag, target);
+        if (merged >= 0) ClustDrag = merged;
+    }
+    ClustDragDrop();
+    UndoMacroEnd();
+    ClusterInvalidateBounds();
+}
+
+// Drag a super group by -300, compact it, undo: the sub-groups go back to
+// where the drag left them, not to where they were before it.
+TEST_F(UndoCommands, CompactionAfterASuperGroupDragUndoesToTheDraggedPlaces)
+{
+    for (bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD ? "3D mode, lifted" : "2D mode, in the plane");
+        StartMoves(6);
+        g_dOptions.mode3D = threeD;
+        g_dOptions.dragClusterInPlane = !threeD;
+        ClusterClass* s = NewGroup(true, "S");
+        ClusterClass* a = NewGroup(false, "A");
+        ClusterClass* b = NewGroup(false, "B");
+        Fill(a, {0, 1});
+        Fill(b, {2, 3, 4});
+        s->AddSubCluster(a, false, false);
+        s->AddSubCluster(b, false, false);
+        s->Place(Vec3f(0, 0, 0), false, false);
+        a->Place(Vec3f(-40, -20, 0.2f), false, false);
+        b->Place(Vec3f(-90, -20, 0.2f), false, false);
+        s->PlaceInnerGroup();
+        Mark();
+        const QStringList before = Snapshot();
+
+        DragBy(s, Vec3f(-300, 0, 0));
+        Settle();
+        EXPECT_NEAR(a->position.x, -340, 1e-3);
+        EXPECT_NEAR(b->position.x, -390, 1e-3);
+        const QStringList dragged = Snapshot();
+        s->Compact(false, true);
+        Settle();
+        ASSERT_NE(Snapshot(), dragged);
+        UndoGroupUndo();
+        EXPECT_EQ(Snapshot(), dragged);
+        while (g_undoGroup->activeStack()->canUndo()) UndoGroupUndo();
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// The merge's own step goes back to where the group stood before the merge
+// when no drag preceded it (a replayed merge, a merge from a command).
+TEST_F(UndoCommands, MergeWithoutADragUndoesToThePlaceBeforeIt)
+{
+    struct Case {
+        const char* what;
+        bool superTarget;
+    };
+    for (const Case& c : {Case{"into a super group", true}, Case{"into a regular group", false}}) {
+        SCOPED_TRACE(c.what);
+        StartMoves(6);
+        ClusterClass* g = NewGroup(false, "G");
+        ClusterClass* target = NewGroup(c.superTarget, "T");
+        Fill(g, {0, 1});
+        g->Place(Vec3f(-70, 30, 0), false, false);
+        target->Place(Vec3f(200, 0, 0), false, false);
+        Mark();
+        ClusterMerge(g->id, target->id);
+        EXPECT_EQ(g->dragStartPos, kNoPosition);
+        while (g_undoGroup->activeStack()->canUndo()) UndoGroupUndo();
+        EXPECT_EQ(g->position, Vec3f(-70, 30, 0));
+        EXPECT_EQ(g->parent, nullptr);
+    }
+}
+
+// A super group's animated move started while a sub-group's own move has
+// just started carries that move along: the sub-group ends at its own
+// target shifted with the super group, that place is journalled, and undo
+// then redo give the same places.
+TEST_F(UndoCommands, AnimatedSuperGroupMoveCarriesASubGroupsStartedMove)
+{
+    StartMoves(6);
+    ClusterClass* s = NewGroup(true, "S");
+    ClusterClass* a = NewGroup(false, "A");
+    Fill(a, {0, 1});
+    s->AddSubCluster(a, false, false);
+    s->Place(Vec3f(0, 0, 0), false, false);
+    a->Place(Vec3f(-40, -20, 0.2f), false, false);
+    Mark();
+    const QStringList before = Snapshot();
+    a->AnimateStart(a->position, Vec3f(-40, -70, 0.2f), true);
+    s->AnimateStart(s->position, Vec3f(-100, 0, 0), true);
+    Settle();
+    EXPECT_EQ(s->position, Vec3f(-100, 0, 0));
+    EXPECT_EQ(a->position, Vec3f(-140, -70, 0.2f));
+    EXPECT_TRUE(Records().contains("CLUSTER_MOVE \\S\\A -140.000 -70.000"));
+    const QStringList after = Snapshot();
+    UndoGroupUndo();
+    UndoGroupUndo();
+    EXPECT_EQ(Snapshot(), before);
+    UndoGroupRedo();
+    UndoGroupRedo();
+    EXPECT_EQ(Snapshot(), after);
+}
+
 TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
 {
     const Scene sc = MakeScene();
     const float colour[4] = {0.5f, 0.5f, 0.5f, 1};
     UndoPushClusterState(sc.g, colour, false);
     UndoPushClusterHide(sc.sub, true);
-    UndoPushRecluster("Old", "New");
     UndoPushHomothety(2.0f);
     UndoPushChangeCell("a", "b", QModelIndex());
     g_clusterPlotOn = false;
@@ -580,24 +743,41 @@ TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
     g_camera = CameraState();
     g_camera.center = Vec3f(10, -4, 0);
     QString printed = Captured([] {
-        for (int k = 0; k < 5; ++k) UndoGroupUndo();
+        for (int k = 0; k < 4; ++k) UndoGroupUndo();
     });
     EXPECT_FALSE(g_sceneBoundsValid);
     EXPECT_EQ(printed, "eye 0.00 0.00 100.00 center 5.00 -2.00\n");
     g_clusterPlotOn = true;
     printed = Captured([] {
-        for (int k = 0; k < 5; ++k) UndoGroupRedo();
+        for (int k = 0; k < 4; ++k) UndoGroupRedo();
     });
     g_clusterPlotOn = false;
     EXPECT_EQ(printed, "eye 0.00 0.00 200.00 center 10.00 -4.00\n");
     EXPECT_TRUE(Vec3AlmostEqual(g_camera.eye, Vec3f(0, 0, 200)));
     g_camera = camera;
-    EXPECT_EQ(CallsOf({"ClusterClass::Set", "ObjectRecluster", "ClusterPlotAxesScale"}),
-              (QStringList{"ObjectRecluster(Old 7)", "ClusterClass::SetHidden(\\S\\Sub false false)",
-                           "ClusterClass::SetDone(\\G false false)", "ClusterClass::SetDone(\\G true false)",
-                           "ClusterClass::SetHidden(\\S\\Sub true false)", "ObjectRecluster(New 7)",
+    EXPECT_EQ(CallsOf({"ClusterClass::Set", "ClusterPlotAxesScale"}),
+              (QStringList{"ClusterClass::SetHidden(\\S\\Sub false false)", "ClusterClass::SetDone(\\G false false)",
+                           "ClusterClass::SetDone(\\G true false)", "ClusterClass::SetHidden(\\S\\Sub true false)",
                            "ClusterPlotAxesScale(2)"}));
     EXPECT_TRUE(OtherRecords().isEmpty());
+
+    // The regrouping command (the regrouping itself pushes none) regroups by
+    // the old property, whose stack becomes the active one, and back.
+    for (int obj = 0; obj < 8; ++obj) {
+        g_objAttribs[size_t(obj)]["Old"] = obj < 4 ? "x" : "y";
+        g_objAttribs[size_t(obj)]["New"] = QString::number(obj % 3);
+    }
+    UndoPushRecluster("Old", "New");
+    UndoGroupUndo();
+    EXPECT_EQ(g_groupByProperty, "Old");
+    EXPECT_EQ(g_undoGroup->activeStack()->objectName(), "Old");
+    EXPECT_EQ(g_clusterCount, 2);
+    EXPECT_EQ(G(1)->slotObject, (std::vector<int>{4, 5, 6, 7}));
+    UndoStackActivate("Other");
+    UndoGroupRedo();
+    EXPECT_EQ(g_groupByProperty, "New");
+    EXPECT_EQ(g_clusterCount, 3);
+    EXPECT_EQ(g_objGroup[5], 2);
 }
 
 // Undoing every step of a random edit sequence gives back the state before
@@ -622,13 +802,15 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
         }
         ClusterClass* s1 = NewGroup(true, "S1");
         ClusterClass* s2 = NewGroup(true, "S2");
-        s1->AddSubCluster(G(0), false, false);
-        s1->AddSubCluster(G(1), false, false);
-        s2->AddSubCluster(G(2), false, false);
-        s1->AddSubCluster(s2, false, false);
+        // Path columns as nesting writes them.
+        s1->AddSubCluster(G(0), true, false);
+        s1->AddSubCluster(G(1), true, false);
+        s2->AddSubCluster(G(2), true, false);
+        s1->AddSubCluster(s2, true, false);
         for (int obj : {20, 21}) {
-            s2->AddObject(obj, false, false, -1);
             g_objGroup[obj] = s2->id;
+            s2->AddObject(obj, true, false, -1);
+            g_objAttribs[size_t(obj)][g_groupByProperty] = "S2";
         }
         for (int obj = 0; obj < 30; obj += 3) g_objAttribs[size_t(obj)]["P"] = QString::number(obj);
         Mark();
@@ -657,8 +839,7 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
                 case 1:
                     ClusterNew(ProjectRand() % 3 == 0, true, true);
                     break;
-                // New names only: releasing a nested group can give it the full
-                // name of another group, which no name lookup tells apart.
+                // New names (clashing names: ClusterUniqueNames.RandomEditsKeepFullNamesUnique).
                 case 2:
                     if (g) g->SetName(QString("N %1").arg(step), true);
                     break;
@@ -711,5 +892,250 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomEdits)
         while (stack->canRedo()) UndoGroupRedo();
         EXPECT_EQ(Snapshot().join('\n').toStdString(), final.join('\n').toStdString());
         if (HasFailure()) break;
+    }
+}
+
+namespace {
+
+// Everything an undo of a session must bring back, the positions apart so
+// they can be compared with a tolerance: per live group its names, kind,
+// nesting, flags and slots, and per object its group.
+struct SessionState {
+    QStringList lines;
+    std::vector<float> coords;
+};
+
+SessionState SessionSnapshot()
+{
+    SessionState state;
+    for (int id = 0; id < g_clusterCount; ++id) {
+        const ClusterClass* g = G(id);
+        if (g->memberCount < 0) continue;
+        // The sub-groups by their records, each naming this group its parent.
+        std::vector<int> subs;
+        for (const ClusterClass* sub : g->subGroups) subs.push_back(sub->parent == g ? sub->id : -1000 - sub->id);
+        std::sort(subs.begin(), subs.end());
+        state.lines << QString("%1 %2 super %3 parent %4 level %5 subs [%6] hidden %7 fixed %8 animating %9")
+                           .arg(id)
+                           .arg(g->fullName)
+                           .arg(g->isSuper)
+                           .arg(g->parentId)
+                           .arg(g->level)
+                           .arg(Ints(subs))
+                           .arg(g->hidden)
+                           .arg(g->fixed)
+                           .arg(g->animating)
+                    << "  " + SlotText(g->isSuper ? g->innerGroup : g);
+        for (const ClusterClass* at : {g, g->isSuper ? g->innerGroup : g})
+            state.coords.insert(state.coords.end(), {at->position.x, at->position.y, at->position.z});
+    }
+    QStringList groups;
+    for (int obj = 0; obj < g_objCount; ++obj) groups << QString::number(g_objGroup[obj]);
+    state.lines << "objects " + groups.join(' ');
+    return state;
+}
+
+// Equal structure, and positions equal but for float rounding.
+testing::AssertionResult SameState(const SessionState& actual, const SessionState& expected)
+{
+    if (actual.lines != expected.lines)
+        return testing::AssertionFailure() << "structure\n"
+                                           << actual.lines.join('\n').toStdString() << "\nexpected\n"
+                                           << expected.lines.join('\n').toStdString();
+    for (size_t k = 0; k < actual.coords.size(); ++k) {
+        if (std::fabs(actual.coords[k] - expected.coords[k]) > 1e-3f * (1 + std::fabs(expected.coords[k])))
+            return testing::AssertionFailure()
+                   << "coordinate " << k % 3 << " of " << (k % 6 < 3 ? "" : "the inner group of ")
+                   << expected.lines[int(k / 6) * 2].toStdString() << ": " << actual.coords[k] << " instead of "
+                   << expected.coords[k];
+    }
+    return testing::AssertionSuccess();
+}
+
+// An undo step and its children, one per line, group moves with their places.
+std::string StepText(const QUndoCommand* c, int depth = 0)
+{
+    std::string out = "\n" + std::string(size_t(depth) * 2, ' ') + c->text().toStdString();
+    if (const auto* m = dynamic_cast<const cmd_cluster_move*>(c))
+        out += " " + QStringList{m->Tag(), m->GroupName(), Point(m->OldPos()), Point(m->NewPos())}.join('|').toStdString();
+    for (int i = 0; i < c->childCount(); ++i) out += StepText(c->child(i), depth + 1);
+    return out;
+}
+
+// Hiding is not built yet: its stub acts as the edit does, setting the flag
+// and recording its undo step, for the length of a test.
+class HidingStandIn {
+public:
+    HidingStandIn()
+    {
+        PendingSetAction("ClusterClass::SetHidden", [](const QString& args) {
+            const QStringList words = args.split(' ');
+            ClusterClass* g = UndoFindGroup(words.value(0));
+            if (!g) return;
+            g->hidden = words.value(1) == "true";
+            UndoPushClusterHide(g, g->hidden);
+        });
+    }
+    ~HidingStandIn() { PendingSetAction("ClusterClass::SetHidden", nullptr); }
+};
+
+}  // namespace
+
+// Undoing every step of a random session of group edits gives back each
+// state the session went through, down to the first; redoing every step
+// gives back the last.  The sessions mix real compaction of regular and
+// super groups and of all groups, merges and releases, drags in the plane
+// and lifted in 3D (with merges on release), the three packings, making
+// room, hiding, renaming and animated moves of super groups whose
+// sub-groups move too.  Each seed of the table is one session.
+TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomSessions)
+{
+    std::vector<uint32_t> seeds;
+    for (uint32_t seed = 1; seed <= 150; ++seed) seeds.push_back(seed);
+    const HidingStandIn hiding;
+    for (uint32_t seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        StartMoves(60);
+        g_colorMode = seed % 2 == 0;
+        g_dOptions.displayHidden = seed % 3 == 0;
+        ProjectSrand(seed);
+        auto random = [](int from, int to) { return from + ProjectRand() % (to - from + 1); };
+        int object = 0;
+        for (int k = 0; k < 9; ++k) {
+            ClusterClass* g = NewGroup(false, QString("R%1").arg(k));
+            std::vector<int> members;
+            for (int m = random(2, 6); m > 0; --m) members.push_back(object++);
+            Fill(g, members);
+            if (random(0, 2) == 0) {
+                g->RemoveObject(members[1]);
+                g_objGroup[members[1]] = -1;
+            }
+            g->Place(Vec3f(float(random(-600, 0)), float(random(-600, 0)), 0), false, false);
+            const float centre = g->contentBox.CentreX();
+            const float width = float(random(5, 60));
+            g->titleBox = Box3f(centre - width / 2, 0, 0, centre + width / 2, float(random(2, 8)), 0);
+            g->titleDirty = false;
+        }
+        ClusterClass* s1 = NewGroup(true, "S1");
+        ClusterClass* s2 = NewGroup(true, "S2");
+        s1->Place(Vec3f(float(random(-600, 0)), float(random(-600, 0)), 0), false, false);
+        s2->Place(Vec3f(float(random(-600, 0)), float(random(-600, 0)), 0), false, false);
+        s1->AddSubCluster(G(0), false, false);
+        s1->AddSubCluster(G(1), false, false);
+        s2->AddSubCluster(G(2), false, false);
+        s1->AddSubCluster(s2, false, false);
+        for (int k = 0; k < 3; ++k) {
+            s2->AddObject(object, false, false, -1);
+            g_objGroup[object++] = s2->id;
+        }
+        if (seed % 4 == 0) G(7)->fixed = G(8)->fixed = true;
+        Mark();
+
+        auto live = [](int kind) -> ClusterClass* {
+            std::vector<ClusterClass*> found;
+            for (int id = 0; id < g_clusterCount; ++id) {
+                ClusterClass* g = G(id);
+                if (g->memberCount < 0) continue;
+                if ((kind == 0 && g->isSuper) || (kind == 1 && !g->isSuper) || (kind == 2 && g->parentId >= 0))
+                    continue;
+                found.push_back(g);
+            }
+            return found.empty() ? nullptr : found[size_t(ProjectRand()) % found.size()];
+        };
+        const QUndoStack* stack = g_undoGroup->activeStack();
+        std::map<int, SessionState> states{{0, SessionSnapshot()}};
+        QStringList steps;
+        for (int step = 0; step < 30; ++step) {
+            ClusterClass* regular = live(0);
+            ClusterClass* super = live(1);
+            ClusterClass* top = live(2);
+            ClusterClass* any = live(-1);
+            const int op = random(0, 15);
+            steps << QString::number(op);
+            switch (op) {
+                case 0:
+                    regular->Compact(false, true);
+                    break;
+                case 1:
+                    if (super) super->Compact(random(0, 1) == 1, true);
+                    break;
+                case 2:
+                    ClusterCompactAll(random(0, 1) == 1);
+                    break;
+                case 3:
+                    if (super) ClusterMerge(any->id, super->id);
+                    break;
+                case 4:
+                    if (any->parent) ClusterMerge(any->id, -1);
+                    break;
+                case 5:
+                case 6:
+                    g_dOptions.mode3D = op == 6;
+                    g_dOptions.dragClusterInPlane = op == 5;
+                    DragBy(top ? top : any, Vec3f(float(random(-200, 200)), float(random(-200, 200)), 0),
+                           super && random(0, 2) == 0, super ? super->id : -1);
+                    g_dOptions.mode3D = false;
+                    g_dOptions.dragClusterInPlane = true;
+                    break;
+                case 7:
+                    ClusterPacking(10);
+                    break;
+                case 8:
+                    ClusterPackingFixed();
+                    break;
+                case 9:
+                    ClusterPackingSorted(random(0, 1));
+                    break;
+                case 10:
+                    DoMakeRoom(any->id, random(0, 2), 10);
+                    break;
+                case 11:
+                    any->SetHidden(!any->hidden, true);
+                    break;
+                case 12:
+                    any->SetName(QString("N%1").arg(step), true);
+                    break;
+                case 13:
+                    if (super && !super->subGroups.empty()) {
+                        UndoMacroBegin("moves");
+                        ClusterClass* sub = super->subGroups[size_t(ProjectRand()) % super->subGroups.size()];
+                        sub->AnimateStart(sub->position, sub->position + Vec3f(0, float(random(-80, 80)), 0), true);
+                        super->AnimateStart(super->position,
+                                            super->position + Vec3f(float(random(-300, 300)), 0, 0), true);
+                        UndoMacroEnd();
+                    }
+                    break;
+                case 14: {
+                    ClusterClass* made = G(ClusterNew(random(0, 1) == 1, true, true));
+                    if (super && random(0, 1) == 1) ClusterMerge(made->id, super->id);
+                    break;
+                }
+                case 15:
+                    any->Place(any->position + Vec3f(float(random(-99, 99)), float(random(-99, 99)), 0), true, true);
+                    break;
+            }
+            Settle();
+            states[stack->index()] = SessionSnapshot();
+        }
+        SCOPED_TRACE("steps " + steps.join(' ').toStdString());
+        const SessionState final = SessionSnapshot();
+        // The state the session had at the stack's index, when it stopped
+        // there; `step` is the command just undone or redone.
+        auto asRecorded = [&](int step) {
+            const auto it = states.find(stack->index());
+            if (it == states.end()) return testing::AssertionSuccess();
+            return SameState(SessionSnapshot(), it->second) << "\nat " << it->first << StepText(stack->command(step));
+        };
+        while (stack->canUndo()) {
+            UndoGroupUndo();
+            Settle();
+            ASSERT_TRUE(asRecorded(stack->index())) << "undone";
+        }
+        while (stack->canRedo()) {
+            UndoGroupRedo();
+            Settle();
+            ASSERT_TRUE(asRecorded(stack->index() - 1)) << "redone";
+        }
+        EXPECT_TRUE(SameState(SessionSnapshot(), final));
     }
 }

@@ -42,6 +42,7 @@ class PortDrawing : public clustertest::Test {
 protected:
     void SetUp() override
     {
+        clustertest::Test::SetUp();
         clustertest::Start(3);
         ASSERT_TRUE(m_gl.Current());
         g_dOptions = DOptions();

@@ -14,6 +14,7 @@ class FreezeScreenTest : public clustertest::Test {
 protected:
     void SetUp() override
     {
+        clustertest::Test::SetUp();
         clustertest::Start(3);
         g_dOptions.screenFrozen = 0;
     }

@@ -1,7 +1,10 @@
 // The session journal: field encoding, record bytes, opening, suspension,
 // closing and deleting, and a scripted session against a golden file.
+#include <csignal>
 #include <clocale>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -72,6 +75,33 @@ bool UseCommaDecimalLocale(QTemporaryDir& dir)
     qputenv("LOCPATH", dir.path().toUtf8());
     return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 }
+
+// Lowers the process's file-size limit while it lives: writes beyond it fail
+// with "File too large" instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = rlim_t(bytes);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+const QString kWriteFailed = "The session journal could not be written: File too large";
 
 }  // namespace
 
@@ -299,6 +329,7 @@ TEST(JournalOpen, AResumedSessionKeepsEverything)
     }
     EXPECT_EQ(PendingCallCount("Pg_RemoveFingerprintFile"), 0);
     EXPECT_TRUE(QFile::exists(dir.path() + "/0_1.layout"));
+    PendingSetResult("LogUseFile", 0);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("x"));
@@ -352,6 +383,75 @@ TEST(JournalOpen, ClosedJournalWritesNothing)
     EXPECT_EQ(journal.Bytes(), QByteArray("UNDO\nNo_Info\nNo_Info\n"));
 }
 
+// Writes that fail part-way leave no half record, are told once per run of
+// failures, and the journal goes on whole once writing works again.
+TEST(JournalWriteFailures, CutBackToWholeRecordsAndToldOnce)
+{
+    OpenedJournal journal;
+    ModalScript::ClearShown();
+    LogWriteHeader({"a.sdf"}, "Cluster");
+    const QByteArray header = journal.Bytes();
+    const QByteArray undo("UNDO\nNo_Info\nNo_Info\n");
+    {
+        FileSizeLimit limit(header.size() + undo.size() + 10);
+        LogWrite(LOG_UNDO, "", "");  // fits
+        LogWrite3(LOG_OBJ_PROP, "Name", "2", "a value too long for the rest");
+        LogWrite(LOG_CLUSTER_HIDE, "\\G", "YES");
+        LogWriteLine("a line that does not fit either");
+        EXPECT_EQ(journal.Bytes(), header + undo);
+        EXPECT_EQ(ModalScript::ShownTexts(), QStringList{kWriteFailed});
+    }
+    LogWrite(LOG_CLUSTER_HIDE, "\\G", "NO");
+    {
+        FileSizeLimit limit(journal.Bytes().size() + 5);
+        LogWrite(LOG_UNDO, "", "");
+    }
+    LogWrite(LOG_UNDO, "", "");
+    EXPECT_EQ(journal.Bytes(), header + undo + "CLUSTER_HIDE\n%5CG\nNO\n" + undo);
+    // Told again: writing had worked in between.
+    EXPECT_EQ(ModalScript::ShownTexts(), (QStringList{kWriteFailed, kWriteFailed}));
+    EXPECT_EQ(journaltest::ParseRecords(journal.Bytes().mid(header.size())),
+              (QStringList{"UNDO  ", "CLUSTER_HIDE \\G NO", "UNDO  "}));
+}
+
+// What could not be written never reaches the next data set's journal, and
+// a deleted journal takes no more records.
+TEST(JournalWriteFailures, CloseAndDeleteAfterAFailure)
+{
+    QTemporaryDir dir;
+    LogKeywordsInit();
+    g_opt.noLog = false;
+    ModalScript::ClearShown();
+    const QString first = dir.path() + "/first.log";
+    const QString second = dir.path() + "/second.log";
+    ASSERT_EQ(LogFileOpen(first), 0);
+    LogWriteHeader({"a.sdf"}, "Cluster");
+    {
+        FileSizeLimit limit(20);
+        LogWrite(LOG_OBJ_PROP, "P", "1");
+        LogWriteHeader({"bigger.sdf", "another.sdf"}, "Cluster");
+    }
+    LogFileClose();
+    ASSERT_EQ(LogFileOpen(second), 0);
+    LogWriteHeader({"b.sdf"}, "Other");
+    LogWrite(LOG_UNDO, "", "");
+    QFile secondFile(second);
+    ASSERT_TRUE(secondFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secondFile.readAll(), QByteArray("1\nb.sdf\nOther\nUNDO\nNo_Info\nNo_Info\n"));
+    QFile firstFile(first);
+    ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(firstFile.readAll(), QByteArray("1\na.sdf\nCluster\n"));
+    EXPECT_EQ(ModalScript::ShownTexts(), QStringList{kWriteFailed});
+
+    LogFileDelete();
+    EXPECT_FALSE(g_logFile.isOpen());
+    EXPECT_FALSE(QFile::exists(second));
+    LogWrite(LOG_UNDO, "", "");
+    LogWriteHeader({"c.sdf"}, "Cluster");
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(ModalScript::ShownTexts().size(), 1);
+}
+
 // A scripted session writes exactly the checked-in journal.  Set
 // VELDRA_UPDATE_GOLDEN=1 to rewrite the file after an intended change.
 TEST(JournalSession, GoldenFile)
@@ -364,6 +464,9 @@ TEST(JournalSession, GoldenFile)
     g_clusterCount = 0;
     g_groupByProperty = g_baseGroupProp = "Cluster";
     g_baseGroupingShown = 0;
+    // The positions in the file are those of the black-and-white look's margins.
+    const bool colorMode = g_colorMode;
+    g_colorMode = false;
     UndoStackActivate("Cluster");
 
     OpenedJournal journal;
@@ -404,4 +507,6 @@ TEST(JournalSession, GoldenFile)
 
     ClusterDeleteAll();
     ObjectTableFree();
+    UndoRemoveStacks();
+    g_colorMode = colorMode;
 }

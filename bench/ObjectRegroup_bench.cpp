@@ -1,0 +1,86 @@
+// Regrouping n objects by a property with k distinct values, laid out
+// (ObjectRecluster(P, 1), P not the base grouping property), against the
+// ordered multimap of the same grouping keys read from the same objects,
+// built in fresh memory each run.  Target: at most 10x the multimap at
+// 100,000 objects and 1,000 values.
+#include <benchmark/benchmark.h>
+
+#include <QMultiMap>
+
+#include "BenchSupport.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Object/ObjectRegroup.h"
+#include "Object/ObjectTable.h"
+#include "PendingLog.h"
+#include "Undo/UndoHelpers.h"
+
+namespace {
+
+const QString kProperty = QStringLiteral("P");
+
+void Prepare(int n, int k)
+{
+    bench::SilenceTraces();
+    bench::MakeEmptyTable(n);
+    ClusterDeleteAll();
+    ClusterDropHome();
+    g_groupByProperty = g_baseGroupProp = QStringLiteral("Base");
+    // Values in no particular order, so the keys are sorted for real.
+    for (int obj = 0; obj < n; ++obj)
+        g_objAttribs[size_t(obj)][kProperty] = QString("value %1").arg((obj * 7919) % k);
+}
+
+void Release()
+{
+    ClusterDeleteAll();
+    ClusterDropHome();
+    UndoRemoveStacks();
+    PendingCallsClear();
+    ObjectTableFree();
+}
+
+void BM_Recluster(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Prepare(n, int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PendingCallsClear();
+        state.ResumeTiming();
+        ObjectRecluster(kProperty, 1);
+    }
+    state.counters["groups"] = g_clusterCount;
+    Release();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_KeyMultimap(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Prepare(n, int(state.range(1)));
+    for (auto _ : state) {
+        QMultiMap<QString, int> keys;
+        for (int obj = 0; obj < g_objCount; ++obj) {
+            if (g_objDeleted[obj] || g_objHidden[obj]) continue;
+            const auto& props = g_objAttribs[size_t(obj)];
+            const auto it = props.constFind(kProperty);
+            keys.insert(it == props.cend() ? QString() : it.value(), obj);
+        }
+        benchmark::DoNotOptimize(keys);
+    }
+    Release();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int n : {10000, 100000})
+        for (int k : {10, 1000}) b->Args({n, k});
+    b->Args({100000, 100000});
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Recluster)->Name("ObjectRecluster")->Apply(Sizes);
+BENCHMARK(BM_KeyMultimap)->Name("KeyMultimap")->Apply(Sizes);

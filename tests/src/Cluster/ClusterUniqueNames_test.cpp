@@ -1,0 +1,200 @@
+// Full names stay unique through nesting, release and renaming: a group that
+// lands beside one of its kind with its short name takes the suffix, its
+// members' grouping property follows, and undo gives the old name back.
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include "Object/ObjectSelection.h"
+#include "platform/Platform.h"
+#include "src/Object/ObjectGroupFixture.h"
+
+using namespace clustertest;
+using namespace objtest;
+
+using ClusterUniqueNames = objtest::Test;
+
+namespace {
+
+// Every live group's full name, kind and members' grouping property.
+QStringList Names()
+{
+    QStringList out;
+    for (int id = 0; id < g_clusterCount; ++id) {
+        const ClusterClass* g = G(id);
+        if (g->memberCount < 0) continue;
+        QStringList values;
+        for (int obj : g->CollectObjects()) values << g_objAttribs[size_t(obj)].value(g_groupByProperty);
+        out << QString("%1 %2 %3 {%4}").arg(id).arg(g->isSuper ? "S" : "R", g->fullName, values.join(','));
+    }
+    return out;
+}
+
+// Two live groups of one kind with one full name, or "".
+QString Clash()
+{
+    QMap<QString, int> seen;
+    for (int id = 0; id < g_clusterCount; ++id) {
+        const ClusterClass* g = G(id);
+        if (g->memberCount < 0) continue;
+        const QString key = (g->isSuper ? "S " : "R ") + g->fullName;
+        if (seen.contains(key)) return QString("%1 and %2: %3").arg(seen[key]).arg(id).arg(key);
+        seen[key] = id;
+    }
+    return QString();
+}
+
+// A group named inside its parent (named at the top level it could clash there).
+ClusterClass* Sub(ClusterClass* parent, const QString& name, const std::vector<int>& members, bool super = false)
+{
+    ClusterClass* g = Group(QString("tmp%1").arg(g_clusterCount), members, super);
+    parent->AddSubCluster(g, true, false);
+    g->SetName(name, false);
+    return g;
+}
+
+}  // namespace
+
+TEST_F(ClusterUniqueNames, NestingReleaseAndRenamingKeepFullNamesUnique)
+{
+    struct Case {
+        const char* what;
+        const char* grouping;
+        std::function<ClusterClass*()> act;  // builds the groups, acts; the group renamed
+        QString fullName;                    // its full name afterwards ("" : any but "\A")
+        QString value;                       // its members' grouping property ("" : none)
+    } cases[] = {
+        {"a release by a drop on empty space", "Other",
+         [] {
+             Group("A", {0});
+             ClusterClass* a = Sub(Group("S", {}, true), "A", {1, 2});
+             Mark();
+             ClusterMerge(a->id, -1);
+             return a;
+         },
+         "\\A_1", "A_1"},
+        {"the deletion of its super group", "Other",
+         [] {
+             Group("A", {0});
+             ClusterClass* s = Group("S", {}, true);
+             ClusterClass* a = Sub(s, "A", {1});
+             Mark();
+             ClusterDelete(s->id);
+             return a;
+         },
+         "\\A_1", "A_1"},
+        {"a nesting beside a sub-group of its name", "Other",
+         [] {
+             ClusterClass* s = Group("A", {}, true);
+             ClusterClass* inside = Group("A", {0});
+             s->AddSubCluster(inside, true, false);
+             ClusterClass* a = Group("A", {1});
+             Mark();
+             ClusterMerge(a->id, s->id);
+             return a;
+         },
+         "\\A\\A_1", "A_1"},
+        {"a super group nested into its namesake in the default grouping", "Cluster",
+         [] {
+             ClusterClass* s = Group("A", {}, true);
+             ClusterClass* qa = Sub(Group("Q", {}, true), "A", {}, true);
+             qa->AddObject(3, true, false, -1);
+             g_objGroup[3] = qa->id;
+             Mark();
+             ClusterMerge(qa->id, s->id);
+             return qa;
+         },
+         "", ""},
+        {"a super sub-group renamed after its parent in the default grouping", "Cluster",
+         [] {
+             ClusterClass* b = Sub(Group("A", {}, true), "B", {}, true);
+             Mark();
+             b->SetName("A", true);
+             return b;
+         },
+         "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(6, c.grouping);
+        ClusterClass* g = c.act();
+        const QStringList after = Names();
+        if (c.fullName.isEmpty())
+            EXPECT_NE(g->fullName, "\\A");
+        else
+            EXPECT_EQ(g->fullName, c.fullName);
+        if (!c.value.isEmpty())
+            for (int obj : g->CollectObjects()) EXPECT_EQ(g_objAttribs[size_t(obj)].value(c.grouping), c.value);
+        EXPECT_EQ(Clash(), "");
+        // Undo gives every name back, redo the new ones.
+        const QUndoStack* stack = g_undoGroup->activeStack();
+        ASSERT_EQ(stack->count(), 1);
+        UndoGroupUndo();
+        const QStringList before = Names();
+        EXPECT_FALSE(before.join('\n').contains("_1")) << before.join('\n').toStdString();
+        UndoGroupRedo();
+        EXPECT_EQ(Names(), after);
+        UndoGroupUndo();
+        EXPECT_EQ(Names(), before);
+    }
+}
+
+// Random sequences of nesting, release, merging, deletion, renaming, undo
+// and redo, in the default grouping and another: never two live groups of
+// one kind with one full name.
+TEST_F(ClusterUniqueNames, RandomEditsKeepFullNamesUnique)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        Start(24, seed % 2 ? "Cluster" : "Other");
+        ProjectSrand(seed);
+        const QStringList pool{"A", "B", "Q"};
+        for (int k = 0; k < 6; ++k) Group(pool[k % 3], {4 * k, 4 * k + 1, 4 * k + 2});
+        for (int k = 0; k < 4; ++k) Group(pool[k % 3], {}, true);
+        Mark();
+        const QStringList initial = Names();
+        auto pick = [](int kind) -> int {  // kind -1 any, 0 regular, 1 super
+            std::vector<int> ids;
+            for (int id = 0; id < g_clusterCount; ++id)
+                if (G(id)->memberCount >= 0 && (kind < 0 || G(id)->isSuper == (kind == 1))) ids.push_back(id);
+            return ids.empty() ? -1 : ids[size_t(ProjectRand()) % ids.size()];
+        };
+        for (int step = 0; step < 60; ++step) {
+            const int op = ProjectRand() % 7;
+            const int i = pick(-1);
+            switch (op) {
+                case 0:  // nesting
+                    if (i >= 0) ClusterMerge(i, pick(1));
+                    break;
+                case 1:  // release
+                    if (i >= 0) ClusterMerge(i, -1);
+                    break;
+                case 2: {  // merging two regular groups
+                    const int a = pick(0);
+                    const int b = pick(0);
+                    if (a >= 0 && b >= 0) ClusterMerge(a, b);
+                    break;
+                }
+                case 3:
+                    if (const int s = pick(1); s >= 0) ClusterDelete(s);
+                    break;
+                case 4:
+                    if (i >= 0) G(i)->SetName(pool[ProjectRand() % 3], true);
+                    break;
+                case 5:
+                    UndoGroupUndo();
+                    break;
+                case 6:
+                    UndoGroupRedo();
+                    break;
+            }
+            ASSERT_EQ(Clash(), "") << "step " << step << " op " << op;
+        }
+        while (g_undoGroup->activeStack()->canUndo()) {
+            UndoGroupUndo();
+            ASSERT_EQ(Clash(), "");
+        }
+        EXPECT_EQ(Names().join('\n').toStdString(), initial.join('\n').toStdString());
+    }
+}
