@@ -25,8 +25,26 @@ namespace {
 
 constexpr int kSize = 512;
 
-// The scene on its own hosted widget, made once per run.
+// The scene on its own hosted widget, made once per run after the
+// application object, so it goes before the application does.
 struct SceneBench {
+    SceneBench()
+    {
+        bench::SilenceTraces();
+        gl = std::make_unique<GlTestContext>(widget, kSize, kSize);
+        if (!gl->Current()) return;
+        g_dOptions.alwaysRefresh = false;
+        g_dOptions.contextHelpOn = false;
+        drawer = new GLDrawer(&widget, nullptr, nullptr);
+        drawer->m_sceneViewport[2] = drawer->m_sceneViewport[3] = kSize;
+        g_setReady = 1;
+    }
+    ~SceneBench()
+    {
+        widget.makeCurrent();
+        delete drawer;
+    }
+
     QGLWidget widget;
     std::unique_ptr<GlTestContext> gl;
     GLDrawer* drawer = nullptr;
@@ -34,20 +52,9 @@ struct SceneBench {
 
 SceneBench* Scene()
 {
-    static SceneBench* scene = [] {
-        GlEnsureApplication();
-        bench::SilenceTraces();
-        auto* s = new SceneBench;
-        s->gl = std::make_unique<GlTestContext>(s->widget, kSize, kSize);
-        if (!s->gl->Current()) return static_cast<SceneBench*>(nullptr);
-        g_dOptions.alwaysRefresh = false;
-        g_dOptions.contextHelpOn = false;
-        s->drawer = new GLDrawer(&s->widget, nullptr, nullptr);
-        s->drawer->m_sceneViewport[2] = s->drawer->m_sceneViewport[3] = kSize;
-        g_setReady = 1;
-        return s;
-    }();
-    return scene;
+    GlEnsureApplication();
+    static SceneBench scene;
+    return scene.drawer ? &scene : nullptr;
 }
 
 // n empty regular groups on a grid, the camera over them and at rest.

@@ -72,6 +72,13 @@ def smoothstep(e0, e1, x):
     return t * t * (3 - 2 * t)
 
 
+def tile(x, y, size, radius, rim_from, rim_to):
+    """Distance to a square tile's rounded edge (2 pixels in) and how far into its rim a pixel is."""
+    half = size / 2
+    d = rounded_rect_distance(x + 0.5, y + 0.5, half, half, half - 2, half - 2, radius)
+    return d, smoothstep(rim_from, rim_to, d)
+
+
 def rounded_rect_distance(px, py, cx, cy, hw, hh, r):
     """Signed distance to a rounded rectangle (negative inside)."""
     qx, qy = abs(px - cx) - (hw - r), abs(py - cy) - (hh - r)
@@ -105,15 +112,11 @@ def gradient():
 
 def buttons():
     def px(x, y):
-        d = rounded_rect_distance(x + 0.5, y + 0.5, 64, 64, 62, 62, 14)
+        d, rim = tile(x, y, 128, 14, -7, -3)
         if d > 0:
             return (0, 0, 0, 0)
-        rim = smoothstep(-7, -3, d)
-        shade = 0.75 + 0.2 * (1 - y / 127)
-        body = 0.92
-        g = body * (1 - rim) + shade * rim
-        alpha = 0.35 + 0.65 * rim
-        return (g, g, g, alpha * smoothstep(0.5, -0.5, d))
+        g = 0.92 * (1 - rim) + (0.75 + 0.2 * (1 - y / 127)) * rim
+        return (g, g, g, (0.35 + 0.65 * rim) * smoothstep(0.5, -0.5, d))
 
     write_png("buttons2a.png", 128, 128, px)
 
@@ -208,11 +211,10 @@ def box_cluster():
 
 def box_mol():
     def px(x, y):
-        d = rounded_rect_distance(x + 0.5, y + 0.5, 32, 32, 30, 30, 6)
+        d, rim = tile(x, y, 64, 6, -3, -1)
         if d > 0.5:
             return (0, 0, 0, 0)
-        border = smoothstep(-3, -1, d)
-        g = 0.95 * (1 - border) + 0.6 * border
+        g = 0.95 * (1 - rim) + 0.6 * rim
         return (g, g, g, smoothstep(0.5, -0.5, d))
 
     write_png("bigsBW/boxmol.png", 64, 64, px)

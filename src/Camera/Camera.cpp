@@ -135,23 +135,25 @@ void ClampHalfSize(float& half) { half = std::min(std::max(half, 0.1f), 100.0f);
 
 void MolZoomStep(float notches) { g_molZoom = std::max(g_molZoom + notches * g_molZoom / 5, 0.1f); }
 
-void Step2D(int& counter, int delta, float Vec3f::*axis, float sign)
+// One held-key step: along the axis in 2D (the counter runs toward the step),
+// along the direction in 3D.
+void HeldStep(int& counter, float Vec3f::*axis, const Vec3f& direction, float sign)
 {
-    counter = std::min(std::max(counter + delta, -50), 50);
-    const float s = g_camera.distance / g_dOptions.perspectiveSpeed * sign;
-    g_camera.targetEye.*axis += s;
-    g_camera.eye.*axis += s;
+    CameraState& c = g_camera;
+    if (g_dOptions.mode3D) {
+        const float s = c.speed / g_dOptions.perspectiveSpeed * float(g_frameMs) / 16.66f * sign;
+        const Vec3f d = Unit(direction) * s;
+        c.targetEye += d;
+        c.eye += d;
+        c.targetCenter += d;
+        c.viewChanged = 1;
+        return;
+    }
+    counter = std::min(std::max(counter + int(sign), -50), 50);
+    const float s = c.distance / g_dOptions.perspectiveSpeed * sign;
+    c.targetEye.*axis += s;
+    c.eye.*axis += s;
     CameraRecenter();
-}
-
-void Step3D(const Vec3f& direction, float sign)
-{
-    const float s = g_camera.speed / g_dOptions.perspectiveSpeed * float(g_frameMs) / 16.66f * sign;
-    const Vec3f d = Unit(direction) * s;
-    g_camera.targetEye += d;
-    g_camera.eye += d;
-    g_camera.targetCenter += d;
-    g_camera.viewChanged = 1;
 }
 
 bool NoModifier(const MouseState& m) { return !m.shift && !m.control && !m.alt && !m.meta; }
@@ -368,37 +370,10 @@ bool CameraScale(float f)
     return true;
 }
 
-void CameraStepForward()
-{
-    if (g_dOptions.mode3D)
-        Step3D(g_camera.viewDir, 1);
-    else
-        Step2D(g_camVelY, 1, &Vec3f::y, 1);
-}
-
-void CameraStepBack()
-{
-    if (g_dOptions.mode3D)
-        Step3D(g_camera.viewDir, -1);
-    else
-        Step2D(g_camVelY, -1, &Vec3f::y, -1);
-}
-
-void CameraStepRight()
-{
-    if (g_dOptions.mode3D)
-        Step3D(g_camera.right, 1);
-    else
-        Step2D(g_camVelX, 1, &Vec3f::x, 1);
-}
-
-void CameraStepLeft()
-{
-    if (g_dOptions.mode3D)
-        Step3D(g_camera.right, -1);
-    else
-        Step2D(g_camVelX, -1, &Vec3f::x, -1);
-}
+void CameraStepForward() { HeldStep(g_camVelY, &Vec3f::y, g_camera.viewDir, 1); }
+void CameraStepBack() { HeldStep(g_camVelY, &Vec3f::y, g_camera.viewDir, -1); }
+void CameraStepRight() { HeldStep(g_camVelX, &Vec3f::x, g_camera.right, 1); }
+void CameraStepLeft() { HeldStep(g_camVelX, &Vec3f::x, g_camera.right, -1); }
 
 void CameraDecayVelX()
 {

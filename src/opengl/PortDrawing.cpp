@@ -151,7 +151,9 @@ void DrawStars()
     glPopMatrix();
 }
 
-// Per frame, every group's changed flags are consumed.
+// Per frame, every group's changed flags are consumed.  Sub-groups are in the
+// registry themselves, so clearing each group and its inner group is what
+// MarkMoved(false) on every group would do.
 void ClearGroupFlags()
 {
     if (!g_clusters) return;
@@ -160,7 +162,8 @@ void ClearGroupFlags()
         ClusterClass* g = (*g_clusters)[i];
         if (!g) continue;
         g->changed = false;
-        g->MarkMoved(false);
+        g->moved = false;
+        if (g->innerGroup) g->innerGroup->moved = false;
         g->contentChanged = false;
     }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
+
 #include "Cluster/ClusterPlacement.h"
 #include "PendingLog.h"
 #include "src/Camera/CameraFixture.h"
@@ -72,13 +74,6 @@ void Fill(ClusterClass* g, const std::vector<int>& objects)
     for (int obj : objects) g_objGroup[obj] = g->id;
 }
 
-QString Captured(const std::function<void()>& act)
-{
-    testing::internal::CaptureStdout();
-    act();
-    return QString::fromStdString(testing::internal::GetCapturedStdout());
-}
-
 }  // namespace
 
 TEST_F(Camera, ZoomOnClusterFramesTheGroupBox)
@@ -141,7 +136,7 @@ TEST_F(Camera, ScaleRefusesTheFarPlaneAndScalesAboutTheOrigin)
     EXPECT_FALSE(g_camera.Differs(before));
 
     bool accepted = false;
-    const QString out = Captured([&] { accepted = CameraScale(1.1f); });
+    const QString out = CapturedStdout([&] { accepted = CameraScale(1.1f); });
     EXPECT_TRUE(accepted);
     EXPECT_TRUE(Vec3AlmostEqual(g_camera.eye, Vec3f(3.3f, 4.4f, 220)));
     EXPECT_TRUE(Vec3AlmostEqual(g_camera.targetEye, g_camera.eye));

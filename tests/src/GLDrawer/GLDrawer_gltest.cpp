@@ -14,6 +14,7 @@
 
 #include "Cluster/ClusterPlacement.h"
 #include "opengl/PortDrawing.h"
+#include "support/TestSupport.h"
 
 bool GlTestInitGlew();  // tests/support/GlTestGlew.cpp
 
@@ -30,20 +31,6 @@ int WhiteRun(const GlTestContext& gl, int y, int x0, int x1)
     int n = 0;
     for (const GlRgba& p : gl.ReadRect(x0, y, x1 - x0, 1)) n += p.r > 230 && p.g > 230 && p.b > 230;
     return n;
-}
-
-QString CapturedOut(const std::function<void()>& act)
-{
-    testing::internal::CaptureStdout();
-    act();
-    return QString::fromStdString(testing::internal::GetCapturedStdout());
-}
-
-QString CapturedErr(const std::function<void()>& act)
-{
-    testing::internal::CaptureStderr();
-    act();
-    return QString::fromStdString(testing::internal::GetCapturedStderr());
 }
 
 }  // namespace
@@ -77,7 +64,7 @@ TEST_F(SceneFrame, OneViewShowsItsBackgroundAndNoOutline)
     EXPECT_EQ(white, 0);
 
     // Without a request and without continuous redraw the frame draws nothing.
-    const QString out = CapturedOut([this] { m_drawer->DrawScene(false); });
+    const QString out = CapturedStdout([this] { m_drawer->DrawScene(false); });
     EXPECT_EQ(out, QString("nothing %1\n").arg(g_tickNow));
     EXPECT_EQ(WorldCalls(), 1);
     EXPECT_EQ(m_gl->Error(), 0u);
@@ -160,7 +147,7 @@ TEST_F(SceneFrame, ResizeRescalesEveryViewAndRedrawsOnce)
     g_needRedraw = false;
     EXPECT_FALSE(m_drawer->FrameWillDraw());
     QResizeEvent resize(QSize(200, 100), QSize(kWidth, kHeight));
-    const QString out = CapturedOut([&] { QCoreApplication::sendEvent(m_view.viewport(), &resize); });
+    const QString out = CapturedStdout([&] { QCoreApplication::sendEvent(m_view.viewport(), &resize); });
     EXPECT_TRUE(out.contains("nsize 200 100 \n")) << out.toStdString();
     EXPECT_TRUE(out.contains("_vp 0 0 200 100 \n")) << out.toStdString();
     const int* vp = m_drawer->m_sceneViewport;
@@ -256,7 +243,7 @@ TEST_F(SceneFrame, SceneTexturesAreCompiledIn)
                                     "no Lock Texture",  "no UndefinedTexture", "no PadTexture", "no CadreTexture"};
     for (bool colour : {true, false}) {
         g_colorMode = colour;
-        const QString err = CapturedErr([this] { m_drawer = new GLDrawer(&m_widget, &m_view, nullptr); });
+        const QString err = CapturedStderr([this] { m_drawer = new GLDrawer(&m_widget, &m_view, nullptr); });
         for (unsigned id : {g_texCloud, g_texMask, g_texGradient, g_tex3dButtons, g_texLock, g_texUndefined, g_texPad,
                             g_texFrame, g_texNebula, g_texBoxCluster, g_texBoxMol, g_texBoxHandle})
             EXPECT_NE(id, 0u);
@@ -277,16 +264,17 @@ TEST_F(SceneFrame, SceneTexturesAreCompiledIn)
         for (int x = int(0.681 * n); x < n; ++x) row << qAlpha(cadre.pixel(x, int(v * n)));
         return row;
     };
-    EXPECT_EQ(alphaRow(0.688), alphaRow(0.5));
-    EXPECT_EQ(alphaRow(0.698), alphaRow(0.5));
-    EXPECT_GT(*std::max_element(alphaRow(0.5).begin(), alphaRow(0.5).end()), 200);
+    const QVector<int> middle = alphaRow(0.5);
+    EXPECT_EQ(alphaRow(0.688), middle);
+    EXPECT_EQ(alphaRow(0.698), middle);
+    EXPECT_GT(*std::max_element(middle.begin(), middle.end()), 200);
     EXPECT_EQ(qAlpha(cadre.pixel(n / 2, n / 2)), 0);        // the middle is left open
     EXPECT_EQ(qAlpha(cadre.pixel(n - 2, n - 2)), 0);        // rounded corners
     EXPECT_GT(qAlpha(cadre.pixel(n / 2, n - 1 - n / 10)), 200);  // the border itself
 
     // Unregistered pictures: each failure is traced and leaves 0.
     Q_CLEANUP_RESOURCE(SirelMain);
-    const QString err = CapturedErr([this] { m_drawer = new GLDrawer(&m_widget, &m_view, nullptr); });
+    const QString err = CapturedStderr([this] { m_drawer = new GLDrawer(&m_widget, &m_view, nullptr); });
     Q_INIT_RESOURCE(SirelMain);
     EXPECT_TRUE(err.contains("no CloudTexture :/SirelMain/0Data/CloudTexture.png\n")) << err.toStdString();
     for (const char* text : failures) EXPECT_TRUE(err.contains(text)) << text;
@@ -301,7 +289,7 @@ TEST_F(SceneFrame, BackgroundPictureReloadFailureIsTraced)
     g_backgroundTexture = -1;
     g_dOptions.backgroundImageBW = "bw.png";
     g_dOptions.backgroundImageColor = "colour.png";
-    const QString err = CapturedErr([] { SetBackgroundTexture(true); });
+    const QString err = CapturedStderr([] { SetBackgroundTexture(true); });
     EXPECT_TRUE(err.contains("no BackTex bw.png colour.png\n")) << err.toStdString();
     EXPECT_EQ(g_backgroundTexture, -1);
     EXPECT_EQ(PendingCalls().filter("LoadTexture(").size(), 1);
