@@ -1,13 +1,19 @@
 // Property typing: DetectType of a numeric column and of a free-text column
 // (SMILES, no date-like values) against a loop that reads every value from its
-// map and converts it with the same number conversion.
+// map and converts it with the same number conversion.  Typing a column of 20
+// long texts (20,000 characters each; unrelated texts, or texts a few edits
+// apart) against the plain full-table edit distance of the same neighbours.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
 
 #include "BenchSupport.h"
+#include "support/FullTableDistance.h"
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
@@ -92,8 +98,58 @@ void BM_ReadAndConvertNumeric(benchmark::State& state) { Loop(state, kValue); }
 void BM_DetectTypeText(benchmark::State& state) { DetectType(state, kSmiles, PROP_ALPHANUM); }
 void BM_ReadAndConvertText(benchmark::State& state) { Loop(state, kSmiles); }
 
+// 20 texts of 20,000 characters: unrelated (close = false) or each a few
+// edits away from one base text.
+QStringList LongTexts(bool close)
+{
+    ProjectSrand(close ? 5 : 6);
+    const QString letters = QStringLiteral("CNOcno()=[]@+-123456");
+    auto letter = [&] { return letters[int(ProjectRand() % uint32_t(letters.size()))]; };
+    QString base;
+    for (int k = 0; k < 20000; ++k) base += letter();
+    QStringList texts;
+    for (int t = 0; t < 20; ++t) {
+        QString text = close ? base : QString();
+        if (close) {
+            for (int e = 0; e < 30; ++e) text[int(ProjectRand() % 20000)] = letter();
+        } else {
+            for (int k = 0; k < 20000; ++k) text += letter();
+        }
+        texts << text;
+    }
+    return texts;
+}
+
+void BM_DetectTypeLongTexts(benchmark::State& state)
+{
+    const QStringList texts = LongTexts(state.range(0) != 0);
+    bench::MakeEmptyTable(texts.size());
+    for (int i = 0; i < texts.size(); ++i) g_objAttribs[size_t(i)]["Long"] = texts[i];
+    PropListRebuild();
+    for (auto _ : state) {
+        if (g_propList.DetectType("Long", false) != PROP_ALPHANUM) state.SkipWithError("unexpected type");
+    }
+    ObjectTableFree();
+    PropListReset();
+}
+
+// The same neighbours in text order with the plain dynamic programme over
+// the whole table.
+void BM_LongTextsFullTable(benchmark::State& state)
+{
+    QStringList texts = LongTexts(state.range(0) != 0);
+    std::sort(texts.begin(), texts.end());
+    for (auto _ : state) {
+        long long position = 0;
+        for (int t = 1; t < texts.size(); ++t) position += FullTableDistance(texts[t - 1], texts[t]);
+        benchmark::DoNotOptimize(position);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_LongTextsFullTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DetectTypeLongTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndConvertNumeric)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectTypeNumeric)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndConvertText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,12 @@
 // Opening one SD file as the set opener does (count, table and store sized,
-// every record read into an object) against RDKit's bare supplier loop over
-// the same file with the same settings.  The files are made here from the
-// NCI sample: every SMILES that parses, with 2D coordinates, a name and the
-// fields "ID", "MW" and "Series" (40 values), written 3 times (about 15,000
-// records) or 12 times (4x larger).
+// every record read into an object), headless and with the main window
+// shown, against RDKit's bare supplier loop over the same file with the same
+// settings that keeps every molecule and reads its properties, as the
+// program does.  Every timed run starts from freed memory.  The files are
+// made here from the NCI sample: every SMILES that parses, with 2D
+// coordinates, a name and the fields "ID", "MW" and "Series" (40 values),
+// repeated to 20,000 and 100,000 records.  Also: one record of 100,000 data
+// fields, read by the program against RDKit's own parse of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <GraphMol/Depictor/RDDepictor.h>
@@ -26,10 +30,11 @@
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <RDGeneral/RDLog.h>
 
+#include "BenchSupport.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
-#include "platform/Platform.h"
+#include "sirelmain/SirelMain.h"
 
 namespace {
 
@@ -66,29 +71,47 @@ const std::vector<Source>& Sources()
     return sources;
 }
 
-// The SD file with every source molecule written copies times.
-QString SdFile(int copies)
+QTemporaryDir& Folder()
 {
     static QTemporaryDir dir;
+    return dir;
+}
+
+// The SD file of the first `records` records of the repeated sample.
+QString SdFile(int records)
+{
     static std::map<int, QString> made;
-    auto it = made.find(copies);
+    auto it = made.find(records);
     if (it != made.end()) return it->second;
-    const QString path = dir.filePath(QString("nci_x%1.sdf").arg(copies));
+    const QString path = Folder().filePath(QString("nci_%1.sdf").arg(records));
     RDKit::SDWriter writer(path.toStdString());
     const std::vector<Source>& sources = Sources();
-    int record = 0;
-    for (int c = 0; c < copies; ++c) {
-        for (size_t i = 0; i < sources.size(); ++i) {
-            RDKit::ROMol& mol = *sources[i].mol;
-            mol.setProp(RDKit::common_properties::_Name, "NCI " + sources[i].id + "/" + std::to_string(c));
-            mol.setProp("ID", std::to_string(record++));
-            mol.setProp("MW", sources[i].mw);
-            mol.setProp("Series", "S" + std::to_string(i % 40));
-            writer.write(mol);
-        }
+    for (int record = 0; record < records; ++record) {
+        const size_t i = size_t(record) % sources.size();
+        RDKit::ROMol& mol = *sources[i].mol;
+        mol.setProp(RDKit::common_properties::_Name,
+                    "NCI " + sources[i].id + "/" + std::to_string(record / int(sources.size())));
+        mol.setProp("ID", std::to_string(record));
+        mol.setProp("MW", sources[i].mw);
+        mol.setProp("Series", "S" + std::to_string(i % 40));
+        writer.write(mol);
     }
     writer.close();
-    made[copies] = path;
+    made[records] = path;
+    return path;
+}
+
+// One record (the first sample molecule) carrying 100,000 data fields.
+QString WideRecordFile()
+{
+    static QString path;
+    if (!path.isEmpty()) return path;
+    path = Folder().filePath("wide.sdf");
+    RDKit::ROMol mol(*Sources().front().mol);
+    for (int f = 0; f < 100000; ++f) mol.setProp("F" + std::to_string(f), std::to_string(f * 7));
+    RDKit::SDWriter writer(path.toStdString());
+    writer.write(mol);
+    writer.close();
     return path;
 }
 
@@ -99,19 +122,24 @@ void CloseSet()
     MolStoreClear(1);
 }
 
+// What freed memory the allocator still holds goes back first, so a run
+// starts as a fresh process would.
+void FreshMemory() { malloc_trim(0); }
+
 // Resident memory now, in bytes.
-uint64_t ResidentBytes()
+double ResidentBytes()
 {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
         std::fclose(f);
     }
-    return uint64_t(resident) * uint64_t(sysconf(_SC_PAGESIZE));
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
 int OpenSdFile(const QString& path)
 {
+    bench::SilenceTraces();
     const int records = SDFileCount(path);
     g_objAttribs.assign(size_t(records), {});
     ObjectTableAlloc(records);
@@ -119,67 +147,128 @@ int OpenSdFile(const QString& path)
     return Pg_ReadSDFile(path, false);
 }
 
-// Resident memory a set of the file takes, per molecule, and the process's
-// peak per molecule, from the first opening of each file size.
-std::map<int, std::pair<double, double>>& MemoryPerMolecule()
+// The main window shown, as a user opening a file sees it.
+SirelMain* ShownWindow()
 {
-    static std::map<int, std::pair<double, double>> perMol;
-    return perMol;
+    static int argc = 1;
+    static char name[] = "veldra_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+    static SirelMain* window = [] {
+        auto* w = new SirelMain;
+        w->resize(1200, 800);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }();
+    return window;
 }
 
-// One file opened as a new set: counted, table and store sized, read.  The
-// first opening of each size, which also maps the heap the set needs, is
-// measured for memory and left out of the timing.
-void BM_OpenSdFile(benchmark::State& state)
+void Counters(benchmark::State& state, int records, double rssPerMol)
 {
-    const int copies = int(state.range(0));
-    const QString path = SdFile(copies);
-    if (!MemoryPerMolecule().count(copies)) {
-        CloseSet();
-        malloc_trim(0);  // what earlier sets freed goes back first
-        const uint64_t before = ResidentBytes();
-        const int n = OpenSdFile(path);
-        MemoryPerMolecule()[copies] = {double(ResidentBytes() - before) / n, double(PlatformPeakWorkingSet()) / n};
-    }
+    state.SetItemsProcessed(state.iterations() * records);
+    state.counters["records"] = records;
+    state.counters["us_per_record"] = benchmark::Counter(
+        double(records) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["rss_bytes_per_mol"] = rssPerMol;
+}
+
+// One file opened as a new set: counted, table and store sized, read.
+void OpenBenchmark(benchmark::State& state, bool window)
+{
+    const QString path = SdFile(int(state.range(0)));
+    if (window) ShownWindow();
     int records = 0;
+    double rss = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CloseSet();
+        FreshMemory();
+        const double before = ResidentBytes();
+        state.ResumeTiming();
+        records = OpenSdFile(path);
+        state.PauseTiming();
+        rss = (ResidentBytes() - before) / records;
+        state.ResumeTiming();
+    }
+    Counters(state, records, rss);
+    CloseSet();
+    FreshMemory();
+}
+
+void BM_OpenSdFile(benchmark::State& state) { OpenBenchmark(state, false); }
+void BM_OpenSdFileWindowShown(benchmark::State& state) { OpenBenchmark(state, true); }
+
+// RDKit alone: the same supplier settings, every molecule kept, every
+// property read as text.
+void BM_BareSupplier(benchmark::State& state)
+{
+    const std::string path = SdFile(int(state.range(0))).toStdString();
+    std::vector<std::unique_ptr<RDKit::ROMol>> kept;
+    int records = 0;
+    double rss = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kept.clear();
+        FreshMemory();
+        const double before = ResidentBytes();
+        state.ResumeTiming();
+        RDKit::SDMolSupplier supplier(path, false, false, true);
+        size_t chars = 0;
+        while (!supplier.atEnd()) {
+            std::unique_ptr<RDKit::ROMol> mol(supplier.next());
+            if (!mol) continue;
+            for (const std::string& name : mol->getPropList(false, false)) {
+                std::string value;
+                mol->getPropIfPresent(name, value);
+                chars += value.size();
+            }
+            kept.push_back(std::move(mol));
+        }
+        benchmark::DoNotOptimize(chars);
+        records = int(kept.size());
+        state.PauseTiming();
+        rss = (ResidentBytes() - before) / records;
+        state.ResumeTiming();
+    }
+    Counters(state, records, rss);
+    kept.clear();
+    FreshMemory();
+}
+
+// The record of 100,000 fields: RDKit's parse of it, and the program's reading.
+void BM_WideRecordRdkitParse(benchmark::State& state)
+{
+    const std::string path = WideRecordFile().toStdString();
+    for (auto _ : state) {
+        RDKit::SDMolSupplier supplier(path, false, false, true);
+        std::unique_ptr<RDKit::ROMol> mol(supplier.next());
+        if (!mol) state.SkipWithError("not read");
+    }
+}
+
+void BM_WideRecordOpen(benchmark::State& state)
+{
+    const QString path = WideRecordFile();
     for (auto _ : state) {
         state.PauseTiming();
         CloseSet();
         state.ResumeTiming();
-        records = OpenSdFile(path);
-        benchmark::DoNotOptimize(records);
+        if (OpenSdFile(path) != 1 || g_objAttribs[0].size() < 100000) state.SkipWithError("not read");
     }
-    state.SetItemsProcessed(state.iterations() * records);
-    state.counters["records"] = records;
-    state.counters["us_per_record"] =
-        benchmark::Counter(double(records) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
-    state.counters["set_rss_bytes_per_mol"] = MemoryPerMolecule()[copies].first;
-    state.counters["peak_rss_bytes_per_mol"] = MemoryPerMolecule()[copies].second;
     CloseSet();
-}
-
-// RDKit alone: the same supplier settings, next() and delete.
-void BM_BareSupplier(benchmark::State& state)
-{
-    const std::string path = SdFile(int(state.range(0))).toStdString();
-    int records = 0;
-    for (auto _ : state) {
-        RDKit::SDMolSupplier supplier(path, false, false, true);
-        records = 0;
-        while (!supplier.atEnd()) {
-            delete supplier.next();
-            ++records;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * records);
-    state.counters["records"] = records;
-    state.counters["us_per_record"] =
-        benchmark::Counter(double(records) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
 }
 
 }  // namespace
 
-BENCHMARK(BM_BareSupplier)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
-BENCHMARK(BM_OpenSdFile)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_BareSupplier)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_OpenSdFile)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_OpenSdFileWindowShown)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK(BM_WideRecordRdkitParse)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_WideRecordOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

@@ -43,6 +43,13 @@ int PendingCallCount(const char* function)
 QStringList PendingCalls() { return Calls(); }
 void PendingCallsClear() { Calls().clear(); }
 
+void PendingReset()
+{
+    Calls().clear();
+    Results().clear();
+    Actions().clear();
+}
+
 void PendingSetResult(const char* function, double value) { Results()[QString::fromUtf8(function)] = value; }
 
 double PendingResult(const char* function, double neutral)

@@ -13,6 +13,9 @@ void PendingCall(const char* function, const QString& args = QString());
 int PendingCallCount(const char* function);
 QStringList PendingCalls();   // "function(args)" in call order
 void PendingCallsClear();
+// Forgets the recorded calls, the set results and the set actions; the test
+// main calls it after every test so no test sees another's seams.
+void PendingReset();
 
 // Test seams.  A stub that returns a value returns the one set for it, else
 // its neutral value; an action set for a function runs at each of its calls

@@ -353,7 +353,9 @@ QDataStream& operator>>(QDataStream& s, opt& o)
     opt r = o;
     OptItems(r, in);
     if (!in.Good()) {
-        DEBUG_TRACE("stored application options unreadable, zeros taken\n");
+        // The all-zero record, whose icon size 0 no readable record has:
+        // the loader keeps the live values for it.
+        DEBUG_TRACE("stored application options unreadable\n");
         o = opt();
         return s;
     }
@@ -392,6 +394,10 @@ void OptionsLoad(DOptions* d, opt* o)
     // Qt decodes a stored record when its settings group is first read in the
     // process, which may come before the live records got their start-up
     // values; what the read takes from the live records is taken again here.
+    // A stored variant Qt cannot decode (a damaged type header) reads as no value.
+    for (const char* key : {"opt", "sopt"})
+        if (settings->contains(key) && !settings->value(key).isValid())
+            DEBUG_TRACE("stored options \"%s\" unreadable, start-up values kept\n", key);
     const QVariant display = settings->value("opt");
     if (display.isValid()) {
         DOptions r = VariantToRecord(display, DOptions());
@@ -405,8 +411,14 @@ void OptionsLoad(DOptions* d, opt* o)
     const QVariant application = settings->value("sopt");
     if (application.isValid()) {
         opt r = VariantToRecord(application, opt());
-        r.logPropertyEdits = g_opt.logPropertyEdits;
-        *o = r;
+        if (r.iconSize == 0) {
+            // Unreadable (truncated, corrupt, not finite) or not a record at
+            // all: the start-up values stay, not a record of zeros.
+            DEBUG_TRACE("stored application options unreadable, start-up values kept\n");
+        } else {
+            r.logPropertyEdits = g_opt.logPropertyEdits;
+            *o = r;
+        }
     }
     const QVariant splash = settings->value("splash");
     if (splash.isValid()) o->splash = splash.toBool();

@@ -238,11 +238,12 @@ float ObjBondUnit(int obj)
     const RDKit::Conformer& conf = mol->getConformer();
     const RDGeom::Point3D& a = conf.getAtomPos(chosen->getBeginAtomIdx());
     const RDGeom::Point3D& b = conf.getAtomPos(chosen->getEndAtomIdx());
-    const float dx = float(a.x) - float(b.x);
-    const float dy = float(a.y) - float(b.y);
-    const float dz = float(a.z) - float(b.z);
-    const float unit = std::sqrt(dx * dx + dy * dy + dz * dz) / 1.4f;
-    return unit == 0.0f ? 1.0f : unit;
+    // In double: the squares of coordinates that fit a float may not.
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double dz = a.z - b.z;
+    const float unit = float(std::sqrt(dx * dx + dy * dy + dz * dz) / 1.4);
+    return unit == 0.0f || !std::isfinite(unit) ? 1.0f : unit;
 }
 
 bool ObjIs3D(int obj)

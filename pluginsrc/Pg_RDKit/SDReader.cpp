@@ -1,10 +1,20 @@
 #include "Pg_RDKit/SDReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <istream>
 #include <limits>
 #include <memory>
+#include <sstream>
+#include <streambuf>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 
@@ -12,6 +22,7 @@
 #include <GraphMol/FileParsers/MolSupplier.h>
 #include <GraphMol/MolTransforms/MolTransforms.h>
 #include <GraphMol/ROMol.h>
+#include <RDGeneral/RDLog.h>
 
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
@@ -20,6 +31,9 @@
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
+
+// The reading's trace lines come from ReadMoleculeFile, whichever caller ran it.
+#define READ_TRACE(...) DebugTrace(__FILE__, "ReadMoleculeFile", __LINE__, __VA_ARGS__)
 
 namespace {
 
@@ -36,16 +50,40 @@ std::string PathBytes(const QString& path)
 
 QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
-// The next record, or null when the supplier rejects it.
-RDKit::ROMol* NextRecord(RDKit::SDMolSupplier& supplier)
+bool IsUtf8(const std::string& s)
 {
-    try {
-        return supplier.next();
-    } catch (const std::exception& e) {
-        DEBUG_TRACE("%s\n", e.what());
-    } catch (...) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        unsigned lowest;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            lowest = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            lowest = 0x800;
+        } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
+            extra = 3;
+            lowest = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) return false;
+        unsigned cp = c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += extra + 1;
     }
-    return nullptr;
+    return true;
 }
 
 // A viewing time: the text as a C-locale number, truncated; 0 when it is not
@@ -63,16 +101,456 @@ float ViewTimeFromText(const std::string& text)
 // A radius too small to divide by: one atom, or every atom on the centroid.
 float UsableRadius(float r) { return r >= 1e-4f && std::isfinite(r) ? r : 1.0f; }
 
+// ---- the file in memory and its records
+
+// Read-only stream buffer over bytes held elsewhere; seeking is free, so the
+// supplier can be put on each record's start.
+class MemoryBuf : public std::streambuf {
+public:
+    MemoryBuf(const char* data, size_t size)
+    {
+        char* p = const_cast<char*>(data);
+        setg(p, p, p + size);
+    }
+    // The bytes visible from now on end at end: a record read within its
+    // own bounds cannot run into the next one.
+    void SetEnd(size_t end) { setg(eback(), std::min(gptr(), eback() + end), eback() + end); }
+
+protected:
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
+    {
+        if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
+        off_type base = 0;
+        if (dir == std::ios_base::cur)
+            base = gptr() - eback();
+        else if (dir == std::ios_base::end)
+            base = egptr() - eback();
+        const off_type target = base + off;
+        if (target < 0 || target > egptr() - eback()) return pos_type(off_type(-1));
+        setg(eback(), eback() + target, egptr());
+        return pos_type(target);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+};
+
+// What identifies one version of a file.
+struct FileKey {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{};
+    bool operator==(const FileKey& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+// The whole of a regular file.  Anything else (a FIFO, a device, a
+// directory) is refused before a byte is read, so it can neither block nor
+// stream without end.
+bool ReadRegularFile(const std::string& path, std::string& data, FileKey& key)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    key.dev = st.st_dev;
+    key.ino = st.st_ino;
+    key.size = st.st_size;
+    key.mtime = st.st_mtim;
+    try {
+        data.resize(size_t(st.st_size));
+    } catch (...) {
+        close(fd);
+        return false;
+    }
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t got = read(fd, &data[done], data.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    close(fd);
+    data.resize(done);  // a file that shrank meanwhile: what was there
+    return true;
+}
+
+// One line as the supplier reads it: its bytes without the newline, and
+// whether the end of the data came before a newline.
+struct Line {
+    const char* text;
+    size_t length;
+    size_t next;
+    bool eof;
+};
+
+Line LineAt(const std::string& data, size_t pos)
+{
+    if (pos >= data.size()) return {data.data() + data.size(), 0, data.size(), true};
+    const void* nl = std::memchr(data.data() + pos, '\n', data.size() - pos);
+    if (!nl) return {data.data() + pos, data.size() - pos, data.size(), true};
+    const size_t at = size_t(static_cast<const char*>(nl) - data.data());
+    return {data.data() + pos, at - pos, at + 1, false};
+}
+
+bool IsBlank(const Line& l)
+{
+    for (size_t k = 0; k < l.length; ++k)
+        if (!std::strchr(" \t\r\n", l.text[k])) return false;
+    return true;
+}
+
+// The supplier's end test at a record start: the data ends within the next
+// four lines, or they are all blank.  *after is where the four lines end.
+bool RecordStartsAt(const std::string& data, size_t pos, size_t* after)
+{
+    int blank = 0;
+    for (int k = 0; k < 4; ++k) {
+        const Line l = LineAt(data, pos);
+        if (l.eof) return false;
+        if (IsBlank(l)) ++blank;
+        pos = l.next;
+    }
+    *after = pos;
+    return blank < 4;
+}
+
+// Record starts by the rules of RDKit's SD supplier, which counts the same
+// records: the file start, and the line after each "$$$$" line, as long as
+// a record follows.  The four lines the end test reads are not searched
+// for "$$$$" again, as the supplier does not.
+std::vector<std::streampos> ScanRecords(const std::string& data)
+{
+    std::vector<std::streampos> starts;
+    size_t after = 0;
+    if (!RecordStartsAt(data, 0, &after)) return starts;
+    starts.push_back(0);
+    size_t pos = 0;
+    for (;;) {
+        const Line l = LineAt(data, pos);
+        if (l.eof) break;
+        pos = l.next;
+        if (l.length >= 4 && std::memcmp(l.text, "$$$$", 4) == 0) {
+            if (!RecordStartsAt(data, pos, &after)) break;
+            starts.push_back(std::streampos(std::streamoff(pos)));
+            pos = after;
+        }
+    }
+    return starts;
+}
+
+// The last file counted, so that reading it right after does not scan it again.
+struct CountedFile {
+    std::string path;
+    FileKey key;
+    std::vector<std::streampos> starts;
+};
+
+CountedFile& LastCounted()
+{
+    static CountedFile counted;
+    return counted;
+}
+
+// An SD file or text in memory with its record starts.
+struct SdData {
+    std::string bytes;
+    std::vector<std::streampos> starts;
+
+    size_t RecordEnd(size_t i) const
+    {
+        return i + 1 < starts.size() ? size_t(std::streamoff(starts[i + 1])) : bytes.size();
+    }
+};
+
+bool LoadSdFile(const std::string& path, SdData& sd)
+{
+    FileKey key;
+    if (!ReadRegularFile(path, sd.bytes, key)) return false;
+    CountedFile& counted = LastCounted();
+    if (counted.path == path && counted.key == key) {
+        sd.starts = counted.starts;
+    } else {
+        sd.starts = ScanRecords(sd.bytes);
+    }
+    return true;
+}
+
+// Lines of the V3000 block between "M  V30 BEGIN <name>" and its END line.
+size_t BlockLines(const char* p, const char* end, const char* name)
+{
+    const std::string begin = std::string("M  V30 BEGIN ") + name;
+    const std::string stop = std::string("M  V30 END ") + name;
+    size_t lines = 0;
+    bool inside = false;
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* lineEnd = nl ? nl : end;
+        const size_t n = size_t(lineEnd - p);
+        auto startsWith = [&](const std::string& s) { return n >= s.size() && std::memcmp(p, s.data(), s.size()) == 0; };
+        if (inside) {
+            if (startsWith(stop)) return lines;
+            ++lines;
+        } else if (startsWith(begin)) {
+            inside = true;
+        }
+        p = nl ? nl + 1 : end;
+    }
+    return lines;
+}
+
+// A V3000 record whose COUNTS line claims more atoms or bonds than its atom
+// and bond blocks have lines (every entry takes at least one) would make the
+// parser reserve what the claim says, and fail on paths that leak: refused
+// first.
+bool CountsFitRecord(const char* record, size_t length, std::string* why)
+{
+    // The counts line is the fourth; only a V3000 one has a COUNTS line.
+    size_t pos = 0;
+    for (int k = 0; k < 3; ++k) {
+        const void* nl = std::memchr(record + pos, '\n', length - pos);
+        if (!nl) return true;
+        pos = size_t(static_cast<const char*>(nl) - record) + 1;
+    }
+    const void* nl = std::memchr(record + pos, '\n', length - pos);
+    const size_t lineEnd = nl ? size_t(static_cast<const char*>(nl) - record) : length;
+    static const char v3000[] = "V3000";
+    if (std::search(record + pos, record + lineEnd, v3000, v3000 + 5) == record + lineEnd) return true;
+
+    static const char tag[] = "M  V30 COUNTS";
+    const char* end = record + length;
+    const char* at = std::search(record + lineEnd, end, tag, tag + sizeof tag - 1);
+    if (at == end) return true;
+    const char* p = at + sizeof tag - 1;
+    unsigned long long claimed[2] = {0, 0};
+    for (unsigned long long& n : claimed) {
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        while (p < end && *p >= '0' && *p <= '9') {
+            n = std::min<unsigned long long>(n * 10 + unsigned(*p - '0'), 1ull << 60);
+            ++p;
+        }
+    }
+    const size_t atomLines = claimed[0] > 0 ? BlockLines(p, end, "ATOM") : 0;
+    const size_t bondLines = claimed[1] > 0 ? BlockLines(p, end, "BOND") : 0;
+    if (claimed[0] <= atomLines && claimed[1] <= bondLines) return true;
+    *why = "V3000 counts claim " + std::to_string(claimed[0]) + " atoms and " + std::to_string(claimed[1]) +
+           " bonds; the record has lines for " + std::to_string(atomLines) + " and " + std::to_string(bondLines);
+    return false;
+}
+
+// Every coordinate is finite and within float range: the objects keep
+// centroids, scales and positions as floats.
+bool CoordinatesUsable(const RDKit::ROMol& mol)
+{
+    const double limit = double(std::numeric_limits<float>::max());
+    for (auto it = mol.beginConformers(); it != mol.endConformers(); ++it)
+        for (const RDGeom::Point3D& p : (*it)->getPositions())
+            if (!(std::fabs(p.x) <= limit && std::fabs(p.y) <= limit && std::fabs(p.z) <= limit)) return false;
+    return true;
+}
+
+// RDKit's error log, caught while records are read so its complaints can be
+// tied to the record that caused them.
+class RdkitErrorCapture {
+public:
+    RdkitErrorCapture()
+    {
+        if (!rdErrorLog) {
+            // A program that never set RDKit's logs up has none: one for the reading.
+            rdErrorLog = std::make_shared<boost::logging::rdLogger>(&m_text);
+            m_made = true;
+            m_active = true;
+        } else if (!rdErrorLog->teestream) {
+            m_old = rdErrorLog->dp_dest;
+            rdErrorLog->dp_dest = &m_text;
+            m_active = true;
+        }
+    }
+    ~RdkitErrorCapture()
+    {
+        if (m_made)
+            rdErrorLog.reset();
+        else if (m_active)
+            rdErrorLog->dp_dest = m_old;
+    }
+    RdkitErrorCapture(const RdkitErrorCapture&) = delete;
+    RdkitErrorCapture& operator=(const RdkitErrorCapture&) = delete;
+
+    // What was logged since the last call, on one line.
+    std::string Take()
+    {
+        if (!m_active || m_text.tellp() == std::streampos(0)) return std::string();
+        std::string s = m_text.str();
+        m_text.str(std::string());
+        m_text.clear();
+        std::replace(s.begin(), s.end(), '\n', ' ');
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
+
+private:
+    std::ostringstream m_text;
+    std::ostream* m_old = nullptr;
+    bool m_made = false;
+    bool m_active = false;
+};
+
+// Reads record i on its own, from its own start: a broken neighbour cannot
+// leave the supplier anywhere else.  Null when it cannot be used; why says
+// what RDKit or the checks found.
+RDKit::ROMol* ReadRecord(RDKit::SDMolSupplier& supplier, MemoryBuf& buffer, const SdData& sd, size_t i,
+                         std::string* why)
+{
+    const size_t start = size_t(std::streamoff(sd.starts[i]));
+    const size_t end = sd.RecordEnd(i);
+    if (!CountsFitRecord(sd.bytes.data() + start, end - start, why)) return nullptr;
+    buffer.SetEnd(end);
+    std::unique_ptr<RDKit::ROMol> mol;
+    try {
+        supplier.moveTo(unsigned(i));
+        mol.reset(supplier.next());
+    } catch (const std::exception& e) {
+        *why = e.what();
+        return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+    if (mol && !CoordinatesUsable(*mol)) {
+        *why = "a coordinate is not a finite float";
+        return nullptr;
+    }
+    return mol.release();
+}
+
+// Reads the records of sd into store slots first, first + 1, ...; each good
+// record is handed to stored(slot, record) at once, while it is in cache.
+int ReadRecords(const SdData& sd, const std::string& path, int first,
+                const std::function<void(int slot, int record)>& stored)
+{
+    const int n = int(sd.starts.size());
+    // The opener sizes the store; a short one would be written past its end.
+    if (g_molStore.size() < size_t(first) + size_t(n)) MolStoreResize(first + n);
+
+    MemoryBuf buffer(sd.bytes.data(), sd.bytes.size());
+    std::istream stream(&buffer);
+    std::unique_ptr<RDKit::SDMolSupplier> supplier;
+    try {
+        supplier = std::make_unique<RDKit::SDMolSupplier>(&stream, false, kSanitize, kRemoveHs, kStrict);
+        supplier->setStreamIndices(sd.starts);
+    } catch (...) {
+        READ_TRACE("file not readable %s\n", path.c_str());
+        return 0;
+    }
+
+    RdkitErrorCapture rdkitErrors;
+    MainProgressCreate(n, QString());
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        std::string why;
+        RDKit::ROMol* mol = ReadRecord(*supplier, buffer, sd, size_t(i), &why);
+        const std::string logged = rdkitErrors.Take();
+        if (!logged.empty()) why += (why.empty() ? "" : "; ") + logged;
+        if (!mol) {
+            READ_TRACE("Error reading object %d in file %s\n", i, path.c_str());
+            if (!why.empty()) READ_TRACE("record %d: %s\n", i, why.c_str());
+            continue;
+        }
+        if (!why.empty()) READ_TRACE("record %d of file %s read in part: %s\n", i, path.c_str(), why.c_str());
+        RDKit::ROMol*& slot = g_molStore[size_t(first + count)];
+        delete slot;  // a slot past the objects belongs to nobody
+        slot = mol;
+        if (stored) stored(first + count, i);
+        ++count;
+        if (count % 100 == 0) {
+            MainStatusText(QString::asprintf("Molecules read: %5d", first + count), 0);
+            if (!MainProgressUpdate(first + count, QString())) break;
+        }
+    }
+    MainProgressClose();
+    return count;
+}
+
+// Moves the data fields to the object in one pass over the molecule's
+// property list.  *badText receives the first field name whose name or
+// value is not UTF-8 (the bytes are replaced all the same).
+void MoveFields(int obj, RDKit::ROMol& mol, std::string* badText)
+{
+    QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
+    RDKit::Dict& dict = mol.getDict();
+    RDKit::STR_VECT computed;
+    mol.getPropIfPresent(RDKit::detail::computedPropName, computed);
+    RDKit::Dict::DataType& data = dict.getData();
+    const bool nonPod = dict.getNonPODStatus();
+    size_t kept = 0;
+    std::string value;
+    for (size_t k = 0; k < data.size(); ++k) {
+        RDKit::Dict::Pair& pair = data[k];
+        const bool isPrivate = !pair.key.empty() && pair.key[0] == '_';
+        if (isPrivate || std::find(computed.begin(), computed.end(), pair.key) != computed.end()) {
+            if (kept != k) data[kept] = std::move(pair);
+            ++kept;
+            continue;
+        }
+        value.clear();
+        try {
+            RDKit::rdvalue_tostring(pair.val, value);
+        } catch (...) {
+            value.clear();
+        }
+        if (pair.key == "FocusTime") {
+            g_objViewTime[size_t(obj)] = ViewTimeFromText(value);
+        } else if (!value.empty()) {
+            if (badText && badText->empty() && (!IsUtf8(pair.key) || !IsUtf8(value))) *badText = pair.key;
+            props[FromUtf8(pair.key)] = FromUtf8(value);
+        }
+        if (nonPod) RDKit::RDValue::cleanup_rdvalue(pair.val);
+    }
+    data.resize(kept);
+}
+
+RDKit::ROMol* ObjectMolecule(int obj)
+{
+    RDKit::ROMol* mol = obj >= 0 && size_t(obj) < g_molStore.size() ? g_molStore[size_t(obj)] : nullptr;
+    if (!mol || obj >= g_objCount || size_t(obj) >= g_objAttribs.size()) return nullptr;
+    return mol;
+}
+
+// The table holds at least n rows: the opener made it ready, or it is made
+// here, once.
+void TableReadyFor(int old, int n)
+{
+    if (g_objAttribs.size() >= size_t(n) && g_objAttribsChanged.size() >= size_t(n)) return;
+    if (old > 0) {
+        ObjectTableGrow(n);
+        if (g_objAttribs.size() < size_t(n)) g_objAttribs.resize(size_t(n));
+    } else {
+        g_objAttribs.assign(size_t(n), {});
+        ObjectTableAlloc(n);
+    }
+}
+
 }  // namespace
 
 int SDFileCount(const QString& path)
 {
     const std::string p = PathBytes(path);
-    try {
-        RDKit::SDMolSupplier supplier(p, kSanitize, kRemoveHs, kStrict);
-        return int(supplier.length());
-    } catch (...) {
-        // Missing, empty, a directory, or a file the supplier cannot scan.
+    SdData sd;
+    FileKey key;
+    // An empty file, like a missing one, is one RDKit's supplier cannot open.
+    if (ReadRegularFile(p, sd.bytes, key) && !sd.bytes.empty()) {
+        CountedFile& counted = LastCounted();
+        counted.path = p;
+        counted.key = key;
+        counted.starts = ScanRecords(sd.bytes);
+        return int(counted.starts.size());
     }
     std::printf("file not readable %s\n", p.c_str());
     std::fflush(stdout);
@@ -86,111 +564,90 @@ int ReadMoleculeFile(const QString& path, int first)
         DEBUG_TRACE("ReadMoleculeFile! %d\n", first);
         return 0;
     }
-    std::unique_ptr<RDKit::SDMolSupplier> supplier;
-    int n = 0;
-    try {
-        supplier = std::make_unique<RDKit::SDMolSupplier>(p, kSanitize, kRemoveHs, kStrict);
-        n = int(supplier->length());
-        supplier->reset();
-    } catch (...) {
+    SdData sd;
+    if (!LoadSdFile(p, sd) || sd.bytes.empty()) {
         DEBUG_TRACE("file not readable %s\n", p.c_str());
         return 0;
     }
-    // The opener sizes the store; a short one would be written past its end.
-    if (g_molStore.size() < size_t(first) + size_t(n)) MolStoreResize(first + n);
-
-    MainProgressCreate(n, QString());
-    int count = 0;
-    for (int i = 0; i < n; ++i) {
-        RDKit::ROMol* mol = NextRecord(*supplier);
-        if (!mol) {
-            DEBUG_TRACE("Error reading object %d in file %s\n", i, p.c_str());
-            continue;
-        }
-        RDKit::ROMol*& slot = g_molStore[size_t(first + count)];
-        delete slot;  // a slot past the objects belongs to nobody
-        slot = mol;
-        ++count;
-        if (count % 100 == 0) {
-            MainStatusText(QString::asprintf("Molecules read: %5d", first + count), 0);
-            if (!MainProgressUpdate(first + count, QString())) break;
-        }
-    }
-    MainProgressClose();
-    return count;
+    return ReadRecords(sd, p, first, nullptr);
 }
 
 int Pg_ReadSDFile(const QString& path, bool multipleFiles)
 {
     if (path.isEmpty()) return 0;
+    const std::string p = PathBytes(path);
     const int old = std::max(g_objCount, 0);
-    const int count = ReadMoleculeFile(path, old);
-    if (count == 0) {
-        MainMessage(QCoreApplication::translate("", "Could not load Molecules..."));
-        return 0;
-    }
-
-    const int n = old + count;
-    if (g_objCount > 0) {
-        ObjectTableGrow(n);
-    } else {
-        g_objAttribs.resize(size_t(n));
-        ObjectTableAlloc(n);
-    }
-    g_objCount = n;
-
-    for (int f = old; f < n; ++f) {
-        if (f % 100 == 0) MainStatusText(QString::asprintf("Properties read: %5d", f), 0);
-        ObjPropsFromMol(f);
-    }
-    if (multipleFiles)
-        for (int f = old; f < n; ++f) g_objAttribs[size_t(f)][QStringLiteral("SourceFile")] = path;
 
     const QString title = g_builtinColumns.value(10, QStringLiteral(" Title"));
     const QString index = QStringLiteral(" index");
+    const QString sourceFile = QStringLiteral("SourceFile");
+    const QString protect = QStringLiteral("PROTECT");
     const float k = g_colorMode ? 0.45f : 0.4f;
-    for (int f = old; f < n; ++f) {
-        QMap<QString, QString>& props = g_objAttribs[size_t(f)];
-        ObjAtomSelectionNew(f);
-        const float s = k * g_cellWidth / UsableRadius(ObjCenter(f));
-        g_objScale[f] = Vec3f(s, s, s);
-        g_bondUnit[f] = ObjBondUnit(f);
-        g_objIs3D[f] = ObjIs3D(f) ? 1 : 0;
-        if (props.contains(QStringLiteral("PROTECT"))) g_objProtected[f] = 1;
-        const QString name = ObjMolName(f);
-        g_objLabel[2][f] = name;
-        if (!name.isEmpty()) props[title] = name;
-        g_objList[f] = -1;
-        props[index] = QString::number(f);
+    int badRecord = -1;
+    std::string badField;
+
+    SdData sd;
+    int count = 0;
+    if (LoadSdFile(p, sd) && !sd.bytes.empty()) {
+        bool tableReady = false;
+        // Each object is finished right after its record is read.
+        count = ReadRecords(sd, p, old, [&](int f, int record) {
+            if (!tableReady) {
+                TableReadyFor(old, old + int(sd.starts.size()));
+                tableReady = true;
+            }
+            g_objCount = f + 1;
+            if (f % 100 == 0) MainStatusText(QString::asprintf("Properties read: %5d", f), 0);
+            RDKit::ROMol& mol = *g_molStore[size_t(f)];
+            std::string rawName;
+            mol.getPropIfPresent(RDKit::common_properties::_Name, rawName);
+            std::string bad;
+            MoveFields(f, mol, &bad);
+            if (bad.empty() && !IsUtf8(rawName)) bad = "(name line)";
+            if (!bad.empty() && badRecord < 0) {
+                badRecord = record;
+                badField = bad;
+            }
+
+            QMap<QString, QString>& props = g_objAttribs[size_t(f)];
+            if (multipleFiles) props[sourceFile] = path;
+            ObjAtomSelectionNew(f);
+            const float s = k * g_cellWidth / UsableRadius(ObjCenter(f));
+            g_objScale[f] = Vec3f(s, s, s);
+            g_bondUnit[f] = ObjBondUnit(f);
+            g_objIs3D[f] = ObjIs3D(f) ? 1 : 0;
+            if (props.contains(protect)) g_objProtected[f] = 1;
+            const QString name = FromUtf8(rawName);
+            g_objLabel[2][f] = name;
+            if (!name.isEmpty()) props[title] = name;
+            g_objList[f] = -1;
+            props[index] = QString::number(f);
+        });
+    } else {
+        DEBUG_TRACE("file not readable %s\n", p.c_str());
+    }
+    if (badRecord >= 0)
+        DEBUG_TRACE("file %s: text that is not UTF-8 was replaced, first in record %d, field %s\n", p.c_str(),
+                    badRecord, QString::fromUtf8(badField.data(), int(badField.size())).toUtf8().constData());
+
+    g_objCount = old + count;
+    // The store keeps one slot more than the rows, as the table's growth leaves it.
+    if (count > 0) MolStoreResize(g_objCount + 1);
+    if (count == 0) {
+        MainMessage(QCoreApplication::translate("", "Could not load Molecules..."));
+        return 0;
     }
     return count;
 }
 
 void ObjPropsFromMol(int obj)
 {
-    RDKit::ROMol* mol = obj >= 0 && size_t(obj) < g_molStore.size() ? g_molStore[size_t(obj)] : nullptr;
-    if (!mol || obj >= g_objCount || size_t(obj) >= g_objAttribs.size()) {
+    RDKit::ROMol* mol = ObjectMolecule(obj);
+    if (!mol) {
         DEBUG_TRACE("ObjPropsFromMol! %d\n", obj);
         return;
     }
-    QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
-    try {
-        const std::vector<std::string> names = mol->getPropList(false, false);
-        std::string value;
-        for (const std::string& name : names) {
-            value.clear();
-            mol->getPropIfPresent(name, value);
-            if (name == "FocusTime") {
-                g_objViewTime[size_t(obj)] = ViewTimeFromText(value);
-                continue;
-            }
-            if (value.empty()) continue;
-            props[FromUtf8(name)] = FromUtf8(value);
-        }
-        for (const std::string& name : names) mol->clearProp(name);
-    } catch (const std::exception& e) {
-        DEBUG_TRACE("object %d: %s\n", obj, e.what());
-    }
+    MoveFields(obj, *mol, nullptr);
 }
 
 float ObjCenter(int obj)
@@ -235,16 +692,25 @@ bool ObjFromSDString(const std::string& text, int obj)
         DEBUG_TRACE("ObjFromSDString! %d\n", obj);
         return false;
     }
-    try {
-        RDKit::SDMolSupplier supplier;
-        supplier.setData(text, kSanitize, kRemoveHs, kStrict);
-        if (supplier.length() == 0) return false;
-        supplier.reset();
-        RDKit::ROMol* mol = NextRecord(supplier);
-        g_molStore[size_t(obj)] = mol;
-        return mol != nullptr;
-    } catch (...) {
+    SdData sd;
+    sd.bytes = text;
+    sd.starts = ScanRecords(sd.bytes);
+    if (sd.starts.empty()) {
         DEBUG_TRACE("no SD record in the text\n");
+        return false;
     }
-    return false;
+    MemoryBuf buffer(sd.bytes.data(), sd.bytes.size());
+    std::istream stream(&buffer);
+    RDKit::ROMol* mol = nullptr;
+    std::string why;
+    try {
+        RDKit::SDMolSupplier supplier(&stream, false, kSanitize, kRemoveHs, kStrict);
+        supplier.setStreamIndices(sd.starts);
+        mol = ReadRecord(supplier, buffer, sd, 0, &why);
+    } catch (...) {
+        why = "the text cannot be read";
+    }
+    if (!mol && !why.empty()) DEBUG_TRACE("SD text: %s\n", why.c_str());
+    g_molStore[size_t(obj)] = mol;
+    return mol != nullptr;
 }

@@ -9,14 +9,20 @@
 #include <QString>
 
 // Number of records, or -1 (and "file not readable <path>" on standard output)
-// when the file cannot be read.
+// when the file cannot be read or is not a regular file.  The record starts
+// are kept for the next reading of the same, unchanged file.
 int SDFileCount(const QString& path);
 // Reads the good records into store slots first, first + 1, ...; the number of
-// molecules stored.  Unreadable records are traced and skipped; "Stop" in the
-// progress dialog ends the reading with what was read.
+// molecules stored.  Each record is read on its own, within its own bytes:
+// an unreadable one (RDKit refuses it, its V3000 counts claim more than it
+// can hold, a coordinate is not a finite float) is traced and skipped and
+// costs no other.  "Stop" in the progress dialog ends the reading with what
+// was read.
 int ReadMoleculeFile(const QString& path, int first);
 // Reads one file as new objects after the current ones; the number added.
-// multipleFiles tags each new object with "SourceFile".
+// Each object is finished as its record is read.  multipleFiles tags each new
+// object with "SourceFile".  Text that is not UTF-8 is replaced, with one
+// trace line per file naming the first record and field.
 int Pg_ReadSDFile(const QString& path, bool multipleFiles);
 // Moves the molecule's data fields into the object's properties.
 void ObjPropsFromMol(int obj);

@@ -16,6 +16,7 @@ const QColor kWhite(255, 255, 255);
 const QColor kGrey(150, 150, 150);
 const QColor kRed(255, 0, 0);
 const int kMaxImageSize = 1000;  // the page's limit
+const int kDefaultTimeout = 60;   // seconds
 
 // A colour of a model the toolkit does not know is damage, not a colour.
 bool KnownModel(const QColor& c)
@@ -49,7 +50,7 @@ QDataStream& operator>>(QDataStream& s, PgOptions& o)
         !(KnownModel(r.bgColor) && KnownModel(r.fgColor) && KnownModel(r.scaffoldColor)))
         s.setStatus(QDataStream::ReadCorruptData);
     if (s.status() != QDataStream::Ok) {
-        DEBUG_TRACE("stored plug-in options unreadable, zeros taken\n");
+        DEBUG_TRACE("stored plug-in options unreadable, defaults taken\n");
         PgOptions zero;
         zero.scaffoldsMatchGrouping = o.scaffoldsMatchGrouping;
         zero.scaffoldsBuilt = o.scaffoldsBuilt;
@@ -70,6 +71,22 @@ void PgOptionsCorrect(PgOptions& o)
         o.imageSize = 0;
     }
     if (o.imageSize == 0) o.imageSize = 128;
+    // A field the store gave no usable value takes its default.
+    struct ColorField {
+        QColor& color;
+        const QColor& fallback;
+        const char* name;
+    };
+    for (const ColorField& f : {ColorField{o.bgColor, kWhite, "background"}, ColorField{o.fgColor, kGrey, "foreground"},
+                                ColorField{o.scaffoldColor, kRed, "highlight"}})
+        if (!f.color.isValid()) {
+            DEBUG_TRACE("stored plug-in %s colour invalid, default taken\n", f.name);
+            f.color = f.fallback;
+        }
+    if (o.molportTimeout <= 0) {
+        DEBUG_TRACE("stored vendor time-out %d s unusable, 60 s taken\n", o.molportTimeout);
+        o.molportTimeout = kDefaultTimeout;
+    }
     if (o.bgColor == o.fgColor) {
         o.bgColor = kWhite;
         o.fgColor = kGrey;
@@ -86,7 +103,7 @@ void PgOptionsSetDefaults(PgOptions& o)
     o.bgColor = kWhite;
     o.fgColor = kGrey;
     o.scaffoldColor = kRed;
-    o.molportTimeout = 60;
+    o.molportTimeout = kDefaultTimeout;
 }
 
 void PgOptionsRegisterType()
@@ -110,7 +127,7 @@ void Pg_LoadPrefs(QSettings& settings)
         if (converted.convert(id))
             r = converted.value<PgOptions>();
         else
-            DEBUG_TRACE("stored plug-in options of type %s unreadable, zeros taken\n",
+            DEBUG_TRACE("stored plug-in options of type %s unreadable, defaults taken\n",
                         v.typeName() ? v.typeName() : "?");
     }
     // Only a record that went through the stream reader is corrected already.

@@ -30,12 +30,13 @@ struct PgOptions {
 // (int32), molportTimeout (int32), scaffoldColor.  The run-time fields are
 // neither written nor read.  Reading corrects values that would make the
 // pictures unusable (PgOptionsCorrect); a truncated or corrupt record sets the
-// stream's status and gives the zeroed record, corrected.
+// stream's status and gives the zeroed record, corrected to the defaults.
 QDataStream& operator<<(QDataStream& s, const PgOptions& o);
 QDataStream& operator>>(QDataStream& s, PgOptions& o);
 
-// Image size 0 (or outside the page's 0..1000) becomes 128; equal background
-// and foreground become white and grey; a black highlight becomes red.
+// Image size 0 (or outside the page's 0..1000) becomes 128; an invalid colour
+// or a time-out below 1 s takes its default (traced); equal background and
+// foreground become white and grey; a black highlight becomes red.
 void PgOptionsCorrect(PgOptions& o);
 // The stored fields get their defaults (no chirality, no aromaticity, 128
 // pixels, white on grey, red highlight, 60 s); the run-time fields are kept.

@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include "platform/Platform.h"
+#include "sirelmain/Diagnostics.h"
 
 void Quatf::Rotate(float angleDegrees, const Vec3f& axis)
 {
@@ -451,6 +452,11 @@ float RandomUnit() { return float(ProjectRand()) / 32767.0f; }
 
 int RandomInt(int a, int b)
 {
+    if (a > b) {
+        // The distribution is undefined for a reversed range.
+        DEBUG_TRACE("RandomInt: %d > %d, bounds swapped\n", a, b);
+        std::swap(a, b);
+    }
     std::uniform_int_distribution<int> dist(a, b);
     return dist(g_randomEngine);
 }

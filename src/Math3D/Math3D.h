@@ -79,7 +79,8 @@ struct Quatf {
     void FromMatrix(const Mat4f& m4);
     void FromAxes(Vec3f xAxis, Vec3f yAxis);
     static Quatf Slerp(const Quatf& a, const Quatf& b, float t);
-    // q := q x rotation(angle degrees about axis), then renormalised.
+    // q := rotation(angle degrees about axis) x q (Hamilton product, the
+    // turn on the left), then renormalised.
     void Rotate(float angleDegrees, const Vec3f& axis);
 };
 
@@ -106,8 +107,8 @@ bool Vec3AlmostEqual(const Vec3f& a, const Vec3f& b);
 
 // Random helpers: RandomFloat (a value between a and b, both included, in
 // either order) and RandomUnit ([0, 1]) use the project generator (0..32767);
-// RandomInt (a <= b, both included) draws from g_randomEngine (minimal
-// standard LCG, seed 1, never reseeded).
+// RandomInt (a <= b, both included; a reversed range is swapped, traced)
+// draws from g_randomEngine (minimal standard LCG, seed 1, never reseeded).
 float RandomFloat(float a, float b);
 float RandomUnit();
 int RandomInt(int a, int b);

@@ -130,6 +130,9 @@ void ObjectSetAttribFull(int obj, const QString& name, const QString& value, boo
     const QStringList parts = value.split(g_clusterNameSeparator, Qt::KeepEmptyParts);
     QString path;
     int level = 1;
+    // New columns are registered as they come and the lists refreshed once
+    // at the end: a deep path must not refresh them once per level.
+    bool registered = false;
     for (int i = 0; i + 1 < parts.size(); ++i) {
         if (parts[i].isEmpty()) continue;
         path += separator + parts[i];
@@ -138,7 +141,7 @@ void ObjectSetAttribFull(int obj, const QString& name, const QString& value, boo
         changed[key] = true;
         // A written column is no longer erased, or the compacted journal would delete it again.
         erased.remove(key);
-        PropListAdd(key, true);
+        registered |= g_propList.AddProperty(key);
         PropListInvalidateType(key);
         SpreadSheetUpdateCell(obj, key);
         ObjectUpdateLabels(key, obj);
@@ -149,7 +152,8 @@ void ObjectSetAttribFull(int obj, const QString& name, const QString& value, boo
     if (mark) changed[name] = true;
     erased.remove(name);
     SyncProtect(obj, name);
-    PropListAdd(name, true);
+    registered |= g_propList.AddProperty(name);
+    if (registered) g_propList.Refresh();
     PropListInvalidateType(name);
     SpreadSheetUpdateCell(obj, name);
     ObjectUpdateLabels(name, obj);

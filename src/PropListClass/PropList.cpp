@@ -209,22 +209,29 @@ void PropListClass::SetState(const QString& name, int state)
 
 void PropListClass::SetStateFollowing(const QString& name, int state, QSet<QString>& done)
 {
-    auto it = m_state.find(name);
-    if (it == m_state.end()) return;
-    // A column name can hash to a name of the chain itself: visit each once.
-    if (done.contains(name)) return;
-    done.insert(name);
-    *it = state;
-    PropTreeItem* item = m_treeRoot->find(name);
-    if (item && item->columnCount() > 2) item->setData(2, state == 1);
-    m_listsValid = false;
+    // A work list, not recursion: the super-group columns of a column have
+    // columns of their own, and data can chain them as deep as it likes.
+    QStringList pending{name};
+    while (!pending.isEmpty()) {
+        const QString current = pending.takeLast();
+        auto it = m_state.find(current);
+        if (it == m_state.end()) continue;
+        // A column name can hash to a name of the chain itself: visit each once.
+        if (done.contains(current)) continue;
+        done.insert(current);
+        *it = state;
+        // Super-group columns have no leaf in the tree.
+        PropTreeItem* item = IsSuperCluster(current) ? nullptr : m_treeRoot->find(current);
+        if (item && item->columnCount() > 2) item->setData(2, state == 1);
+        m_listsValid = false;
 
-    // The super-group columns follow, level 01 onward while they are registered.
-    const QString prefix = SuperClusterPrefix() + PropNameHash(name);
-    for (int level = 1;; ++level) {
-        const QString column = prefix + QStringLiteral("_%1").arg(level, 2, 10, QChar('0'));
-        if (!m_state.contains(column)) break;
-        SetStateFollowing(column, state, done);
+        // The super-group columns follow, level 01 onward while they are registered.
+        const QString prefix = SuperClusterPrefix() + PropNameHash(current);
+        for (int level = 1;; ++level) {
+            const QString column = prefix + QStringLiteral("_%1").arg(level, 2, 10, QChar('0'));
+            if (!m_state.contains(column)) break;
+            pending << column;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringView>
 #include <QVarLengthArray>
 
@@ -130,17 +131,91 @@ bool PropTextToNumber(const QString& text, double& out)
     double value = 0;
     const char* last = ascii.data() + ascii.size();
     const std::from_chars_result r = std::from_chars(ascii.data(), last, value);
-    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return false;
+    // The caches and statistics hold floats: a magnitude beyond their range
+    // would turn into an infinity there.
+    if (r.ec != std::errc() || r.ptr != last || !(std::fabs(value) <= double(std::numeric_limits<float>::max())))
+        return false;
     out = negative ? -value : value;
     return true;
 }
+
+namespace {
+
+// The ISO row is a whole-text match: date, optional time after "T" or a
+// blank, optional zone.  Qt's own ISO parsing takes any character between
+// the date's fields ("2024.01.15").
+bool IsIsoDateTimeText(const QString& text)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        "^\\d{4}-\\d{2}-\\d{2}(?:[T ]\\d{2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?)?(?:Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+    return iso.match(text).hasMatch();
+}
+
+bool HasZone(const QString& text)
+{
+    int time = text.indexOf(QLatin1Char('T'));
+    if (time < 0) time = text.indexOf(QLatin1Char(' '));
+    if (time < 0) return false;
+    const QStringRef rest = text.midRef(time);
+    return rest.endsWith(QLatin1Char('Z')) || rest.contains(QLatin1Char('+')) || rest.contains(QLatin1Char('-'));
+}
+
+// Dates and times are built in UTC: a local midnight does not exist on the
+// day some zones start summer time, and the values must not depend on the
+// zone the program runs in.
+QDateTime Utc(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+
+// A date of a two-digit-year row.  The year is read with its century
+// (00-19 in 2000-2019, 20-99 in 1920-1999) so that February 29th of 2000
+// exists; Qt alone reads 1900 + yy, which has none.  A year field that is
+// not two digits is left to Qt and the century rule after it.
+QDate CenturyDate(const QString& text, const QString& format)
+{
+    const bool yearFirst = format.startsWith(QLatin1String("yy"));
+    const int at = yearFirst ? 0 : text.size() - 2;
+    const int separator = yearFirst ? 2 : at - 1;
+    const bool twoDigits = at >= 0 && text.size() >= 3 && IsAsciiDigit(text[at]) && IsAsciiDigit(text[at + 1]) &&
+                           separator >= 0 && separator < text.size() && !IsAsciiDigit(text[separator]);
+    if (!twoDigits) return QDate::fromString(text, format);
+    const int yy = (text[at].unicode() - '0') * 10 + (text[at + 1].unicode() - '0');
+    QString full = text;
+    full.insert(at, yy < 20 ? QLatin1String("20") : QLatin1String("19"));
+    QString fullFormat = format;
+    fullFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return QDate::fromString(full, fullFormat);
+}
+
+}  // namespace
 
 int PropDateRowParse(int row, const QString& text, QDateTime& out)
 {
     out = QDateTime();
     if (row < 1 || row > kPropDateRows) return DATE_KIND_NONE;
     const DateRow& r = kDateRows[row - 1];
-    QDateTime t = r.format ? QDateTime::fromString(text, RowFormat(row - 1)) : QDateTime::fromString(text, Qt::ISODate);
+    QDateTime t;
+    if (!r.format) {
+        if (!IsIsoDateTimeText(text)) return DATE_KIND_NONE;
+        // Without a zone the text is taken as UTC, like every other row.
+        t = QDateTime::fromString(HasZone(text) ? text : text + QLatin1Char('Z'), Qt::ISODate).toUTC();
+    } else if (r.kind == DATE_KIND_TIME) {
+        const QTime time = QTime::fromString(text, RowFormat(row - 1));
+        if (time.isValid()) t = Utc(QDate(1900, 1, 1), time);
+    } else if (r.kind == DATE_KIND_DATETIME) {
+        // "<date>T<time>": the two halves on their own.
+        const QString& format = RowFormat(row - 1);
+        const int split = format.indexOf(QLatin1Char('T'));
+        const int at = text.indexOf(QLatin1Char('T'));
+        if (at < 0) return DATE_KIND_NONE;
+        const QDate date = QDate::fromString(text.left(at), format.left(split));
+        const QTime time = QTime::fromString(text.mid(at + 1), format.mid(split + 1));
+        if (date.isValid() && time.isValid()) t = Utc(date, time);
+    } else if (r.century) {
+        const QDate date = CenturyDate(text, RowFormat(row - 1));
+        if (date.isValid()) t = Utc(date, QTime(0, 0));
+    } else {
+        const QDate date = QDate::fromString(text, RowFormat(row - 1));
+        if (date.isValid()) t = Utc(date, QTime(0, 0));
+    }
     if (!t.isValid()) return DATE_KIND_NONE;
     if (r.century) {
         if (t.date().year() < 1000) t = t.addYears(1900);
@@ -194,22 +269,112 @@ int BitParallelDistance(const QChar* pattern, int m, const QChar* text, int n)
     return score;
 }
 
-int TableDistance(const QChar* pa, int la, const QChar* pb, int lb)
+// Exact distance by diagonal transition (Ukkonen): the furthest cell each
+// diagonal reaches with d edits, sliding along matches.  Texts that differ
+// little cost little.  -1 once the work passes budget, left to the blocks.
+int DiagonalDistance(const QChar* a, int la, const QChar* b, int lb, long long budget)
 {
-    QVarLengthArray<int, 256> row(lb + 1);
-    for (int j = 0; j <= lb; ++j) row[j] = j;
-    for (int i = 1; i <= la; ++i) {
-        int diagonal = row[0];
-        row[0] = i;
-        const QChar ca = pa[i - 1];
-        for (int j = 1; j <= lb; ++j) {
-            const int above = row[j];
-            const int substitution = diagonal + (ca == pb[j - 1] ? 0 : 1);
-            row[j] = std::min(std::min(above, row[j - 1]) + 1, substitution);
-            diagonal = above;
+    constexpr int kUnreached = -(1 << 30);
+    const int offset = la + 1;  // diagonal k = j - i lives at k + offset
+    std::vector<int> prev(size_t(la + lb + 3), kUnreached);
+    std::vector<int> cur(prev.size(), kUnreached);
+    const int target = lb - la;
+    long long work = 0;
+    for (int d = 0;; ++d) {
+        const int low = std::max(-d, -la);
+        const int high = std::min(d, lb);
+        for (int k = low; k <= high; ++k) {
+            int i;
+            if (d == 0) {
+                i = 0;
+            } else {
+                i = kUnreached;
+                if (prev[size_t(k + offset)] != kUnreached) i = prev[size_t(k + offset)] + 1;      // substitution
+                if (prev[size_t(k - 1 + offset)] != kUnreached) i = std::max(i, prev[size_t(k - 1 + offset)]);  // insertion
+                if (prev[size_t(k + 1 + offset)] != kUnreached) i = std::max(i, prev[size_t(k + 1 + offset)] + 1);  // deletion
+                if (i == kUnreached) continue;
+                i = std::min({i, la, lb - k});
+            }
+            if (i < 0 || i + k < 0) continue;
+            const int from = i;
+            while (i < la && i + k < lb && a[i] == b[i + k]) ++i;
+            work += i - from + 1;
+            cur[size_t(k + offset)] = i;
+            if (k == target && i == la) return d;
         }
+        if (work > budget) return -1;
+        std::swap(prev, cur);
     }
-    return row[lb];
+}
+
+// One 64-row block of Myers' bit-parallel edit distance with the carry of
+// the block above (hin, -1, 0 or 1); returns the delta of the row marked
+// by last, the block's last row that counts.
+inline int AdvanceBlock(uint64_t& pv, uint64_t& mv, uint64_t eq, int hin, uint64_t last)
+{
+    const uint64_t hinNegative = hin < 0 ? 1 : 0;
+    const uint64_t xv = eq | mv;
+    eq |= hinNegative;
+    const uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+    uint64_t ph = mv | ~(xh | pv);
+    uint64_t mh = pv & xh;
+    int hout = 0;
+    if (ph & last) hout = 1;
+    if (mh & last) hout = -1;
+    ph <<= 1;
+    mh <<= 1;
+    mh |= hinNegative;
+    ph |= hin > 0 ? 1 : 0;
+    pv = mh | ~(xv | ph);
+    mv = ph & xv;
+    return hout;
+}
+
+// Myers' bit-parallel edit distance over blocks of 64 pattern rows, any
+// pattern length and any UTF-16 code unit: about la × lb / 64 word steps.
+int BlockDistance(const QChar* a, int la, const QChar* b, int lb)
+{
+    const int blocks = (la + 63) / 64;
+    // The pattern's distinct code units get a row of block masks each; code
+    // units of the text that the pattern lacks match nothing.
+    std::vector<int> asciiIndex(128, -1);
+    QHash<ushort, int> otherIndex;
+    std::vector<uint64_t> peq;
+    auto indexOf = [&](ushort c) -> int {
+        if (c < 128) return asciiIndex[c];
+        return otherIndex.value(c, -1);
+    };
+    for (int i = 0; i < la; ++i) {
+        const ushort c = a[i].unicode();
+        int index = indexOf(c);
+        if (index < 0) {
+            index = int(peq.size() / size_t(blocks));
+            if (c < 128)
+                asciiIndex[c] = index;
+            else
+                otherIndex.insert(c, index);
+            peq.resize(peq.size() + size_t(blocks), 0);
+        }
+        peq[size_t(index) * size_t(blocks) + size_t(i / 64)] |= uint64_t(1) << (i % 64);
+    }
+    const std::vector<uint64_t> none(size_t(blocks), 0);
+    std::vector<uint64_t> pv(size_t(blocks), ~uint64_t(0));
+    std::vector<uint64_t> mv(size_t(blocks), 0);
+    const uint64_t high = uint64_t(1) << 63;
+    const uint64_t lastRow = uint64_t(1) << ((la - 1) % 64);
+    uint64_t* const pvs = pv.data();
+    uint64_t* const mvs = mv.data();
+    const int inner = blocks - 1;
+    int score = la;
+    for (int j = 0; j < lb; ++j) {
+        const ushort c = b[j].unicode();
+        const int index = c < 128 ? asciiIndex[c] : otherIndex.value(c, -1);
+        const uint64_t* eq = index < 0 ? none.data() : &peq[size_t(index) * size_t(blocks)];
+        int carry = 1;  // the first row grows by one per column
+        for (int k = 0; k < inner; ++k) carry = AdvanceBlock(pvs[k], mvs[k], eq[k], carry, high);
+        score += AdvanceBlock(pvs[inner], mvs[inner], eq[inner], carry, lastRow);
+    }
+    return score;
 }
 
 }  // namespace
@@ -232,7 +397,13 @@ int LevenshteinDistance(QStringView a, QStringView b)
     }
     if (la <= 64 && std::all_of(pa, pa + la, [](QChar c) { return c.unicode() < 128; }))
         return BitParallelDistance(pa, la, pb, lb);
-    return TableDistance(pa, la, pb, lb);
+    // Long texts: close ones by their few edits, the others by 64-row blocks;
+    // the diagonal search gives up once it has cost a quarter of what the
+// blocks would.
+    const long long blockCost = (long long)((la + 63) / 64) * lb;
+    const int close = DiagonalDistance(pa, la, pb, lb, blockCost / 4);
+    if (close >= 0) return close;
+    return BlockDistance(pa, la, pb, lb);
 }
 
 // The typing members of the property list.
@@ -346,6 +517,7 @@ int PropListClass::DetectType(const QString& name, bool excludeFiltered)
     std::vector<float> numbers(size_t(count), kPropNoValue);
     int n = 0;
     float sum = 0.0f;
+    double wideSum = 0.0;  // for when the float sum of large values overflows
     float low = std::numeric_limits<float>::infinity();
     float high = -std::numeric_limits<float>::infinity();
     for (int j = 0; j < count; ++j) {
@@ -356,6 +528,7 @@ int PropListClass::DetectType(const QString& name, bool excludeFiltered)
         numbers[size_t(j)] = f;
         ++n;
         sum += f;
+        wideSum += double(f);
         low = std::min(low, f);
         high = std::max(high, f);
     }
@@ -365,7 +538,7 @@ int PropListClass::DetectType(const QString& name, bool excludeFiltered)
         type = PROP_NUMERIC;
         stats.min = low;
         stats.max = high;
-        stats.mean = sum / float(n);
+        stats.mean = std::isfinite(sum) ? sum / float(n) : float(wideSum / double(n));
         stats.valid = n;
         stats.invalid = D - n;
         m_dateCache.remove(name);

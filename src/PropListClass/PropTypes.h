@@ -51,8 +51,8 @@ struct PropStats {
 
 // Locale-independent whole-text number conversion: optional surrounding white
 // space, optional sign, digits with at most one ".", optional exponent.  Hex,
-// "nan", "inf", group separators, a "," decimal and out-of-range values are
-// not numbers.
+// "nan", "inf", group separators, a "," decimal and values whose magnitude
+// is beyond the float range are not numbers.
 bool PropTextToNumber(const QString& text, double& out);
 
 // The fixed list of 23 date, date-time and time formats, tried in order; the

@@ -247,4 +247,6 @@ void UndoRemoveStacks()
         else
             delete stack;
     }
+    // Macros open on the removed stacks end with them.
+    s_macroStacks.clear();
 }

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QStatusBar>
@@ -17,6 +18,12 @@
 namespace {
 // A scripted "Stop" with no window to show the dialog on still ends the loop.
 bool s_progressStoppedWithoutWindow = false;
+
+// Updates show at most this often (the first and the last always): showing
+// one repaints and runs the event loop, which costs more than the work
+// between two calls of a fast loop.
+constexpr qint64 kProgressShowMs = 100;
+QElapsedTimer s_progressShown;
 }  // namespace
 
 void MainMessage(const QString& text) { ModalScript::Message(nullptr, text); }
@@ -48,6 +55,7 @@ void MainInfoPopup(const QString& text, int seconds)
 void MainProgressCreate(int maximum, const QString& label)
 {
     s_progressStoppedWithoutWindow = false;
+    s_progressShown.invalidate();
     if (!g_mainWindow) return;
     auto* dlg = new QProgressDialog(SirelMain::tr("Progress"), SirelMain::tr("Stop"), 0, maximum);
     auto* labelWidget = new QLabel;
@@ -80,6 +88,9 @@ bool MainProgressUpdate(int value, const QString& label)
         dlg->cancel();
         return false;
     }
+    if (s_progressShown.isValid() && !s_progressShown.hasExpired(kProgressShowMs) && value < dlg->maximum())
+        return true;
+    s_progressShown.start();
     dlg->setValue(value);  // modal: lets the event loop deliver "Stop"
     dlg->setLabelText(label);
     return !dlg->wasCanceled();

@@ -16,8 +16,9 @@ bool MainAskOkCancel(const QString& title, const QString& text, const QString& i
 void MainInfoPopup(const QString& text, int seconds);
 
 // Window-modal progress dialog with a "Stop" button; each create makes a new
-// one.  Update lets the event loop run and returns false once "Stop" was
-// pressed (and from then on, until the next create).
+// one.  Update shows the value at most every 100 ms (the first and the
+// maximum always), letting the event loop run then, and returns false once
+// "Stop" was pressed (and from then on, until the next create).
 void MainProgressCreate(int maximum, const QString& label);
 bool MainProgressUpdate(int value, const QString& label);
 void MainProgressClose();

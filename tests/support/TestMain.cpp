@@ -9,8 +9,26 @@
 
 #include <gtest/gtest.h>
 
+#include "PendingLog.h"
 #include "sirelmain/ModalScript.h"
 #include "support/GlTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Stub calls, results and actions belong to the test that made them (an
+// action capturing a test's locals must never run in a later test), and the
+// program's shared state goes back to what the first test found.
+class PendingResetListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { PendingReset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        ProgramStateRestore();
+        PendingReset();
+    }
+};
+
+}  // namespace
 
 #ifdef VELDRA_LSAN_SUPPRESSIONS
 // Leaks of Qt's offscreen plugin and fontconfig are theirs, not ours.
@@ -40,5 +58,7 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     ModalScript::Enable();
+    ProgramStateTake();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PendingResetListener);
     return RUN_ALL_TESTS();
 }

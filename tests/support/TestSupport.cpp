@@ -5,6 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include "Camera/Camera.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Coloring/ColoredDispOptions.h"
+#include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectTable.h"
+#include "Pg_RDKit/MolStore.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
+#include "molspecific/PgHooks.h"
+#include "molspecific/PgOptions.h"
+#include "platform/Platform.h"
+#include "sirelmain/MainState.h"
+#include "sirelmain/ModalScript.h"
+#include "tomove/Journal.h"
+
 QString TestDataPath(const QString& name) { return QString(VELDRA_TEST_DATA) + "/" + name; }
 
 QString RdkitDataPath(const QString& relative) { return "/usr/share/RDKit/" + relative; }
@@ -14,6 +32,109 @@ void ProcessEvents()
     QCoreApplication::sendPostedEvents(nullptr, 0);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+struct ProgramState {
+    DOptions dOptions;
+    opt options;
+    ColoredDispOptions colorOpts;
+    PgOptions pgOptions;
+    CameraState camera;
+    float cellWidth = 0, cellHeight = 0;
+    uint32_t tickNow = 0;
+    int clusterCount = 0, homeClusterCount = 0, baseGroupingShown = 0;
+    int setReady = 0, currentObject = 0;
+    bool setModified = false, fingerprintsReady = false, undoRecording = false;
+    QByteArray undoRecordingStack;
+    QString groupByProperty, baseGroupProp;
+    QStringList builtinColumns, tagProperties;
+    QMap<QString, QStringList> tagSlots;
+    std::streambuf* cerrBuffer = nullptr;
+    std::streambuf* coutBuffer = nullptr;
+};
+
+ProgramState& Saved()
+{
+    static ProgramState state;
+    return state;
+}
+
+}  // namespace
+
+void ProgramStateTake()
+{
+    ProgramState& s = Saved();
+    s.dOptions = g_dOptions;
+    s.options = g_opt;
+    s.colorOpts = g_colorOpts;
+    s.pgOptions = g_pgOptions;
+    s.camera = g_camera;
+    s.cellWidth = g_cellWidth;
+    s.cellHeight = g_cellHeight;
+    s.tickNow = g_tickNow;
+    s.clusterCount = g_clusterCount;
+    s.homeClusterCount = g_homeClusterCount;
+    s.baseGroupingShown = g_baseGroupingShown;
+    s.setReady = g_setReady;
+    s.currentObject = g_currentObject;
+    s.setModified = g_setModified;
+    s.fingerprintsReady = g_fingerprintsReady;
+    s.undoRecording = g_undoRecording;
+    s.undoRecordingStack = g_undoRecordingStack;
+    s.groupByProperty = g_groupByProperty;
+    s.baseGroupProp = g_baseGroupProp;
+    s.builtinColumns = g_builtinColumns;
+    s.tagProperties = g_tagProperties;
+    s.tagSlots = g_tagSlots;
+    s.cerrBuffer = std::cerr.rdbuf();
+    s.coutBuffer = std::cout.rdbuf();
+}
+
+void ProgramStateRestore()
+{
+    // Scripting on with nothing queued: a left answer or a test that turned
+    // scripting off must not reach the next test (a real dialog would block).
+    ModalScript::Enable();
+    LogFileClose();
+    ClusterDeleteAll();
+    ObjectTableFree();
+    g_objAttribs.clear();
+    MolStoreClear(0);
+    PropListReset();
+    UndoRemoveStacks();
+
+    const ProgramState& s = Saved();
+    // Trace lines go to the standard error stream: a stream left diverted or
+    // failed would swallow the next test's lines.
+    std::cerr.rdbuf(s.cerrBuffer);
+    std::cout.rdbuf(s.coutBuffer);
+    std::cerr.clear();
+    std::cout.clear();
+    g_dOptions = s.dOptions;
+    g_opt = s.options;
+    g_colorOpts = s.colorOpts;
+    g_pgOptions = s.pgOptions;
+    g_camera = s.camera;
+    g_cellWidth = s.cellWidth;
+    g_cellHeight = s.cellHeight;
+    g_tickNow = s.tickNow;
+    g_clusterCount = s.clusterCount;
+    g_homeClusterCount = s.homeClusterCount;
+    g_baseGroupingShown = s.baseGroupingShown;
+    g_setReady = s.setReady;
+    g_currentObject = s.currentObject;
+    g_setModified = s.setModified;
+    g_fingerprintsReady = s.fingerprintsReady;
+    g_undoRecording = s.undoRecording;
+    g_undoRecordingStack = s.undoRecordingStack;
+    g_groupByProperty = s.groupByProperty;
+    g_baseGroupProp = s.baseGroupProp;
+    g_builtinColumns = s.builtinColumns;
+    g_tagProperties = s.tagProperties;
+    g_tagSlots = s.tagSlots;
+    ProjectSrand(1);
 }
 
 QString CapturedStdout(const std::function<void()>& act)

@@ -11,6 +11,15 @@ QString TestDataPath(const QString& name);
 QString RdkitDataPath(const QString& relative);
 // Processes pending events (queued signals, deferred deletes).
 void ProcessEvents();
+
+// The program's shared state as the first test found it: option records,
+// camera, object table, groups, property list, undo stacks, the journal
+// (closed), dialog scripting (on, nothing queued) and the flags of the open
+// set.  The test main takes it before the first test and puts it
+// back after each one, so no test sees what an earlier one left.
+void ProgramStateTake();
+void ProgramStateRestore();
+
 // What the action writes to the standard output / standard error stream.
 QString CapturedStdout(const std::function<void()>& act);
 QString CapturedStderr(const std::function<void()>& act);

@@ -18,6 +18,8 @@
 
 using namespace settingstest;
 
+using ::testing::HasSubstr;
+
 namespace {
 
 const char* const kBuiltin = ":/SirelMain/0Data/Background.png";
@@ -523,12 +525,11 @@ TEST_F(OptionsStore, StoredValuesOfAnotherTypeGiveTheDefaults)
     g_dOptions = PatternDOptions();
     g_opt = PatternOpt();
     g_opt.logPropertyEdits = true;
+    const opt live = g_opt;
     const DOptions expected = DefaultsWithLiveBlackAndWhite();
     OptionsLoad(&g_dOptions, &g_opt);
     EXPECT_TRUE(SameDOptions(g_dOptions, expected));
-    opt zero;
-    zero.logPropertyEdits = true;
-    EXPECT_TRUE(SameOpt(g_opt, zero));
+    EXPECT_TRUE(SameOpt(g_opt, live));  // the live values stay, not zeros
 }
 
 TEST_F(OptionsStore, TruncatedStoredRecordsGiveTheDefaultsNotZeros)
@@ -537,14 +538,36 @@ TEST_F(OptionsStore, TruncatedStoredRecordsGiveTheDefaultsNotZeros)
     const QByteArray o = VariantBytes("opt", PatternOpt());
     WriteStoreFile({{"opt", d.left(d.size() - 40)}, {"sopt", o.left(o.size() - 30)}});
     g_dOptions = PatternDOptions();
-    g_opt = PatternOpt();
+    OptionsStartupValues(nullptr, &g_opt);
+    const opt startup = g_opt;
     const DOptions expected = DefaultsWithLiveBlackAndWhite();
+    testing::internal::CaptureStderr();
     OptionsLoad(&g_dOptions, &g_opt);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                HasSubstr("stored application options unreadable, start-up values kept"));
     EXPECT_TRUE(SameDOptions(g_dOptions, expected));
     EXPECT_EQ(g_dOptions.titleLength, 30);
     EXPECT_EQ(g_dOptions.wheelZoomFactor, 1.0f);
-    EXPECT_TRUE(SameOpt(g_opt, opt()));
-    EXPECT_EQ(g_opt.iconSize, 0);
+    // Not the all-zero record: icons, toolbars and selection colours stay usable.
+    EXPECT_TRUE(SameOpt(g_opt, startup));
+    EXPECT_EQ(g_opt.iconSize, 32);
+    EXPECT_TRUE(g_opt.mainToolbar);
+    EXPECT_GT(g_opt.selColor1[3], 0.0f);
+}
+
+TEST_F(OptionsStore, DamagedVariantHeadersAreTraced)
+{
+    // A type name Qt does not know: it warns and reads no value.
+    WriteStoreFile({{"opt", VariantBytes("NoSuchRecord", PatternDOptions())},
+                    {"sopt", VariantBytes("NoSuchRecord", PatternOpt())}});
+    OptionsStartupValues(&g_dOptions, &g_opt);
+    const opt startup = g_opt;
+    testing::internal::CaptureStderr();
+    OptionsLoad(&g_dOptions, &g_opt);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, HasSubstr("stored options \"opt\" unreadable, start-up values kept"));
+    EXPECT_THAT(err, HasSubstr("stored options \"sopt\" unreadable, start-up values kept"));
+    EXPECT_TRUE(SameOpt(g_opt, startup));
 }
 
 TEST_F(OptionsStore, HandWrittenCompleteRecordsAreRead)

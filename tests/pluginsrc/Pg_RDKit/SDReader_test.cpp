@@ -15,6 +15,9 @@
 #include <QProgressDialog>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -230,7 +233,8 @@ TEST_F(SdReader, StatusAndProgressEveryHundredMolecules)
     ASSERT_EQ(OpenSd(RdkitDataPath("Data/NCI/first_200.props.sdf"), false), 200);
     const QList<QPair<int, QString>> expected = {{100, "Molecules read:   100"}, {200, "Molecules read:   200"}};
     EXPECT_EQ(recorder.seen, expected);
-    EXPECT_EQ(window.StatusLabel(0)->text(), "Properties read:   100");  // then the properties
+    // Each object is finished as its record is read: the last text is the count.
+    EXPECT_EQ(window.StatusLabel(0)->text(), "Molecules read:   200");
 }
 
 TEST_F(SdReader, NinetyNineMoleculesNeverShowTheCount)
@@ -415,4 +419,232 @@ TEST_F(SdReader, ARecordFromMemoryFillsOneSlot)
     EXPECT_FALSE(ObjFromSDString(all.mid(start, all.indexOf("$$$$", start) + 5 - start).toStdString(), 2));
     EXPECT_EQ(g_molStore[2], nullptr);
     delete good;
+}
+
+namespace {
+
+// The records of the cdk2 sample (47, "$$$$"-terminated), as texts.
+QList<QByteArray> Cdk2Records()
+{
+    QFile f(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QList<QByteArray> records = f.readAll().split('\n');
+    QList<QByteArray> out{QByteArray()};
+    for (const QByteArray& line : records) {
+        out.last() += line + '\n';
+        if (line.startsWith("$$$$")) out << QByteArray();
+    }
+    out.removeLast();
+    return out;
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile out(dir.filePath(name));
+    if (!out.open(QIODevice::WriteOnly)) return QString();
+    out.write(bytes);
+    return out.fileName();
+}
+
+// Resident size now, in bytes.
+qint64 ResidentBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> f = statm.readAll().split(' ');
+    return f.size() > 1 ? f[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+}  // namespace
+
+// A broken record costs that record alone: every later good record loads,
+// and the trace names the broken one only.
+TEST_F(SdReader, ABadRecordCostsThatRecordAlone)
+{
+    const QList<QByteArray> records = Cdk2Records();
+    ASSERT_EQ(records.size(), 47);
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray from, to;
+    };
+    const Case cases[] = {
+        {"old-style header", "> <Cluster>", "> DT12"},
+        {"unclosed name", "> <Cluster>", "> <name"},
+        {"empty name", "> <Cluster>", "> <>"},
+        {"lone >", "> <Cluster>", ">"},
+        {"value without the blank line after it", "\n\n$$$$", "\n$$$$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QByteArray> copy = records;
+        copy[3].replace(c.from, c.to);
+        ASSERT_NE(copy[3], records[3]);
+        const QString path = WriteFile(dir, "cdk2.sdf", copy.join(QByteArray()));
+
+        testing::internal::CaptureStderr();
+        const int n = OpenSd(path, false);
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_GE(n, 46);
+        EXPECT_EQ(g_objCount, n);
+        // Every record after the broken one is there, in order.
+        for (int obj = 4; obj < n; ++obj) {
+            const QByteArray& record = records[obj + 47 - n];
+            EXPECT_EQ(g_objLabel[2][obj], QString(record.left(record.indexOf('\n'))));
+        }
+        // The broken record is named, with what was wrong (RDKit's complaint).
+        if (n == 46)
+            EXPECT_TRUE(err.contains("Error reading object 3 in file")) << err.toStdString();
+        else if (c.from != "\n\n$$$$")
+            EXPECT_TRUE(err.contains("record 3 of file " + path + " read in part: ")) << err.toStdString();
+        else  // read within its own bounds, the value ends with the record
+            EXPECT_EQ(g_objAttribs[3].value("MODEL.CCRATIO"), "1");
+        for (int record = 0; record < 47; ++record)
+            if (record != 3) EXPECT_FALSE(err.contains(QString("record %1").arg(record)) ||
+                                          err.contains(QString("object %1 ").arg(record)))
+                << err.toStdString();
+        ObjectTableFree();
+        g_objAttribs.clear();
+        MolStoreClear(1);
+    }
+}
+
+// The record count follows RDKit's supplier on the texts where its rules
+// show: no "$$$$" at the end, short or blank tails, CR LF lines, blank lines
+// before the first record.
+TEST_F(SdReader, CountsRecordsAsRdkitDoes)
+{
+    QByteArray mol = Cdk2Records().value(0);
+    mol.chop(5);  // without its "$$$$" line
+    ASSERT_TRUE(mol.endsWith("\n\n"));
+    const QByteArray term = mol + "$$$$\n";
+    struct Case {
+        const char* what;
+        QByteArray text;
+        int count;
+    };
+    QByteArray crlf = term + term;
+    crlf.replace("\n", "\r\n");
+    const Case cases[] = {
+        {"one newline", "\n", 0},
+        {"four blank lines", "\n\n\n\n", 0},
+        {"no terminator", mol, 1},
+        {"terminated", term, 1},
+        {"terminator without newline", mol + "$$$$", 1},
+        {"two", term + term, 2},
+        {"three lines after the last", term + "a\nb\nc\n", 1},
+        {"four lines after the last", term + "a\nb\nc\nd\n", 2},
+        {"four lines, the last unended", term + "a\nb\nc\nd", 1},
+        {"four blank lines end the file", term + "\n\n\n\n" + term, 1},
+        {"CR LF", crlf, 2},
+        {"text after the terminator", mol + "$$$$ x\n" + mol, 2},
+        {"four blank lines first", "\n\n\n\n" + mol, 0},
+        {"three blank lines first", "\n\n\n" + mol, 1},
+        {"a short record between", term + "a\n$$$$\n" + term, 2},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SDFileCount(WriteFile(dir, "c.sdf", c.text)), c.count);
+    }
+}
+
+// Paths that are not regular files are refused at once, never read.
+TEST_F(SdReader, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.sdf");
+    ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    for (const QString& path : {fifo, QString("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(SDFileCount(path), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "file not readable " + path.toStdString() + "\n");
+        EXPECT_EQ(ReadMoleculeFile(path, 0), 0);
+        ModalScript::ClearShown();
+        EXPECT_EQ(Pg_ReadSDFile(path, false), 0);
+        EXPECT_EQ(g_objCount, 0);
+    }
+}
+
+// A V3000 record cannot make the reader reserve what its counts claim: the
+// claim is bounded by the lines the record's own blocks have.
+TEST_F(SdReader, CountsClaimingMoreThanTheRecordHoldsAreRefused)
+{
+    auto v3000 = [](const char* name, const char* counts, const char* atoms) {
+        return QByteArray(name) + "\n  Veldra          2D\n\n  0  0  0  0  0  0  0  0  0  0999 V3000\n"
+                                  "M  V30 BEGIN CTAB\nM  V30 COUNTS " + counts +
+               "\nM  V30 BEGIN ATOM\n" + atoms +
+               "M  V30 END ATOM\nM  V30 END CTAB\nM  END\n$$$$\n";
+    };
+    const QByteArray good = v3000("good", "2 0 0 0 0", "M  V30 1 C 0 0 0 0\nM  V30 2 O 1.2 0 0 0\n");
+    QByteArray file = good;
+    for (const char* counts : {"10000000 0 0 0 0", "1 10000000 0 0 0", "99999999999999999999 0 0 0 0",
+                               "5000000 5000000 0 0 0", "3 0 0 0 0"})
+        file += v3000("claim", counts, "M  V30 1 C 0 0 0 0\n");
+    file += good;
+    ASSERT_LT(file.size(), 2048);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "claims.sdf", file);
+
+    const qint64 before = ResidentBytes();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenSd(path, false), 2);
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_LT(ResidentBytes() - before, qint64(16) << 20);
+    for (int record = 1; record <= 5; ++record)
+        EXPECT_TRUE(err.contains(QString("Error reading object %1 in file").arg(record))) << record;
+    EXPECT_EQ(err.count("V3000 counts claim"), 5);
+    EXPECT_EQ(g_objLabel[2][1], "good");
+    EXPECT_EQ(g_molStore[1]->getNumAtoms(), 2u);
+}
+
+// A coordinate that is not a finite float makes the record unreadable; no
+// object ever gets a NaN or infinite centroid, scale or bond unit.
+TEST_F(SdReader, NonFiniteCoordinatesMakeTheRecordUnreadable)
+{
+    auto record = [](const char* name, const char* x) {
+        return QByteArray(name) + "\n  Veldra          3D\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n" +
+               QByteArray(x).rightJustified(10) + "    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+               "    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+               "  1  2  2  0\nM  END\n$$$$\n";
+    };
+    QByteArray file = record("first", "0.0000");
+    for (const char* x : {"nan", "-inf", "inf", "1e39", "-1e39", "NaN"}) file += record(x, x);
+    file += record("last", "-12.5");
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "coords.sdf", file);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(OpenSd(path, false), 2);
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    for (int r = 1; r <= 6; ++r) EXPECT_TRUE(err.contains(QString("Error reading object %1 in").arg(r))) << r;
+    EXPECT_EQ(g_objLabel[2][0], "first");
+    EXPECT_EQ(g_objLabel[2][1], "last");
+    for (int obj = 0; obj < 2; ++obj) {
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(Component(g_objCentroid[obj], k)));
+        EXPECT_TRUE(std::isfinite(g_objScale[obj].x));
+        EXPECT_TRUE(std::isfinite(g_bondUnit[obj]));
+        for (double v : Coordinates(obj)) EXPECT_TRUE(std::isfinite(v));
+    }
+}
+
+// Bytes that are not UTF-8 are replaced as before, and one trace line per
+// file names the first record and field where that happened.
+TEST_F(SdReader, TextThatIsNotUtf8IsReplacedWithOneTraceLine)
+{
+    QList<QByteArray> records = Cdk2Records().mid(0, 4);
+    records[1].replace("> <id>", "> <K\xF6ln>");
+    records[2].replace("> <Cluster>\n", "> <Cluster>\nStra\xDF" "e ");
+    records[3].replace(0, records[3].indexOf('\n'), "M\xFCller");
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "latin1.sdf", records.join(QByteArray()));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(OpenSd(path, false), 4);
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(err.count("not UTF-8"), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("first in record 1, field K\xEF\xBF\xBDln")) << err.toStdString();
+    const QString replacement(QChar(0xFFFD));
+    EXPECT_TRUE(g_objAttribs[1].contains("K" + replacement + "ln"));
+    EXPECT_TRUE(g_objAttribs[2].value("Cluster").startsWith("Stra" + replacement + "e"));
+    EXPECT_EQ(g_objLabel[2][3], "M" + replacement + "ller");
 }

@@ -74,6 +74,7 @@ PgOptions ZeroCorrected()
     o.bgColor = kWhite;
     o.fgColor = kGrey;
     o.scaffoldColor = kRed;
+    o.molportTimeout = 60;
     return o;
 }
 
@@ -334,6 +335,37 @@ TEST_F(PgOptionsStore, TruncatedOrDamagedRecordGivesTheZeroedRecordCorrected)
         g_pgOptions = Pattern();
         Load();
         EXPECT_TRUE(Same(g_pgOptions, ZeroCorrected()));
+    }
+}
+
+// A field the store gives no usable value takes its own default, traced;
+// the record's other fields are kept.
+TEST_F(PgOptionsStore, UnusableFieldsTakeTheirDefaults)
+{
+    const struct {
+        const char* what;
+        QColor bg, fg, scaffold;
+        qint32 timeout;
+        const char* trace;
+    } cases[] = {
+        {"background", QColor(), kGrey, kRed, 30, "background colour invalid"},
+        {"foreground", kWhite, QColor(), kRed, 30, "foreground colour invalid"},
+        {"highlight", kWhite, kGrey, QColor(), 30, "highlight colour invalid"},
+        {"zero time-out", kWhite, kGrey, kRed, 0, "vendor time-out 0 s unusable"},
+        {"negative time-out", kWhite, kGrey, kRed, -5, "vendor time-out -5 s unusable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteStoredPg("PgOptions", Payload(true, false, c.bg, c.fg, 96, c.timeout, c.scaffold));
+        testing::internal::CaptureStderr();
+        Load();
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), ::testing::HasSubstr(c.trace));
+        EXPECT_TRUE(g_pgOptions.useChirality);
+        EXPECT_EQ(g_pgOptions.imageSize, 96);
+        EXPECT_EQ(g_pgOptions.bgColor, kWhite);
+        EXPECT_EQ(g_pgOptions.fgColor, kGrey);
+        EXPECT_EQ(g_pgOptions.scaffoldColor, kRed);
+        EXPECT_EQ(g_pgOptions.molportTimeout, c.timeout > 0 ? c.timeout : 60);
     }
 }
 

@@ -627,6 +627,21 @@ TEST(Math3D, QuaternionRotateTurnsAboutTheAxis)
     ExpectQuatNear(q, FromAngle(90, 0, 0, 1), "one turn");
     q.Rotate(90, {0, 0, 1});
     ExpectQuatNear(q, FromAngle(180, 0, 0, 1), "two turns");
+
+    // About two axes the order shows: the turn multiplies from the left
+    // (r x q, Hamilton), as the component formulas are written.
+    const auto hamilton = [](const Quatf& a, const Quatf& b) {
+        return Quatf(a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                     a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w);
+    };
+    const Quatf rx = FromAngle(90, 1, 0, 0);
+    const Quatf ry = FromAngle(90, 0, 1, 0);
+    Quatf turned;
+    turned.Rotate(90, {1, 0, 0});
+    turned.Rotate(90, {0, 1, 0});
+    ExpectQuatNear(turned, hamilton(ry, rx), "r x q");
+    const Quatf other = hamilton(rx, ry);
+    EXPECT_GT(std::fabs(turned.x - other.x) + std::fabs(turned.z - other.z), 0.5f) << "q x r differs";
 }
 
 TEST(Math3D, Slerp)
@@ -756,6 +771,15 @@ TEST(Math3D, RandomIntIsAFixedUniformSequence)
     EXPECT_EQ(first, pinned);
 
     for (int a : {0, -5, 17, INT_MIN, INT_MAX}) EXPECT_EQ(RandomInt(a, a), a);
+
+    // A reversed range gives a value between its bounds, traced.
+    for (int n = 0; n < 200; ++n) {
+        testing::internal::CaptureStderr();
+        const int v = RandomInt(10, -3);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("RandomInt: 10 > -3"), std::string::npos);
+        ASSERT_GE(v, -3);
+        ASSERT_LE(v, 10);
+    }
 
     // Both ends come up and nothing falls outside.
     int counts[6] = {};

@@ -350,7 +350,8 @@ TEST(ObjectProps, ViewTimeToProp)
     ObjectTableAlloc(2);
     g_objCount = 2;
     g_objViewTime = {1500.7f, 20.2f};
-    PendingCallsClear();
+    journaltest::OpenJournal();
+    StartRecording();
     EXPECT_DOUBLE_EQ(ObjectViewTimeToProp(), 74.0);
     EXPECT_EQ(g_objAttribs[0].value(" FocusTime"), "1500");
     EXPECT_EQ(g_objAttribs[1].value(" FocusTime"), "20");

@@ -218,6 +218,31 @@ TEST(PropList, ShowAndHideStopAtAColumnThatIsItsOwnLevel)
     EXPECT_EQ(g_propList.StateOf(Level(level1, "01")), 0);
 }
 
+// A record whose columns chain each one's level-01 column 90,000 deep
+// opens, shows and hides without running out of stack.
+TEST(PropList, DeepChainsOfLevelColumnsFollowWithoutRecursion)
+{
+    QMap<QString, QString> row{{"G", "x"}};
+    QString last = "G";
+    for (int depth = 0; depth < 90000; ++depth) {
+        last = Level(last, "01");
+        row.insert(last, "\\A");
+    }
+    MakeTable({row});
+    ASSERT_EQ(PropListCount(), 90001);
+    EXPECT_EQ(PropListNames(true), QStringList{"G"});
+
+    g_propList.Hide("G");
+    EXPECT_EQ(g_propList.StateOf(last), 0);
+    PropListSetShown({"G"}, true);
+    EXPECT_EQ(g_propList.StateOf(last), 1);
+    PropListHideColumn(PropListColumnOf("G"));
+    EXPECT_EQ(g_propList.StateOf(last), 0);
+    PropListShow("G");
+    EXPECT_EQ(g_propList.StateOf(last), 1);
+    EXPECT_EQ(g_propList.HiddenCount(), 0);
+}
+
 TEST(PropList, UniqueNames)
 {
     MakeTable({{{"x", "1"}, {"x_1", "2"}}});

@@ -16,7 +16,9 @@
 
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
+#include "Object/ObjectProps.h"
 #include "PropListClass/PropTypes.h"
+#include "support/FullTableDistance.h"
 #include "support/TestSupport.h"
 #include "molspecific/PgHooks.h"
 #include "platform/Platform.h"
@@ -132,6 +134,33 @@ TEST(PropTypes, NumericStatistics)
     EXPECT_FLOAT_EQ(s.mean, (2.5f + -0.001f + 4.0f) / 3.0f);
     EXPECT_EQ(s.minText, "zzzzzzzzz");  // only the text type moves the texts
     EXPECT_EQ(s.maxDate, Local(1970, 1, 1));
+
+    // Values beyond the float range are no numbers, and large ones that are
+    // never make a statistic or cache entry infinite.
+    const struct {
+        std::vector<const char*> values;
+        int type;
+        float min, max, mean;
+    } cases[] = {
+        {{"-1e39", "1", "2"}, PROP_NUMERIC, 1, 2, 1.5f},
+        {{"3e38", "3e38", "x"}, PROP_NUMERIC, 3e38f, 3e38f, 3e38f},
+        {{"-3e38", "-3e38", "1"}, PROP_NUMERIC, -3e38f, 1, -2e38f},
+        {{"1e308", "-1e308"}, PROP_ALPHANUM, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.front());
+        std::vector<Obj> rows;
+        for (const char* v : c.values) rows.push_back({QString(v)});
+        MakeTable(rows);
+        ASSERT_TRUE(g_propList.GetStats("P", s, false));
+        EXPECT_EQ(s.type, c.type);
+        EXPECT_FLOAT_EQ(s.min, c.min);
+        EXPECT_FLOAT_EQ(s.max, c.max);
+        if (c.type == PROP_NUMERIC) {
+            EXPECT_FLOAT_EQ(s.mean, c.mean);
+        }
+        for (float v : PropNumericValues("P", true, true)) EXPECT_TRUE(std::isfinite(v)) << v;
+    }
 }
 
 TEST(PropTypes, DateStatisticsAndCache)
@@ -173,6 +202,7 @@ TEST(PropTypes, NumberShape)
         {QString(QChar(3)), false, 0}, {" ", false, 0},       {"1e", false, 0},      {"e5", false, 0},
         {".", false, 0},            {"1.2.3", false, 0},      {"--1", false, 0},     {"+-1", false, 0},
         {"1e400", false, 0},        {"1_000", false, 0},      {"1e5.5", false, 0},
+        {"1e39", false, 0},         {"-1e39", false, 0},      {"1e308", false, 0},   {"3.4e38", true, 3.4e38},
         {QString::fromUtf8("\xD9\xA3"), false, 0},  // an Arabic-Indic digit
     };
     for (const auto& c : cases) {
@@ -281,10 +311,12 @@ TEST(PropTypes, ShapeTestRecognisesExactlyWhatTheFormatsDo)
     // changed, and random texts of any kind: the cheap test before the
     // formats must not change any result.
     ProjectSrand(2024);
-    const QString pieces[] = {"0", "1", "9", "12", "31", "2024", "/", "-", ":", "T", " ", ".", ",", "+", "Z", "z",
-                              "t", "a", "C", "(", "=", "\t", QString::fromUtf8("\xD9\xA3"),
-                              QString::fromUtf8("\xEF\xBC\x91"), "05", "00", QString(QChar(0xA0))};
-    const int pieceCount = int(sizeof pieces / sizeof pieces[0]);
+    // Every printable ASCII character is a piece, beside digit runs and a
+    // few characters beyond ASCII.
+    QStringList pieces = {"12", "31", "2024", "05", "00", "\t", QString::fromUtf8("\xD9\xA3"),
+                          QString::fromUtf8("\xEF\xBC\x91"), QString(QChar(0xA0))};
+    for (char c = ' '; c <= '~'; ++c) pieces << QString(QChar(c));
+    const int pieceCount = pieces.size();
     const auto piece = [&] { return pieces[ProjectRand() % pieceCount]; };
     const auto field = [](int digits) {
         const int value = digits == 4 ? 1900 + ProjectRand() % 200 : ProjectRand() % 40;
@@ -294,7 +326,7 @@ TEST(PropTypes, ShapeTestRecognisesExactlyWhatTheFormatsDo)
                                   "dbb",   "b:b:b", "a:a",   "b-b-bTb:b:b", "d/b/bTb:b:b", "b/b/bTb:b:b",
                                   "d-b-bTb:b:b", "d-b-bTb:b:b.bZ", "d-b-b b:b"};
     int dates = 0;
-    for (int i = 0; i < 8000; ++i) {
+    for (int i = 0; i < 40000; ++i) {
         QString text;
         if (i % 4 == 3) {
             for (int k = 1 + ProjectRand() % 8; k > 0; --k) text += piece();
@@ -317,7 +349,54 @@ TEST(PropTypes, ShapeTestRecognisesExactlyWhatTheFormatsDo)
         ASSERT_EQ(t, expected) << text.toStdString();
         if (expectedKind) ++dates;
     }
-    EXPECT_GT(dates, 500);  // the corpus did reach the formats
+    EXPECT_GT(dates, 2500);  // the corpus did reach the formats
+}
+
+// The ISO row matches the whole text: Qt's own reading would take any
+// character between the date's fields.
+TEST(PropTypes, IsoRowIsAWholeTextMatch)
+{
+    for (const char* text : {"2024.01.15", "2024:01:15", "2024,01,15", "2024_01_15", "2024.01.15T10:30:00"}) {
+        QDateTime t;
+        EXPECT_EQ(PropRecognizeDate(text, t), DATE_KIND_NONE) << text;
+        EXPECT_EQ(PropDateRowParse(18, text, t), DATE_KIND_NONE) << text;
+    }
+    QDateTime t;
+    EXPECT_EQ(PropRecognizeDate("2024-01-15T10:30:00+02:00", t), DATE_KIND_DATETIME);
+    EXPECT_EQ(t, QDateTime(QDate(2024, 1, 15), QTime(8, 30), Qt::UTC));
+}
+
+// The same texts give the same kinds and values in every time zone, on days
+// whose local midnight does not exist in some of them.
+TEST(PropTypes, DatesDoNotDependOnTheTimeZone)
+{
+    const struct {
+        const char* text;
+        int kind;
+        QDateTime utc;
+    } cases[] = {
+        {"11/04/2018", DATE_KIND_DATE, QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::UTC)},
+        {"20181104", DATE_KIND_DATE, QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::UTC)},
+        {"2018-11-04", DATE_KIND_DATE, QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::UTC)},
+        {"2018-11-04 00:30", DATE_KIND_DATETIME, QDateTime(QDate(2018, 11, 4), QTime(0, 30), Qt::UTC)},
+        {"2/29/00", DATE_KIND_DATE, QDateTime(QDate(2000, 2, 29), QTime(0, 0), Qt::UTC)},
+        {"00-02-29", DATE_KIND_DATE, QDateTime(QDate(2000, 2, 29), QTime(0, 0), Qt::UTC)},
+        {"2018/11/04T00:30:00", DATE_KIND_DATETIME, QDateTime(QDate(2018, 11, 4), QTime(0, 30), Qt::UTC)},
+        {"00:30:00", DATE_KIND_TIME, QDateTime(QDate(1900, 1, 1), QTime(0, 30), Qt::UTC)},
+    };
+    const QByteArray before = qgetenv("TZ");
+    for (const char* zone : {"UTC", "America/Sao_Paulo", "America/Santiago", "Asia/Beirut"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        for (const auto& c : cases) {
+            QDateTime t;
+            EXPECT_EQ(PropRecognizeDate(c.text, t), c.kind) << c.text;
+            EXPECT_EQ(t.toMSecsSinceEpoch(), c.utc.toMSecsSinceEpoch()) << c.text;
+        }
+    }
+    qputenv("TZ", before);
+    tzset();
 }
 
 TEST(PropTypes, AlphanumPositionsAndTexts)
@@ -521,31 +600,24 @@ TEST(PropTypes, RealSdFieldsTypeAsTheOracleDoes)
 
 TEST(PropTypes, LevenshteinDistanceAgreesWithTheTable)
 {
-    // Plain dynamic programme over the whole table, as a reference.
-    const auto reference = [](const QString& a, const QString& b) {
-        std::vector<int> row(size_t(b.size() + 1));
-        for (int j = 0; j <= b.size(); ++j) row[size_t(j)] = j;
-        for (int i = 1; i <= a.size(); ++i) {
-            int diagonal = row[0];
-            row[0] = i;
-            for (int j = 1; j <= b.size(); ++j) {
-                const int above = row[size_t(j)];
-                row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] != b[j - 1])});
-                diagonal = above;
-            }
-        }
-        return row[size_t(b.size())];
-    };
     ProjectSrand(99);
     const QString alphabet = QString("CNO()=[]@+-123ab") + QChar(0xE9) + QChar(0x4E2D);
+    // Lengths past one and several 64-row blocks; texts close to each other
+    // and texts with nothing in common.
     for (int i = 0; i < 3000; ++i) {
         QString a, b;
-        const int la = ProjectRand() % (i % 10 == 0 ? 150 : 70);
-        const int lb = ProjectRand() % 90;
+        const int la = ProjectRand() % (i % 10 == 0 ? 700 : i % 10 == 1 ? 150 : 70);
+        const int lb = i % 7 == 0 ? ProjectRand() % 300 : ProjectRand() % 90;
         const int letters = i % 3 == 0 ? alphabet.size() : 6;  // few letters: long common runs
         for (int k = 0; k < la; ++k) a += alphabet[ProjectRand() % letters];
-        b = a.mid(ProjectRand() % (la + 1));
-        for (int k = 0; k < lb % 20; ++k) b.insert(ProjectRand() % (b.size() + 1), alphabet[ProjectRand() % letters]);
-        ASSERT_EQ(LevenshteinDistance(a, b), reference(a, b)) << a.toStdString() << " / " << b.toStdString();
+        if (i % 5 == 4) {
+            for (int k = 0; k < lb; ++k) b += alphabet[ProjectRand() % letters];
+        } else {
+            b = a.mid(ProjectRand() % (la + 1));
+            for (int k = 0; k < lb % 20; ++k)
+                b.insert(ProjectRand() % (b.size() + 1), alphabet[ProjectRand() % letters]);
+            for (int k = 0; k < lb % 7 && !b.isEmpty(); ++k) b[ProjectRand() % b.size()] = alphabet[ProjectRand() % letters];
+        }
+        ASSERT_EQ(LevenshteinDistance(a, b), FullTableDistance(a, b)) << a.toStdString() << " / " << b.toStdString();
     }
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QThread>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -114,12 +115,15 @@ TEST(MainProgress, StopPressedDuringTheLoopEndsItAndStaysStopped)
     ASSERT_TRUE(stop);
 
     // The user's press is an event waiting in the queue; the loop's own
-    // updates let the event loop run and see it.
+    // updates let the event loop run and see it, at the next one shown (at
+    // most 100 ms apart).
     QMetaObject::invokeMethod(stop, "click", Qt::QueuedConnection);
     int i = 0;
-    for (; i < 1000; ++i)
+    for (; i < 1000; ++i) {
         if (!MainProgressUpdate(i, QString("object %1").arg(i))) break;
-    EXPECT_LT(i, 10);
+        QThread::msleep(1);
+    }
+    EXPECT_LT(i, 999);
     EXPECT_TRUE(dlg->wasCanceled());
     // From then on every update says stop, the maximum included.
     EXPECT_FALSE(MainProgressUpdate(i + 1, "x"));
@@ -134,7 +138,9 @@ TEST(MainProgress, UpdatesRunUntilStopAndEachCreateMakesANewDialog)
     MainProgressCreate(5, "");
     QPointer<QProgressDialog> first = window.m_progress;
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(MainProgressUpdate(i, QString::number(i)));
-    EXPECT_EQ(first->labelText(), "4");
+    EXPECT_EQ(first->labelText(), "0");  // the later ones came within 100 ms: not shown
+    EXPECT_TRUE(MainProgressUpdate(5, "5"));  // the maximum always is
+    EXPECT_EQ(first->labelText(), "5");
     StopButton(first)->click();
     EXPECT_FALSE(MainProgressUpdate(5, ""));
     MainProgressClose();
