@@ -41,3 +41,14 @@ void Pg_NewGroupColorStrong(float out[4])
 }
 
 void ScaffListDelete(ScaffEntry* entry) { PENDING_STUB(entry ? "entry" : "null"); }
+
+void Pg_GLInit() { PENDING_STUB(); }
+
+PgViewState* Pg_NewViewState()
+{
+    PENDING_STUB();
+    return nullptr;
+}
+
+void Pg_SetViewState(PgViewState* state) { PENDING_STUB(state ? "state" : "null"); }
+void ObjMinimizeStep() { PENDING_STUB(); }

@@ -1,13 +1,15 @@
 // Stubs of the scene.
 #include "PendingLog.h"
 
-#include "Camera/Camera.h"
+#include "GLDrawer/GLDrawer.h"
 #include "GroupPlot/GroupPlot.h"
 #include "Object/ObjectTable.h"
+#include "opengl/DrawWorld.h"
 #include "opengl/GLStartup.h"
 #include "opengl/ObjectMoves.h"
 #include "opengl/OffscreenImage.h"
 #include "opengl/Particles.h"
+#include "tomove/Lasso.h"
 #include "tomove/TempWindow.h"
 
 void ParticlesClearAll()
@@ -26,8 +28,6 @@ ParticleEmitter::ParticleEmitter(int kind_, int object_) : kind(kind_), object(o
 ParticleEmitter::~ParticleEmitter() = default;
 
 void ParticleEmitter::Clear() { PendingCall("ParticleEmitter::Clear", QString::number(object)); }
-
-void CameraGoToObject(int obj, bool instant) { PENDING_STUB(QString("%1 %2").arg(obj).arg(instant ? "true" : "false")); }
 
 void GroupPlotRelayout() { PENDING_STUB(); }
 
@@ -83,9 +83,20 @@ void GroupPlotRestorePanels() { PENDING_STUB(); }
 // The argument text is "w h".
 void FboInit(int32_t w, int32_t h) { PendingCall(__func__, QString("%1 %2").arg(w).arg(h)); }
 
-// Refused: nothing scales.
-bool CameraScale(float factor)
+// The world pass clears the redraw request first; nothing is drawn yet.
+void DrawWorld(int active, PortClass* view)
 {
-    PENDING_STUB(QString::number(double(factor)));
-    return PendingResult(__func__, 0) != 0;
+    g_needRedraw = false;
+    PENDING_STUB(QString("%1 %2").arg(active).arg(view ? "view" : "null"));
 }
+
+void initextensions() { PENDING_STUB(); }
+
+unsigned g_particleTextures[10] = {};
+void ParticlesInit() { PENDING_STUB(); }
+
+void TmpWindowLayout() { PENDING_STUB(); }
+void ObjectAnimQueueStep() { PENDING_STUB(); }
+void AnimTrailsReset() { PENDING_STUB(); }
+
+bool g_lassoActive = false;

@@ -1,6 +1,7 @@
 // Stubs of the application shell.
 #include "PendingLog.h"
 
+#include "ContextHelp/ContextHelp.h"
 #include "GroupTree/GroupTree.h"
 #include "sirelmain/MainState.h"
 
@@ -39,3 +40,47 @@ void MainSetGroupSlider(const QStringList& names, const QList<int>& ids)
 }
 
 void myTreeView::MouseEntered() { PendingCall("myTreeView::MouseEntered"); }
+
+void GroupCombosRefresh() { PENDING_STUB(); }
+void DestinationComboRefresh() { PENDING_STUB(); }
+
+static QString OnOff(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
+
+void MainPropertyComboSelect(const QString& text) { PENDING_STUB(text); }
+void MainSortComboSelect(const QString& text) { PENDING_STUB(text); }
+void MainSetSortArrow(bool descending) { PENDING_STUB(OnOff(descending)); }
+void MainSetBinText(double binWidth) { PENDING_STUB(QString::number(binWidth)); }
+void MainCheckGraph(bool graphOn, bool hideGraphs) { PENDING_STUB(OnOff(graphOn) + " " + OnOff(hideGraphs)); }
+void MainCheckClusterPlot(bool on) { PENDING_STUB(OnOff(on)); }
+void MainCheck3D(bool on) { PENDING_STUB(OnOff(on)); }
+void MainCheckPad(bool on) { PENDING_STUB(OnOff(on)); }
+void MainCheckMiniMap(bool on) { PENDING_STUB(OnOff(on)); }
+void MainCheckInfos(bool on) { PENDING_STUB(OnOff(on)); }
+void MainCheckToggleColored(bool on) { PENDING_STUB(OnOff(on)); }
+void MainCheckColoredProperties(bool on) { PENDING_STUB(OnOff(on)); }
+void MainCheckToggleFilter(bool on) { PENDING_STUB(OnOff(on)); }
+void MainCheckObjectViewTime(bool on) { PENDING_STUB(OnOff(on)); }
+
+// No picture loads yet.
+unsigned LoadTexture(const QString& path)
+{
+    PENDING_STUB(path);
+    return unsigned(PendingResult(__func__, 0));
+}
+
+ContextHelp::ContextHelp(QObject* parent) : QObject(parent) { PendingCall("ContextHelp::ContextHelp"); }
+void ContextHelp::UpdateState(bool force, bool all)
+{
+    PendingCall("ContextHelp::UpdateState", OnOff(force) + " " + OnOff(all));
+}
+QRect ContextHelp::BoundingRect() const
+{
+    PendingCall("ContextHelp::BoundingRect");
+    return QRect();
+}
+void ContextHelp::LoadIcons() { PendingCall("ContextHelp::LoadIcons"); }
+
+HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
+{
+    PendingCall("HelpWidget::HelpWidget", help ? "help" : "null");
+}

@@ -107,6 +107,7 @@ struct DOptions {
     bool showFiltered = false;
     bool filterOn = false;
     bool nightSky = false;  // 88
+    int fittedToAll = 0;    // 1 after a fit of all groups, 0 after one object
 };
 
 // Application options; default construction is all zero (start-up values

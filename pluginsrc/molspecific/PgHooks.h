@@ -34,6 +34,15 @@ void WorkerThreadsAbort();
 // Waits until both workers have stopped; nothing that they read may be freed before.
 void WorkerThreadsWait();
 
+// The plug-in's GL initialisation (bond display lists, glow texture).
+void Pg_GLInit();
+// A new view's plug-in state, kept by the view; installing one makes it current.
+struct PgViewState;
+PgViewState* Pg_NewViewState();
+void Pg_SetViewState(PgViewState* state);
+// One force-field step of the current object's molecule.
+void ObjMinimizeStep();
+
 // The plug-in's start-up defaults; run once, before the stored preferences
 // are loaded.
 void Pg_InitDefaults();

@@ -346,6 +346,8 @@ bool Vec3AlmostEqual(const Vec3f& a, const Vec3f& b)
     return FloatAlmostEqual(a.x, b.x) && FloatAlmostEqual(a.y, b.y) && FloatAlmostEqual(a.z, b.z);
 }
 
+bool Vec3f::Differs(const Vec3f& stored) const { return !Vec3AlmostEqual(*this, stored); }
+
 // ---- Quaternions ----
 
 void Quatf::ToMatrix(Mat4f& out) const

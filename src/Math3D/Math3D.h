@@ -30,6 +30,9 @@ struct Vec3f {
     Vec3f Cross(const Vec3f& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
     float LengthSq() const { return x * x + y * y + z * z; }
+    // True when any coordinate differs from the stored one by the tolerance
+    // of FloatAlmostEqual (stored being the reference).
+    bool Differs(const Vec3f& stored) const;
 
     // Divides by the length in place and returns the length (no zero test).
     float Normalize();

@@ -148,6 +148,27 @@ void StopWorkers()
 
 ObjectViewArrays* g_objViewArrays = &s_firstView;
 
+void ObjectViewArraysAlloc(ObjectViewArrays& v, int n)
+{
+    const size_t rows = size_t(std::max(n, 0));
+    v.scale.assign(rows, kZero);
+    v.pos.assign(rows, kZero);
+    v.propLevel.assign(rows, 0.0f);
+    v.group.assign(rows, -1);
+    v.animFrame.assign(rows, 10000);
+    v.animEnd.assign(rows, 201);
+    v.animStart.assign(rows, 0u);
+    v.visible.assign(rows, 0);
+    v.animating.assign(rows, 0);
+    v.hidden.assign(rows, 0);
+    v.animPath.clear();
+    v.animPath.resize(rows);
+    for (int k = 0; k < 4; ++k) {
+        v.label[k].assign(rows, QString());
+        v.color[k].assign(rows, kNoColour);
+    }
+}
+
 void ObjectViewArraysActivate(ObjectViewArrays* arrays)
 {
     g_objViewArrays = arrays ? arrays : &s_firstView;
@@ -176,30 +197,17 @@ void ObjectTableAlloc(int n)
         return;
     }
     const size_t rows = size_t(n);
-    ObjectViewArrays& v = *g_objViewArrays;
-    v.scale.assign(rows, kZero);
-    v.pos.assign(rows, kZero);
+    ObjectViewArraysAlloc(*g_objViewArrays, n);
     s_set.centroid.assign(rows, kZero);
     s_set.rotation.assign(rows, kIdentity);
-    v.propLevel.assign(rows, 0.0f);
     s_set.filtered.assign(rows, 0);
     s_set.deleted.assign(rows, 0);
-    v.group.assign(rows, -1);
     s_set.homeGroup.assign(rows, -1);
-    v.animFrame.assign(rows, 10000);
-    v.animEnd.assign(rows, 201);
-    v.animStart.assign(rows, 0u);
     s_set.list.assign(rows, -1);
     s_set.isProtected.assign(rows, 0);
-    v.visible.assign(rows, 0);
-    v.animating.assign(rows, 0);
     s_set.animated.assign(rows, 0);
     s_set.is3D.assign(rows, 0);
     s_set.selected.assign(rows, 0);
-    v.hidden.assign(rows, 0);
-
-    v.animPath.clear();
-    v.animPath.resize(rows);
     g_objViewTime.assign(rows, 0.0f);
     g_objAttribsChanged.clear();
     g_objAttribsChanged.resize(rows);
@@ -208,11 +216,7 @@ void ObjectTableAlloc(int n)
 
     Pg_ObjectsAlloc(n);
 
-    for (int k = 0; k < 4; ++k) {
-        v.label[k].assign(rows, QString());
-        v.color[k].assign(rows, kNoColour);
-        s_set.selSet[k].assign(rows, 0);
-    }
+    for (int k = 0; k < 4; ++k) s_set.selSet[k].assign(rows, 0);
     PointSetArrays();
     ObjectViewArraysActivate(g_objViewArrays);
 }

@@ -57,8 +57,11 @@ struct ObjectViewArrays {
 
 // The record the live pointers below point into.
 extern ObjectViewArrays* g_objViewArrays;
-// Makes arrays the current view's record and re-points the live pointers.
+// Makes arrays the current view's record and re-points the live pointers
+// (null: the stand-in record used while no view exists).
 void ObjectViewArraysActivate(ObjectViewArrays* arrays);
+// Gives the record n rows of start values.
+void ObjectViewArraysAlloc(ObjectViewArrays& v, int n);
 
 // Once per view (live copies of the current view).
 extern int* g_objGroup;           // group id in the view's grouping, -1 none

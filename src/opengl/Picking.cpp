@@ -2,6 +2,8 @@
 
 int ObjSelect = -1;
 int ClusterSelect = -1;
+int GraphSelect = -1;
+int g_prevObjSelect = -1;
 ClusterClass* g_rootInnerCluster = nullptr;
 int SclusterSelect = -1;
 int ClusterNameSelect = -1;

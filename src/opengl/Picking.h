@@ -7,6 +7,8 @@ class ClusterClass;
 
 extern int ObjSelect;      // object under the mouse, -1 none
 extern int ClusterSelect;  // group under the mouse, -1 none
+extern int GraphSelect;    // group-plot panel under the mouse, -1 none
+extern int g_prevObjSelect;  // ObjSelect of the previous pick
 // Inner group of the super group under the mouse, null none.
 extern ClusterClass* g_rootInnerCluster;
 extern int SclusterSelect;       // super group under the mouse, -1 none

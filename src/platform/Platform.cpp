@@ -45,3 +45,5 @@ bool PlatformSetHidden(const QString& path)
 }
 
 QString PlatformInstallDataDir() { return QCoreApplication::applicationDirPath() + "/Data/"; }
+
+void QtImGui::initialize(QWidget*, bool) {}

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // Milliseconds of the monotonic clock, low 32 bits; differences of ticks are
 // taken in unsigned 32-bit arithmetic so wrap-around is harmless.
 uint32_t PlatformTickCount();
@@ -31,3 +33,9 @@ bool PlatformSetHidden(const QString& path);
 
 // The application folder followed by "/Data/".
 QString PlatformInstallDataDir();
+
+// The immediate-mode GUI library of the scene is not used beyond its start:
+// a no-op.
+namespace QtImGui {
+void initialize(QWidget* window, bool defaultRender = true);
+}

@@ -48,7 +48,32 @@ void MainCheckFilterOnProperties(bool on);
 extern QString g_destGroupProperty;
 extern QString g_destGroupName;
 extern QString g_destGroupLabel;
+extern int g_destGroup;  // its index, -1 none
 // The slot sort of the sort commands, reapplied after every regrouping;
 // empty: no sort.
 extern QString g_sortProperty;
 extern int g_sortDescending;
+
+// Group lists of the destination and group-focus combos / of the destination combo.
+void GroupCombosRefresh();
+void DestinationComboRefresh();
+
+// The window's controls show a view's settings without reacting to them.
+void MainPropertyComboSelect(const QString& text);
+void MainSortComboSelect(const QString& text);
+void MainSetSortArrow(bool descending);
+void MainSetBinText(double binWidth);
+void MainCheckGraph(bool graphOn, bool hideGraphs);
+void MainCheckClusterPlot(bool on);
+void MainCheck3D(bool on);
+void MainCheckPad(bool on);
+void MainCheckMiniMap(bool on);
+void MainCheckInfos(bool on);
+void MainCheckToggleColored(bool on);
+void MainCheckColoredProperties(bool on);
+void MainCheckToggleFilter(bool on);
+void MainCheckObjectViewTime(bool on);
+
+// A 2D RGBA texture of the picture made through the scene's GL widget; 0
+// when the picture cannot be loaded.
+unsigned LoadTexture(const QString& path);

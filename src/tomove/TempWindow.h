@@ -2,3 +2,5 @@
 #pragma once
 
 void TmpWindowClear();
+// Lays the window out again when it has entries.
+void TmpWindowLayout();

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <gtest/gtest.h>
+
 #include <iostream>
 
 #include "Camera/Camera.h"
@@ -146,4 +148,18 @@ void ProgramStateRestore()
     g_dataDir = s.dataDir;
     g_logFileName = s.logFileName;
     ProjectSrand(1);
+}
+
+QString CapturedStdout(const std::function<void()>& act)
+{
+    testing::internal::CaptureStdout();
+    act();
+    return QString::fromStdString(testing::internal::GetCapturedStdout());
+}
+
+QString CapturedStderr(const std::function<void()>& act)
+{
+    testing::internal::CaptureStderr();
+    act();
+    return QString::fromStdString(testing::internal::GetCapturedStderr());
 }

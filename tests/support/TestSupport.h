@@ -1,6 +1,8 @@
 // Shared helpers of the tests.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 // Path of a fixture under tests/data.
@@ -17,3 +19,7 @@ void ProcessEvents();
 // back after each one, so no test sees what an earlier one left.
 void ProgramStateTake();
 void ProgramStateRestore();
+
+// What the action writes to the standard output / standard error stream.
+QString CapturedStdout(const std::function<void()>& act);
+QString CapturedStderr(const std::function<void()>& act);

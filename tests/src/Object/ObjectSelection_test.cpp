@@ -222,7 +222,10 @@ TEST_F(ObjectSelection, TheCurrentObjectAndTheKeys)
     g_followCurrent = true;
     PendingCallsClear();
     ObjectGotoNext(false);
-    EXPECT_EQ(CallsOf({"CameraGoToObject"}), QStringList{"CameraGoToObject(2 true)"});
+    const Box3f cell = (*g_clusters)[size_t(g_objGroup[2])]->ObjectBox(2);
+    EXPECT_NEAR(g_camera.eye.x, cell.CentreX(), 1e-4);
+    EXPECT_NEAR(g_camera.eye.y, (cell.minY + cell.maxY) / 2, 1e-4);
+    EXPECT_EQ(focusbox, 2);
     EXPECT_EQ(g_particleEmitters.size(), 1u);
 }
 

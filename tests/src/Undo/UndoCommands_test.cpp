@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
+
 #include <QUndoCommand>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -128,13 +130,6 @@ const QUndoCommand* Top()
 {
     const QUndoStack* stack = g_undoGroup->activeStack();
     return stack && stack->count() > 0 ? stack->command(stack->count() - 1) : nullptr;
-}
-
-QString Captured(const std::function<void()>& act)
-{
-    testing::internal::CaptureStdout();
-    act();
-    return QString::fromStdString(testing::internal::GetCapturedStdout());
 }
 
 // Groups of the command tests: G (objects 0-2), H (3), super S with the
@@ -279,7 +274,7 @@ TEST_F(UndoCommands, LookupFailuresChangeNothing)
         row.lose(sc);
         const QStringList before = Snapshot();
         PendingCallsClear();
-        EXPECT_EQ(Captured([] { UndoGroupUndo(); }), row.line);
+        EXPECT_EQ(CapturedStdout([] { UndoGroupUndo(); }), row.line);
         EXPECT_EQ(Snapshot(), before);
         EXPECT_TRUE(PendingCalls().isEmpty()) << PendingCalls().join(" | ").toStdString();
     }
@@ -412,7 +407,7 @@ TEST_F(UndoCommands, GroupCreateUndoAndRedo)
     {
         SCOPED_TRACE("a group that received objects stays");
         UndoPushClusterCreate(sc.h, false);
-        EXPECT_EQ(Captured([] { UndoGroupUndo(); }), "cmd_cluster_create cluster not empty\n");
+        EXPECT_EQ(CapturedStdout([] { UndoGroupUndo(); }), "cmd_cluster_create cluster not empty\n");
         EXPECT_EQ(sc.h->memberCount, 1);
     }
     {
@@ -436,7 +431,7 @@ TEST_F(UndoCommands, GroupCreateUndoAndRedo)
         EXPECT_TRUE(g_clusterListDirty);
         // A home copy with objects stays.
         home->memberCount = 2;
-        EXPECT_EQ(Captured([] { UndoGroupUndo(); }), "cmd_cluster_create maincluster not empty\n");
+        EXPECT_EQ(CapturedStdout([] { UndoGroupUndo(); }), "cmd_cluster_create maincluster not empty\n");
         EXPECT_EQ(home->memberCount, 2);
         g_baseGroupingShown = 0;
     }
@@ -741,17 +736,27 @@ TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
     g_sceneBoundsValid = true;
     sc.sub->hidden = true;
     sc.g->done = 1;
-    for (int k = 0; k < 4; ++k) UndoGroupUndo();
+    const CameraState camera = g_camera;
+    g_camera = CameraState();
+    g_camera.center = Vec3f(10, -4, 0);
+    QString printed = CapturedStdout([] {
+        for (int k = 0; k < 4; ++k) UndoGroupUndo();
+    });
     EXPECT_FALSE(g_sceneBoundsValid);
     EXPECT_FALSE(sc.sub->hidden);
     EXPECT_EQ(sc.g->done, 0);
+    EXPECT_EQ(printed, "eye 0.00 0.00 100.00 center 5.00 -2.00\n");
     g_clusterPlotOn = true;
-    for (int k = 0; k < 4; ++k) UndoGroupRedo();
+    printed = CapturedStdout([] {
+        for (int k = 0; k < 4; ++k) UndoGroupRedo();
+    });
     g_clusterPlotOn = false;
     EXPECT_TRUE(sc.sub->hidden);
     EXPECT_EQ(sc.g->done, 1);
-    EXPECT_EQ(CallsOf({"CameraScale", "ClusterPlotAxesScale"}),
-              (QStringList{"CameraScale(0.5)", "CameraScale(2)", "ClusterPlotAxesScale(2)"}));
+    EXPECT_EQ(printed, "eye 0.00 0.00 200.00 center 10.00 -4.00\n");
+    EXPECT_TRUE(Vec3AlmostEqual(g_camera.eye, Vec3f(0, 0, 200)));
+    g_camera = camera;
+    EXPECT_EQ(CallsOf({"ClusterPlotAxesScale"}), (QStringList{"ClusterPlotAxesScale(2)"}));
     EXPECT_TRUE(OtherRecords().isEmpty());
 
     // The regrouping command (the regrouping itself pushes none) regroups by

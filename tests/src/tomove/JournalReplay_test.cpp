@@ -152,8 +152,8 @@ TEST_F(JournalReplay, WorkedRecords)
              EXPECT_NEAR(Named("\\G")->position.x, 11, 1e-5);
              EXPECT_NEAR(Named("\\G")->position.y, -22, 1e-5);
              EXPECT_NEAR(Named("\\A")->position.y, 2.2, 1e-5);
-             EXPECT_EQ(CallsOf({"CameraScale", "ClusterPlotAxesScale"}),
-                       (QStringList{"CameraScale(1.1)", "ClusterPlotAxesScale(1.1)"}));
+             EXPECT_NEAR(g_camera.eye.z, 220, 1e-3);
+             EXPECT_EQ(CallsOf({"ClusterPlotAxesScale"}), QStringList{"ClusterPlotAxesScale(1.1)"});
          }},
         {"hide, undo",
          {"RECLUSTER Other Other", "CLUSTER_HIDE %5CG YES", "UNDO No_Info No_Info"},
@@ -216,8 +216,10 @@ TEST_F(JournalReplay, WorkedRecords)
         g_tagSlots["T"] = QStringList{"a", "b"};
         WriteJournal(Records(c.records));
         PendingCallsClear();
+        g_camera = CameraState();
         int result = 0;
-        const std::string trace = Traced([&] { result = Resume(); });
+        std::string trace;
+        CapturedStdout([&] { trace = Traced([&] { result = Resume(); }); });
         EXPECT_EQ(result, 1);
         c.check(trace);
         LogFileClose();
