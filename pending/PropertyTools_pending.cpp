@@ -2,6 +2,7 @@
 #include "PendingLog.h"
 
 #include "ClusterPropSelector/ClusterPropSelector.h"
+#include "Coloring/ColoredDispOptions.h"
 #include "Preferences/Options.h"
 #include "SheetFrame/SpreadSheet.h"
 
@@ -70,3 +71,10 @@ ClusterPropSelector::ClusterPropSelector(const QStringList& names, const QString
 }
 
 ClusterPropSelector::~ClusterPropSelector() = default;
+
+// The settings are taken over; nothing is recomputed before the colouring is built.
+void ColoredDispApply(const ColoredDispOptions* options)
+{
+    PENDING_STUB(options ? "options" : "null");
+    if (options && options != &g_colorOpts) g_colorOpts = *options;
+}

@@ -30,6 +30,7 @@ void MainClusterByComboSelect(const QString& text) { PENDING_STUB(text); }
 void MainSearchComboSelect(const QString& text) { PENDING_STUB(text); }
 void MainSplitterClose() { PENDING_STUB(); }
 void MainClusterPlotOff() { PENDING_STUB(); }
+void MainCheckFilterOnProperties(bool on) { PENDING_STUB(on ? "true" : "false"); }
 
 void MainSetGroupSlider(const QStringList& names, const QList<int>& ids)
 {

@@ -8,7 +8,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libqt5svg5-dev qttools5-dev-tools
   libqwt-qt5-dev
   librdkit-dev rdkit-data python3-rdkit
-  libboost-iostreams-dev
+  libboost-iostreams-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libquazip1-qt5-dev libxlsxwriter-dev qtkeychain-qt5-dev

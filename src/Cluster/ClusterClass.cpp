@@ -535,11 +535,12 @@ int ClusterClass::AddSubCluster(ClusterClass* sub, bool setObjectLevels, bool jo
     if (sub->isSuper) {
         const float length = std::sqrt(colour[0] * colour[0] + colour[1] * colour[1] + colour[2] * colour[2] +
                                        colour[3] * colour[3]);
+        float rgba[4];
         if (length > 1.7f)
-            Pg_NewGroupColorStrong(sub->colour);
+            Pg_NewGroupColorStrong(rgba);
         else
-            Pg_NewGroupColor(sub->colour);
-        if (sub->innerGroup) std::copy(sub->colour, sub->colour + 4, sub->innerGroup->colour);
+            Pg_NewGroupColor(rgba);
+        sub->SetColour(rgba);
     }
     sub->parentId = id;
     sub->parent = this;

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
@@ -178,9 +179,27 @@ public:
     // Packs the sub-groups whose bit is clear beside the block of the placed ones.
     void compactRest(const Box3f& block, const std::vector<bool>& placed);
 
-    // State.
+    // State.  SetDone and SetHidden spread through sub-groups and inner
+    // groups; each call is one undo step.
     void SetDone(bool isDone, bool journal);
-    void SetHidden(bool hide, bool journal);
+    void ToggleDone(bool journal);
+    // The group's own colour: shown unless the group is done, and what "not
+    // done" gives back; the inner group takes it too.
+    void SetColour(const float rgba[4]);
+    // spread false: the group's own flag, its inner group and its objects
+    // only, no step of its own (the undo and redo of its step: the flags the
+    // edit changed around it have steps of their own).
+    void SetHidden(bool hide, bool journal, bool spread = true);
+    // Inverts the selection of every member of the group tree.
+    void InvertSelection();
+    // Recomputes the boxes; a hidden group shrinks to its title.
+    void RefreshBounds();
+    // Stacks a hidden super group's title at (x, y) and its sub-groups'
+    // titles below it, one cell further left per level; the y reached.
+    float StackCollapsedTitles(float x, float y);
+    // Refills the slots from a stored slot order (16-bit little-endian object
+    // numbers plus 1); a super group passes it to its inner group.
+    void ReplayMoves(const QByteArray& order);
 
 private:
     ClusterClass* Innermost();

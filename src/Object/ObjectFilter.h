@@ -38,3 +38,7 @@ struct FilterRule {
 
 extern std::vector<FilterRule> g_filters;  // the active rules
 extern QString g_filterExpression;         // empty: an object must pass every rule
+
+// Sets the filtered flags from the rules (an invalid text pattern in the
+// vector becomes ".*"); the number of live objects that failed.
+int ObjectApplyFilters(std::vector<FilterRule>& rules, const QString& expression);

@@ -11,6 +11,7 @@
 #include "Undo/UndoCommands.h"
 #include "sirelmain/Diagnostics.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalReplay.h"
 
 namespace {
 
@@ -28,6 +29,47 @@ std::vector<QPointer<QUndoStack>> s_macroStacks;
 // Commands running an undo or redo; stacks are not deleted under them.
 int s_commandDepth = 0;
 
+// Per stack and command index, the journal record the step's edit began at
+// (g_logRecordCount then) and the journal generation it counted in.  An
+// "UNDO" record names it, so that the replay takes back the records of the
+// step whatever number of commands they make there.
+struct StepStart {
+    qint64 record = -1;
+    int generation = -1;
+};
+std::map<const QUndoStack*, std::vector<StepStart>> s_stepStarts;
+// Where the step being made begins: the end of the last step, undo, redo or
+// stack switch.
+StepStart s_boundary;
+
+void MarkBoundary() { s_boundary = StepStart{g_logRecordCount, g_logGeneration}; }
+
+bool MacroOpenOn(const QUndoStack* stack)
+{
+    for (const QPointer<QUndoStack>& open : s_macroStacks)
+        if (open == stack) return true;
+    return false;
+}
+
+// The top-level command at the stack's index - 1 is complete.
+void StepDone(const QUndoStack* stack)
+{
+    const int index = stack->index() - 1;
+    if (index < 0) return;
+    std::vector<StepStart>& starts = s_stepStarts[stack];
+    starts.resize(size_t(index) + 1);
+    starts[size_t(index)] = s_boundary.generation == g_logGeneration ? s_boundary : StepStart{0, g_logGeneration};
+    MarkBoundary();
+}
+
+// The "UNDO" field: the first record of the step at index; a step made
+// before this journal began names the next record, which takes back nothing.
+QString StepField(const QUndoStack* stack, int index)
+{
+    const qint64 first = UndoStepFirstRecord(stack, index);
+    return QString::number(first >= 0 ? first : g_logRecordCount);
+}
+
 template <class Command, class... Args>
 void Push(Args&&... args)
 {
@@ -35,6 +77,7 @@ void Push(Args&&... args)
     QUndoStack* stack = g_undoGroup->activeStack();
     if (!stack) return;
     stack->push(new Command(std::forward<Args>(args)...));
+    if (!MacroOpenOn(stack)) StepDone(stack);
 }
 
 QString NameOf(const ClusterClass* group) { return group ? group->fullName : QString(); }
@@ -45,7 +88,7 @@ void UndoOrRedo(bool undo)
     QUndoStack* stack = g_undoGroup->activeStack();
     if (!stack || !(undo ? stack->canUndo() : stack->canRedo())) return;
     const bool suspended = g_logSuspended;
-    if (!suspended) LogWrite(undo ? LOG_UNDO : LOG_REDO, QString(), QString());
+    if (!suspended) LogWrite(undo ? LOG_UNDO : LOG_REDO, undo ? StepField(stack, stack->index() - 1) : QString(), QString());
     // What the commands repeat is covered by the record above.
     g_logSuspended = true;
     UndoRecordingOff();
@@ -57,6 +100,7 @@ void UndoOrRedo(bool undo)
     --s_commandDepth;
     UndoRecordingRestore();
     g_logSuspended = suspended;
+    MarkBoundary();
 }
 
 }  // namespace
@@ -73,12 +117,14 @@ QUndoStack* UndoStackActivate(const QString& property)
     for (QUndoStack* stack : g_undoGroup->stacks()) {
         if (stack->objectName() == property) {
             g_undoGroup->setActiveStack(stack);
+            MarkBoundary();
             return stack;
         }
     }
     auto* stack = new QUndoStack(g_undoGroup);
     stack->setObjectName(property);
     g_undoGroup->setActiveStack(stack);
+    MarkBoundary();
     return stack;
 }
 
@@ -198,7 +244,9 @@ void UndoMacroEnd()
     }
     const QPointer<QUndoStack> stack = s_macroStacks.back();
     s_macroStacks.pop_back();
-    if (stack) stack->endMacro();
+    if (!stack) return;
+    stack->endMacro();
+    if (!MacroOpenOn(stack)) StepDone(stack);
 }
 
 void UndoRecordingOff()
@@ -207,10 +255,22 @@ void UndoRecordingOff()
     g_undoRecording = false;
 }
 
+// Records written while recording was off, outside any step, belong to no
+// step: the next one begins after them.  The replay sets the steps' starts
+// record by record itself.
+static void RecordingBackOn()
+{
+    if (!g_undoRecording || g_logReplaying) return;
+    for (const QPointer<QUndoStack>& open : s_macroStacks)
+        if (open) return;
+    MarkBoundary();
+}
+
 void UndoRecordingOn()
 {
     g_undoRecordingStack.append(char(g_undoRecording ? 1 : 0));
     g_undoRecording = true;
+    RecordingBackOn();
 }
 
 void UndoRecordingRestore()
@@ -221,6 +281,7 @@ void UndoRecordingRestore()
     }
     g_undoRecording = g_undoRecordingStack.at(g_undoRecordingStack.size() - 1) != 0;
     g_undoRecordingStack.chop(1);
+    RecordingBackOn();
 }
 
 // ---------------------------------------------------------------- undo, redo, count, removal
@@ -235,8 +296,20 @@ int UndoStackCount()
     return stack ? stack->count() : 0;
 }
 
+void UndoStepBoundary() { MarkBoundary(); }
+
+qint64 UndoStepFirstRecord(const QUndoStack* stack, int index)
+{
+    if (!stack || index < 0 || index >= stack->count()) return -1;
+    const auto it = s_stepStarts.find(stack);
+    if (it == s_stepStarts.end() || size_t(index) >= it->second.size()) return -1;
+    const StepStart& start = it->second[size_t(index)];
+    return start.generation == g_logGeneration ? start.record : -1;
+}
+
 void UndoRemoveStacks()
 {
+    s_stepStarts.clear();
     const QList<QUndoStack*> stacks = g_undoGroup->stacks();
     for (QUndoStack* stack : stacks) {
         g_undoGroup->removeStack(stack);

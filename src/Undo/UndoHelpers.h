@@ -81,5 +81,12 @@ void UndoGroupRedo();
 
 // 0 when there is no stack, else the number of commands on the active stack.
 int UndoStackCount();
+// The next step begins at the present journal record count; the replay
+// marks each record so, each making its own steps.
+void UndoStepBoundary();
+// The journal record count at which the edit of the stack's step at index
+// began (its first record, when it wrote any); -1 when unknown or counted
+// in another journal.
+qint64 UndoStepFirstRecord(const QUndoStack* stack, int index);
 // Removes and deletes every stack with its commands.
 void UndoRemoveStacks();

@@ -20,7 +20,8 @@ void cmd_cluster_hide::SetHidden(bool hide)
         UndoDiagnostic("cmd_cluster_hide not a cluster\n");
         return;
     }
-    group->SetHidden(hide, false);
+    // The flags the edit changed around the group have steps of their own.
+    group->SetHidden(hide, false, false);
 }
 
 void cmd_cluster_hide::undo() { SetHidden(!m_hidden); }

@@ -4,12 +4,14 @@
 #include <climits>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QTimer>
 
+#include "Preferences/Options.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/InfoPopup.h"
 #include "sirelmain/ModalScript.h"
@@ -119,6 +121,17 @@ void MainStatusTextNow(const QString& text, int field)
 {
     MainStatusText(text, field);
     if (g_mainWindow) g_mainWindow->statusBar()->repaint();
+}
+
+int MainAskResumeSession()
+{
+    const QMessageBox::StandardButton answer = ModalScript::Question(
+        g_mainWindow, QCoreApplication::translate("", "Session File"),
+        QCoreApplication::translate(
+            "", "A previous session has been found\n Yes to resume session\n No to start a new session"),
+        QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    g_opt.sessionResumed = answer == QMessageBox::Yes;
+    return g_opt.sessionResumed ? 1 : 2;
 }
 
 bool MainTextInput(QString& out, const QString& title, const QString& label, const QString& defaultText)

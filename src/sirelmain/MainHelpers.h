@@ -28,6 +28,10 @@ void MainStatusText(const QString& text, int field);
 void MainStatusTextC(const char* text, int field);  // UTF-8
 void MainStatusTextNow(const QString& text, int field);  // and repaints the status bar at once
 
+// "A previous session has been found ...": Yes (the default) sets
+// g_opt.sessionResumed and gives 1; No, or closing the box, clears it and gives 2.
+int MainAskResumeSession();
+
 // One-line prompt on the main window; out holds the entered text (empty after
 // Cancel); true when accepted.
 bool MainTextInput(QString& out, const QString& title, const QString& label, const QString& defaultText);

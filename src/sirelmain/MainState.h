@@ -40,6 +40,8 @@ void MainSearchComboSelect(const QString& text);
 void MainSplitterClose();
 // Clears g_clusterPlotOn and unchecks its action when the group plot layout is on.
 void MainClusterPlotOff();
+// Sets the check mark of "Filter on properties" with its signals blocked.
+void MainCheckFilterOnProperties(bool on);
 
 // The destination group chosen in the destination chooser: the property a
 // destination move writes, the value written and the floating label's text.

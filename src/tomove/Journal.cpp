@@ -23,6 +23,8 @@ QTextStream g_logIn;
 QStringList g_logKeywords;
 QString g_noInfo = QStringLiteral("No_Info");
 const QString g_familyWord = QStringLiteral("Halbrin");
+qint64 g_logRecordCount = 0;
+int g_logGeneration = 0;
 
 namespace {
 
@@ -82,10 +84,11 @@ bool s_failureShown = false;
 // part-way is cut back off the file, so the journal always ends with a whole
 // record and later records read back; the user is told once until writing
 // works again.  A journal that cannot even be cut back is closed, since
-// anything written after the half record would be misread.
-void WriteWhole(const QByteArray& bytes)
+// anything written after the half record would be misread.  True when the
+// whole unit was written.
+bool WriteWhole(const QByteArray& bytes)
 {
-    if (!g_logFile.isOpen() || bytes.isEmpty()) return;
+    if (!g_logFile.isOpen() || bytes.isEmpty()) return false;
     const qint64 start = g_logFile.size();
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -95,7 +98,7 @@ void WriteWhole(const QByteArray& bytes)
     }
     if (done == bytes.size()) {
         s_failureShown = false;
-        return;
+        return true;
     }
     QString reason = g_logFile.errorString();
     if (reason.isEmpty()) reason = QCoreApplication::translate("", "unknown error");
@@ -109,6 +112,7 @@ void WriteWhole(const QByteArray& bytes)
         s_failureShown = true;
         MainMessage(QCoreApplication::translate("", "The session journal could not be written: %1").arg(reason));
     }
+    return false;
 }
 
 QByteArray Line(const QString& text) { return text.toUtf8() + '\n'; }
@@ -125,7 +129,7 @@ void WriteRecord(int type, std::initializer_list<const QString*> fields)
     }
     QByteArray record = Line(g_logKeywords[type]);
     for (const QString* field : fields) record += Line(LogEscape(*field));
-    WriteWhole(record);
+    if (WriteWhole(record)) ++g_logRecordCount;
 }
 
 }  // namespace
@@ -157,6 +161,8 @@ int LogFileOpen(const QString& path)
     for (const QFileInfo& layout : layouts) QFile::remove(layout.absoluteFilePath());
     Pg_RemoveFingerprintFile();
 
+    g_logRecordCount = 0;
+    ++g_logGeneration;
     g_logFile.setFileName(path);
     s_failureShown = false;
     if (!g_logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered)) {
@@ -176,6 +182,16 @@ int LogFileClose()
     }
     s_failureShown = false;
     return 0;
+}
+
+bool LogFileAppend(const QString& path)
+{
+    LogFileClose();
+    g_logFile.setFileName(path);
+    s_failureShown = false;
+    if (!g_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) return false;
+    Attach();
+    return true;
 }
 
 void LogFileDelete()

@@ -70,6 +70,11 @@ extern QStringList g_logKeywords;  // the 46 keywords; empty until LogKeywordsIn
 // language, so that a journal reads back under any translation.
 extern QString g_noInfo;
 extern const QString g_familyWord;  // "Halbrin": compaction's grouping word and marker
+// Records in the journal file so far (those the replay read, then those
+// written); an undo step names the first record of its edit by this count.
+// A new journal starts it again and counts one generation on.
+extern qint64 g_logRecordCount;
+extern int g_logGeneration;
 
 // Fills g_logKeywords; start-up calls it once (repeating it is harmless).
 void LogKeywordsInit();
@@ -80,6 +85,9 @@ void LogKeywordsInit();
 // "*.layout" files of its directory and the fingerprint file first.
 int LogFileOpen(const QString& path);
 int LogFileClose();  // 0
+// Reopens the journal at path for appending; false, with the journal
+// closed, when it cannot be opened.
+bool LogFileAppend(const QString& path);
 // Deletes the file at g_logFileName when it exists, closing it first when it
 // is the open journal; a message when it cannot.
 void LogFileDelete();

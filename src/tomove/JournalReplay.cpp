@@ -1,3 +1,498 @@
 #include "tomove/JournalReplay.h"
 
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUndoCommand>
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include "Camera/Camera.h"
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterCompact.h"
+#include "Cluster/ClusterLayout.h"
+#include "Cluster/ClusterPacking.h"
+#include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterPlotLayout.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Coloring/ColoredDispOptions.h"
+#include "GroupTree/GroupTree.h"
+#include "Object/ObjectDelete.h"
+#include "Object/ObjectFilter.h"
+#include "Object/ObjectMoves.h"
+#include "Object/ObjectProps.h"
+#include "Object/ObjectRegroup.h"
+#include "Object/ObjectTable.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
+#include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainHelpers.h"
+#include "sirelmain/MainState.h"
+#include "tomove/Journal.h"
+#include "tomove/JournalReader.h"
+
 bool g_logReplaying = false;
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("", text); }
+
+const int kProgressEvery = 10000;
+
+// The journal being replayed.
+struct Replay {
+    std::unique_ptr<QFile> file;
+    std::unique_ptr<JournalReader> reader;
+    // A group position was replayed since the last regrouping: the groups
+    // stand where the session left them.
+    bool groupsPlaced = false;
+    // Per undo stack, the number of steps each "UNDO" took back, last last;
+    // a "REDO" gives back as many.
+    std::map<QString, std::vector<int>> undone;
+    JournalRecord record;  // reused from record to record
+};
+
+Replay s_replay;
+
+void Trace(const JournalRecord& r, const QByteArray& word)
+{
+    DebugTrace(__FILE__, "LogPlayStep", __LINE__, "Logread %s %s!\n", r.keyword.constData(), word.constData());
+}
+
+void Trace(const JournalRecord& r, const QString& text) { Trace(r, text.toLocal8Bit()); }
+
+// Lookups that report what they cannot find; false when the record is reported.
+bool Group(const JournalRecord& r, const QString& name, int kind, int& id)
+{
+    id = ClusterFindByName(name, kind);
+    if (id < 0) Trace(r, name);
+    return id >= 0;
+}
+
+ClusterClass* GroupAt(int id) { return (*g_clusters)[size_t(id)]; }
+
+bool Number(const JournalRecord& r, const QString& word, int& out)
+{
+    bool ok = false;
+    out = word.toInt(&ok);
+    if (!ok) Trace(r, word);
+    return ok;
+}
+
+bool Real(const JournalRecord& r, const QString& word, double& out)
+{
+    bool ok = false;
+    out = word.toDouble(&ok);
+    if (!ok || !std::isfinite(out)) {
+        Trace(r, word);
+        return false;
+    }
+    return true;
+}
+
+// The records whose edit makes at most one undo step; the others are
+// wrapped so that each replayed record is one step.  Regroupings switch the
+// stack and make none.
+bool OneStepAtMost(int type)
+{
+    switch (type) {
+    case LOG_OBJ_PROP:
+    case LOG_OBJ_PROPFULL:
+    case LOG_OBJ_DELPROP:
+    case LOG_DELPROP:
+    case LOG_PROTECT:
+    case LOG_PROP_RENAME:
+    case LOG_CLUSTER_MOVE:
+    case LOG_CLUSTER_RENAME:
+    case LOG_TAG_ADD:
+    case LOG_TAG_CURRENT:
+    case LOG_LOGFOCUSTIME:
+    case LOG_COLPROP:
+    case LOG_FILTERS:
+    case LOG_HIDDENPROP:
+    case LOG_UNDO:
+    case LOG_REDO:
+    case LOG_RECLUSTER:
+    case LOG_SET_CLUSTERPROP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+
+// Applies the record; false when it was reported with a trace line.
+bool Apply(const JournalRecord& r)
+{
+    if (r.bad) {
+        // View times read before the damage stand, as they are read one by one.
+        if (r.type == LOG_LOGFOCUSTIME)
+            for (const auto& t : r.focusTimes)
+                if (t.first >= 0 && size_t(t.first) < g_objViewTime.size()) g_objViewTime[size_t(t.first)] = t.second;
+        Trace(r, r.badWord);
+        return false;
+    }
+    int id = -1;
+    int obj = -1;
+    switch (r.type) {
+    case LOG_OBJ_MOVE:
+        // A move into a super group's own objects area names the super group.
+        id = ClusterFindByName(r.f1, 0);
+        if (id < 0 && !Group(r, r.f1, 1, id)) return false;
+        if (!Number(r, r.f2, obj)) return false;
+        if (obj >= 0) ObjectSetClusterWithSpaceLoop(obj, id, 0, true);
+        return true;
+    case LOG_OBJ_PROP:
+    case LOG_OBJ_PROPFULL:
+        if (!Number(r, r.f2, obj)) return false;
+        if (obj < 0) return true;
+        if (r.type == LOG_OBJ_PROP)
+            ObjectSetAttrib(obj, r.f1, r.f3, true, true);
+        else
+            ObjectSetAttribFull(obj, r.f1, r.f3, true, true);
+        return true;
+    case LOG_OBJ_DELETE:
+        if (!Number(r, r.f2, obj)) return false;
+        if (obj >= 0) ObjectDelete(obj);
+        return true;
+    case LOG_CLUSTER_CREATE: {
+        ClusterClass* g = GroupAt(ClusterNew(r.f1 == QLatin1String("SUPER"), false, true));
+        // A second, needless rename step would take the next "UNDO".
+        if (g->fullName != r.f2) g->SetFullName(r.f2, false);
+        return true;
+    }
+    case LOG_CLUSTER_DELETE:
+        if (!Group(r, r.f1, -1, id)) return false;
+        ClusterDelete(id);
+        return true;
+    case LOG_CLUSTER_MOVE: {
+        if (!Group(r, r.f1, -1, id)) return false;
+        const QStringList parts = r.f2.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        double x = 0;
+        double y = 0;
+        if (parts.size() < 2) {
+            Trace(r, r.f2);
+            return false;
+        }
+        if (!Real(r, parts[0], x) || !Real(r, parts[1], y)) return false;
+        GroupAt(id)->Place(Vec3f(float(x), float(y), 0), true, true);
+        s_replay.groupsPlaced = true;
+        return true;
+    }
+    case LOG_CLUSTER_MERGE: {
+        int target = -1;
+        if (!Group(r, r.f2, -1, id)) return false;
+        if (r.f1 != QLatin1String(">OUT<") && !Group(r, r.f1, -1, target)) return false;
+        ClusterMerge(id, target);
+        return true;
+    }
+    case LOG_CLUSTER_RENAME:
+        if (!Group(r, r.f1, -1, id)) return false;
+        GroupAt(id)->SetFullName(r.f2, false);
+        return true;
+    case LOG_CLUSTER_STATE:
+        if (!Group(r, r.f1, -1, id)) return false;
+        GroupAt(id)->SetDone(r.f2 == QLatin1String("DONE"), false);
+        return true;
+    case LOG_CLUSTER_HIDE:
+        if (!Group(r, r.f1, -1, id)) return false;
+        GroupAt(id)->SetHidden(r.f2 == QLatin1String("YES"), false);
+        return true;
+    case LOG_CLUSTER_COMPACT: {
+        if (!Group(r, r.f1, -1, id)) return false;
+        bool ok = false;
+        const int flag = r.f2.toInt(&ok);
+        GroupAt(id)->Compact(!ok || flag != 0, false);
+        return true;
+    }
+    case LOG_COMPACT_ALL:
+        ClusterCompactAll(false);
+        return true;
+    case LOG_HOMOTHETY: {
+        double factor = 0;
+        if (!Real(r, r.f1, factor)) return false;
+        if (factor <= 0) {
+            Trace(r, r.f1);
+            return false;
+        }
+        ClusterHomothety(float(factor));
+        CameraScale(float(factor));
+        ClusterPlotAxesScale(float(factor));
+        return true;
+    }
+    case LOG_UNDO:
+    case LOG_REDO: {
+        QUndoStack* stack = g_undoGroup->activeStack();
+        if (!stack) return true;
+        std::vector<int>& undone = s_replay.undone[stack->objectName()];
+        if (r.type == LOG_REDO) {
+            int steps = 1;
+            if (!undone.empty()) {
+                steps = undone.back();
+                undone.pop_back();
+            }
+            for (int k = 0; k < steps && stack->canRedo(); ++k) UndoGroupRedo();
+            return true;
+        }
+        // The field names the first record of the step taken back; a journal
+        // without it takes back one step.
+        bool ok = false;
+        const qint64 first = r.f1.toLongLong(&ok);
+        int steps = 0;
+        while (stack->canUndo() && (ok ? UndoStepFirstRecord(stack, stack->index() - 1) >= first : steps < 1)) {
+            UndoGroupUndo();
+            ++steps;
+        }
+        undone.push_back(steps);
+        return true;
+    }
+    case LOG_RECLUSTER:
+        ObjectRecluster(r.f1, 0);
+        s_replay.groupsPlaced = false;
+        return true;
+    case LOG_OBJ_DELPROP:
+        if (!Number(r, r.f2, obj)) return false;
+        if (obj >= 0) ObjectEraseAttrib(obj, r.f1, true);
+        return true;
+    case LOG_DELPROP:
+        ObjectEraseAttribAll(r.f1, true);
+        return true;
+    case LOG_PROTECT:
+        if (!Number(r, r.f1, obj)) return false;
+        if (obj >= 0) ObjectToggleProtect(obj);
+        return true;
+    case LOG_PROP_RENAME:
+        if (!PropListRename(r.f1, r.f2)) {
+            DebugTrace(__FILE__, "LogPlayStep", __LINE__, "Logread PROP_RENAME %s %s!\n", r.f1.toLocal8Bit().constData(),
+                       r.f2.toLocal8Bit().constData());
+            return false;
+        }
+        return true;
+    case LOG_CLUSTER_ADD: {
+        int super = -1;
+        if (!Group(r, r.f2, -1, id) || !Group(r, r.f1, 1, super)) return false;
+        ClusterAdd(id, super);
+        return true;
+    }
+    case LOG_SET_CLUSTERPROP:
+        if (r.f1 != g_baseGroupProp || r.f1 != g_groupByProperty) {
+            ClusterDropHome();
+            g_baseGroupProp = r.f1;
+        }
+        g_baseGroupProp = r.f1;
+        ObjectRecluster(r.f1, 0);
+        ObjGenListAll();
+        s_replay.groupsPlaced = false;
+        return true;
+    case LOG_TAG_ADD: {
+        QStringList& values = g_tagAddedValues[r.f1];
+        if (!values.contains(r.f2)) values << r.f2;
+        return true;
+    }
+    case LOG_TAG_CURRENT: {
+        int slot = -1;
+        if (!Number(r, r.f3, slot)) return false;
+        auto it = g_tagSlots.find(r.f1);
+        if (slot >= 0 && it != g_tagSlots.end() && slot < it->size()) (*it)[slot] = r.f2;
+        return true;
+    }
+    case LOG_LOGFOCUSTIME:
+        for (const auto& t : r.focusTimes)
+            if (t.first >= 0 && size_t(t.first) < g_objViewTime.size()) g_objViewTime[size_t(t.first)] = t.second;
+        return true;
+    case LOG_COLPROP: {
+        g_colored3DSlot = r.colored3DSlot;
+        const ColoredDispOptions& c = r.colouring;
+        for (int k = 0; k < 4; ++k) {
+            g_colorOpts.active[k] = c.active[k];
+            if (!c.active[k]) continue;
+            g_colorOpts.property[k] = c.property[k];
+            g_colorOpts.color1[k] = c.color1[k];
+            g_colorOpts.color2[k] = c.color2[k];
+            g_colorOpts.includeFiltered[k] = c.includeFiltered[k];
+            g_colorOpts.colorRamp[k] = c.colorRamp[k];
+            if (c.colorRamp[k]) {
+                g_colorOpts.bins[k] = c.bins[k];
+                g_colorOpts.vmin[k] = c.vmin[k];
+                g_colorOpts.vmax[k] = c.vmax[k];
+                g_colorOpts.barColors[k] = c.barColors[k];
+                g_colorOpts.rampStops[k] = c.rampStops[k];
+            }
+            if (k == 2) {
+                g_opt.toolbarProperty = c.property[k];
+                MainPropertyComboSync();
+            }
+        }
+        ColoredDispApply(&g_colorOpts);
+        return true;
+    }
+    case LOG_FILTERS:
+        g_filters = r.filters;
+        g_filterExpression = r.filterExpression;
+        ObjectApplyFilters(g_filters, g_filterExpression);
+        MainCheckFilterOnProperties(true);
+        return true;
+    case LOG_OBJ_UNDELETE: {
+        const QStringList groups = r.f2.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        int group = -1;
+        int home = -1;
+        int slot = -1;
+        if (!Number(r, r.f1, obj) || !Number(r, groups.value(0), group) || !Number(r, groups.value(1), home) ||
+            !Number(r, r.f3, slot))
+            return false;
+        if (obj >= 0 && group >= 0 && slot >= 0) ObjectUndelete(obj, group, slot, home, -1);
+        return true;
+    }
+    case LOG_HIDDENPROP:
+        PropListSetShown(r.names, false);
+        return true;
+    default:
+        // Ignored keywords and unknown words.
+        return true;
+    }
+}
+
+// One replayed record is one undo step: the commands it made go into one
+// macro (named after the first), none leaves no step.  A record met while
+// redo steps wait is not wrapped: opening a macro would drop them.
+class RecordStep {
+public:
+    explicit RecordStep(int type)
+    {
+        m_stack = g_undoGroup->activeStack();
+        if (OneStepAtMost(type) || !m_stack || m_stack->index() != m_stack->count()) {
+            m_stack = nullptr;
+            return;
+        }
+        m_count = m_stack->count();
+        UndoMacroBegin(QString());
+    }
+    ~RecordStep()
+    {
+        if (!m_stack) return;
+        UndoMacroEnd();
+        if (m_stack->count() != m_count + 1 || m_stack->index() != m_count + 1) return;
+        QUndoCommand* macro = const_cast<QUndoCommand*>(m_stack->command(m_count));
+        if (macro->childCount() == 0) {
+            macro->setObsolete(true);
+            m_stack->undo();  // drops it
+        } else {
+            macro->setText(macro->child(0)->text());
+        }
+    }
+    RecordStep(const RecordStep&) = delete;
+    RecordStep& operator=(const RecordStep&) = delete;
+
+private:
+    QUndoStack* m_stack = nullptr;
+    int m_count = 0;
+};
+
+void FinishReplay()
+{
+    const int n = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    for (int id = 0; id < n; ++id) {
+        ClusterClass* g = GroupAt(id);
+        if (g && g->isSuper) g->Compact(true, false);
+    }
+    ClusterInvalidateBounds();
+    s_replay.reader.reset();
+    s_replay.file.reset();
+    if (!LogFileAppend(g_logFileName)) MainMessage(Tr("Cannot open logfile to append"));
+}
+
+}  // namespace
+
+bool LogPlayStep()
+{
+    g_logSuspended = true;
+    if (!s_replay.reader) return false;
+    JournalRecord& r = s_replay.record;
+    if (s_replay.reader->Next(r)) {
+        QUndoStack* stack = g_undoGroup->activeStack();
+        bool applied = false;
+        {
+            // Every step the record's edit makes begins at the record.
+            g_logRecordCount = s_replay.reader->RecordCount() - 1;
+            UndoStepBoundary();
+            RecordStep step(r.type);
+            g_logReplaying = true;
+            applied = Apply(r);
+            g_logReplaying = false;
+        }
+        g_logRecordCount = s_replay.reader->RecordCount();
+        // New steps dropped what was waiting to be redone.
+        if (!s_replay.undone.empty() && stack && stack == g_undoGroup->activeStack() && !stack->canRedo())
+            s_replay.undone.erase(stack->objectName());
+        if (!applied) return true;
+    }
+    if (!s_replay.reader->AtEnd()) return true;
+    FinishReplay();
+    return false;
+}
+
+int LogUseFile(const QString& path)
+{
+    if (MainAskResumeSession() != 1) return 0;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Text) || file->error() != QFileDevice::NoError) {
+        MainMessage(Tr("Cannot open logfile (LogUseFile) ") + path);
+        return 255;
+    }
+    LogFileClose();
+    s_replay = Replay();
+    s_replay.file = std::move(file);
+    s_replay.reader = std::make_unique<JournalReader>(s_replay.file.get(), false);
+    g_logRecordCount = 0;
+    ++g_logGeneration;
+
+    const JournalHeader header = s_replay.reader->ReadHeader();
+    if (header.bad) DebugTrace(__FILE__, "LogUseFile", __LINE__, "Logread header %s!\n", header.countWord.constData());
+    g_baseGroupProp = header.groupingProperty;
+    UndoStackActivate(g_baseGroupProp);
+    MainStatusText(Tr("Reading Log File"), 0);
+
+    const bool noAnim = g_dOptions.noAnim;
+    g_dOptions.noAnim = true;
+    const bool suspended = g_logSuspended;
+    g_logSuspended = true;
+    UndoRecordingOn();
+    const int existing = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    for (int id = 0; id < existing; ++id)
+        if (ClusterClass* g = GroupAt(id)) g->AnimateStop();
+
+    while (LogPlayStep()) {
+        const qint64 read = s_replay.reader ? s_replay.reader->RecordCount() : 0;
+        if (read > 0 && read % kProgressEvery == 0)
+            MainStatusTextNow(Tr("Reading Log File") + QStringLiteral(": %1").arg(read), 0);
+    }
+
+    const int n = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    // Empty groups count as deleted; a super group holding objects of its
+    // own is not empty.
+    for (int id = 0; id < n; ++id) {
+        ClusterClass* g = GroupAt(id);
+        if (g && g->memberCount == 0 && !(g->innerGroup && g->innerGroup->memberCount > 0)) g->memberCount = -1;
+    }
+    g_logSuspended = suspended;
+
+    if (!ClusterLoadLayout()) {
+        // Packing would move every group the journal put in its place.
+        if (!s_replay.groupsPlaced) ClusterPacking(50);
+    } else if (g_baseGroupingShown) {
+        ClusterSaveHome();
+        ObjGenListAll();
+    }
+    ClusterRefreshTitles();
+    myTreeView::MouseEntered();
+    g_dOptions.noAnim = noAnim;
+    UndoRecordingRestore();
+    MainStatusTextC("", 0);
+    s_replay.undone.clear();
+    return 1;
+}

@@ -8,9 +8,11 @@
 #include <iostream>
 
 #include "Camera/Camera.h"
+#include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Preferences/Options.h"
@@ -51,6 +53,7 @@ struct ProgramState {
     QString groupByProperty, baseGroupProp;
     QStringList builtinColumns, tagProperties;
     QMap<QString, QStringList> tagSlots;
+    QString dataDir, logFileName;
     std::streambuf* cerrBuffer = nullptr;
     std::streambuf* coutBuffer = nullptr;
 };
@@ -88,6 +91,8 @@ void ProgramStateTake()
     s.builtinColumns = g_builtinColumns;
     s.tagProperties = g_tagProperties;
     s.tagSlots = g_tagSlots;
+    s.dataDir = g_dataDir;
+    s.logFileName = g_logFileName;
     s.cerrBuffer = std::cerr.rdbuf();
     s.coutBuffer = std::cout.rdbuf();
 }
@@ -134,6 +139,14 @@ void ProgramStateRestore()
     g_builtinColumns = s.builtinColumns;
     g_tagProperties = s.tagProperties;
     g_tagSlots = s.tagSlots;
+    g_tagAddedValues.clear();
+    g_filters.clear();
+    g_filterExpression.clear();
+    g_objViewTime.clear();
+    g_clusterFirstObject.clear();
+    g_sceneBoundsValid = false;
+    g_dataDir = s.dataDir;
+    g_logFileName = s.logFileName;
     ProjectSrand(1);
 }
 

@@ -22,6 +22,8 @@
 #include "molspecific/PgHooks.h"
 #include "opengl/Picking.h"
 #include "sirelmain/SirelMain.h"
+#include "support/JournalTestSupport.h"
+#include "tomove/Journal.h"
 
 using ::testing::HasSubstr;
 
@@ -443,7 +445,6 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     const QStringList expected = {
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
         "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
-        "LogCleanup",
         "ParticlesClearAll",  // ObjectTableFree
         "TmpWindowClear", "MainShowSceneView",
         "Pg_OpenFiles",
@@ -492,9 +493,12 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     g_setModified = true;
     g_fingerprintsReady = true;
     g_currentObject = 1;
+    journaltest::OpenJournal();
+    LogWriteHeader({"old.sdf"}, "Cluster");
     PendingCallsClear();
     PendingSetResult("Pg_AddFiles", 3);
     PendingSetAction("Pg_AddFiles", [](const QString&) {
+        EXPECT_FALSE(g_logFile.isOpen());  // compacted and closed
         ObjectTableGrow(3);
         g_objCount = 3;
     });
@@ -503,7 +507,7 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
 
     const QStringList expected = {
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
-        "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset", "LogCleanup",
+        "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
         "Pg_AddFiles", "MainComboBoxPropSetList", "SpreadSheetShowColumns",
         "MainSetWindowModified", "MainShowSceneView",
         "MainViewSave", "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions"};

@@ -122,7 +122,7 @@ QStringList OtherRecords()
 {
     QStringList out;
     for (const QString& r : Records())
-        if (r != "UNDO  " && r != "REDO  ") out << r;
+        if (!r.startsWith("UNDO ") && !r.startsWith("REDO ")) out << r;
     return out;
 }
 
@@ -734,6 +734,8 @@ TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
     UndoPushChangeCell("a", "b", QModelIndex());
     g_clusterPlotOn = false;
     g_sceneBoundsValid = true;
+    sc.sub->hidden = true;
+    sc.g->done = 1;
     const CameraState camera = g_camera;
     g_camera = CameraState();
     g_camera.center = Vec3f(10, -4, 0);
@@ -741,19 +743,20 @@ TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
         for (int k = 0; k < 4; ++k) UndoGroupUndo();
     });
     EXPECT_FALSE(g_sceneBoundsValid);
+    EXPECT_FALSE(sc.sub->hidden);
+    EXPECT_EQ(sc.g->done, 0);
     EXPECT_EQ(printed, "eye 0.00 0.00 100.00 center 5.00 -2.00\n");
     g_clusterPlotOn = true;
     printed = CapturedStdout([] {
         for (int k = 0; k < 4; ++k) UndoGroupRedo();
     });
     g_clusterPlotOn = false;
+    EXPECT_TRUE(sc.sub->hidden);
+    EXPECT_EQ(sc.g->done, 1);
     EXPECT_EQ(printed, "eye 0.00 0.00 200.00 center 10.00 -4.00\n");
     EXPECT_TRUE(Vec3AlmostEqual(g_camera.eye, Vec3f(0, 0, 200)));
     g_camera = camera;
-    EXPECT_EQ(CallsOf({"ClusterClass::Set", "ClusterPlotAxesScale"}),
-              (QStringList{"ClusterClass::SetHidden(\\S\\Sub false false)", "ClusterClass::SetDone(\\G false false)",
-                           "ClusterClass::SetDone(\\G true false)", "ClusterClass::SetHidden(\\S\\Sub true false)",
-                           "ClusterPlotAxesScale(2)"}));
+    EXPECT_EQ(CallsOf({"ClusterPlotAxesScale"}), (QStringList{"ClusterPlotAxesScale(2)"}));
     EXPECT_TRUE(OtherRecords().isEmpty());
 
     // The regrouping command (the regrouping itself pushes none) regroups by
@@ -957,23 +960,6 @@ std::string StepText(const QUndoCommand* c, int depth = 0)
     return out;
 }
 
-// Hiding is not built yet: its stub acts as the edit does, setting the flag
-// and recording its undo step, for the length of a test.
-class HidingStandIn {
-public:
-    HidingStandIn()
-    {
-        PendingSetAction("ClusterClass::SetHidden", [](const QString& args) {
-            const QStringList words = args.split(' ');
-            ClusterClass* g = UndoFindGroup(words.value(0));
-            if (!g) return;
-            g->hidden = words.value(1) == "true";
-            UndoPushClusterHide(g, g->hidden);
-        });
-    }
-    ~HidingStandIn() { PendingSetAction("ClusterClass::SetHidden", nullptr); }
-};
-
 }  // namespace
 
 // Undoing every step of a random session of group edits gives back each
@@ -987,7 +973,6 @@ TEST_F(UndoCommands, UndoAllAndRedoAllOverRandomSessions)
 {
     std::vector<uint32_t> seeds;
     for (uint32_t seed = 1; seed <= 150; ++seed) seeds.push_back(seed);
-    const HidingStandIn hiding;
     for (uint32_t seed : seeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         StartMoves(60);

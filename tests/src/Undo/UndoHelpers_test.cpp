@@ -238,9 +238,11 @@ TEST(UndoGroup, UndoAndRedoRecords)
     EXPECT_EQ(a->parent, nullptr);
     EXPECT_EQ(top->memberCount, -1);
     EXPECT_FALSE(g_logSuspended);
+    // The "UNDO" names the first record of the step it takes back (the
+    // release, record 0), so the replay takes back both records.
     const QByteArray bytes = journaltest::JournalBytes();
-    EXPECT_TRUE(bytes.endsWith("UNDO\nNo_Info\nNo_Info\nREDO\nNo_Info\nNo_Info\n")) << bytes.toStdString();
-    EXPECT_EQ(journaltest::JournalRecords(), (QStringList{"UNDO  ", "REDO  "}));
+    EXPECT_TRUE(bytes.endsWith("UNDO\n0\nNo_Info\nREDO\nNo_Info\nNo_Info\n")) << bytes.toStdString();
+    EXPECT_EQ(journaltest::JournalRecords(), (QStringList{"UNDO 0 ", "REDO  "}));
 
     // The caller has suspended the journal: nothing is written twice.
     journaltest::JournalMark();

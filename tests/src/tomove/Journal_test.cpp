@@ -25,6 +25,7 @@
 #include "Undo/UndoHelpers.h"
 #include "platform/Platform.h"
 #include "sirelmain/ModalScript.h"
+#include "support/FileFaults.h"
 #include "support/JournalTestSupport.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
@@ -63,43 +64,6 @@ void Touch(const QString& path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write("x");
 }
-
-// Makes a comma-decimal locale for LC_NUMERIC (compiled into a private
-// folder when the system has none); false when none can be had.
-bool UseCommaDecimalLocale(QTemporaryDir& dir)
-{
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name)) return true;
-    const int rc = QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.path() + "/de_DE.UTF-8"});
-    if (rc != 0) return false;
-    qputenv("LOCPATH", dir.path().toUtf8());
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
-
-// Lowers the process's file-size limit while it lives: writes beyond it fail
-// with "File too large" instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = rlim_t(bytes);
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
 
 const QString kWriteFailed = "The session journal could not be written: File too large";
 
@@ -297,12 +261,14 @@ TEST(JournalOpen, ANewJournalDeletesTheLayoutFilesAndTheFingerprints)
         g_opt.noLog = false;
         g_logSuspended = true;
         PendingCallsClear();
-        PendingSetResult("LogUseFile", 0);
+        ModalScript::ClearShown();
+        if (c.oldJournal) ModalScript::QueueButton(QMessageBox::No);
 
         EXPECT_EQ(LogFileOpen(path), 0);
         EXPECT_FALSE(g_logSuspended);
         EXPECT_EQ(g_logFileName, path);
-        EXPECT_EQ(PendingCallCount("LogUseFile"), c.oldJournal ? 1 : 0);
+        // The resume question is asked only when there is an old journal.
+        EXPECT_EQ(ModalScript::ShownLog().size(), c.oldJournal ? 1 : 0);
         EXPECT_EQ(PendingCallCount("Pg_RemoveFingerprintFile"), 1);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                   (QStringList{"0_5.layout.bak", "keep.txt", "log.log", "x.layout"}));
@@ -320,16 +286,21 @@ TEST(JournalOpen, AResumedSessionKeepsEverything)
     const QString path = dir.path() + "/log.log";
     Touch(path);
     Touch(dir.path() + "/0_1.layout");
+    // A journal that is a folder cannot be read.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("unreadable.log"));
     LogKeywordsInit();
     g_opt.noLog = false;
     PendingCallsClear();
-    for (int result : {1, 255}) {
-        PendingSetResult("LogUseFile", result);
-        EXPECT_EQ(LogFileOpen(path), result);
+    const QString savedBase = g_baseGroupProp;
+    for (const auto& c : {std::make_pair(path, 1), std::make_pair(dir.path() + "/unreadable.log", 255)}) {
+        ModalScript::QueueButton(QMessageBox::Yes);
+        EXPECT_EQ(LogFileOpen(c.first), c.second);
+        LogFileClose();
     }
+    g_baseGroupProp = savedBase;
+    UndoRemoveStacks();
     EXPECT_EQ(PendingCallCount("Pg_RemoveFingerprintFile"), 0);
     EXPECT_TRUE(QFile::exists(dir.path() + "/0_1.layout"));
-    PendingSetResult("LogUseFile", 0);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("x"));

@@ -1,0 +1,120 @@
+// Resuming a journal of one "RECLUSTER" and 100,000 "OBJ_PROP" records
+// (LogUseFile: reading, decoding, applying with undo recording on, the end
+// of the replay) against making the same grouping and the same edits with
+// ObjectSetAttrib (undo recording on, journal suspended), both from the
+// same object table with no groups and no undo stack.  Target: the replay
+// at most 1.5x the direct edits.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "BenchSupport.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Object/ObjectProps.h"
+#include "Object/ObjectRegroup.h"
+#include "Object/ObjectTable.h"
+#include "PendingLog.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
+#include "molspecific/PgHooks.h"
+#include "sirelmain/ModalScript.h"
+#include "tomove/Journal.h"
+#include "tomove/JournalReplay.h"
+
+namespace {
+
+const int kObjects = 10000;
+const int kEdits = 100000;
+const QString kGrouping = QStringLiteral("Cluster");
+const QString kEdited = QStringLiteral("Assay value");
+
+QString Value(int i) { return QStringLiteral("%1 mg/L").arg(i % 977); }
+
+void Prepare()
+{
+    bench::SilenceTraces();
+    bench::MakeEmptyTable(kObjects);
+    for (int obj = 0; obj < kObjects; ++obj) g_objAttribs[size_t(obj)][kGrouping] = QString("c%1").arg(obj % 100);
+    PropListRebuild();
+    g_opt.noLog = false;
+    g_dOptions.noAnim = true;
+    LogKeywordsInit();
+    ModalScript::Enable();
+}
+
+// Back to the table as read: no groups, no stack, the edited values gone.
+void Reset()
+{
+    LogFileClose();
+    ClusterDeleteAll();
+    ClusterDropHome();
+    g_clusterCount = 0;
+    g_homeClusterCount = -1;
+    g_baseGroupingShown = 0;
+    UndoRemoveStacks();
+    for (int obj = 0; obj < kObjects; ++obj) {
+        g_objAttribs[size_t(obj)].remove(kEdited);
+        g_objAttribsChanged[size_t(obj)].clear();
+    }
+    g_groupByProperty = g_baseGroupProp = kGrouping;
+    PendingCallsClear();
+}
+
+void Release()
+{
+    Reset();
+    ObjectTableFree();
+    g_objAttribs.clear();
+    PropListReset();
+}
+
+void BM_ReplayJournal(benchmark::State& state)
+{
+    Prepare();
+    QTemporaryDir dir;
+    g_dataDir = dir.path() + "/";
+    g_logFileName = dir.path() + "/log.log";
+    QByteArray text = "1\n%2Fdata%2Fset.sdf\n" + LogEscape(kGrouping).toLatin1() + "\nRECLUSTER\nCluster\nCluster\n";
+    for (int i = 0; i < kEdits; ++i)
+        text += "OBJ_PROP\n" + LogEscape(kEdited).toLatin1() + "\n" + QByteArray::number(i % kObjects) + "\n" +
+                LogEscape(Value(i)).toLatin1() + "\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset();
+        QFile file(g_logFileName);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+        file.close();
+        ModalScript::QueueButton(QMessageBox::Yes);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(LogUseFile(g_logFileName));
+    }
+    state.counters["undo steps"] = UndoStackCount();
+    Release();
+    g_dataDir.clear();
+    state.SetItemsProcessed(state.iterations() * kEdits);
+}
+BENCHMARK(BM_ReplayJournal)->Name("ReplayReclusterAndEdits")->Unit(benchmark::kMillisecond);
+
+void BM_DirectEdits(benchmark::State& state)
+{
+    Prepare();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset();
+        UndoStackActivate(kGrouping);
+        g_logSuspended = true;
+        state.ResumeTiming();
+        ObjectRecluster(kGrouping, 0);
+        for (int i = 0; i < kEdits; ++i) ObjectSetAttrib(i % kObjects, kEdited, Value(i), true, true);
+    }
+    g_logSuspended = false;
+    state.counters["undo steps"] = UndoStackCount();
+    Release();
+    state.SetItemsProcessed(state.iterations() * kEdits);
+}
+BENCHMARK(BM_DirectEdits)->Name("DirectReclusterAndEdits")->Unit(benchmark::kMillisecond);
+
+}  // namespace

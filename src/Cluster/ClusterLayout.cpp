@@ -1,0 +1,448 @@
+#include "Cluster/ClusterLayout.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include <zlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include "Camera/Camera.h"
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Cluster/ClusterState.h"
+#include "Object/ObjectTable.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
+#include "molspecific/PgHooks.h"
+#include "sirelmain/Diagnostics.h"
+#include "tomove/Journal.h"
+
+namespace {
+
+QByteArray TraceText(const QString& text) { return text.toLocal8Bit(); }
+
+QString FocusTimeName() { return g_builtinColumns.size() > 2 ? g_builtinColumns[2] : QStringLiteral(" FocusTime"); }
+
+// The group whose grid a record describes.
+const ClusterClass* Cells(const ClusterClass* g) { return g->isSuper ? g->innerGroup : g; }
+
+bool Saved(const ClusterClass* g)
+{
+    if (!g || g->memberCount < 0) return false;
+    if (!g->isSuper) return g->memberCount > 0;
+    return g->memberCount >= 1 || (g->innerGroup && g->innerGroup->memberCount > 0);
+}
+
+QByteArray Real(float v) { return QByteArray::number(double(v), 'g', 6); }
+
+// The slot table as 16-bit little-endian object numbers plus 1 (0: free),
+// compressed as qCompress does and Base64-encoded.
+QByteArray SlotOrderText(const ClusterClass* cells)
+{
+    QByteArray raw;
+    raw.resize(int(cells->slotObject.size()) * 2);
+    for (size_t s = 0; s < cells->slotObject.size(); ++s) {
+        const unsigned v = unsigned(cells->slotObject[s] + 1) & 0xFFFFu;
+        raw[int(2 * s)] = char(v & 0xFF);
+        raw[int(2 * s + 1)] = char(v >> 8);
+    }
+    return qCompress(raw).toBase64();
+}
+
+QByteArray RecordText(const ClusterClass* g)
+{
+    QByteArray out = ClusterLayoutKey(g).toLatin1() + '\n';
+    const Vec3f& p = g->animating ? g->animTo : g->position;
+    const float* c = g->done ? g->savedColour : g->colour;
+    out += Real(p.x) + ' ' + Real(p.y) + ' ' + Real(p.z) + ' ' + Real(g->depthOffset);
+    for (int k = 0; k < 4; ++k) out += ' ' + Real(c[k]);
+    out += ' ' + QByteArray::number(g->done) + ' ' + QByteArray::number(g->hidden ? 1 : 0) + ' ' +
+           QByteArray::number(g->fixed ? 1 : 0) + '\n';
+    const ClusterClass* cells = Cells(g);
+    if (!cells) {
+        out += "0 1 0\n";
+        return out;
+    }
+    out += QByteArray::number(cells->lastSlot) + ' ' + QByteArray::number(cells->columns);
+    if (cells->memberCount < 3) return out + " 0\n";
+    const QByteArray text = SlotOrderText(cells);
+    return out + ' ' + QByteArray::number(text.size() + 1) + '\n' + text + "\n\n";
+}
+
+// ---------------------------------------------------------------- reading
+
+struct LayoutRecord {
+    QString name;  // the full name the key stands for
+    bool super = false;
+    Vec3f pos;
+    float depth = 0;
+    float colour[4] = {1, 1, 1, 1};
+    int done = 0;
+    bool hidden = false;
+    bool fixed = false;
+    int lastSlot = 0;
+    int columns = 1;
+    QByteArray order;  // the slot table's bytes, empty when absent or unreadable
+};
+
+const qint64 kMaxKeyLine = 1 << 20;
+
+// One line without its end; false at the end of the input.  A line longer
+// than the limit comes back cut and flagged (the rest of it is skipped).
+bool ReadLine(QIODevice& in, qint64 limit, QByteArray& line, bool& tooLong)
+{
+    tooLong = false;
+    line.resize(0);
+    char chunk[4096];
+    bool any = false;
+    for (;;) {
+        const qint64 n = in.readLine(chunk, sizeof chunk);
+        if (n <= 0) break;
+        any = true;
+        const bool end = chunk[n - 1] == '\n';
+        if (line.size() + n - (end ? 1 : 0) > limit)
+            tooLong = true;
+        else
+            line.append(chunk, int(end ? n - 1 : n));
+        if (end) break;
+    }
+    if (line.endsWith('\r')) line.chop(1);
+    return any;
+}
+
+// The compressed slot table (a zlib stream), inflated to at most limit
+// bytes; empty when it is corrupt, cut short or larger.  One inflater serves
+// every record.
+QByteArray Inflate(const char* data, int size, int limit)
+{
+    static z_stream stream{};
+    static bool ready = false;
+    if (!ready) {
+        if (inflateInit(&stream) != Z_OK) return QByteArray();
+        ready = true;
+    } else if (inflateReset(&stream) != Z_OK) {
+        return QByteArray();
+    }
+    QByteArray out(limit + 1, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = uInt(size);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    if (inflate(&stream, Z_FINISH) != Z_STREAM_END) return QByteArray();
+    out.resize(out.size() - int(stream.avail_out));
+    return out;
+}
+
+QByteArray DecodeSlotOrder(const QByteArray& text, int lastSlot)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray& packed = *decoded;
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok || packed.size() < 4) return QByteArray();
+    const quint32 declared = quint32(uchar(packed[0])) << 24 | quint32(uchar(packed[1])) << 16 |
+                             quint32(uchar(packed[2])) << 8 | quint32(uchar(packed[3]));
+    // Checked before inflating: a length header may claim gigabytes.
+    if (declared > quint32(2 * (qint64(lastSlot) + 1) + 16)) return QByteArray();
+    return Inflate(packed.constData() + 4, packed.size() - 4, int(declared));
+}
+
+// The UTF-8 text the percent-encoded bytes from `from` on stand for,
+// decoded in place.
+QString PercentDecoded(QByteArray& bytes, int from)
+{
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    char* data = bytes.data();
+    int out = from;
+    for (int i = from; i < bytes.size(); ++i) {
+        if (data[i] == '%' && i + 2 < bytes.size() && hex(data[i + 1]) >= 0 && hex(data[i + 2]) >= 0) {
+            data[out++] = char(hex(data[i + 1]) * 16 + hex(data[i + 2]));
+            i += 2;
+        } else {
+            data[out++] = data[i];
+        }
+    }
+    return QString::fromUtf8(data + from, out - from);
+}
+
+enum class ReadResult { Record, End, Damaged };
+
+// The blank-separated numbers of one line, parsed in the C locale without
+// copying: false unless there are exactly `count` of them.
+template <class T>
+bool Numbers(const QByteArray& line, T* out, int count)
+{
+    const char* p = line.constData();
+    const char* end = p + line.size();
+    int k = 0;
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        if (p == end) break;
+        if (k == count) return false;
+        const char* word = p;
+        while (p < end && *p != ' ' && *p != '\t') ++p;
+        const auto result = std::from_chars(word, p, out[k++]);
+        if (result.ec != std::errc() || result.ptr != p) return false;
+    }
+    return k == count;
+}
+
+// One record.  Anything malformed ends the reading: the records before it
+// are kept, the rest of the file is ignored.  `line` is the caller's buffer.
+ReadResult ReadRecord(QIODevice& in, LayoutRecord& r, bool& finite, QByteArray& line)
+{
+    bool tooLong = false;
+    if (!ReadLine(in, kMaxKeyLine, line, tooLong) || line.isEmpty()) return ReadResult::End;
+    if (tooLong) return ReadResult::Damaged;
+    // Only a super group's key begins with the marker: a full name begins
+    // with the separator, encoded "%5C".
+    static const QByteArray marker = g_familyWord.toLatin1();
+    r.super = line.startsWith(marker);
+    r.name = PercentDecoded(line, r.super ? marker.size() : 0);
+
+    // x y z w r g b a, then done, hidden and fixed.
+    double v[11];
+    if (!ReadLine(in, 4096, line, tooLong) || tooLong || !Numbers(line, v, 11)) return ReadResult::Damaged;
+    for (int k = 8; k < 11; ++k)
+        if (v[k] != std::trunc(v[k])) return ReadResult::Damaged;
+    finite = std::all_of(v, v + 8, [](double x) { return std::isfinite(x) && std::fabs(x) < 1e30; });
+    r.pos = Vec3f(float(v[0]), float(v[1]), float(v[2]));
+    r.depth = float(v[3]);
+    for (int k = 0; k < 4; ++k) r.colour[k] = float(v[4 + k]);
+    r.done = v[8] != 0 ? 1 : 0;
+    r.hidden = v[9] != 0;
+    r.fixed = v[10] != 0;
+
+    // lastSlot, columns and the text length plus 1.
+    qint64 grid[3];
+    if (!ReadLine(in, 4096, line, tooLong) || tooLong || !Numbers(line, grid, 3)) return ReadResult::Damaged;
+    const qint64 lastSlot = grid[0];
+    const qint64 columns = grid[1];
+    const qint64 n = grid[2];
+    if (lastSlot < 0 || lastSlot > 4 * qint64(std::max(g_objCount, 0)) + 16 || columns < 1 || columns > lastSlot + 1 ||
+        n < 0)
+        return ReadResult::Damaged;
+    r.lastSlot = int(lastSlot);
+    r.columns = int(columns);
+    r.order.clear();
+    if (n == 0) return ReadResult::Record;
+
+    // The Base64 text of at most compressBound(2 (lastSlot + 1) + 16) bytes.
+    const qint64 raw = 2 * (lastSlot + 1) + 16;
+    const qint64 textLimit = 4 * ((raw + raw / 1000 + 64) / 3 + 1) + 16;
+    if (n - 1 > textLimit) return ReadResult::Damaged;
+    if (!ReadLine(in, textLimit, line, tooLong)) return ReadResult::Damaged;
+    line.truncate(int(n - 1));
+    r.order = DecodeSlotOrder(line, r.lastSlot);
+    // The empty line after the text.
+    if (!ReadLine(in, 4096, line, tooLong)) return ReadResult::Damaged;
+    if (r.order.isEmpty()) DEBUG_TRACE("empty clorder\n");
+    return ReadResult::Record;
+}
+
+void ApplyRecord(ClusterClass* g, const LayoutRecord& r)
+{
+    ClusterClass* inner = g->innerGroup;
+    g->fixed = false;
+    if (inner) inner->fixed = false;
+
+    std::copy(r.colour, r.colour + 4, g->colour);
+    std::copy(r.colour, r.colour + 4, g->savedColour);
+    g->done = r.done;
+    if (r.done) std::copy(g_doneColour, g_doneColour + 4, g->colour);
+    if (g->isSuper) {
+        // A visible super group is fitted around what it holds afterwards;
+        // one holding only objects of its own is never fitted.
+        if (r.hidden || g->subGroups.empty()) g->position = r.pos;
+        if (inner) {
+            inner->done = r.done;
+            std::copy(g->colour, g->colour + 4, inner->colour);
+            std::copy(g->savedColour, g->savedColour + 4, inner->savedColour);
+            inner->position = Vec3f(r.pos.x - 0.5f * g->cellWidth, r.pos.y - 0.5f * g->cellHeight,
+                                    r.pos.z + (inner->depthOffset - g->depthOffset) * g_camera.depthUnit);
+        }
+        if (g->parent) g->parent->MarkChangedUp();
+        g->hidden = r.hidden;
+        if (inner) inner->SetHidden(r.hidden, false);
+    } else {
+        if (g->parent || r.fixed)
+            g->Place(r.pos, false, true);
+        else
+            g->AnimateStart(g->position, r.pos, false);
+        // Members' hidden and selected flags follow.
+        g->SetHidden(r.hidden, false);
+    }
+    if (r.lastSlot > 0 && r.columns > 0) g->SetGrid(r.lastSlot, r.columns);
+    g->ReplayMoves(r.order);
+    g->SetGrid(r.lastSlot, r.columns);
+    g->fixed = r.fixed;
+    if (inner) inner->fixed = r.fixed;
+}
+
+}  // namespace
+
+QString ClusterLayoutPath(const QString& property)
+{
+    if (g_dataDir.isEmpty()) return QString();
+    return g_dataDir + QStringLiteral("0_") + PropNameHash(property) + QStringLiteral(".layout");
+}
+
+QString ClusterLayoutKey(const ClusterClass* group)
+{
+    QString key = (group->isSuper ? g_familyWord : QString()) + group->fullName;
+    key.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QString::fromLatin1(key.toUtf8().toPercentEncoding("'&/ "));
+}
+
+void ClusterSaveLayout()
+{
+    if (g_logSuspended || g_clusterCount <= 0 || !g_clusters) return;
+    const QString path = ClusterLayoutPath(g_groupByProperty);
+    // Written whole beside the old file and put in its place by a rename.
+    QSaveFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        DEBUG_TRACE("ClusterSaveLayout: Cannot open Layout file %s\n", TraceText(path).constData());
+        return;
+    }
+    const int n = std::min(g_clusterCount, int(g_clusters->size()));
+    for (int id = 0; id < n; ++id) {
+        const ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (Saved(g)) file.write(RecordText(g));
+    }
+    if (!file.commit()) DEBUG_TRACE("ClusterSaveLayout: Cannot write Layout file %s\n", TraceText(path).constData());
+}
+
+bool ClusterLoadLayout()
+{
+    if (g_logSuspended || g_groupByProperty == FocusTimeName()) return false;
+    const QString path = ClusterLayoutPath(g_groupByProperty);
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        DEBUG_TRACE("ClusterRestoreLayout: Cannot open Layout file for reading\n");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        DEBUG_TRACE("ClusterRestoreLayout: Cannot read Layout file\n");
+        return false;
+    }
+
+    UndoRecordingOff();
+    std::vector<LayoutRecord> records;
+    // The first record of each full name, for regular and for super groups.
+    QHash<QString, int> firstByName[2];
+    // A record takes 40 bytes at least.
+    const int expected = int(std::min<qint64>(file.size() / 40, 1 << 20));
+    records.reserve(size_t(expected));
+    firstByName[0].reserve(expected);
+    QByteArray line;
+    line.reserve(256);
+    for (;;) {
+        LayoutRecord r;
+        bool finite = true;
+        const ReadResult result = ReadRecord(file, r, finite, line);
+        if (result == ReadResult::Damaged) DEBUG_TRACE("ClusterRestoreLayout: damaged record %d\n", int(records.size()));
+        if (result != ReadResult::Record) break;
+        if (!finite) continue;
+        QHash<QString, int>& first = firstByName[r.super ? 1 : 0];
+        if (!first.contains(r.name)) first.insert(r.name, int(records.size()));
+        records.push_back(std::move(r));
+    }
+    file.close();
+
+    const int n = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    for (int id = 0; id < n; ++id)
+        if (ClusterClass* g = (*g_clusters)[size_t(id)]) g->AnimateStop();
+    // Loading writes no journal record, also where a group's state change
+    // would journal its parent.
+    const bool suspended = g_logSuspended;
+    g_logSuspended = true;
+    for (int id = 0; id < n; ++id) {
+        ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (!g || g->memberCount < 0) continue;
+        // Keys turn line feeds into blanks.
+        const QString name = g->fullName.contains(QLatin1Char('\n'))
+                                 ? QString(g->fullName).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                 : g->fullName;
+        const QHash<QString, int>& first = firstByName[g->isSuper ? 1 : 0];
+        const auto it = first.constFind(name);
+        if (it != first.cend()) ApplyRecord(g, records[size_t(*it)]);
+    }
+    g_logSuspended = suspended;
+
+    UndoRecordingRestore();
+    ClusterFitChangedSupers(false);
+    g_sceneBoundsValid = false;
+    g_camera.fitRequest = 1;
+    g_clusterPlotOn = false;
+    return true;
+}
+
+void ClusterEraseLayouts()
+{
+    if (g_dataDir.isEmpty()) return;
+    const QFileInfoList layouts = QDir(g_dataDir).entryInfoList(QStringList{QStringLiteral("*.layout")},
+                                                                 QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& layout : layouts) {
+        const QString path = layout.absoluteFilePath();
+        if (!QFile::remove(path)) DEBUG_TRACE("Problem removing layout %s\n", TraceText(path).constData());
+    }
+}
+
+// ---------------------------------------------------------------- slot order
+
+void ClusterClass::ReplayMoves(const QByteArray& order)
+{
+    if (isSuper) {
+        if (innerGroup) innerGroup->ReplayMoves(order);
+        return;
+    }
+    if (order.isEmpty()) return;
+    const int entries = order.size() / 2;
+    // A member not placed yet has slot -1; every slot starts free.
+    for (auto& member : objectSlot) member.second = -1;
+    std::fill(slotObject.begin(), slotObject.end(), -1);
+    int placed = 0;
+    for (int j = 0; j < entries; ++j) {
+        while (lastSlot < j) AppendSlot();
+        const int object = (int(uchar(order[2 * j + 1])) * 256 + int(uchar(order[2 * j]))) - 1;
+        if (object == -1) continue;
+        const auto member = objectSlot.find(object);
+        if (member == objectSlot.end()) {
+            DEBUG_TRACE("objects does not belong %d %d\n", id, object);
+            continue;
+        }
+        if (member->second != -1) {
+            DEBUG_TRACE("Object already placed %d %d\n", j, object);
+            continue;
+        }
+        member->second = j;
+        slotObject[size_t(j)] = object;
+        ++placed;
+    }
+    if (placed != int(objectSlot.size())) {
+        DEBUG_TRACE("corrupt layout %d %d : reset\n", int(objectSlot.size()), placed);
+        while (lastSlot + 1 < int(objectSlot.size())) AppendSlot();
+        std::fill(slotObject.begin(), slotObject.end(), -1);
+        int s = 0;
+        for (auto& member : objectSlot) {
+            member.second = s;
+            slotObject[size_t(s++)] = member.first;
+        }
+    }
+    const int cols = std::max(columns, 1);
+    for (int s = 0; s <= lastSlot; ++s) PlaceSlotRow(s, cols);
+    SetFirstObject(slotObject.empty() ? -1 : slotObject[0]);
+    ComputeBoxes();
+    titleDirty = true;
+    countsDirty = true;
+    contentChanged = true;
+}

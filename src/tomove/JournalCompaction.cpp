@@ -1,0 +1,302 @@
+#include "tomove/JournalCompaction.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include "Cluster/ClusterLayout.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Coloring/ColoredDispOptions.h"
+#include "Object/ObjectFilter.h"
+#include "Object/ObjectTable.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "molspecific/PgHooks.h"
+#include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainHelpers.h"
+#include "tomove/Journal.h"
+#include "tomove/JournalReader.h"
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("", text); }
+
+QString FocusTimeName() { return g_builtinColumns.size() > 2 ? g_builtinColumns[2] : QStringLiteral(" FocusTime"); }
+
+// Lines into the copy, written in blocks; every write is checked and the
+// first failure is kept.
+class CopyWriter {
+public:
+    explicit CopyWriter(QFile& file) : m_file(file) {}
+
+    void Line(const QByteArray& text)
+    {
+        m_buffer += text;
+        m_buffer += '\n';
+        if (m_buffer.size() >= (1 << 16)) Flush();
+    }
+    void Field(const QString& text) { Line(LogEscape(text).toLatin1()); }
+    void Number(qint64 n) { Line(QByteArray::number(n)); }
+    void Real(double v) { Line(QByteArray::number(v, 'g', 6)); }
+    void Keyword(int type) { Line(g_logKeywords.value(type).toLatin1()); }
+    void Record(int type, const QString& a, const QString& b)
+    {
+        Keyword(type);
+        Field(a);
+        Field(b);
+    }
+    void Colour(const QColor& c) { Line(QByteArray::number(c.red()) + ' ' + QByteArray::number(c.green()) + ' ' + QByteArray::number(c.blue())); }
+
+    // Everything on disk: false with the reason when any write failed.
+    bool Finish(QString& reason)
+    {
+        Flush();
+        if (m_ok && !m_file.flush()) Fail();
+        if (m_ok && ::fsync(m_file.handle()) != 0) {
+            m_ok = false;
+            m_reason = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        reason = m_reason;
+        return m_ok;
+    }
+
+private:
+    void Flush()
+    {
+        if (m_ok && !m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size()) Fail();
+        m_buffer.clear();
+    }
+    void Fail()
+    {
+        m_ok = false;
+        m_reason = m_file.errorString();
+    }
+
+    QFile& m_file;
+    QByteArray m_buffer;
+    bool m_ok = true;
+    QString m_reason;
+};
+
+// New object numbers once the dropped objects are gone from the data file:
+// i minus the dropped objects below i; -1 for a dropped object.
+class Renumbering {
+public:
+    Renumbering()
+    {
+        const int n = std::max(g_objCount, 0);
+        m_dropped.assign(size_t(n), 0);
+        for (int obj : g_droppedObjects)
+            if (obj >= 0 && obj < n) m_dropped[size_t(obj)] = 1;
+        m_below.assign(size_t(n) + 1, 0);
+        for (int i = 1; i <= n; ++i) m_below[size_t(i)] = m_below[size_t(i - 1)] + m_dropped[size_t(i - 1)];
+    }
+    bool Dropped(qint64 obj) const { return obj >= 0 && obj < qint64(m_dropped.size()) && m_dropped[size_t(obj)]; }
+    qint64 operator()(qint64 obj) const
+    {
+        if (obj < 0) return obj;
+        if (Dropped(obj)) return -1;
+        return obj - m_below[size_t(std::min<qint64>(obj, qint64(m_below.size()) - 1))];
+    }
+
+private:
+    std::vector<char> m_dropped;
+    std::vector<int> m_below;
+};
+
+void WriteHeader(CopyWriter& out, const JournalHeader& header)
+{
+    out.Number(header.files.size());
+    for (const QString& file : header.files) out.Field(file);
+    out.Field(g_familyWord);
+}
+
+// Whether the property's removal from the object is restated anyway.
+bool Restated(qint64 obj, const QString& name)
+{
+    return obj >= 0 && obj < g_objCount && obj < qint64(g_objAttribsErased.size()) && !g_objDeleted[obj] &&
+           g_objAttribsErased[size_t(obj)].contains(name);
+}
+
+// The property deletions of the old journal, object numbers renumbered.
+// Each is carried once, and not when the state restates it: compacting again
+// and again must not make the journal grow.
+void CarryOver(CopyWriter& out, JournalReader& reader, const Renumbering& renumber)
+{
+    QSet<QByteArray> carried;
+    JournalRecord r;
+    while (reader.Next(r)) {
+        if (r.bad) continue;
+        const QByteArray key = r.keyword + ' ' + r.words.join(' ');
+        if (carried.contains(key)) continue;
+        carried.insert(key);
+        if (r.type == LOG_OBJ_DELPROP) {
+            bool ok = false;
+            const qint64 obj = r.words.value(1).toLongLong(&ok);
+            if (ok && (renumber.Dropped(obj) || Restated(obj, r.f1))) continue;
+            out.Keyword(r.type);
+            out.Line(r.words.value(0));
+            out.Line(ok ? QByteArray::number(renumber(obj)) : r.words.value(1));
+        } else if (r.type == LOG_DELPROP && r.f1 != g_familyWord) {
+            out.Keyword(r.type);
+            for (const QByteArray& word : r.words) out.Line(word);
+        }
+    }
+}
+
+void WriteState(CopyWriter& out, const Renumbering& renumber)
+{
+    const int n = std::min({g_objCount, int(g_objAttribs.size()), int(g_objAttribsChanged.size()),
+                            int(g_objAttribsErased.size())});
+    for (int obj = 0; obj < g_objCount; ++obj)
+        if (g_objDeleted[obj] && !renumber.Dropped(obj))
+            out.Record(LOG_OBJ_DELETE, QString::number(renumber(obj)), QString::number(renumber(obj)));
+
+    out.Keyword(LOG_LOGFOCUSTIME);
+    for (int obj = 0; obj < g_objCount && size_t(obj) < g_objViewTime.size(); ++obj) {
+        if (g_objDeleted[obj] || !(g_objViewTime[size_t(obj)] > 100)) continue;
+        out.Number(renumber(obj));
+        out.Real(double(g_objViewTime[size_t(obj)]));
+    }
+    out.Keyword(LOG_LOGFOCUSTIME);
+    out.Keyword(LOG_LOGFOCUSTIME);
+
+    for (int obj = 0; obj < n; ++obj) {
+        if (g_objDeleted[obj]) continue;
+        const QString number = QString::number(renumber(obj));
+        const QMap<QString, QString>& values = g_objAttribs[size_t(obj)];
+        for (auto it = g_objAttribsChanged[size_t(obj)].cbegin(); it != g_objAttribsChanged[size_t(obj)].cend(); ++it) {
+            out.Record(LOG_OBJ_PROP, it.key(), number);
+            out.Field(values.value(it.key()));
+        }
+        for (auto it = g_objAttribsErased[size_t(obj)].cbegin(); it != g_objAttribsErased[size_t(obj)].cend(); ++it)
+            out.Record(LOG_OBJ_DELPROP, it.key(), number);
+    }
+
+    for (const QString& property : g_tagProperties)
+        for (const QString& value : g_tagAddedValues.value(property)) out.Record(LOG_TAG_ADD, property, value);
+    for (const QString& property : g_tagProperties) {
+        const QStringList texts = g_tagSlots.value(property);
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts[i].isEmpty()) continue;
+            out.Record(LOG_TAG_CURRENT, property, texts[i]);
+            out.Number(i);
+        }
+    }
+
+    out.Record(LOG_DELPROP, g_familyWord, g_familyWord);
+    out.Record(LOG_SET_CLUSTERPROP, g_baseGroupProp, g_baseGroupProp);
+    if (!g_baseGroupingShown && g_groupByProperty != FocusTimeName())
+        out.Record(LOG_RECLUSTER, g_groupByProperty, g_groupByProperty);
+
+    out.Keyword(LOG_COLPROP);
+    out.Number(g_colored3DSlot);
+    const ColoredDispOptions& c = g_colorOpts;
+    for (int k = 0; k < 4; ++k) {
+        if (!c.active[k]) {
+            out.Line("0");
+            continue;
+        }
+        out.Line("1");
+        out.Field(c.property[k]);
+        out.Colour(c.color1[k]);
+        out.Colour(c.color2[k]);
+        out.Line(c.includeFiltered[k] ? "1" : "0");
+        out.Line(c.colorRamp[k] ? "1" : "0");
+        if (!c.colorRamp[k]) continue;
+        out.Number(c.bins[k]);
+        out.Line(QByteArray::number(double(c.vmin[k]), 'g', 6) + ' ' + QByteArray::number(double(c.vmax[k]), 'g', 6));
+        out.Number(c.barColors[k].size());
+        for (const BarColorRange& bar : c.barColors[k]) {
+            out.Line(QByteArray::number(bar.lo, 'g', 6) + ' ' + QByteArray::number(bar.hi, 'g', 6));
+            out.Colour(bar.color);
+        }
+        out.Number(c.rampStops[k].size());
+        for (const RampStop& stop : c.rampStops[k]) {
+            out.Real(stop.pos);
+            out.Colour(stop.color);
+        }
+    }
+
+    if (!g_filters.empty()) {
+        out.Keyword(LOG_FILTERS);
+        out.Line(g_filterExpression.isEmpty() ? QByteArrayLiteral("empty") : LogEscape(g_filterExpression).toLatin1());
+        out.Number(qint64(g_filters.size()));
+        for (const FilterRule& rule : g_filters) {
+            out.Line(JournalFilterWord(rule.property));
+            out.Line(QByteArray::number(rule.kind) + ' ' + QByteArray::number(rule.number) + ' ' +
+                     QByteArray::number(rule.passUndefined) + ' ' + QByteArray::number(rule.passInvalid));
+            out.Line(QByteArray::number(double(rule.min), 'g', 6) + ' ' + QByteArray::number(double(rule.max), 'g', 6));
+            out.Line(JournalFilterWord(rule.reserved1));
+            out.Line(JournalFilterWord(rule.reserved2));
+            out.Line(JournalFilterWord(rule.pattern));
+            const qint64 from = rule.from.isValid() ? rule.from.toMSecsSinceEpoch() : 0;
+            const qint64 to = rule.to.isValid() ? rule.to.toMSecsSinceEpoch() : 0;
+            out.Line(QByteArray::number(from) + ' ' + QByteArray::number(to));
+        }
+    }
+
+    const QStringList hidden = PropListNames(false);
+    if (!hidden.isEmpty()) {
+        out.Keyword(LOG_HIDDENPROP);
+        out.Number(hidden.size());
+        out.Number(hidden.size());
+        for (const QString& name : hidden) out.Field(name);
+    }
+}
+
+}  // namespace
+
+int LogCleanup()
+{
+    if (!g_logFile.isOpen()) return 1;
+    ClusterSaveLayout();
+    g_logSuspended = true;
+
+    const QString copyPath = g_logFileName + QStringLiteral("_1");
+    QFile copy(copyPath);
+    if (QFileInfo(copyPath).isDir() || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        MainMessage(Tr("LogCleanup:Cannot open tmp logfile!\n"));
+        return -1;
+    }
+    LogFileClose();
+    QFile old(g_logFileName);
+    if (!old.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        copy.close();
+        copy.remove();
+        MainMessage(Tr("LogCleanup:Cannot open logfile!\n"));
+        return -1;
+    }
+
+    if (g_logKeywords.isEmpty()) LogKeywordsInit();
+    const Renumbering renumber;
+    CopyWriter out(copy);
+    JournalReader reader(&old);
+    WriteHeader(out, reader.ReadHeader());
+    CarryOver(out, reader, renumber);
+    old.close();
+    WriteState(out, renumber);
+
+    // The copy takes the journal's place only when it is whole on disk; the
+    // rename replaces the old file in one step.
+    QString reason;
+    const bool written = out.Finish(reason);
+    copy.close();
+    if (!written || std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(g_logFileName).constData()) != 0) {
+        if (written) reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(copyPath);
+        MainMessage(Tr("LogCleanup:Cannot write tmp logfile!\n") + reason);
+        return -1;
+    }
+    g_logSuspended = false;
+    return 0;
+}

@@ -1,0 +1,492 @@
+// Layout files: the record format (checked by an independent decoder), the
+// loading rules, slot orders that do not fit the group, save and load of
+// random groups, damaged files and erasing the files.
+#include <sys/resource.h>
+
+#include <clocale>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "Cluster/ClusterLayout.h"
+#include "Cluster/ClusterState.h"
+#include "molspecific/PgHooks.h"
+#include "platform/Platform.h"
+#include "src/tomove/ReplayFixture.h"
+#include "support/FileFaults.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using namespace clustertest;
+using objtest::Group;
+using objtest::Traced;
+
+namespace {
+
+// The data directory of the journal tests holds the layout files.
+class ClusterLayout : public replaytest::Test {
+protected:
+    QString Path() const { return ClusterLayoutPath(g_groupByProperty); }
+    QByteArray FileBytes() const
+    {
+        QFile f(Path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void Write(const QByteArray& bytes) const
+    {
+        QFile f(Path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+};
+
+// The raw 16-bit values of a slot-order text, decoded by python3.
+QString OracleValues(const QByteArray& text)
+{
+    QProcess py;
+    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/src/Cluster/layout_oracle.py", text});
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        ADD_FAILURE() << py.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromLatin1(py.readAllStandardOutput()).trimmed();
+}
+
+// A slot-order text as the writer makes it, from raw 16-bit values.
+QByteArray OrderText(const std::vector<int>& values)
+{
+    QByteArray raw;
+    for (int v : values) {
+        raw += char(v & 0xFF);
+        raw += char((v >> 8) & 0xFF);
+    }
+    return qCompress(raw).toBase64();
+}
+
+// A whole record; text empty: the grid line ends in " 0".
+QByteArray RecordBytes(const QByteArray& key, const QByteArray& state, const QByteArray& grid, const QByteArray& text)
+{
+    QByteArray out = key + "\n" + state + "\n" + grid;
+    if (text.isEmpty()) return out + " 0\n";
+    return out + " " + QByteArray::number(text.size() + 1) + "\n" + text + "\n\n";
+}
+
+std::vector<float> Colour(const float* c) { return {c[0], c[1], c[2], c[3]}; }
+
+// Everything a layout restores of one group.
+struct Snap {
+    QString name;
+    Vec3f position;
+    std::vector<float> colour, own, innerColour;
+    int done = 0;
+    bool hidden = false, fixed = false;
+    std::vector<int> slotTable;  // the order is stored for 3 members and more
+    int lastSlot = 0, columns = 0;
+};
+
+Snap Of(const ClusterClass* g)
+{
+    Snap s;
+    s.name = g->fullName;
+    s.position = g->position;
+    s.colour = Colour(g->colour);
+    s.own = Colour(g->savedColour);
+    if (g->innerGroup) s.innerColour = Colour(g->innerGroup->colour);
+    s.done = g->done;
+    s.hidden = g->hidden;
+    s.fixed = g->fixed;
+    const ClusterClass* cells = g->isSuper ? g->innerGroup : g;
+    if (cells->memberCount >= 3) s.slotTable = cells->slotObject;
+    s.lastSlot = cells->lastSlot;
+    s.columns = cells->columns;
+    return s;
+}
+
+void ExpectSame(const Snap& a, const Snap& b)
+{
+    SCOPED_TRACE(a.name.toStdString());
+    for (float d : {a.position.x - b.position.x, a.position.y - b.position.y, a.position.z - b.position.z})
+        EXPECT_LE(std::fabs(d), 1e-5f * std::max(1.0f, std::fabs(a.position.x) + std::fabs(a.position.y)));
+    EXPECT_EQ(a.colour, b.colour);
+    EXPECT_EQ(a.own, b.own);
+    EXPECT_EQ(a.innerColour, b.innerColour);
+    EXPECT_EQ(a.done, b.done);
+    EXPECT_EQ(a.hidden, b.hidden);
+    EXPECT_EQ(a.fixed, b.fixed);
+    EXPECT_EQ(a.slotTable, b.slotTable);
+    EXPECT_EQ(a.lastSlot, b.lastSlot);
+    EXPECT_EQ(a.columns, b.columns);
+}
+
+float RandomCoordinate() { return float(ProjectRand() % 200001 - 100000) / 7.0f; }
+
+void RandomColour(float out[4])
+{
+    for (int k = 0; k < 3; ++k) out[k] = float(ProjectRand() % 1001) / 1000.0f;
+    out[3] = 1;
+}
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+TEST_F(ClusterLayout, RecordFormat)
+{
+    Start(70001, "Other");
+    ClusterClass* two = Group("Two", {0, 1});
+    ClusterClass* three = Group("Three", {2, 3, 4});
+    ClusterClass* outer = Group("Outer", {}, true);
+    outer->AddSubCluster(Group("In", {5, 6}), true, false);
+    Group("a b'c&d/e\nf", {7});
+    ClusterClass* big = Group("Big", {69999, 70000, 8});
+    Group("Empty", {});
+    three->Place(Vec3f(12.345678f, -0.5f, 0.25f), false, true);
+    const float own[4] = {0.25f, 0.5f, 0.75f, 1};
+    three->SetColour(own);
+    three->ToggleDone(false);
+    ClusterSaveLayout();
+
+    const QList<QByteArray> lines = FileBytes().split('\n');
+    auto recordAt = [&lines](const QByteArray& key) {
+        const int at = lines.indexOf(key);
+        EXPECT_GE(at, 0) << key.toStdString();
+        return at;
+    };
+    // Keys: the super group's is marked, the special characters stay.
+    for (const char* key : {"%5CTwo", "%5CThree", "Halbrin%5COuter", "%5COuter%5CIn", "%5Ca b'c&d/e f", "%5CBig"})
+        recordAt(key);
+    EXPECT_EQ(lines.indexOf("%5CEmpty"), -1);  // no members, no record
+
+    const int t2 = recordAt("%5CTwo");
+    EXPECT_EQ(lines[t2 + 2], QByteArray::number(two->lastSlot) + " " + QByteArray::number(two->columns) + " 0");
+    EXPECT_EQ(lines[t2 + 3], "%5CThree");
+
+    const int t3 = recordAt("%5CThree");
+    // Own colour although shown green; done 1, hidden 0, fixed 0.
+    EXPECT_EQ(lines[t3 + 1], "12.3457 -0.5 0.25 0 0.25 0.5 0.75 1 1 0 0");
+    const QList<QByteArray> grid = lines[t3 + 2].split(' ');
+    ASSERT_EQ(grid.size(), 3);
+    EXPECT_EQ(grid[2].toInt(), lines[t3 + 3].size() + 1);
+    EXPECT_EQ(lines[t3 + 4], "");
+    QStringList expected;
+    for (int obj : three->slotObject) expected << QString::number(obj + 1);
+    EXPECT_EQ(OracleValues(lines[t3 + 3]), expected.join(' '));
+
+    // Only the low 16 bits of the object number plus 1: 70000 is stored as 4465.
+    const int tb = recordAt("%5CBig");
+    QStringList bigValues;
+    for (int obj : big->slotObject) bigValues << QString::number((obj + 1) & 0xFFFF);
+    EXPECT_EQ(OracleValues(lines[tb + 3]), bigValues.join(' '));
+    EXPECT_TRUE(bigValues.contains("4465"));
+
+    // The super group's grid line is its inner group's: no members, " 0".
+    const int to = recordAt("Halbrin%5COuter");
+    EXPECT_TRUE(lines[to + 2].endsWith(" 0"));
+
+    // Loading: the done group is green again, with its own colour kept.
+    three->SetDone(false, false);
+    three->SetColour(std::vector<float>{0, 0, 1, 1}.data());
+    ASSERT_TRUE(ClusterLoadLayout());
+    EXPECT_EQ(three->done, 1);
+    EXPECT_EQ(Colour(three->colour), (std::vector<float>{0, 1, 0, 1}));
+    EXPECT_EQ(Colour(three->savedColour), Colour(own));
+    // Reloading a big object's group: 4465 is not its member, the order resets.
+    const std::string trace = Traced([] { ClusterLoadLayout(); });
+    EXPECT_THAT(trace, HasSubstr("objects does not belong"));
+    EXPECT_THAT(trace, HasSubstr("corrupt layout 3 1 : reset"));  // 69999 and 70000 are both foreign
+    EXPECT_EQ(big->slotObject[0], 8);  // ascending: 8, 69999, 70000
+}
+
+TEST_F(ClusterLayout, NumbersIgnoreTheUsersLocale)
+{
+    QTemporaryDir localeDir;
+    Start(6, "Other");
+    ClusterClass* g = Group("G", {0, 1, 2});
+    g->Place(Vec3f(12.5f, -3.25f, 0), false, true);
+    if (!UseCommaDecimalLocale(localeDir)) GTEST_SKIP() << "no comma-decimal locale can be made here";
+    ClusterSaveLayout();
+    g->Place(Vec3f(0, 0, 0), false, true);
+    const bool loaded = ClusterLoadLayout();
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_TRUE(loaded);
+    EXPECT_THAT(FileBytes().toStdString(), HasSubstr("12.5 -3.25 0 0 "));
+    EXPECT_FLOAT_EQ(g->position.x, 12.5f);
+    EXPECT_FLOAT_EQ(g->position.y, -3.25f);
+}
+
+TEST_F(ClusterLayout, WhenLoadingReadsAndWhatItLeaves)
+{
+    Start(6, "Other");
+    ClusterClass* g = Group("G", {0, 1, 2});
+    ClusterClass* s = Group("S", {}, true);
+    ClusterClass* sub = Group("Sub", {3, 4});
+    s->AddSubCluster(sub, true, false);
+    g->Place(Vec3f(40, 20, 0), false, true);
+    sub->Place(Vec3f(-40, 20, 0), false, true);
+    sub->SetHidden(true, false);
+    ClusterSaveLayout();
+    ASSERT_TRUE(QFile::exists(Path()));
+
+    // Not while the journal is suspended, nor for " FocusTime": nothing is read.
+    g->Place(Vec3f(1, 1, 0), false, true);
+    g_logSuspended = true;
+    EXPECT_FALSE(ClusterLoadLayout());
+    g_logSuspended = false;
+    g_groupByProperty = " FocusTime";
+    EXPECT_EQ(Traced([] { EXPECT_FALSE(ClusterLoadLayout()); }), "");
+    g_groupByProperty = "Other";
+    EXPECT_FLOAT_EQ(g->position.x, 1);
+
+    // No undo step, no record; the plot layout ends, the camera fits.
+    Mark();
+    g_clusterPlotOn = true;
+    g_camera.fitRequest = 0;
+    sub->SetHidden(false, false);
+    Mark();
+    ASSERT_TRUE(ClusterLoadLayout());
+    EXPECT_TRUE(UndoEntries().isEmpty());
+    EXPECT_TRUE(Records().isEmpty());
+    EXPECT_FALSE(g_clusterPlotOn);
+    EXPECT_EQ(g_camera.fitRequest, 1);
+    EXPECT_FLOAT_EQ(g->position.x, 40);
+    EXPECT_TRUE(sub->hidden);
+    EXPECT_TRUE(s->hidden);  // its last visible sub-group was hidden: not journalled here either
+    EXPECT_EQ(g_objHidden[3], 1);
+
+    // A missing file.
+    QFile::remove(Path());
+    EXPECT_THAT(Traced([] { EXPECT_FALSE(ClusterLoadLayout()); }),
+                HasSubstr("ClusterRestoreLayout: Cannot open Layout file for reading\n"));
+}
+
+TEST_F(ClusterLayout, SlotOrdersThatDoNotFitTheGroup)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> values;  // object + 1 per slot
+        const char* trace;        // "" none
+        std::vector<int> slotTable;
+    };
+    const Case cases[] = {
+        {"holes kept", {3, 0, 1, 2}, "", {2, -1, 0, 1}},
+        {"a repeated entry", {3, 3, 1}, "Object already placed 1 2\n", {0, 1, 2}},
+        {"a foreign entry", {1, 8, 3}, "objects does not belong 0 7\n", {0, 1, 2}},
+        {"too few entries", {2, 1}, "corrupt layout 3 2 : reset\n", {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(10, "Other");
+        ClusterClass* g = Group("G", {2, 1, 0});
+        const int last = int(c.values.size()) - 1;
+        Write(RecordBytes("%5CG", "5 5 0 0 1 1 1 1 0 0 0", QByteArray::number(last) + " 1", OrderText(c.values)));
+        const std::string trace = Traced([] { ASSERT_TRUE(ClusterLoadLayout()); });
+        if (*c.trace) {
+            EXPECT_THAT(trace, HasSubstr(c.trace));
+            EXPECT_THAT(trace, HasSubstr("corrupt layout"));
+        } else {
+            EXPECT_THAT(trace, Not(HasSubstr("layout")));
+        }
+        std::vector<int> slotTable = g->slotObject;
+        slotTable.resize(c.slotTable.size());
+        EXPECT_EQ(slotTable, c.slotTable);
+        for (size_t s = c.slotTable.size(); s < g->slotObject.size(); ++s) EXPECT_EQ(g->slotObject[s], -1);
+        for (const auto& member : g->objectSlot) EXPECT_EQ(g->slotObject[size_t(member.second)], member.first);
+    }
+}
+
+// Save, change everything, load: the saved state comes back, for random
+// groups and super groups with holes in their slotTable.
+TEST_F(ClusterLayout, SaveScrambleLoadRestoresRandomGroups)
+{
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        ProjectSrand(seed);
+        Start(80, "Other");
+        std::vector<int> pool;
+        for (int obj = 0; obj < 80; ++obj) pool.push_back(obj);
+        for (size_t i = pool.size(); i > 1; --i) std::swap(pool[i - 1], pool[size_t(ProjectRand()) % i]);
+        size_t next = 0;
+        auto take = [&](int n) {
+            std::vector<int> out(pool.begin() + long(next), pool.begin() + long(next + size_t(n)));
+            next += size_t(n);
+            return out;
+        };
+        auto regular = [&](const QString& name) {
+            ClusterClass* g = Group(name, take(2 + ProjectRand() % 6));
+            // Holes: members leave their slotTable.
+            for (int k = ProjectRand() % 3; k > 0 && g->memberCount > 1; --k) {
+                const int obj = g->slotObject[size_t(ProjectRand()) % g->slotObject.size()];
+                if (obj >= 0) g->RemoveObject(obj);
+            }
+            return g;
+        };
+        std::vector<ClusterClass*> all;
+        for (int i = 0; i < 3 + ProjectRand() % 3; ++i) all.push_back(regular(QString("R%1").arg(i)));
+        for (int i = 0; i < 1 + ProjectRand() % 2; ++i) {
+            ClusterClass* s = Group(QString("S%1").arg(i), {}, true);
+            all.push_back(s);
+            // Some hold objects of their own only.
+            const int subs = ProjectRand() % 3;
+            for (int k = 0; k < subs; ++k) {
+                ClusterClass* sub = regular(QString("S%1_%2").arg(i).arg(k));
+                s->AddSubCluster(sub, true, false);
+                all.push_back(sub);
+            }
+            if (subs == 0 || ProjectRand() % 2)
+                for (int obj : take(3)) s->AddObject(obj, true, false, -1);
+            if (subs == 0) s->Place(Vec3f(RandomCoordinate(), RandomCoordinate(), 0), false, true);
+        }
+        for (ClusterClass* g : all) {
+            float c[4];
+            RandomColour(c);
+            g->SetColour(c);
+            if (!g->isSuper) g->Place(Vec3f(RandomCoordinate(), RandomCoordinate(), float(ProjectRand() % 5)), false, true);
+            if (ProjectRand() % 3 == 0) g->ToggleDone(false);
+        }
+        for (ClusterClass* g : all) {
+            if (ProjectRand() % 4 == 0) g->SetHidden(true, false);
+            if (ProjectRand() % 4 == 0) g->fixed = true;
+        }
+        for (ClusterClass* g : all) g->changed = g->isSuper;
+        ClusterFitChangedSupers(false);
+        std::vector<Snap> before;
+        for (const ClusterClass* g : all) before.push_back(Of(g));
+        ClusterSaveLayout();
+
+        for (ClusterClass* g : all) {
+            g->fixed = false;
+            g->Place(Vec3f(RandomCoordinate(), RandomCoordinate(), 0), false, true);
+            float c[4];
+            RandomColour(c);
+            g->SetDone(false, false);
+            g->SetColour(c);
+            ClusterClass* cells = g->isSuper ? g->innerGroup : g;
+            if (cells->memberCount > 0) cells->Compact(false, false);
+        }
+        ClusterShowAll();
+        ASSERT_TRUE(ClusterLoadLayout());
+        for (size_t k = 0; k < all.size(); ++k) {
+            Snap after = Of(all[k]);
+            // A visible super group is fitted around its sub-groups, not placed.
+            if (all[k]->isSuper && !all[k]->hidden && !all[k]->subGroups.empty()) after.position = before[k].position;
+            ExpectSame(before[k], after);
+        }
+        if (HasFailure()) break;
+    }
+}
+
+// A damaged file: the records before the damage apply, the rest is
+// ignored, nothing crashes or allocates what a number claims.
+TEST_F(ClusterLayout, DamagedFilesKeepTheRecordsBefore)
+{
+    Start(12, "Other");
+    const std::vector<ClusterClass*> groups = {Group("A", {0, 1, 2}), Group("B", {3}), Group("C", {4, 5, 6, 7}),
+                                               Group("D", {8, 9})};
+    for (size_t k = 0; k < groups.size(); ++k) groups[k]->Place(Vec3f(10.0f * float(k + 1), 5, 0), false, true);
+    ClusterSaveLayout();
+    const QByteArray good = FileBytes();
+    // Where each record ends: where the next one starts.
+    std::vector<int> ends;
+    for (size_t k = 1; k < groups.size(); ++k) {
+        const int at = good.indexOf("\n%5C" + groups[k]->shortName.toLatin1() + "\n");
+        ASSERT_GE(at, 0);
+        ends.push_back(at + 1);
+    }
+    ends.push_back(good.size());
+    ASSERT_EQ(ends.size(), groups.size());
+    const Vec3f away(-999, -999, 0);
+    auto loadAndCount = [&](const QByteArray& bytes) {
+        Write(bytes);
+        for (ClusterClass* g : groups) g->Place(away, false, true);
+        ClusterLoadLayout();
+        int applied = 0;
+        for (ClusterClass* g : groups) {
+            for (const auto& member : g->objectSlot) EXPECT_EQ(g->slotObject[size_t(member.second)], member.first);
+            if (g->position.x != away.x) ++applied;
+        }
+        return applied;
+    };
+    const long peak = PeakKilobytes();
+    testing::internal::CaptureStderr();
+
+    // Cut at every byte.
+    for (int cut = 0; cut <= good.size(); ++cut) {
+        const int applied = loadAndCount(good.left(cut));
+        int complete = 0;
+        while (complete < int(ends.size()) && ends[size_t(complete)] <= cut) ++complete;
+        // A record cut just before its last line end may still read whole.
+        EXPECT_GE(applied, complete) << cut;
+        EXPECT_LE(applied, complete + 1) << cut;
+    }
+
+    // Flipped Base64 characters: the record applies, its slot order is whole or reset.
+    int textStart = good.indexOf("%5CA\n");
+    for (int line = 0; line < 3; ++line) textStart = good.indexOf('\n', textStart) + 1;
+    for (int i = 0; i < 20; ++i) {
+        QByteArray bytes = good;
+        const int at = textStart + i;
+        bytes[at] = bytes[at] == 'Q' ? 'R' : (i % 2 ? 'Q' : '*');
+        EXPECT_EQ(loadAndCount(bytes), 4) << i;
+    }
+
+    // Bad numbers in the second record: the first applies, the rest does not.
+    const QByteArray first = RecordBytes("%5CA", "10 5 0 0 1 1 1 1 0 0 0", "2 2", OrderText({1, 2, 3}));
+    const QByteArray rest = RecordBytes("%5CC", "30 5 0 0 1 1 1 1 0 0 0", "3 2", "") +
+                            RecordBytes("%5CD", "40 5 0 0 1 1 1 1 0 0 0", "1 1", "");
+    for (const char* grid : {"-1 1 0", "999999999 1 0", "2 0 0", "2 99 0", "2 1 -5", "2 1 99999999", "2 1 abc",
+                             "2147483648 1 0"}) {
+        SCOPED_TRACE(grid);
+        const QByteArray bad = "%5CB\n20 5 0 0 1 1 1 1 0 0 0\n" + QByteArray(grid) + "\nAAAA\n\n";
+        EXPECT_EQ(loadAndCount(first + bad + rest), 1);
+    }
+    // A length header that claims 2 GB, and a stream that inflates far beyond its header.
+    QByteArray huge("\x7f\xff\xff\xff", 4);
+    huge += qCompress(QByteArray(8, '\1')).mid(4);
+    QByteArray bomb("\0\0\0\x08", 4);
+    bomb += qCompress(QByteArray(100000, '\0')).mid(4);
+    for (const QByteArray& packed : {huge, bomb}) {
+        EXPECT_EQ(loadAndCount(RecordBytes("%5CA", "10 5 0 0 1 1 1 1 0 0 0", "20 2", packed.toBase64()) + rest), 3);
+        EXPECT_EQ(groups[0]->memberCount, 3);
+    }
+    // Not finite: that record is left out, the others apply.
+    for (const char* state : {"nan 5 0 0 1 1 1 1 0 0 0", "10 inf 0 0 1 1 1 1 0 0 0", "10 5 0 0 -inf 1 1 1 0 0 0"}) {
+        SCOPED_TRACE(state);
+        EXPECT_EQ(loadAndCount(RecordBytes("%5CA", state, "2 2", "") + rest), 2);
+        EXPECT_EQ(groups[0]->position.x, away.x);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_LT(PeakKilobytes() - peak, 64 * 1024);
+}
+
+TEST_F(ClusterLayout, ErasingTheFiles)
+{
+    Start(2, "Other");
+    const QDir dir(m_dir.path());
+    for (const char* name : {"0_1.layout", ".0_2.layout", "keep.txt", "0_3.layout.bak"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(dir.mkdir("x.layout"));
+    ClusterEraseLayouts();
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"0_3.layout.bak", "keep.txt", "x.layout"}));
+
+    QFile stuck(dir.filePath("0_4.layout"));
+    ASSERT_TRUE(stuck.open(QIODevice::WriteOnly));
+    stuck.close();
+    UnwritableDir locked(m_dir.path());
+    if (!locked.Active()) GTEST_SKIP() << "the folder cannot be locked here";
+    EXPECT_THAT(Traced([] { ClusterEraseLayouts(); }),
+                HasSubstr("Problem removing layout " + dir.filePath("0_4.layout").toStdString() + "\n"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("0_4.layout")));
+}

@@ -1,0 +1,196 @@
+// The journal reader on its own: the header, every keyword's fields and
+// structures, and the records it calls bad.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include "tomove/Journal.h"
+#include "tomove/JournalReader.h"
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Reads one record from the text; the record after it must be the marker
+// "OBJ_DELETE 1 1", so that the words consumed are checked too.
+JournalRecord ReadOne(const QByteArray& text)
+{
+    LogKeywordsInit();
+    QByteArray bytes = text + "\nOBJ_DELETE\n1\n1\n";
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    JournalReader reader(&buffer);
+    JournalRecord r;
+    EXPECT_TRUE(reader.Next(r));
+    JournalRecord marker;
+    if (!r.bad) {
+        EXPECT_TRUE(reader.Next(marker)) << text.toStdString();
+        EXPECT_EQ(marker.keyword, "OBJ_DELETE") << text.toStdString();
+        EXPECT_EQ(marker.f2, "1");
+        EXPECT_TRUE(reader.AtEnd());
+    }
+    return r;
+}
+
+JournalHeader Header(QByteArray text)
+{
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::ReadOnly);
+    JournalReader reader(&buffer);
+    return reader.ReadHeader();
+}
+
+}  // namespace
+
+TEST(JournalReader, FieldsOfThePlainKeywords)
+{
+    struct Case {
+        QByteArray text;
+        int type;
+        QString f1, f2, f3;
+    };
+    const Case cases[] = {
+        {"OBJ_MOVE %5CGroup%201 7", LOG_OBJ_MOVE, "\\Group 1", "7", ""},
+        {"OBJ_PROP Assay%20x 3 a%C3%ABb", LOG_OBJ_PROP, "Assay x", "3", "a\nb"},
+        {"OBJ_PROP P 3 No_Info", LOG_OBJ_PROP, "P", "3", ""},
+        {"OBJ_PROPFULL Cluster 2 %5CA%5CB", LOG_OBJ_PROPFULL, "Cluster", "2", "\\A\\B"},
+        {"OBJ_UNDELETE 7 3%200 12", LOG_OBJ_UNDELETE, "7", "3 0", "12"},
+        {"TAG_Current T No_Info 5", LOG_TAG_CURRENT, "T", "", "5"},
+        {"CLUSTER_MOVE %5CG 12.500%20-3.000", LOG_CLUSTER_MOVE, "\\G", "12.500 -3.000", ""},
+        {"CLUSTER_MERGE %3EOUT%3C %5CS%5CA", LOG_CLUSTER_MERGE, ">OUT<", "\\S\\A", ""},
+        {"UNDO 17 No_Info", LOG_UNDO, "17", "", ""},
+        {"PORT_ADD x y", LOG_PORT_ADD, "x", "y", ""},
+        {"NO_SUCH_WORD x y", -1, "x", "y", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const JournalRecord r = ReadOne(c.text);
+        EXPECT_FALSE(r.bad);
+        EXPECT_EQ(r.type, c.type);
+        EXPECT_EQ(r.keyword, c.text.left(c.text.indexOf(' ')));
+        EXPECT_EQ(r.f1, c.f1);
+        EXPECT_EQ(r.f2, c.f2);
+        EXPECT_EQ(r.f3, c.f3);
+        EXPECT_EQ(QByteArray(r.keyword + ' ' + r.words.join(' ')), c.text);  // the words as read
+    }
+}
+
+TEST(JournalReader, Structures)
+{
+    const JournalRecord times = ReadOne("LOGFOCUSTIME 3 150.5 7 200 LOGFOCUSTIME LOGFOCUSTIME");
+    EXPECT_FALSE(times.bad);
+    EXPECT_EQ(times.focusTimes, (std::vector<std::pair<int, float>>{{3, 150.5f}, {7, 200.0f}}));
+
+    const JournalRecord colours = ReadOne("COLPROP\n2\n0\n1\nMW\n255 0 0\n0 0 255\n1\n1\n12\n0.5 9.5\n"
+                                          "1\n1 2\n10 20 30\n2\n0\n1 1 1\n1\n2 2 2\n0\n0");
+    ASSERT_FALSE(colours.bad) << colours.badWord.toStdString();
+    const ColoredDispOptions& c = colours.colouring;
+    EXPECT_EQ(colours.colored3DSlot, 2);
+    EXPECT_FALSE(c.active[0]);
+    EXPECT_TRUE(c.active[1]);
+    EXPECT_FALSE(c.active[2] || c.active[3]);
+    EXPECT_EQ(c.property[1], "MW");
+    EXPECT_EQ(c.color1[1], QColor(255, 0, 0));
+    EXPECT_EQ(c.color2[1], QColor(0, 0, 255));
+    EXPECT_TRUE(c.includeFiltered[1] && c.colorRamp[1]);
+    EXPECT_EQ(c.bins[1], 12);
+    EXPECT_FLOAT_EQ(c.vmin[1], 0.5f);
+    EXPECT_FLOAT_EQ(c.vmax[1], 9.5f);
+    ASSERT_EQ(c.barColors[1].size(), 1);
+    EXPECT_EQ(c.barColors[1][0].hi, 2.0);
+    EXPECT_EQ(c.barColors[1][0].color, QColor(10, 20, 30));
+    ASSERT_EQ(c.rampStops[1].size(), 2);
+    EXPECT_EQ(c.rampStops[1][1].pos, 1.0);
+    EXPECT_EQ(c.rampStops[1][1].color, QColor(2, 2, 2));
+
+    const JournalRecord filters =
+        ReadOne("FILTERS r1%20and%20r2 2 Mol%20Wt 1 4 0 1 2.5 7 empty empty empty 0 0 "
+                "empty 0 5 1 0 0 0 empty empty a%2Fb -86400000 1700000000000");
+    ASSERT_FALSE(filters.bad) << filters.badWord.toStdString();
+    EXPECT_EQ(filters.filterExpression, "r1 and r2");
+    ASSERT_EQ(filters.filters.size(), 2u);
+    const FilterRule& a = filters.filters[0];
+    EXPECT_EQ(a.property, "Mol Wt");
+    EXPECT_EQ(a.kind, 1);
+    EXPECT_EQ(a.number, 4);
+    EXPECT_EQ(a.passInvalid, 1);
+    EXPECT_FLOAT_EQ(a.max, 7);
+    const FilterRule& b = filters.filters[1];
+    EXPECT_EQ(b.property, "");
+    EXPECT_EQ(b.pattern, "a/b");
+    EXPECT_EQ(b.from, QDateTime(QDate(1969, 12, 31), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(b.to.toMSecsSinceEpoch(), 1700000000000LL);
+    EXPECT_EQ(ReadOne("FILTERS empty 0").filterExpression, "");
+
+    const JournalRecord hidden = ReadOne("HIDDENPROP 2 2 A B%20C");
+    EXPECT_EQ(hidden.names, (QStringList{"A", "B C"}));
+}
+
+// A bad record names the word at fault: counts out of range or beyond the
+// file, numbers that are not finite, fields cut by the end of the file.
+TEST(JournalReader, BadRecords)
+{
+    struct Case {
+        QByteArray text;
+        QByteArray word;
+    };
+    const Case cases[] = {
+        {"LOGFOCUSTIME LOGFOCUSTIME LOGFOCUSTIME", "LOGFOCUSTIME"},
+        {"LOGFOCUSTIME 3 nan LOGFOCUSTIME LOGFOCUSTIME", "nan"},
+        {"LOGFOCUSTIME x 5 LOGFOCUSTIME LOGFOCUSTIME", "x"},
+        {"COLPROP -1 1 P 1 2 3 4 5 6 0 1 10 0 inf 0 0", "inf"},
+        {"COLPROP -1 1 P 1 2 3 4 5 6 0 1 10 0 1 -1 0", "-1"},
+        {"COLPROP -1 1 P 1 2 3 4 5 6 0 1 10 0 1 2147483648 0", "2147483648"},
+        {"COLPROP -1 1 P 1 2 x 4 5 6 0 0 0 0 0", "x"},
+        {"FILTERS empty -1", "-1"},
+        {"FILTERS empty 2147483648", "2147483648"},
+        {"FILTERS empty 99999", "99999"},  // more rules than the file can hold
+        {"FILTERS empty 1 P 0 1 0 0 nan 1 empty empty x 0 0", "nan"},
+        {"HIDDENPROP -1 -1 A", "-1"},
+        {"HIDDENPROP 2147483648 0", "2147483648"},
+        {"OBJ_PROP P", "end of file"},
+        {"OBJ_UNDELETE 7 3%200", "end of file"},
+        {"CLUSTER_MOVE %5CG 12.5", "end of file"},  // the last word has no line end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        LogKeywordsInit();
+        // Cut cases end the file; the others are followed by a record.
+        QByteArray bytes = c.word == "end of file" ? c.text : c.text + "\n";
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        JournalReader reader(&buffer);
+        JournalRecord r;
+        ASSERT_TRUE(reader.Next(r));
+        EXPECT_TRUE(r.bad);
+        EXPECT_EQ(r.badWord, c.word);
+    }
+}
+
+TEST(JournalReader, Headers)
+{
+    struct Case {
+        QByteArray text;
+        QStringList files;
+        QString property;
+        bool counted, bad;
+    };
+    const Case cases[] = {
+        {"2\n%2Fa%20b.sdf\nc.sdf\nCluster%20x\n", {"/a b.sdf", "c.sdf"}, "Cluster x", true, false},
+        {"MolPort\n", {}, "MolPort", false, false},
+        {"0\nHalbrin\n", {}, "Halbrin", true, false},
+        {"-1\nx\n", {}, "x", true, true},
+        {"2147483648\na\nb\n", {}, "a", true, true},
+        {"3\na\n", {}, "a", true, true},
+        {"", {}, "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const JournalHeader h = Header(c.text);
+        if (!c.bad) EXPECT_EQ(h.files, c.files);
+        EXPECT_EQ(h.groupingProperty, c.property);
+        EXPECT_EQ(h.countGiven, c.counted);
+        EXPECT_EQ(h.bad, c.bad);
+    }
+}

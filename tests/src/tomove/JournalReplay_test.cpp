@@ -1,0 +1,379 @@
+// Journal replay: worked records, resuming and its dialogs, what the replay
+// puts back afterwards, and damaged journals.
+#include <sys/resource.h>
+
+#include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include "Cluster/ClusterLayout.h"
+#include "Cluster/ClusterPacking.h"
+#include "ReplayFixture.h"
+#include "platform/Platform.h"
+#include "sirelmain/SirelMain.h"
+#include "support/TestSupport.h"
+
+using ::testing::HasSubstr;
+using namespace clustertest;
+using objtest::Traced;
+
+namespace {
+
+using JournalReplay = replaytest::Test;
+
+const QByteArray kHeader = "1\n%2Fdata%2Fset.sdf\nOther\n";
+
+// Eight objects grouped by "Other": A {3, 4}, B {5}, C {6, 7}, G {0, 1, 2};
+// the journal's "RECLUSTER" makes groups A, B, C, G with ids 0 to 3.
+void MakeSet()
+{
+    Start(8, "Other");
+    const char* values[] = {"G", "G", "G", "A", "A", "B", "C", "C"};
+    for (int obj = 0; obj < 8; ++obj) g_objAttribs[size_t(obj)]["Other"] = values[obj];
+    g_clusterCount = 0;
+}
+
+QByteArray Records(const std::vector<QByteArray>& records)
+{
+    QByteArray text = kHeader;
+    for (const QByteArray& r : records) text += r + "\n";
+    return text;
+}
+
+ClusterClass* Named(const QString& fullName)
+{
+    const int id = ClusterFindByName(fullName, -1);
+    return id >= 0 ? G(id) : nullptr;
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(JournalReplay, AHeaderAloneReplaysNothing)
+{
+    MakeSet();
+    const QByteArray text = kHeader;
+    WriteJournal(text);
+    PendingCallsClear();
+    EXPECT_EQ(Resume(), 1);
+    EXPECT_EQ(g_clusterCount, 0);
+    EXPECT_EQ(g_baseGroupProp, "Other");
+    EXPECT_EQ(g_undoGroup->activeStack()->objectName(), "Other");
+    EXPECT_TRUE(g_logFile.isOpen());
+    EXPECT_FALSE(g_logSuspended);
+    EXPECT_EQ(JournalBytes(), text);  // unchanged, open for appending
+    LogWrite(LOG_UNDO, "", "");
+    EXPECT_EQ(JournalBytes(), text + "UNDO\nNo_Info\nNo_Info\n");
+
+    // "MolPort": no file lines, the word is the grouping property.
+    LogFileClose();
+    WriteJournal("MolPort\n");
+    EXPECT_EQ(Resume(), 1);
+    EXPECT_EQ(g_baseGroupProp, "MolPort");
+}
+
+// After the replay the groups are laid out by the layout file, by the
+// journal's own moves, or else packed.
+TEST_F(JournalReplay, TheLayoutAfterwards)
+{
+    struct Case {
+        const char* what;
+        bool layoutFile;
+        bool move;
+        float gx;  // where G stands; NAN: packed
+    };
+    for (const Case& c : {Case{"packed", false, false, NAN}, Case{"moved by the journal", false, true, 12.5f},
+                          Case{"the layout file", true, true, 77}}) {
+        SCOPED_TRACE(c.what);
+        MakeSet();
+        if (c.layoutFile) {
+            ObjectRecluster("Other", 0);
+            Named("\\G")->Place(Vec3f(77, 7, 0), false, true);
+            ClusterSaveLayout();
+            ClusterDeleteAll();
+        }
+        std::vector<QByteArray> records{"RECLUSTER Other Other"};
+        if (c.move) records.push_back("CLUSTER_MOVE %5CG 12.500%20-3.000");
+        WriteJournal(Records(records));
+        g_clusterPackingStats = ClusterPackingStats();
+        ASSERT_EQ(Resume(), 1);
+        ClusterClass* g = Named("\\G");
+        ASSERT_NE(g, nullptr);
+        if (std::isnan(c.gx))
+            EXPECT_GT(g_clusterPackingStats.tries, 0);
+        else
+            EXPECT_FLOAT_EQ(g->position.x, c.gx);
+        LogFileClose();
+        QFile::remove(ClusterLayoutPath("Other"));
+    }
+}
+
+TEST_F(JournalReplay, WorkedRecords)
+{
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> records;
+        std::function<void(const std::string& trace)> check;
+    };
+    const Case cases[] = {
+        {"a group move",
+         {"RECLUSTER Other Other", "CLUSTER_MOVE %5CG 12.500%20-3.000"},
+         [](const std::string&) {
+             EXPECT_EQ(Named("\\G")->position.x, 12.5f);
+             EXPECT_EQ(Named("\\G")->position.y, -3.0f);
+             EXPECT_EQ(Named("\\G")->position.z, 0.0f);
+         }},
+        {"out of its parent",
+         {"RECLUSTER Other Other", "CLUSTER_CREATE SUPER %5CS", "CLUSTER_ADD %5CS %5CA",
+          "CLUSTER_MERGE %3EOUT%3C %5CS%5CA"},
+         [](const std::string&) {
+             ClusterClass* a = Named("\\A");
+             ASSERT_NE(a, nullptr);
+             EXPECT_EQ(a->parent, nullptr);
+             EXPECT_TRUE(Named("\\S")->subGroups.empty());
+         }},
+        {"a homothety",
+         {"RECLUSTER Other Other", "CLUSTER_MOVE %5CG 10.000%20-20.000", "CLUSTER_MOVE %5CA 1.000%202.000",
+          "HOMOTHETY 1.1 No_Info"},
+         [](const std::string&) {
+             EXPECT_NEAR(Named("\\G")->position.x, 11, 1e-5);
+             EXPECT_NEAR(Named("\\G")->position.y, -22, 1e-5);
+             EXPECT_NEAR(Named("\\A")->position.y, 2.2, 1e-5);
+             EXPECT_NEAR(g_camera.eye.z, 220, 1e-3);
+             EXPECT_EQ(CallsOf({"ClusterPlotAxesScale"}), QStringList{"ClusterPlotAxesScale(1.1)"});
+         }},
+        {"hide, undo",
+         {"RECLUSTER Other Other", "CLUSTER_HIDE %5CG YES", "UNDO No_Info No_Info"},
+         [](const std::string&) {
+             EXPECT_FALSE(Named("\\G")->hidden);
+             EXPECT_EQ(g_objHidden[0], 0);
+         }},
+        {"hide, undo, redo",
+         {"RECLUSTER Other Other", "CLUSTER_HIDE %5CG YES", "UNDO No_Info No_Info", "REDO No_Info No_Info"},
+         [](const std::string&) { EXPECT_TRUE(Named("\\G")->hidden); }},
+        {"an undelete",
+         {"OBJ_UNDELETE 7 3%200 12"},
+         [](const std::string&) { EXPECT_TRUE(PendingCalls().contains("ObjectUndelete(7 3 12 0 -1)")); }},
+        {"view times without pairs",
+         {"LOGFOCUSTIME LOGFOCUSTIME LOGFOCUSTIME", "LOGFOCUSTIME 2 150.5 LOGFOCUSTIME LOGFOCUSTIME"},
+         [](const std::string& trace) {
+             EXPECT_EQ(CountOf(trace, "Logread"), 1);
+             EXPECT_THAT(trace, HasSubstr("LogPlayStep:0:Logread LOGFOCUSTIME LOGFOCUSTIME!\n"));
+             EXPECT_EQ(g_objViewTime[2], 150.5f);
+             EXPECT_EQ(g_objViewTime[1], 0.0f);
+         }},
+        {"tag slots",
+         {"TAG_Current T x 5", "TAG_Current T y 1", "TAG_ADD T new", "TAG_ADD T new"},
+         [](const std::string&) {
+             EXPECT_EQ(g_tagSlots["T"], (QStringList{"a", "y"}));
+             EXPECT_EQ(g_tagAddedValues["T"], QStringList{"new"});
+         }},
+        {"an object moved into a super group's own objects",
+         {"RECLUSTER Other Other", "CLUSTER_CREATE SUPER %5CS", "CLUSTER_ADD %5CS %5CA", "OBJ_MOVE %5CS 6"},
+         [](const std::string&) {
+             EXPECT_EQ(Named("\\S")->innerGroup->SlotOfObject(6), 0);
+             EXPECT_EQ(g_objAttribs[6]["Other"], "S");
+         }},
+        {"empty groups and super groups at the end",
+         {"RECLUSTER Other Other", "CLUSTER_CREATE REGULAR %5CGroup_4", "CLUSTER_CREATE SUPER %5CS",
+          "CLUSTER_ADD %5CS %5CA", "CLUSTER_ADD %5CS %5CC", "CLUSTER_MOVE %5CS%5CA -500.000%20300.000",
+          "CLUSTER_MOVE %5CS%5CC 500.000%20-300.000"},
+         [](const std::string&) {
+             EXPECT_EQ(Named("\\Group_4")->memberCount, -1);
+             // Compacted: the two sub-groups lie side by side again.
+             EXPECT_LT(std::fabs(Named("\\S\\A")->position.x - Named("\\S\\C")->position.x), 100);
+             EXPECT_FALSE(UndoEntries().filter("compact supergroup").isEmpty());
+         }},
+        {"records naming nothing",
+         {"RECLUSTER Other Other", "CLUSTER_MOVE %5CNone 1.000%201.000", "CLUSTER_MOVE %5CG 1.000", "OBJ_PROP P x 1",
+          "HOMOTHETY -2 No_Info", "HOMOTHETY nan No_Info", "CLUSTER_MOVE %5CG 2.000%20nan", "PORT_ADD a b",
+          "SOMETHING a b", "OBJ_PROP P 1 ok"},
+         [](const std::string& trace) {
+             for (const char* line : {"Logread CLUSTER_MOVE \\None!\n", "Logread CLUSTER_MOVE 1.000!\n",
+                                      "Logread OBJ_PROP x!\n", "Logread HOMOTHETY -2!\n", "Logread HOMOTHETY nan!\n",
+                                      "Logread CLUSTER_MOVE nan!\n"})
+                 EXPECT_THAT(trace, HasSubstr(line));
+             EXPECT_EQ(CountOf(trace, "Logread"), 6);  // ignored and unknown words are silent
+             EXPECT_EQ(g_objAttribs[1]["P"], "ok");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeSet();
+        g_tagSlots["T"] = QStringList{"a", "b"};
+        WriteJournal(Records(c.records));
+        PendingCallsClear();
+        g_camera = CameraState();
+        int result = 0;
+        std::string trace;
+        CapturedStdout([&] { trace = Traced([&] { result = Resume(); }); });
+        EXPECT_EQ(result, 1);
+        c.check(trace);
+        LogFileClose();
+        g_tagSlots.clear();
+        g_tagAddedValues.clear();
+    }
+}
+
+// A created group that already has its recorded name takes no rename step:
+// the "UNDO" after it takes back the creation.
+TEST_F(JournalReplay, UndoAfterCreatingAGroup)
+{
+    MakeSet();
+    WriteJournal(Records({"RECLUSTER Other Other", "CLUSTER_MOVE %5CG 1.000%201.000",
+                          "CLUSTER_CREATE REGULAR %5CGroup_4", "UNDO No_Info No_Info"}));
+    ASSERT_EQ(Resume(), 1);
+    const QUndoStack* stack = g_undoGroup->activeStack();
+    EXPECT_EQ(stack->index(), 1);  // the move stays
+    EXPECT_EQ(stack->redoText(), "new group");
+}
+
+TEST_F(JournalReplay, ResumingAndWhatItPutsBack)
+{
+    SirelMain window;
+    MakeSet();
+    WriteJournal(Records({"RECLUSTER Other Other"}));
+    QString shownDuring;
+    PendingSetAction("Pg_GroupingChanged", [&](const QString&) {
+        if (g_logReplaying) shownDuring = window.StatusLabel(0)->text();
+    });
+    for (bool before : {false, true}) {
+        SCOPED_TRACE(before);
+        g_dOptions.noAnim = before;
+        g_undoRecording = before;
+        shownDuring.clear();
+        ModalScript::ClearShown();
+        ASSERT_EQ(Resume(), 1);
+        EXPECT_EQ(ModalScript::ShownLog().size(), 1);
+        EXPECT_EQ(ModalScript::ShownLog()[0].title, "Session File");
+        EXPECT_EQ(ModalScript::ShownLog()[0].text,
+                  "A previous session has been found\n Yes to resume session\n No to start a new session");
+        EXPECT_TRUE(g_opt.sessionResumed);
+        EXPECT_EQ(shownDuring, "Reading Log File");
+        EXPECT_EQ(window.StatusLabel(0)->text(), "");
+        EXPECT_EQ(g_dOptions.noAnim, before);
+        EXPECT_EQ(g_undoRecording, before);
+        EXPECT_TRUE(g_undoRecordingStack.isEmpty());
+        EXPECT_FALSE(g_logSuspended);
+        EXPECT_FALSE(g_logReplaying);
+        LogFileClose();
+    }
+
+    // No: a new session, its journal empty.
+    ModalScript::QueueButton(QMessageBox::No);
+    EXPECT_EQ(LogFileOpen(JournalPath()), 0);
+    EXPECT_FALSE(g_opt.sessionResumed);
+    EXPECT_EQ(JournalBytes(), "");
+    LogFileClose();
+
+    // A journal that cannot be read.
+    const QString folder = m_dir.path() + "/folder.log";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ModalScript::ClearShown();
+    ModalScript::QueueButton(QMessageBox::Yes);
+    EXPECT_EQ(LogFileOpen(folder), 255);
+    EXPECT_EQ(ModalScript::ShownTexts().last(), "Cannot open logfile (LogUseFile) " + folder);
+    EXPECT_FALSE(g_logFile.isOpen());
+}
+
+// Damaged journals: the golden session cut at every byte, words replaced by
+// garbage, counts replaced: the replay ends, each bad record is one trace
+// line, and the records before the damage stand.
+TEST_F(JournalReplay, DamagedJournals)
+{
+    QFile goldenFile(TestDataPath("journal/golden_session.log"));
+    ASSERT_TRUE(goldenFile.open(QIODevice::ReadOnly));
+    const QByteArray golden = goldenFile.readAll();
+    auto replay = [this](const QByteArray& text, std::string* trace) {
+        MakeSet();
+        WriteJournal(text);
+        int result = 0;
+        const std::string t = Traced([&] { result = Resume(); });
+        EXPECT_EQ(result, 1);
+        if (trace) *trace = t;
+        const replaytest::Snapshot s = replaytest::TakeSnapshot();
+        LogFileClose();
+        return s;
+    };
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long peak = usage.ru_maxrss;
+
+    // Where each record of the golden journal ends (after its last line end).
+    std::vector<int> ends;
+    {
+        const QList<QByteArray> lines = golden.split('\n');
+        int at = 0;
+        int wordsLeft = 0;
+        int lineNo = 0;
+        for (const QByteArray& line : lines) {
+            at += line.size() + 1;
+            ++lineNo;
+            if (lineNo <= 3 || line.isEmpty()) {
+                if (lineNo == 3) ends.push_back(at);
+                continue;
+            }
+            if (wordsLeft == 0) {
+                wordsLeft = (line == "OBJ_PROP") ? 3 : 2;
+                continue;
+            }
+            if (--wordsLeft == 0) ends.push_back(at);
+        }
+    }
+    ASSERT_EQ(ends.back(), golden.size());
+    for (int cut = ends.front(); cut <= golden.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        int complete = ends.front();
+        for (int end : ends)
+            if (end <= cut) complete = end;
+        std::string trace;
+        const replaytest::Snapshot damaged = replay(golden.left(cut), &trace);
+        const replaytest::Snapshot reference = replay(golden.left(complete), nullptr);
+        EXPECT_EQ(replaytest::Difference(damaged, reference), "");
+        EXPECT_LE(CountOf(trace, "Logread"), cut == complete ? 0 : 1);
+        if (HasFailure()) break;
+    }
+
+    // Garbage words and counts: it ends, and every trace line is one bad record.
+    const QList<QByteArray> words = golden.simplified().split(' ');
+    const QByteArray structures = "COLPROP -1 1 P 1 2 3 4 5 6 0 1 10 0 1 1 1 2 0 0 0 1 0.5 0 0 0 0 0 0\n"
+                                  "FILTERS empty 1 P 1 4 0 1 2.5 7 empty empty empty 0 0\n"
+                                  "HIDDENPROP 1 1 P\nOBJ_PROP P 1 after\n";
+    for (const QByteArray& count : {QByteArray("-1"), QByteArray("2147483648")}) {
+        for (const char* at : {"COLPROP -1 1 P 1 2 3 4 5 6 0 1 10 0 1 1", "FILTERS empty 1", "HIDDENPROP 1"}) {
+            QByteArray text = structures;
+            const int pos = text.indexOf(at) + int(qstrlen(at)) - 1;
+            text.replace(pos, 1, count);
+            std::string trace;
+            const replaytest::Snapshot s = replay(kHeader + "OBJ_PROP P 0 before\n" + text, &trace);
+            EXPECT_EQ(s.properties[0].value("P"), "before") << at;
+            EXPECT_THAT(trace, HasSubstr("!\n"));
+        }
+    }
+    const char* garbage[] = {"#", "-1", "2147483648", "nan", "%ZZ", "UNDO", "LOGFOCUSTIME", "COLPROP"};
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        ProjectSrand(seed);
+        QList<QByteArray> changed = words;
+        for (int k = 0; k < 3; ++k)
+            changed[3 + ProjectRand() % (changed.size() - 3)] = garbage[ProjectRand() % int(std::size(garbage))];
+        std::string trace;
+        replay(changed.join('\n') + "\n", &trace);
+        for (const QString& line : QString::fromStdString(trace).split('\n'))
+            if (line.contains("Logread")) EXPECT_TRUE(line.startsWith("LogPlayStep:0:Logread ")) << line.toStdString();
+    }
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss - peak, 64 * 1024);
+}

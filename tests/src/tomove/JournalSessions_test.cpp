@@ -1,0 +1,435 @@
+// Whole sessions on a real data set (bzr.sdf from rdkit-data, read with the
+// SD reader): random edits with the journal open, then the set is closed
+// and opened again, and the resumed state must be the state left.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include "Cluster/ClusterCompact.h"
+#include "Cluster/ClusterLayout.h"
+#include "Cluster/ClusterPacking.h"
+#include "Cluster/ClusterState.h"
+#include "Coloring/ColoredDispOptions.h"
+#include "Object/ObjectFilter.h"
+#include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/SDReader.h"
+#include "ReplayFixture.h"
+#include "platform/Platform.h"
+#include "support/JournalTestSupport.h"
+#include "support/TestSupport.h"
+#include "tomove/JournalCompaction.h"
+
+using namespace clustertest;
+
+namespace {
+
+const QString kProperty = QStringLiteral("ACTIVITY");
+
+QString DataFile() { return RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"); }
+
+// What a session may do; each step is one user action, journalled and undoable.
+enum Op {
+    SetProperty, EraseProperty, Protect, MoveObject, Select, CreateGroup, NewSuperGroup, Rename, Hide, Done,
+    MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Undo, Redo
+};
+
+class JournalSessions : public replaytest::Test {
+protected:
+    void SetUp() override
+    {
+        replaytest::Test::SetUp();
+        MolStoreClear(1);
+    }
+    void TearDown() override
+    {
+        replaytest::Test::TearDown();
+        MolStoreClear(0);
+    }
+
+    // The objects of the data file, as the set opener reads them.
+    void ReadObjects()
+    {
+        ClusterDeleteAll();
+        ObjectTableFree();
+        MolStoreClear(1);
+        const int records = SDFileCount(DataFile());
+        ASSERT_GT(records, 0);
+        g_objAttribs.assign(size_t(records), {});
+        ObjectTableAlloc(records);
+        MolStoreResize(records);
+        ASSERT_EQ(Pg_ReadSDFile(DataFile(), false), records);
+        PropListRebuild();
+    }
+
+    // A new session: the journal's header and the grouping, recording off.
+    void OpenNew()
+    {
+        MolStoreClear(1);  // the table's allocation drops the store's slots
+        Start(0, kProperty);
+        ReadObjects();
+        g_clusterCount = 0;
+        ASSERT_EQ(LogFileOpen(JournalPath()), 0);
+        LogWriteHeader({DataFile()}, kProperty);
+        UndoRecordingOff();
+        ObjectRecluster(kProperty, 3);
+        UndoRecordingRestore();
+    }
+
+    // The set is opened again and its journal resumed.
+    void Reopen()
+    {
+        LogFileClose();
+        UndoRemoveStacks();
+        ClusterDeleteAll();
+        ClusterDropHome();
+        g_homeClusterCount = -1;
+        g_clusterCount = 0;
+        g_clusterFirstObject.clear();
+        g_baseGroupingShown = 0;
+        g_groupByProperty = g_baseGroupProp = kProperty;
+        PropListReset();
+        g_tagAddedValues.clear();
+        // The tag bar's slots, empty, as the tag bar makes them.
+        for (const QString& tag : g_tagProperties) g_tagSlots[tag] = QVector<QString>(10).toList();
+        g_colorOpts = ColoredDispOptions();
+        g_colored3DSlot = -1;
+        g_filters.clear();
+        g_filterExpression.clear();
+        ReadObjects();
+        ASSERT_EQ(Resume(), 1);
+    }
+
+    int CountRecords(const char* keyword) const
+    {
+        return journaltest::ParseRecords(JournalBytes()).filter(QRegularExpression(QString("^") + keyword + " ")).size();
+    }
+
+    void RunSessions(const std::vector<Op>& ops, int steps, bool saveLayout,
+                     const std::function<void(const std::vector<QString>&)>& check);
+};
+
+int Pick(int n) { return n > 0 ? ProjectRand() % n : -1; }
+
+std::vector<int> Groups(bool super)
+{
+    std::vector<int> ids;
+    for (int id = 0; id < g_clusterCount; ++id) {
+        const ClusterClass* g = G(id);
+        if (!g || g->isSuper != super) continue;
+        if (super ? g->memberCount >= 0 : g->memberCount > 0) ids.push_back(id);
+    }
+    return ids;
+}
+
+int AnyOf(const std::vector<int>& ids) { return ids.empty() ? -1 : ids[size_t(Pick(int(ids.size())))]; }
+
+// Regular groups and super groups take names of their own: the journal names
+// groups by full name only, so a super group and a regular group of the
+// same full name would be told apart by id alone.
+const QStringList kNames = {"X", "Y", "X_1", "Z"};
+const QStringList kSuperNames = {"S", "T", "S_1"};
+
+QString NameFor(bool super)
+{
+    const QStringList& names = super ? kSuperNames : kNames;
+    return names[ProjectRand() % names.size()];
+}
+
+void StepImpl(Op op, std::vector<QString>& log);
+
+// Each step leaves one entry in the log, "skip" when it found nothing to do.
+void Step(Op op, std::vector<QString>& log)
+{
+    const size_t before = log.size();
+    StepImpl(op, log);
+    if (log.size() == before) log.push_back("skip");
+}
+
+void StepImpl(Op op, std::vector<QString>& log)
+{
+    const int obj = Pick(g_objCount);
+    switch (op) {
+    case SetProperty: {
+        const char* names[] = {"Note", "PROTECT", "Assay value"};
+        const QString name = names[Pick(3)];
+        ObjectSetAttrib(obj, name, QString("v%1 \n x").arg(Pick(5)), true, true);
+        log.push_back("set " + name);
+        break;
+    }
+    case EraseProperty:
+        ObjectEraseAttrib(obj, Pick(2) ? "Note" : "PROTECT", true);
+        log.push_back("erase");
+        break;
+    case Protect:
+        ObjectToggleProtect(obj);
+        log.push_back("protect");
+        break;
+    case MoveObject: {
+        const int to = AnyOf(Pick(4) ? Groups(false) : Groups(true));
+        if (to < 0 || g_objHidden[obj]) return;
+        ObjectSetClusterWithSpace(obj, to, false, false, true);
+        log.push_back(QString("move %1 to %2").arg(obj).arg(to));
+        break;
+    }
+    case Select:
+        ObjectToggleSelect(obj);
+        log.push_back("select");
+        break;
+    case CreateGroup: {
+        if (g_objHidden[obj]) return;
+        UndoMacroBegin("new group from selection");
+        const int id = ClusterNew(false, true, true);
+        G(id)->SetName(NameFor(false), true);
+        ObjectSetClusterWithSpace(obj, id, false, false, true);
+        UndoMacroEnd();
+        log.push_back("new group");
+        break;
+    }
+    case NewSuperGroup: {
+        UndoMacroBegin("new super group");
+        G(ClusterNew(true, true, true))->SetName(NameFor(true), true);
+        UndoMacroEnd();
+        log.push_back("new super group");
+        break;
+    }
+    case Rename: {
+        const int id = AnyOf(Groups(Pick(3) == 0));
+        if (id < 0) return;
+        G(id)->SetName(NameFor(G(id)->isSuper), true);
+        log.push_back("rename");
+        break;
+    }
+    case Hide: {
+        const int id = AnyOf(Groups(false));
+        if (id >= 0) ClusterChangeHideState(id);
+        log.push_back("hide");
+        break;
+    }
+    case Done: {
+        const int id = AnyOf(Groups(Pick(3) == 0));
+        if (id >= 0) ClusterChangeDoneState(id);
+        log.push_back("done");
+        break;
+    }
+    case MergeRegular: {
+        const int a = AnyOf(Groups(false));
+        const int b = AnyOf(Groups(false));
+        if (a < 0 || a == b || b < 0 || G(a)->hidden || G(b)->hidden) return;
+        ClusterMerge(a, b);
+        log.push_back("merge");
+        break;
+    }
+    case MergeIntoSuper: {
+        const int a = AnyOf(Pick(3) ? Groups(false) : Groups(true));
+        const int s = AnyOf(Groups(true));
+        // An empty super group counts as deleted once the journal is
+        // replayed: nested, it would still shape its parent's frame live.
+        if (a < 0 || s < 0 || a == s || G(a)->hidden || G(s)->hidden || G(a)->memberCount == 0) return;
+        ClusterMerge(a, s);
+        log.push_back("nest");
+        break;
+    }
+    case Release: {
+        std::vector<int> subs;
+        for (int id : Groups(false))
+            if (G(id)->parent) subs.push_back(id);
+        const int sub = AnyOf(subs);
+        if (sub < 0) return;
+        ClusterMerge(sub, -1);
+        log.push_back("release");
+        break;
+    }
+    case CompactGroup: {
+        const int id = AnyOf(Groups(Pick(3) == 0));
+        if (id >= 0) G(id)->Compact(false, true);
+        log.push_back("compact");
+        break;
+    }
+    case CompactAll:
+        UndoMacroBegin("compact");
+        ClusterCompactAll(false);
+        UndoMacroEnd();
+        log.push_back("compact all");
+        break;
+    case Pack:
+        ClusterPacking(50);
+        log.push_back("pack");
+        break;
+    case Homothety: {
+        const float factor = Pick(2) ? 1.1f : 0.9f;
+        UndoMacroBegin("homothety");
+        UndoPushHomothety(factor);
+        ClusterHomothety(factor);
+        UndoMacroEnd();
+        log.push_back("homothety");
+        break;
+    }
+    case Undo:
+        UndoGroupUndo();
+        log.push_back("undo");
+        break;
+    case Redo:
+        UndoGroupRedo();
+        log.push_back("redo");
+        break;
+    }
+}
+
+// An empty super group nested in another counts as deleted once the journal
+// is replayed: its frame is not restored, yet it still shapes the frames
+// around it.
+bool HoldsAnEmptySuperGroup(const ClusterClass* g)
+{
+    for (const ClusterClass* sub : g->subGroups)
+        if (sub->isSuper && (sub->memberCount <= 0 || HoldsAnEmptySuperGroup(sub))) return true;
+    return false;
+}
+
+// The groups as the scene shows them: super groups fitted around what they
+// hold (not compared around an empty super group).
+replaytest::Snapshot Settled()
+{
+    for (int id = 0; id < g_clusterCount; ++id) G(id)->changed = G(id)->isSuper;
+    ClusterFitChangedSupers(false);
+    replaytest::Snapshot s = replaytest::TakeSnapshot();
+    for (replaytest::GroupState& g : s.groups) {
+        const ClusterClass* live = G(ClusterFindByName(g.name, g.super ? 1 : 0));
+        if (HoldsAnEmptySuperGroup(live)) g.position = Vec3f();
+    }
+    return s;
+}
+
+}  // namespace
+
+// Random sessions of `steps` edits drawn from ops on a new set: each ends
+// (with its layout saved, or interrupted) and is resumed, and the resumed
+// state must be the one left.  check runs after each step.
+void JournalSessions::RunSessions(const std::vector<Op>& ops, int steps, bool saveLayout,
+                                  const std::function<void(const std::vector<QString>&)>& check)
+{
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        OpenNew();
+        ProjectSrand(seed);
+        std::vector<QString> log;
+        for (int k = 0; k < steps; ++k) {
+            Step(ops[size_t(Pick(int(ops.size())))], log);
+            if (check) check(log);
+        }
+        const replaytest::Snapshot live = Settled();
+        if (saveLayout) ClusterSaveLayout();
+        Reopen();
+        const std::string difference = replaytest::Difference(live, Settled());
+        EXPECT_EQ(difference, "") << QStringList(log.begin(), log.end()).join(", ").toStdString();
+        if (HasFailure()) break;
+    }
+}
+
+// Every kind of edit, undo and redo included; the set is closed without
+// compaction (its layout saved) and resumed.  Merging two regular groups
+// writes one "CLUSTER_MERGE".
+TEST_F(JournalSessions, RoundTripOfRandomEdits)
+{
+    int merges = 0;
+    RunSessions({SetProperty, EraseProperty, Protect, MoveObject, CreateGroup, NewSuperGroup, Rename, Hide, Done,
+                 MergeRegular, MergeIntoSuper, Release, CompactGroup, Homothety, Undo, Redo, Undo},
+                60, true, [&](const std::vector<QString>& log) {
+                    const int now = CountRecords("CLUSTER_MERGE");
+                    if (log.size() == 1) merges = 0;  // a new session
+                    if (log.back() == "merge") EXPECT_EQ(now, merges + 1);
+                    merges = now;
+                });
+}
+
+// Packing, compaction, selection, object moves, undo and redo of those
+// several-step edits; the session is interrupted (no layout saved) and
+// resumed.
+TEST_F(JournalSessions, InterruptedSessionWithUndoOfSeveralStepEdits)
+{
+    RunSessions({Pack, CompactAll, CompactGroup, Select, Select, MoveObject, MoveObject, SetProperty, Undo, Undo, Redo},
+                50, false, nullptr);
+}
+
+// The compacted journal gives back what the session left: properties, view
+// times above 100, tags, colouring and hidden properties.
+TEST_F(JournalSessions, CompactedJournalGivesBackTheState)
+{
+    const std::vector<Op> ops = {SetProperty, EraseProperty, Protect, MoveObject, CreateGroup, Rename, Undo, Redo};
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        OpenNew();
+        ProjectSrand(seed);
+        std::vector<QString> log;
+        for (int k = 0; k < 40; ++k) Step(ops[size_t(Pick(int(ops.size())))], log);
+        for (int obj = 0; obj < g_objCount; ++obj) g_objViewTime[size_t(obj)] = float(Pick(4000)) / 8.0f;
+        g_tagProperties = QStringList{"Tag"};
+        g_tagAddedValues["Tag"] = QStringList{"first", "second one"};
+        g_tagSlots["Tag"] = QStringList{"", "slot\ntext", "", "x", "", "", "", "", "", ""};
+        g_colored3DSlot = 1;
+        for (int k : {1, 3}) {
+            g_colorOpts.active[k] = true;
+            g_colorOpts.property[k] = k == 1 ? kProperty : "Assay value";
+            g_colorOpts.color1[k] = QColor(10, 20, 30);
+            g_colorOpts.color2[k] = QColor(200, 100, 0);
+            g_colorOpts.includeFiltered[k] = k == 3;
+            g_colorOpts.colorRamp[k] = k == 1;
+        }
+        g_colorOpts.bins[1] = 7;
+        g_colorOpts.vmin[1] = 0.5f;
+        g_colorOpts.vmax[1] = 9.25f;
+        g_colorOpts.barColors[1] = {BarColorRange{1.5, 2.5, QColor(1, 2, 3)}};
+        g_colorOpts.rampStops[1] = {RampStop{0, QColor(0, 0, 0)}, RampStop{1, QColor(255, 255, 255)}};
+        PropListSetShown({" Title", " index"}, false);
+        if (seed % 2) ObjectRecluster(" Title", 0);  // another grouping shown
+
+        const auto properties = g_objAttribs;
+        const std::vector<float> times = g_objViewTime;
+        const auto slotTexts = g_tagSlots;
+        const auto added = g_tagAddedValues;
+        const ColoredDispOptions colouring = g_colorOpts;
+        QStringList hidden = PropListNames(false);
+        hidden.sort();
+        const QString shown = g_groupByProperty;
+        ASSERT_EQ(LogCleanup(), 0);
+
+        Reopen();
+        EXPECT_EQ(g_objAttribs, properties);
+        for (int obj = 0; obj < g_objCount; ++obj) {
+            const float t = times[size_t(obj)];
+            if (t > 100)
+                EXPECT_NEAR(g_objViewTime[size_t(obj)], t, 1e-5 * t) << obj;
+            else
+                EXPECT_EQ(g_objViewTime[size_t(obj)], 0.0f) << obj;
+        }
+        EXPECT_EQ(g_tagAddedValues, added);
+        EXPECT_EQ(g_tagSlots, slotTexts);
+        EXPECT_EQ(g_colored3DSlot, 1);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(g_colorOpts.active[k], colouring.active[k]);
+            EXPECT_EQ(g_colorOpts.property[k], colouring.property[k]);
+            EXPECT_EQ(g_colorOpts.color1[k], colouring.color1[k]);
+            EXPECT_EQ(g_colorOpts.color2[k], colouring.color2[k]);
+            EXPECT_EQ(g_colorOpts.includeFiltered[k], colouring.includeFiltered[k]);
+            EXPECT_EQ(g_colorOpts.colorRamp[k], colouring.colorRamp[k]);
+            EXPECT_EQ(g_colorOpts.bins[k], colouring.bins[k]);
+            EXPECT_EQ(g_colorOpts.vmin[k], colouring.vmin[k]);
+            EXPECT_EQ(g_colorOpts.vmax[k], colouring.vmax[k]);
+            EXPECT_EQ(g_colorOpts.barColors[k].size(), colouring.barColors[k].size());
+            EXPECT_EQ(g_colorOpts.rampStops[k].size(), colouring.rampStops[k].size());
+        }
+        EXPECT_EQ(g_colorOpts.barColors[1][0].color, QColor(1, 2, 3));
+        EXPECT_EQ(g_colorOpts.rampStops[1][1].color, QColor(255, 255, 255));
+        QStringList hiddenAfter = PropListNames(false);
+        hiddenAfter.sort();
+        EXPECT_EQ(hiddenAfter, hidden);
+        EXPECT_EQ(g_groupByProperty, shown);
+        if (HasFailure()) break;
+    }
+}

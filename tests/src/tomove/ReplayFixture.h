@@ -1,0 +1,154 @@
+// Set-up of the replay and compaction tests: a data directory with its
+// journal, resuming it as opening the set does, and a snapshot of what a
+// session leaves (properties, protect flags, groups with their names,
+// members, slots, flags and positions).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "Cluster/ClusterPlacement.h"
+#include "Object/ObjectProps.h"
+#include "molspecific/PgHooks.h"
+#include "src/Object/ObjectGroupFixture.h"
+#include "tomove/Journal.h"
+#include "tomove/JournalReplay.h"
+
+namespace replaytest {
+
+struct GroupState {
+    QString name;
+    bool super = false;
+    int memberCount = 0;
+    QString parent;
+    std::vector<int> cells;  // the slot table (the inner group's for a super group)
+    Vec3f position;
+    bool hidden = false;
+    int done = 0;
+};
+
+struct Snapshot {
+    std::vector<QMap<QString, QString>> properties;
+    std::vector<int> protect;
+    std::vector<GroupState> groups;  // live groups in id order
+};
+
+inline Snapshot TakeSnapshot()
+{
+    Snapshot s;
+    s.properties.assign(g_objAttribs.begin(), g_objAttribs.begin() + std::min<long>(g_objCount, long(g_objAttribs.size())));
+    for (int obj = 0; obj < g_objCount; ++obj) s.protect.push_back(g_objProtected[obj]);
+    for (int id = 0; id < g_clusterCount; ++id) {
+        const ClusterClass* g = (*g_clusters)[size_t(id)];
+        // Empty groups count as deleted once the journal is replayed.
+        if (!g || g->memberCount < 0 || (g->memberCount == 0 && !(g->innerGroup && g->innerGroup->memberCount > 0)))
+            continue;
+        GroupState st;
+        st.name = g->fullName;
+        st.super = g->isSuper;
+        st.memberCount = g->memberCount;
+        st.parent = g->parent ? g->parent->fullName : QString();
+        const ClusterClass* cells = g->isSuper ? g->innerGroup : g;
+        st.cells = cells->slotObject;
+        // The layout keeps no slot order for fewer than 3 members: the
+        // compaction at the end of a replay closes their holes for good.
+        if (cells->memberCount < 3) st.cells.erase(std::remove(st.cells.begin(), st.cells.end(), -1), st.cells.end());
+        st.position = g->position;
+        st.hidden = g->hidden;
+        st.done = g->done;
+        s.groups.push_back(st);
+    }
+    return s;
+}
+
+// The first difference, or "" when the two are the same (positions to 1e-3
+// of a unit, as the journal writes them, or to the 6 significant digits of
+// the layout file).
+inline std::string Difference(const Snapshot& a, const Snapshot& b)
+{
+    std::ostringstream out;
+    if (a.properties.size() != b.properties.size()) return "object count";
+    for (size_t obj = 0; obj < a.properties.size(); ++obj) {
+        if (a.properties[obj] != b.properties[obj]) {
+            out << "properties of " << obj << ":";
+            for (auto it = a.properties[obj].cbegin(); it != a.properties[obj].cend(); ++it)
+                if (b.properties[obj].value(it.key(), "<none>") != it.value())
+                    out << " " << it.key().toStdString() << "=" << it.value().toStdString() << " vs "
+                        << b.properties[obj].value(it.key(), "<none>").toStdString();
+            for (auto it = b.properties[obj].cbegin(); it != b.properties[obj].cend(); ++it)
+                if (!a.properties[obj].contains(it.key())) out << " extra " << it.key().toStdString();
+            return out.str();
+        }
+        if (a.protect[obj] != b.protect[obj]) return "protect flag of " + std::to_string(obj);
+    }
+    if (a.groups.size() != b.groups.size())
+        return "group count " + std::to_string(a.groups.size()) + " vs " + std::to_string(b.groups.size());
+    for (size_t k = 0; k < a.groups.size(); ++k) {
+        const GroupState& x = a.groups[k];
+        const GroupState& y = b.groups[k];
+        const std::string n = x.name.toStdString() + " / " + y.name.toStdString();
+        if (x.name != y.name || x.super != y.super || x.parent != y.parent) return "group " + n;
+        if (x.memberCount != y.memberCount) return "members of " + n;
+        if (x.cells != y.cells) return "slots of " + n;
+        if (x.hidden != y.hidden || x.done != y.done) return "flags of " + n;
+        const float d = std::max({std::fabs(x.position.x - y.position.x), std::fabs(x.position.y - y.position.y),
+                                  std::fabs(x.position.z - y.position.z)});
+        const float size = std::max({std::fabs(x.position.x), std::fabs(x.position.y), std::fabs(x.position.z)});
+        if (d > std::max(2e-3f, 1e-5f * size)) {
+            out.precision(10);
+            out << "position of " << n << ": " << x.position.x << "," << x.position.y << "," << x.position.z << " vs "
+                << y.position.x << "," << y.position.y << "," << y.position.z;
+            return out.str();
+        }
+    }
+    return std::string();
+}
+
+// A journal "log.log" in a data directory of its own.
+class Test : public objtest::Test {
+protected:
+    void SetUp() override
+    {
+        objtest::Test::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        g_dataDir = m_dir.path() + "/";
+        LogKeywordsInit();
+    }
+    void TearDown() override
+    {
+        LogFileClose();
+        g_dataDir.clear();
+        g_logFileName.clear();
+        objtest::Test::TearDown();
+    }
+
+    QString JournalPath() const { return m_dir.path() + "/log.log"; }
+    void WriteJournal(const QByteArray& text) const
+    {
+        QFile f(JournalPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QByteArray JournalBytes() const
+    {
+        g_logOut.flush();
+        QFile f(JournalPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Opens the journal as opening the set does, answering Yes to resuming.
+    int Resume()
+    {
+        ModalScript::QueueButton(QMessageBox::Yes);
+        return LogFileOpen(JournalPath());
+    }
+
+    QTemporaryDir m_dir;
+};
+
+}  // namespace replaytest
