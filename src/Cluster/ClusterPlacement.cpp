@@ -520,10 +520,9 @@ void ClusterFitSuper(int group, bool makeRoom)
 void ClusterFitChangedSupers(bool makeRoom)
 {
     std::vector<ClusterClass*> supers;
-    const int n = CountedGroups();
-    for (int id = 0; id < n; ++id) {
+    for (int id : ClusterFlaggedIds()) {
         ClusterClass* g = (*g_clusters)[size_t(id)];
-        if (g && g->isSuper && g->changed && !g->hidden) supers.push_back(g);
+        if (g->isSuper && g->changed && !g->hidden) supers.push_back(g);
     }
     // Inner levels first: a level is fitted around sub-groups already fitted.
     std::stable_sort(supers.begin(), supers.end(),

@@ -37,6 +37,13 @@ void ClusterRefreshTitles();
 void ClusterRefreshTitlesAll();
 void ClusterRefreshChangedTitles();
 void ClusterMarkAllTitles();
+// The ids of the current groups (0 .. g_clusterCount - 1 of *g_clusters)
+// with a frame flag raised, ascending.  The registry files a group when a
+// flag is raised, so this costs the flagged groups, not all of them.
+std::vector<int> ClusterFlaggedIds();
+// The frame's end: changed, moved (an inner group's too) and contentChanged
+// cleared on every current group.
+void ClusterClearFrameFlags();
 void ClusterSendNameList();
 // The short-name index behind ClusterUniqueName follows SetName, SetFullName,
 // SetLevel and the registry's own functions.  Code that writes names or
