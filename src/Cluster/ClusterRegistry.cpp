@@ -399,11 +399,12 @@ void ClusterFlagsForget(ClusterClass* group)
     if (group->flaggedIndex >= 0) Unfile(size_t(group->flaggedIndex));
 }
 
-std::vector<int> ClusterFlaggedIds()
+std::vector<int> ClusterFlaggedIds(bool (*keep)(const ClusterClass*))
 {
     CompleteFlagged();
     std::vector<int> ids;
     for (const ClusterClass* g : s_flagged) {
+        if (keep && !keep(g)) continue;
         const int id = CurrentId(g);
         if (id >= 0) ids.push_back(id);
     }

@@ -38,9 +38,10 @@ void ClusterRefreshTitlesAll();
 void ClusterRefreshChangedTitles();
 void ClusterMarkAllTitles();
 // The ids of the current groups (0 .. g_clusterCount - 1 of *g_clusters)
-// with a frame flag raised, ascending.  The registry files a group when a
-// flag is raised, so this costs the flagged groups, not all of them.
-std::vector<int> ClusterFlaggedIds();
+// with a frame flag raised, ascending; only those `keep` accepts when given.
+// The registry files a group when a flag is raised, so this costs the
+// flagged groups, not all of them.
+std::vector<int> ClusterFlaggedIds(bool (*keep)(const ClusterClass*) = nullptr);
 // The frame's end: changed, moved (an inner group's too) and contentChanged
 // cleared on every current group.
 void ClusterClearFrameFlags();
