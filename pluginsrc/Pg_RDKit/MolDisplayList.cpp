@@ -192,6 +192,27 @@ void ColourOf(int code, float alpha, float out[4])
     out[3] = alpha;
 }
 
+// The bonds (hydrogens' left out while the switch is on) as tubes or wire
+// lines, each end in the colour of its code; each bond is shown to `each` first.
+template <class Code, class Each>
+void DrawCodedBonds(const RDKit::ROMol& mol, const RDGeom::POINT3D_VECT& pos, bool tubes, Code codeOf, Each each)
+{
+    WireBatch batch;
+    ForEachBond(mol, pos, HideHydrogens(), [&](const DrawnBond& d) {
+        each(d);
+        const int codeA = codeOf(d.za), codeB = codeOf(d.zb);
+        if (tubes) {
+            DrawBondTube(d.a, d.b, codeA, codeB, d.hasReference, d.reference);
+            return;
+        }
+        float ca[4], cb[4];
+        ColourOf(codeA, 1, ca);
+        ColourOf(codeB, 1, cb);
+        batch.Add(WireBondPrimitives(d.a, d.b, ca, cb, d.type, d.hasReference, d.reference));
+    });
+    batch.Emit();
+}
+
 // Immediate and list drawing of one molecule's labels.
 void DrawLabels(int obj, float scale, bool charges)
 {
@@ -494,21 +515,11 @@ void ObjGenList(int obj, const float colour[4])
     if (pos && style == kSpheres) {
         DrawAtomSpheres(*mol, *pos, colour);
     } else if (pos && (style == kWire || style == kSticks)) {
-        WireBatch batch;
-        ForEachBond(*mol, *pos, HideHydrogens(), [&](const DrawnBond& d) {
-            const int codeA = ObjectCode(obj, d.za), codeB = ObjectCode(obj, d.zb);
+        const auto code = [obj](int z) { return ObjectCode(obj, z); };
+        DrawCodedBonds(*mol, *pos, style == kSticks, code, [obj](const DrawnBond& d) {
             if (g_stereoPerceived && g_stereoPerceived[obj] < 0 && (d.type == 5 || d.type == 6))
                 g_stereoPerceived[obj] = 0;
-            if (style == kSticks) {
-                DrawBondTube(d.a, d.b, codeA, codeB, d.hasReference, d.reference);
-                return;
-            }
-            float ca[4], cb[4];
-            ColourOf(codeA, 1, ca);
-            ColourOf(codeB, 1, cb);
-            batch.Add(WireBondPrimitives(d.a, d.b, ca, cb, d.type, d.hasReference, d.reference));
         });
-        batch.Emit();
     }
     glEndList();
 }
@@ -572,19 +583,8 @@ int ScaffGenList(ScaffEntry* entry)
         DrawAtomSpheres(*entry->mol, *pos, nullptr);
     } else if (pos && (style == kWire || style == kSticks)) {
         const int carbonCode = g_colorMode ? 1 : 6;
-        WireBatch batch;
-        ForEachBond(*entry->mol, *pos, HideHydrogens(), [&](const DrawnBond& d) {
-            const int codeA = d.za == kCarbon ? carbonCode : d.za, codeB = d.zb == kCarbon ? carbonCode : d.zb;
-            if (style == kSticks) {
-                DrawBondTube(d.a, d.b, codeA, codeB, d.hasReference, d.reference);
-                return;
-            }
-            float ca[4], cb[4];
-            ColourOf(codeA, 1, ca);
-            ColourOf(codeB, 1, cb);
-            batch.Add(WireBondPrimitives(d.a, d.b, ca, cb, d.type, d.hasReference, d.reference));
-        });
-        batch.Emit();
+        const auto code = [carbonCode](int z) { return z == kCarbon ? carbonCode : z; };
+        DrawCodedBonds(*entry->mol, *pos, style == kSticks, code, [](const DrawnBond&) {});
     }
     glEndList();
     return entry->list;

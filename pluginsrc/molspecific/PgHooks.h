@@ -34,7 +34,8 @@ void WorkerThreadsAbort();
 // Waits until both workers have stopped; nothing that they read may be freed before.
 void WorkerThreadsWait();
 
-// The plug-in's GL initialisation (bond display lists, glow texture).
+// The plug-in's GL initialisation: the bond tube lists, the offscreen
+// framebuffer at the picture size, the glow texture.
 void Pg_GLInit();
 // A view's plug-in state, made with the view (value -1) and freed before it;
 // nothing reads the value.  Installing one makes it current.

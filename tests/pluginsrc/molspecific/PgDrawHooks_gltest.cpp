@@ -161,7 +161,7 @@ TEST_F(HooksGl, ObjectsAreDrawnWithTheirTransformOnly)
 TEST_F(HooksGl, TheListDrawingAddsMarkersHighlightsAndCloseLabels)
 {
     LargeFont font;
-    const RDKit::ROMol& mol = SetSmiles(1, "CCO");
+    const RDKit::ROMol& mol = SetSmiles(1, "CC[O-]");
     g_objList[1] = int(spy);
     g_objPos[0] = Vec3f(-20, 0, 0);
     g_objPos[1] = Vec3f(20, 0, 0);
@@ -192,12 +192,26 @@ TEST_F(HooksGl, TheListDrawingAddsMarkersHighlightsAndCloseLabels)
     }
     g_pgOptions.scaffoldsBuilt = false;
 
-    // Labels (the oxygen) only closer than distance 110.
+    // Labels only closer than distance 110: the oxygen's symbol, then its
+    // charge right of it and raised.
     g_dOptions.showAtomNames = 1;
     for (const float distance : {100.0f, 109.0f, 110.0f, 150.0f}) {
         g_camera.distance = distance;
-        const size_t quads = FbOfKind(Drawn([&] { Pg_DrawObjectList(both); }), FbPrimitive::Polygon).size();
-        EXPECT_EQ(quads > 0, distance < 110) << distance;
+        const std::vector<FbPrimitive> quads = FbOfKind(Drawn([&] { Pg_DrawObjectList(both); }), FbPrimitive::Polygon);
+        EXPECT_EQ(quads.empty(), distance >= 110) << distance;
+        if (quads.empty()) continue;
+        ASSERT_EQ(quads.size() % 2, 0u);
+        const auto centre = [](const std::vector<FbPrimitive>& q, size_t from, size_t to) {
+            Vec3f c;
+            int n = 0;
+            for (size_t k = from; k < to; ++k)
+                for (const FbVertex& v : q[k].v) c += v.p, ++n;
+            return c / float(n);
+        };
+        const size_t half = quads.size() / 2;  // a quad may arrive as two triangles
+        const Vec3f symbol = centre(quads, 0, half), charge = centre(quads, half, quads.size());
+        EXPECT_GT(charge.x, symbol.x);
+        EXPECT_GT(charge.y, symbol.y);
     }
     glDeleteLists(highlight, 1);
 }
