@@ -4,11 +4,12 @@
 //   time per 1,000 atoms;
 // - drawing all lists with Pg_DrawObjectList against the GL fixture's bare
 //   loop (push, translate, scale, glCallList, pop) over the same lists, at
-//   the same places and scales and in the same GL state, in the same run.
+//   the same places and scales and in the same GL state, the two in turn.
 #include <GL/glew.h>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "BenchSupport.h"
@@ -120,42 +121,38 @@ void BM_ObjGenListAll(benchmark::State& state)
 }
 BENCHMARK(BM_ObjGenListAll)->Arg(0)->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-void BM_DrawObjectList(benchmark::State& state)
-{
-    DrawingSet* set = Set();
-    if (!set) return state.SkipWithError("no GL context or no data");
-    const int style = int(state.range(0));
-    set->Build(style);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Frame(style);
-        state.ResumeTiming();
-        Pg_DrawObjectList(set->objects);
-        glFinish();
-    }
-    state.SetLabel(StyleName(style));
-}
-
-void BM_BareListLoop(benchmark::State& state)
+// Both loops in turn in every iteration, so that the load of the machine
+// weighs on both alike; the time is the hook's, the counters give both and
+// their ratio.
+void BM_DrawObjectListVsBareLoop(benchmark::State& state)
 {
     DrawingSet* set = Set();
     if (!set) return state.SkipWithError("no GL context or no data");
     const int style = int(state.range(0));
     set->Build(style);
     const std::vector<unsigned> lists = set->Lists();
+    using Clock = std::chrono::steady_clock;
+    double hook = 0, bare = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         Frame(style);
-        state.ResumeTiming();
+        const Clock::time_point t0 = Clock::now();
         GlBareListLoop(lists, set->positions, set->scales);
+        const Clock::time_point t1 = Clock::now();
+        Frame(style);
+        const Clock::time_point t2 = Clock::now();
+        Pg_DrawObjectList(set->objects);
+        glFinish();
+        const Clock::time_point t3 = Clock::now();
+        bare += std::chrono::duration<double>(t1 - t0).count();
+        hook += std::chrono::duration<double>(t3 - t2).count();
+        state.SetIterationTime(std::chrono::duration<double>(t3 - t2).count());
     }
+    const double n = double(state.iterations());
+    state.counters["hook_ms"] = hook / n * 1e3;
+    state.counters["bare_ms"] = bare / n * 1e3;
+    state.counters["ratio"] = hook / bare;
     state.SetLabel(StyleName(style));
 }
-
-// Each mode's pair measured one after the other.
-BENCHMARK(BM_DrawObjectList)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareListLoop)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawObjectList)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareListLoop)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawObjectListVsBareLoop)->Arg(0)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 
 }  // namespace

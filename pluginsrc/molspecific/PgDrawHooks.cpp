@@ -47,14 +47,12 @@ bool GroupCell(int group, float& w, float& h)
 }
 
 // Rotation, object scale and g_molZoom of an object, each only when it is not
-// the identity; true when anything was applied.
-bool ApplyObjectTransform(int obj, bool push)
+// the identity.
+void ApplyObjectTransform(int obj)
 {
     const Quatf& q = g_objRotation[obj];
     const Vec3f& s = g_objScale[obj];
     const bool rotate = q.x != 0 || q.y != 0 || q.z != 0, scale = s != Vec3f(1, 1, 1), zoom = g_molZoom != 1;
-    if (!rotate && !scale && !zoom) return false;
-    if (push) glPushMatrix();
     if (rotate) {
         Mat4f r;
         q.ToMatrix(r);
@@ -62,7 +60,6 @@ bool ApplyObjectTransform(int obj, bool push)
     }
     if (scale) glScalef(s.x, s.y, s.z);
     if (zoom) glScalef(g_molZoom, g_molZoom, g_molZoom);
-    return true;
 }
 
 // The state each display mode draws its lists in.
@@ -106,7 +103,7 @@ void Pg_DrawObjectAt(int obj, float x, float y, float z, int mode, float scale)
     if (!ValidObject(obj) || g_objList[obj] < 0) return;
     glPushMatrix();
     glTranslatef(x, y, z);
-    ApplyObjectTransform(obj, false);
+    ApplyObjectTransform(obj);
     if (scale != 1) glScalef(scale, scale, scale);
     float w = 0, h = 0;
     // A group outside the registry has no cell to fit to.
@@ -159,12 +156,14 @@ void Pg_DrawObjectList(const std::vector<int>& objects)
     const bool highlights = g_pgOptions.scaffoldsBuilt && !g_pgOptions.scaffoldsHidden;
     const bool labels = g_dOptions.showAtomNames && g_camera.distance < 110;
 
-    glPushMatrix();
+    // Each object between a push and a pop: translating back instead would
+    // add rounding to the matrix with every object of a long list.
     for (const int b : objects) {
         if (!ValidObject(b)) continue;
         const Vec3f& p = g_objPos[b];
+        glPushMatrix();
         glTranslatef(p.x, p.y, p.z);
-        const bool pushed = ApplyObjectTransform(b, true);
+        ApplyObjectTransform(b);
         // The markers and labels leave their own state: the list gets its mode's back.
         bool restate = false;
         if (g_atomSelection && g_atomSelection[b] && g_atomSelection[b]->getNumOnBits() > 0) {
@@ -191,10 +190,8 @@ void Pg_DrawObjectList(const std::vector<int>& objects)
         }
         if (restate) ListState(style);
         if (g_objList[b] >= 0) glCallList(GLuint(g_objList[b]));
-        if (pushed) glPopMatrix();
-        glTranslatef(-p.x, -p.y, -p.z);
+        glPopMatrix();
     }
-    glPopMatrix();
 
     if (style == kWire) {
         GLStateDisable(GL_BLEND);
