@@ -1,4 +1,6 @@
 // Stubs of the scene.
+#include <GL/glew.h>
+
 #include "PendingLog.h"
 
 #include "GLDrawer/GLDrawer.h"
@@ -32,13 +34,6 @@ void ParticleEmitter::Clear() { PendingCall("ParticleEmitter::Clear", QString::n
 void GroupPlotRelayout() { PENDING_STUB(); }
 
 void TmpWindowClear() { PENDING_STUB(); }
-
-// A zero box: no font, no extent.
-Box3f MeasureText(const QString& text, float size)
-{
-    PENDING_STUB(QString("%1|%2").arg(text).arg(size));
-    return Box3f();
-}
 
 void ObjectAnimStart(int object, const Vec3f& from, const Vec3f& to, bool arc, bool randomDelay, bool extend)
 {
@@ -80,17 +75,12 @@ Vec3f GroupPlotPanelAnchor(int group)
 
 void GroupPlotRestorePanels() { PENDING_STUB(); }
 
-// The argument text is "w h".
-void FboInit(int32_t w, int32_t h) { PendingCall(__func__, QString("%1 %2").arg(w).arg(h)); }
-
 // The world pass clears the redraw request first; nothing is drawn yet.
 void DrawWorld(int active, PortClass* view)
 {
     g_needRedraw = false;
     PENDING_STUB(QString("%1 %2").arg(active).arg(view ? "view" : "null"));
 }
-
-void initextensions() { PENDING_STUB(); }
 
 unsigned g_particleTextures[10] = {};
 void ParticlesInit() { PENDING_STUB(); }
@@ -100,3 +90,11 @@ void ObjectAnimQueueStep() { PENDING_STUB(); }
 void AnimTrailsReset() { PENDING_STUB(); }
 
 bool g_lassoActive = false;
+std::vector<std::pair<float, float>> g_lassoPoints;
+int g_lassoCount = 0;
+int g_atomSelObject = -1;
+
+float g_fixedGroupColor[4] = {0.5f, 0.5f, 0, 1};
+float g_labelOffsetY[4] = {0.2f, -0.8f, 0.2f, -0.8f};
+Mat4f g_overlayMatrix;
+unsigned g_invertedTextBlend[2] = {GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR};

@@ -274,7 +274,10 @@ GLDrawer::~GLDrawer()
         g_clusters = m_standInGroups;
         if (!g_clusters->empty() || g_clusterCount > 0) g_clusterCount = int(g_clusters->size());
     }
-    for (PortClass* port : m_ports) delete port;
+    for (PortClass* port : m_ports) {
+        Pg_FreeViewState(port->pgState);
+        delete port;
+    }
     m_ports.clear();
     g_port = nullptr;
     g_pendingResizePort = nullptr;

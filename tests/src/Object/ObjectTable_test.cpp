@@ -1,5 +1,6 @@
-// The object table: allocation, growth, release, flag queries, display lists,
-// scale and rotation, and the open and append entry points.
+// The object table: allocation, growth, release, flag queries, scale and
+// rotation, and the open and append entry points (display lists:
+// ObjectTable_gltest.cpp).
 #include <cmath>
 
 #include <QLabel>
@@ -300,51 +301,6 @@ TEST(ObjectTable, FlagQueriesReturnMinusOneOutsideTheTable)
     EXPECT_EQ(ObjectIsHidden(2), 1);
     ObjectSetHidden(2, false);
     EXPECT_EQ(ObjectIsHidden(2), 0);
-}
-
-TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
-{
-    SirelMain window;
-    auto* home = new ClusterClass(0, false);
-    home->colour[0] = 0.25f;
-    home->colour[1] = 0.5f;
-    home->colour[2] = 0.75f;
-    home->colour[3] = 1.0f;
-    g_homeClusters = {home};
-    g_homeClusterCount = 1;
-
-    MakeTable(250);
-    g_objHomeGroup[1] = 0;
-    g_objHomeGroup[2] = 1;  // not a home group
-    g_objDeleted[3] = 1;
-    g_objHomeGroup[3] = 0;
-    PendingCallsClear();
-
-    ObjGenListHomeColor(0);
-    EXPECT_EQ(PendingCallCount("ObjGenList"), 0);
-    ObjGenListHomeColor(1);
-    EXPECT_EQ(PendingCalls(), QStringList{"ObjGenList(1 0.25 0.5 0.75 1)"});
-    ObjGenListHomeColor(250);
-    EXPECT_EQ(PendingCallCount("ObjGenList"), 1);
-
-    PendingCallsClear();
-    QStringList statusAtCall;
-    PendingSetAction("ObjGenList", [&](const QString&) { statusAtCall << window.StatusLabel(0)->text(); });
-    ObjGenListAll();
-
-    const QStringList calls = PendingCalls();
-    ASSERT_EQ(calls.size(), 250);
-    EXPECT_EQ(calls[0], "ObjGenList(0 0.5 0.5 0.5 1)");
-    EXPECT_EQ(calls[1], "ObjGenList(1 0.25 0.5 0.75 1)");
-    EXPECT_EQ(calls[2], "ObjGenList(2 0.5 0.5 0.5 1)");
-    EXPECT_EQ(calls[3], "ObjGenList(3 0.25 0.5 0.75 1)");  // deleted objects too
-    EXPECT_EQ(statusAtCall[1], "Drawing Object 0");
-    EXPECT_EQ(statusAtCall[100], "Drawing Object 0");
-    EXPECT_EQ(statusAtCall[101], "Drawing Object 100");
-    EXPECT_EQ(statusAtCall[249], "Drawing Object 200");
-    EXPECT_TRUE(window.StatusLabel(0)->text().isEmpty());
-    PendingSetAction("ObjGenList", nullptr);  // the window goes with this test
-    ClusterDropHome();
 }
 
 // A molecule of two carbons at (cx - d, 0, 0) and (cx + d, 0, 0): radius d.
