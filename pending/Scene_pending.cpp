@@ -34,6 +34,7 @@ void ParticleEmitter::Clear() { PendingCall("ParticleEmitter::Clear", QString::n
 void GroupPlotRelayout() { PENDING_STUB(); }
 
 void TmpWindowClear() { PENDING_STUB(); }
+void TmpWindowRemove(int obj) { PENDING_STUB(QString::number(obj)); }
 
 void ObjectAnimStart(int object, const Vec3f& from, const Vec3f& to, bool arc, bool randomDelay, bool extend)
 {

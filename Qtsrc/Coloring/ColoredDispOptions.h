@@ -40,3 +40,6 @@ extern ColoredDispOptions g_colorOpts;
 // Makes the settings (when not null) the current view's and recomputes the
 // colours and labels of the slots.
 void ColoredDispApply(const ColoredDispOptions* options);
+// Recomputes every object's colour of slot 0..3 from the slot's property,
+// ramp and range.
+void ColoredDispApplySlot(int slot);
