@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "Cluster/ClusterState.h"
 #include "Coloring/ColoredDispOptions.h"
@@ -263,11 +265,13 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     g_clusterPlotOn = false;
 }
 
-// first_200 of rdkit-data: a numeric rule on AMW and a text rule on ISM
-// filter exactly what RDKit's Python reading says.
+// first_200 of rdkit-data, opened from a copy: a numeric rule on AMW and a
+// text rule on ISM filter exactly what RDKit's Python reading says.
 TEST_F(ObjectFilters, RealDataAsRdkitReadsIt)
 {
-    const QString path = RdkitDataPath("Data/NCI/first_200.props.sdf");
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/first_200.props.sdf";
+    ASSERT_TRUE(QFile::copy(RdkitDataPath("Data/NCI/first_200.props.sdf"), path));
     QProcess py;
     py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/src/Object/filter_oracle.py", path});
     ASSERT_TRUE(py.waitForFinished(120000) && py.exitCode() == 0) << py.readAllStandardError().toStdString();
