@@ -361,6 +361,7 @@ TEST_F(SceneRepaint, IdleNeverRepaintsAndQtsOwnRepaintDrawsTheWholeFrame)
     view.setScene(drawer);
     drawer->InitGL();
     drawer->SceneResized(widget->width(), widget->height());
+    drawer->m_ports.front()->camera.fitRequest = g_camera.fitRequest = 0;
     g_worldPasses.front().draw = [](int, PortClass*) { DrawRedMarker(); };
     PaintCounter counter;
     widget->installEventFilter(&counter);

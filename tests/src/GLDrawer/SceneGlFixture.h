@@ -93,6 +93,8 @@ protected:
         m_drawer->m_sceneViewport[2] = kWidth;
         m_drawer->m_sceneViewport[3] = kHeight;
         m_drawer->m_ports.front()->SetRect(0, 0, kWidth, kHeight);
+        // No fit of the first view: its flight would keep the frames coming.
+        m_drawer->m_ports.front()->camera.fitRequest = g_camera.fitRequest = 0;
         WorldCalls() = 0;
         g_worldPasses.front().draw = [](int, PortClass*) { DrawRedMarker(); };
         m_gl->Clear(0, 0, 0, 0);

@@ -207,6 +207,8 @@ TEST_F(PortDrawing, AnInactivePortIgnoresMovesButNotFreezePictureOrLight)
     g_mouse.dx = 5;
     Frame(0);
     EXPECT_EQ(g_camVelY, 0);
+    EXPECT_EQ(g_camera.viewChanged, 0);  // the world pass culled
+    g_camera.viewChanged = camera.viewChanged;
     EXPECT_FALSE(g_camera.Differs(camera));
     EXPECT_EQ(g_dOptions.screenFrozen, 1);
     EXPECT_TRUE(g_dOptions.groupPictureMode);
@@ -240,6 +242,9 @@ TEST_F(PortDrawing, HoverZoomPush)
     Frame(1);
     EXPECT_TRUE(g_hoverRearmed);
     g_mouse.control = 1;
+    // The world pass culled the groupless objects: drawn again for the pushes.
+    const auto shown = [] { std::fill(g_objVisible, g_objVisible + g_objCount, 1); };
+    shown();
     Frame(1);
     EXPECT_EQ(g_hoverObjects, std::vector<int>{0});
 
@@ -249,6 +254,7 @@ TEST_F(PortDrawing, HoverZoomPush)
     g_hoverTicks.clear();
     g_hoverRearmed = true;
     g_camera.distance = 100;
+    shown();
     Frame(0);
     EXPECT_TRUE(g_hoverObjects.empty());
     EXPECT_FALSE(g_hoverRearmed);
