@@ -26,7 +26,6 @@
 #include "ContextHelp/ContextHelp.h"
 #include "GLDrawer/MouseKeyboard.h"
 #include "Object/ObjectMoves.h"
-#include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
@@ -249,16 +248,8 @@ GLDrawer::GLDrawer(QGLWidget* glWidget, GraphicsView* view, QObject* parent)
         first->groups = std::move(*g_clusters);
         g_clusters->clear();
     }
-    first->groupByProperty = g_groupByProperty;
-    first->sortProperty = g_sortProperty;
-    first->sortDescending = g_sortDescending;
-    first->baseGroupingShown = g_baseGroupingShown;
-    first->binSize = g_groupBinSize;
+    first->TakeGroupingNames();
     first->destGroupIndex = g_destGroupIndex;
-    first->destGroupLabel = g_destGroupLabel;
-    first->destGroupName = g_destGroupName;
-    first->destGroupProperty = g_destGroupProperty;
-    first->pendingGroupName = g_pendingGroupName;
     first->currentObject = g_currentObject;
     first->savedW = first->w;
     first->savedH = first->h;

@@ -38,20 +38,6 @@ int IndexOf(const std::vector<PortClass*>& ports, const PortClass* view)
     return it == ports.end() ? -1 : int(it - ports.begin());
 }
 
-// The grouping names the view keeps of the live state.
-void StoreGroupingNames(PortClass* view)
-{
-    view->groupByProperty = g_groupByProperty;
-    view->sortProperty = g_sortProperty;
-    view->sortDescending = g_sortDescending;
-    view->baseGroupingShown = g_baseGroupingShown;
-    view->binSize = g_groupBinSize;
-    view->destGroupLabel = g_destGroupLabel;
-    view->destGroupName = g_destGroupName;
-    view->destGroupProperty = g_destGroupProperty;
-    view->pendingGroupName = g_pendingGroupName;
-}
-
 void MoveEntry(QList<int>& order, int from, int to)
 {
     if (from < 0 || from >= order.size()) return;
@@ -149,7 +135,7 @@ void GLDrawer::SaveView(PortClass* view)
 void GLDrawer::SaveViewIfChanged(PortClass* view)
 {
     if (!view) return;
-    StoreGroupingNames(view);
+    view->TakeGroupingNames();
     view->currentObject = g_currentObject;
     DOptions& v = view->dOptions;
     const DOptions& d = g_dOptions;
@@ -177,7 +163,7 @@ void GLDrawer::SaveViewIfChanged(PortClass* view)
 void GLDrawer::SwitchView(PortClass* newView, PortClass* oldView)
 {
     if (oldView) {
-        StoreGroupingNames(oldView);
+        oldView->TakeGroupingNames();
         oldView->destGroupIndex = g_destGroupIndex;
         oldView->dOptions = g_dOptions;
         oldView->currentObject = g_currentObject;
@@ -230,7 +216,7 @@ void GLDrawer::NewView()
     const int y = std::min(std::max(g_mouse.y, 0), H - H / 3);
     // The clone copies what the current view holds: the live state first.
     PortClass* current = g_port;
-    StoreGroupingNames(current);
+    current->TakeGroupingNames();
     current->destGroupIndex = g_destGroupIndex;
     current->currentObject = g_currentObject;
     PortClass* view = PortClass::Clone(*current, g_objCount, x, y, W / 3, H / 3, this);

@@ -48,14 +48,54 @@ ClusterClass* LiveGroup(int id)
     return g && g->memberCount >= 0 ? g : nullptr;
 }
 
-ClusterClass* Content(ClusterClass* g) { return g->isSuper && g->innerGroup ? g->innerGroup : g; }
+ClusterClass* Content(ClusterClass* g)
+{
+    while (g->isSuper && g->innerGroup) g = g->innerGroup;
+    return g;
+}
+
+// Each object's slot and the group holding it, from the groups' slot lists:
+// one sequential pass instead of a map lookup per object.
+std::vector<int> s_slotOf;
+std::vector<ClusterClass*> s_cellOf;
+
+void IndexSlots()
+{
+    s_slotOf.assign(size_t(g_objCount), -1);
+    s_cellOf.assign(size_t(g_objCount), nullptr);
+    const int n = g_clusters ? std::min(g_clusterCount, int(g_clusters->size())) : 0;
+    for (int i = 0; i < n; ++i) {
+        ClusterClass* g = (*g_clusters)[size_t(i)];
+        if (!g || g->memberCount < 0) continue;
+        g = Content(g);
+        const int last = std::min(g->lastSlot, int(std::min(g->slotObject.size(), g->slotRects.size())) - 1);
+        for (int slot = 0; slot <= last; ++slot) {
+            const int o = g->slotObject[size_t(slot)];
+            if (o < 0 || o >= g_objCount) continue;
+            s_slotOf[size_t(o)] = slot;
+            s_cellOf[size_t(o)] = g;
+        }
+    }
+}
+
+// The object's cell box, as ClusterClass::ObjectBox gives it.
+Box3f CellBox(int obj, const ClusterClass* cell)
+{
+    if (s_cellOf[size_t(obj)] != cell) return cell->ObjectBox(obj);
+    const Slot& s = cell->slotRects[size_t(s_slotOf[size_t(obj)])];
+    return Box3f(s.x0, s.y0, s.z0, s.x1, s.y1, s.z1).Translated(cell->position);
+}
 
 // The object's slot bit; nothing for an object without a slot in the group.
 void SetSlotBit(ClusterClass* g, int obj, bool on)
 {
-    const auto it = g->objectSlot.find(obj);
-    if (it == g->objectSlot.end() || it->second < 0) return;
-    const size_t slot = size_t(it->second);
+    int found = s_cellOf[size_t(obj)] == g ? s_slotOf[size_t(obj)] : -1;
+    if (found < 0) {
+        const auto it = g->objectSlot.find(obj);
+        if (it == g->objectSlot.end() || it->second < 0) return;
+        found = it->second;
+    }
+    const size_t slot = size_t(found);
     if (slot >= g->slotVisible.size()) g->slotVisible.resize(slot + 1, false);
     g->slotVisible[slot] = on;
 }
@@ -109,7 +149,7 @@ void GroupsFinish()
 bool ObjectCorner(int j, ClusterClass* cell, uint32_t now, Vec3f& out)
 {
     if (g_objAnimFrame[j] >= g_objAnimEnd[j]) {
-        const Box3f box = cell->ObjectBox(j);
+        const Box3f box = CellBox(j, cell);
         if (box.IsEmpty()) return false;
         out = Vec3f(box.minX, box.minY, box.minZ);
         return true;
@@ -152,6 +192,7 @@ void ObjectsUpdate(uint32_t now)
     const bool viewChanged = g_camera.viewChanged != 0;
     const float mx = g_mouseWorld.x, my = g_mouseWorld.y;
     int filtered = 0;
+    IndexSlots();
 
     for (int j = 0; j < g_objCount; ++j) {
         if (g_objFiltered[j] && !g_objDeleted[j]) ++filtered;

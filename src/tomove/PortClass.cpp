@@ -9,6 +9,8 @@
 #include "ColorPicker/HsvRgb.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GroupPlot/GroupPlot.h"
+#include "Object/ObjectRegroup.h"
+#include "sirelmain/MainState.h"
 #include "opengl/PortDrawing.h"
 #include "tomove/TempWindow.h"
 
@@ -284,4 +286,17 @@ void PortClass::ResetProjection()
 {
     camera = g_camera;
     camera.fitRequest = 1;
+}
+
+void PortClass::TakeGroupingNames()
+{
+    groupByProperty = g_groupByProperty;
+    sortProperty = g_sortProperty;
+    sortDescending = g_sortDescending;
+    baseGroupingShown = g_baseGroupingShown;
+    binSize = g_groupBinSize;
+    destGroupLabel = g_destGroupLabel;
+    destGroupName = g_destGroupName;
+    destGroupProperty = g_destGroupProperty;
+    pendingGroupName = g_pendingGroupName;
 }

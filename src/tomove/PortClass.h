@@ -53,6 +53,8 @@ public:
     void ScaleToScene(int sceneW, int sceneH);
     // The view's camera becomes the live camera with a fit of all groups pending.
     void ResetProjection();
+    // The grouping names (grouping property .. pending group name) from the live state.
+    void TakeGroupingNames();
 
     // Screen geometry; the fractions are of the scene's size.
     float relX = 0, relY = 0, relW = 1, relH = 1;
