@@ -6,6 +6,8 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectProps.h"
 #include "opengl/Particles.h"
+#include "tomove/PortClass.h"
+#include "tomove/TempWindow.h"
 #include "src/Object/ObjectGroupFixture.h"
 
 using ::testing::HasSubstr;
@@ -25,6 +27,11 @@ TEST_F(ObjectDeletion, DeletingLeavesEverythingThatPointsAtTheObject)
     g_dragObject = 1;
     ObjectSelect(2);
     g_objSelSet[2][2] = 1;  // a member of another set too
+    PortClass view(8, 0, 0, 400, 300, nullptr);
+    PortClass* const port = g_port;
+    g_port = &view;
+    TmpWindowAddObject(1);
+    TmpWindowAddObject(3);
     Mark();
 
     ObjectDelete(1);
@@ -39,7 +46,9 @@ TEST_F(ObjectDeletion, DeletingLeavesEverythingThatPointsAtTheObject)
     EXPECT_EQ(g->SlotOfObject(1), -1);
     EXPECT_EQ(Records(), QStringList{"OBJ_DELETE 1 1"});
     EXPECT_EQ(UndoEntries(), QStringList{"object delete"});
-    EXPECT_EQ(CallsOf({"TmpWindowRemove"}), QStringList{"TmpWindowRemove(1)"});
+    EXPECT_EQ(view.tmpWindow->entryOf.count(1), 0u);
+    EXPECT_EQ(view.tmpWindow->entryOf.count(3), 1u);
+    g_port = port;
     ObjectDelete(1);  // twice: counted once, no record
     EXPECT_EQ(g_nbDeleted, 1);
     EXPECT_EQ(Records(), QStringList{"OBJ_DELETE 1 1"});

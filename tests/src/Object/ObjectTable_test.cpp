@@ -25,6 +25,8 @@
 #include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
 #include "tomove/Journal.h"
+#include "tomove/PortClass.h"
+#include "tomove/TempWindow.h"
 
 using ::testing::HasSubstr;
 
@@ -383,6 +385,11 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     UndoStackActivate("Other");
     UndoPushObjProp(0, "A", "", "x");
     ASSERT_EQ(UndoStackCount(), 1);
+    // The current view's temporary window is emptied.
+    PortClass view(2, 0, 0, 100, 100, nullptr);
+    PortClass* const savedPort = g_port;
+    g_port = &view;
+    view.tmpWindow->Add(1);
     PendingCallsClear();
     PendingSetResult("Pg_OpenFiles", 4);
     PendingSetAction("Pg_OpenFiles", [](const QString&) {
@@ -402,7 +409,7 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
         "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
         "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
         "ParticlesClearAll",  // ObjectTableFree
-        "TmpWindowClear", "MainShowSceneView",
+        "MainShowSceneView",
         "Pg_OpenFiles",
         "MainComboBoxPropSetList", "SpreadSheetShowColumns",  // the property list's refresh
         "ParticlesClearAll", "MainSetWindowModified", "MainViewSave",
@@ -419,6 +426,9 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     EXPECT_FALSE(g_fingerprintsReady);
     for (int v : {g_currentObject, g_curObjGroup, focusbox, g_dragObject, ObjSelect, ClusterSelect}) EXPECT_EQ(v, -1);
     EXPECT_EQ(g_nbDeleted, 0);
+    EXPECT_EQ(view.tmpWindow->count, 0);
+    EXPECT_TRUE(view.tmpWindow->entryOf.empty());
+    g_port = savedPort;
     PendingSetResult("Pg_OpenFiles", -1);
     PendingSetAction("Pg_OpenFiles", nullptr);
 }
