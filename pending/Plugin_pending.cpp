@@ -21,3 +21,8 @@ void WorkerThreadsAbort() { PENDING_STUB(); }
 void WorkerThreadsWait() { PENDING_STUB(); }
 
 void ObjMinimizeStep() { PENDING_STUB(); }
+
+void Pg_XlsxWriteStructures(XlsxDocument& /*book*/, bool selectedOnly, int n)
+{
+    PENDING_STUB(QString("%1 %2").arg(selectedOnly ? "true" : "false").arg(n));
+}

@@ -26,6 +26,8 @@ void GroupTreeClose() { PENDING_STUB(); }
 void GroupTreeSelectGroup(int group) { PENDING_STUB(QString::number(group)); }
 void MainGraphsSelectObject(int obj) { PENDING_STUB(QString::number(obj)); }
 void MainGraphsDeselectObject(int obj) { PENDING_STUB(QString::number(obj)); }
+void MainGraphsRefresh() { PENDING_STUB(); }
+void MainSetFilterOn(bool on) { PENDING_STUB(on ? "true" : "false"); }
 void MainClusterByComboSelect(const QString& text) { PENDING_STUB(text); }
 void MainSearchComboSelect(const QString& text) { PENDING_STUB(text); }
 void MainSplitterClose() { PENDING_STUB(); }

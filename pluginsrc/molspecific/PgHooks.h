@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QEvent;
+class XlsxDocument;
 
 // The plug-in's per-object arrays, kept in step with the object table:
 // allocation for n rows (arrays it replaces are freed), growth to n rows while
@@ -62,6 +63,9 @@ int Pg_EventHook(QEvent* event);      // scene input; 0: the scene handles it
 int Pg_LogObjectIndex(int obj);       // journal object index -> current index
 QString Pg_HelpFileName();            // the plug-in's context-help table
 QString Pg_DataParentDir();           // the folder holding the data file
+// The workbook export's structure pictures in column A and SMILES in column
+// n + 2, for the objects the table export wrote, in its rows.
+void Pg_XlsxWriteStructures(XlsxDocument& book, bool selectedOnly, int n);
 int Pg_FlipflopItem(int item);        // per-item step of the flip-flop worker
 
 // Atom colours by atomic number 0..116; 0 serves dummy atoms.

@@ -22,6 +22,8 @@ struct AxisRecord {
 // The current view's three axis records.
 extern AxisRecord* g_axes;
 
+// Lays the groups out by the aggregated values of two properties.
+void ClusterPlot(const QString& xProperty, const QString& yProperty, int xMode, int yMode, bool fit);
 // Scales the length and the origin of both axes by factor.
 void ClusterPlotAxesScale(float factor);
 // Puts every group back where it stood, and hidden as it was, when the plot was made.

@@ -33,6 +33,10 @@ void MainSetGroupSlider(const QStringList& names, const QList<int>& ids);
 // Tell every open plot window that the object was selected / deselected.
 void MainGraphsSelectObject(int obj);
 void MainGraphsDeselectObject(int obj);
+// Every open plot window rebuilds its curves (after a filtering).
+void MainGraphsRefresh();
+// Records in the display options whether filtering is on.
+void MainSetFilterOn(bool on);
 // Select the text in the grouping / search-property combo without reacting.
 void MainClusterByComboSelect(const QString& text);
 void MainSearchComboSelect(const QString& text);

@@ -177,6 +177,7 @@ void ProgramStateRestore()
     g_tagAddedValues.clear();
     g_filters.clear();
     g_filterExpression.clear();
+    g_nbDeleted = 0;
     g_objViewTime.clear();
     g_clusterFirstObject.clear();
     g_sceneBoundsValid = false;

@@ -24,6 +24,7 @@
 #include "Pg_RDKit/SDReader.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
+#include "support/SdTestSupport.h"
 
 namespace moltest {
 
@@ -82,17 +83,7 @@ inline void TiltAboutX(RDKit::ROMol& mol, double degrees)
 }
 
 // One SD file read into a fresh table as the set opener does; the count read.
-inline int OpenSd(const QString& path)
-{
-    ObjectTableFree();
-    MolStoreClear(0);
-    const int records = SDFileCount(path);
-    if (records < 0) return -1;
-    g_objAttribs.assign(size_t(records), {});
-    ObjectTableAlloc(records);
-    MolStoreResize(records);
-    return Pg_ReadSDFile(path, false);
-}
+inline int OpenSd(const QString& path) { return ReadSdIntoTable(path); }
 
 inline bool Near(const Vec3f& a, const Vec3f& b, float tolerance = 1e-3f) { return (a - b).Length() <= tolerance; }
 
