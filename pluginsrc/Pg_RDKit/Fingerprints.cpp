@@ -150,6 +150,47 @@ void ReadRecords(std::streambuf& in, int objects)
     }
 }
 
+// RDKit's bit-vector pickle, as ExplicitBitVect::toString writes it,
+// without its string stream: the marker -32, the bit count, the count of
+// set bits, then the gaps of unset bits before each set bit and after the
+// last one as packed integers.
+void AppendInt32(std::string& out, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    const char bytes[4] = {char(u & 0xFF), char(u >> 8 & 0xFF), char(u >> 16 & 0xFF), char(u >> 24 & 0xFF)};
+    out.append(bytes, 4);
+}
+
+// A gap below 128 takes one byte, 2g; up to 16511 two, 4(g - 128) + 1.  The
+// gaps of 1024 bits need no longer form.
+void AppendPacked(std::string& out, uint32_t g)
+{
+    if (g < 128) {
+        out += char(g << 1);
+        return;
+    }
+    const uint32_t code = ((g - 128) << 2) | 1;
+    out += char(code & 0xFF);
+    out += char(code >> 8 & 0xFF);
+}
+
+std::string Pickle(const ExplicitBitVect& fp)
+{
+    const boost::dynamic_bitset<>& bits = *fp.dp_bits;
+    std::string out;
+    out.reserve(16 + 2 * bits.count());
+    AppendInt32(out, -32);
+    AppendInt32(out, int32_t(bits.size()));
+    AppendInt32(out, int32_t(bits.count()));
+    size_t next = 0;  // the first bit after the last set one
+    for (size_t b = bits.find_first(); b != boost::dynamic_bitset<>::npos; b = bits.find_next(b)) {
+        AppendPacked(out, uint32_t(b - next));
+        next = b + 1;
+    }
+    AppendPacked(out, uint32_t(bits.size() - next));
+    return out;
+}
+
 }  // namespace
 
 void FingerprintStoreClear(int n)
@@ -188,7 +229,7 @@ int FingerprintCompute(int obj)
     if (!mol) return -1;
     std::unique_ptr<ExplicitBitVect> fp(
         RDKit::RDKFingerprintMol(*mol, 1, 4, kFingerprintBits, 2, true, 0.0, 128, true, true));
-    const std::string pickle = fp->toString();
+    const std::string pickle = Pickle(*fp);
     if (size_t(obj) < g_fingerprints.size()) {
         delete g_fingerprints[size_t(obj)];
         g_fingerprints[size_t(obj)] = fp.release();

@@ -2,6 +2,7 @@
 // at a chosen object through the worker's per-object hook, so nothing here
 // depends on timing.  Meant to run clean under ThreadSanitizer as well.
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 #include <QSemaphore>
@@ -50,19 +51,35 @@ private:
     QSemaphore m_go;
 };
 
-// What the worker reported, received on the GUI thread.
+// What the worker reported.  Steps are taken on the worker itself, under a
+// lock: the event queue that carries them to the window hands them over
+// under Qt's own locks, which ThreadSanitizer cannot see.
 class Reports : public QObject {
 public:
     explicit Reports(WorkerThread* worker)
     {
         connect(worker, &WorkerThread::startGenerate, this,
                 [this](const QString& title, QObject*, int n) { starts << title + " " + QString::number(n); });
-        connect(worker, &WorkerThread::Step, this, [this](int n) { steps << n; });
+        connect(
+            worker, &WorkerThread::Step, this,
+            [this](int n) {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_steps << n;
+            },
+            Qt::DirectConnection);
         connect(worker, &WorkerThread::endGenerate, this, [this] { ++ends; });
     }
+    QList<int> Steps()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_steps;
+    }
     QStringList starts;
-    QList<int> steps;
     int ends = 0;
+
+private:
+    std::mutex m_lock;
+    QList<int> m_steps;
 };
 
 std::vector<int> Range(int n)
@@ -137,7 +154,7 @@ TEST_F(WorkerThreads, StepsComeEveryHundredObjects)
     Reports reports(MakeWorker());
     RunPass(data);
     EXPECT_EQ(reports.starts, QStringList{"FingerPrints: 250"});
-    EXPECT_EQ(reports.steps, (QList<int>{0, 100, 200}));
+    EXPECT_EQ(reports.Steps(), (QList<int>{0, 100, 200}));
     EXPECT_EQ(reports.ends, 1);
 }
 
