@@ -25,7 +25,7 @@
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/MolStore.h"
-#include "Pg_RDKit/SDReader.h"
+#include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/WorkerThreads.h"
 #include "support/GlTestSupport.h"
@@ -36,14 +36,9 @@ namespace {
 void LoadSet()
 {
     bench::SilenceTraces();
-    const QString path = bench::NciSdFile(bench::NciThreeCopies());
     ObjectTableFree();
     MolStoreClear(1);
-    const int records = SDFileCount(path);
-    g_objAttribs.assign(size_t(records), {});
-    ObjectTableAlloc(records);
-    MolStoreResize(records);
-    Pg_ReadSDFile(path, false);
+    Pg_ReadDataFile(bench::NciSdFile(bench::NciThreeCopies()), false);
 }
 
 void ReleaseSet()
@@ -59,6 +54,30 @@ ExplicitBitVect* Fingerprint(const RDKit::ROMol& mol)
 {
     return RDKit::RDKFingerprintMol(mol, 1, 4, kFingerprintBits, 2, true, 0.0, 128, true, true);
 }
+
+// The baselines' store: n vectors, deleted with the store, made in fresh
+// memory for each run.
+class Vectors {
+public:
+    ~Vectors() { Release(); }
+    std::vector<ExplicitBitVect*>& Fresh(benchmark::State& state, int n)
+    {
+        state.PauseTiming();
+        Release();
+        bench::FreshMemory();
+        state.ResumeTiming();
+        m_vectors.assign(size_t(n), nullptr);
+        return m_vectors;
+    }
+
+private:
+    void Release()
+    {
+        for (ExplicitBitVect* fp : m_vectors) delete fp;
+        std::vector<ExplicitBitVect*>().swap(m_vectors);
+    }
+    std::vector<ExplicitBitVect*> m_vectors;
+};
 
 void BM_FingerprintPass(benchmark::State& state)
 {
@@ -87,23 +106,15 @@ void BM_FingerprintPass(benchmark::State& state)
 void BM_FingerprintBareLoop(benchmark::State& state)
 {
     LoadSet();
-    std::vector<ExplicitBitVect*> kept;
-    auto release = [&] {
-        for (ExplicitBitVect* fp : kept) delete fp;
-        kept.clear();
-        kept.shrink_to_fit();
-    };
-    for (auto _ : state) {
-        state.PauseTiming();
-        release();
-        bench::FreshMemory();
-        state.ResumeTiming();
-        kept.assign(size_t(g_objCount), nullptr);
-        for (int i = 0; i < g_objCount; ++i)
-            if (const RDKit::ROMol* mol = g_molStore[size_t(i)]) kept[size_t(i)] = Fingerprint(*mol);
+    {
+        Vectors vectors;
+        for (auto _ : state) {
+            std::vector<ExplicitBitVect*>& kept = vectors.Fresh(state, g_objCount);
+            for (int i = 0; i < g_objCount; ++i)
+                if (const RDKit::ROMol* mol = g_molStore[size_t(i)]) kept[size_t(i)] = Fingerprint(*mol);
+        }
     }
     state.SetItemsProcessed(state.iterations() * g_objCount);
-    release();
     ReleaseSet();
 }
 
@@ -165,18 +176,9 @@ void BM_FingerprintsFromMemory(benchmark::State& state)
     if (!f.open(QIODevice::ReadOnly)) state.SkipWithError("no file");
     const QByteArray bytes = f.readAll();
     const int n = copies * int(bench::NciSources().size());
-    std::vector<ExplicitBitVect*> store;
-    auto release = [&] {
-        for (ExplicitBitVect* fp : store) delete fp;
-        store.clear();
-        store.shrink_to_fit();
-    };
+    Vectors vectors;
     for (auto _ : state) {
-        state.PauseTiming();
-        release();
-        bench::FreshMemory();
-        state.ResumeTiming();
-        store.assign(size_t(n), nullptr);
+        std::vector<ExplicitBitVect*>& store = vectors.Fresh(state, n);
         const char* p = bytes.constData();
         const char* end = p + bytes.size();
         while (p < end) {
@@ -188,7 +190,6 @@ void BM_FingerprintsFromMemory(benchmark::State& state)
         }
     }
     ReadCounters(state, n, bytes.size());
-    release();
 }
 
 }  // namespace

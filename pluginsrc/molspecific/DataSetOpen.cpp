@@ -59,27 +59,6 @@ void MakeRoomFor(int rows)
     MolStoreResize(g_objCount + rows);
 }
 
-// Reads one data file after the current objects: the number of objects it
-// should give, or -1 when it cannot be read (" cannot read <path>").
-int ReadDataFile(const QString& path, bool multipleFiles)
-{
-    int lastRow = 0;
-    if (Pg_IsWorkbook(path, &lastRow)) {
-        const int rows = std::max(lastRow - 1, 0);
-        MakeRoomFor(rows);
-        Pg_ReadXlsxFile(path, multipleFiles);
-        return rows;
-    }
-    const int records = SDFileCount(path);
-    if (records < 0) {
-        PrintOut(" cannot read %s\n", path);
-        return -1;
-    }
-    MakeRoomFor(records);
-    Pg_ReadSDFile(path, multipleFiles);
-    return records;
-}
-
 // The fingerprint file of the data directory is found, or a pass writes it
 // for every object.  The path is set here, on the GUI thread, before a pass.
 void FindOrMakeFingerprints()
@@ -137,15 +116,36 @@ void WarnIfShort(int read, int expected)
 }
 
 // Shared first steps: the workers stop before the store changes, and the
-// next similarity grouping reads the fingerprint file first.
+// next similarity grouping reads the fingerprint file first (what the store
+// holds is no whole copy of the new set's file).
 void StopWorkersForLoading()
 {
     WorkerThreadsAbort();
     WorkerThreadsWait();
     g_fingerprintsReload = true;
+    g_fingerprintsLoaded = false;
 }
 
 }  // namespace
+
+int Pg_ReadDataFile(const QString& path, bool multipleFiles)
+{
+    int lastRow = 0;
+    if (Pg_IsWorkbook(path, &lastRow)) {
+        const int rows = std::max(lastRow - 1, 0);
+        MakeRoomFor(rows);
+        Pg_ReadXlsxFile(path, multipleFiles);
+        return rows;
+    }
+    const int records = SDFileCount(path);
+    if (records < 0) {
+        PrintOut(" cannot read %s\n", path);
+        return -1;
+    }
+    MakeRoomFor(records);
+    Pg_ReadSDFile(path, multipleFiles);
+    return records;
+}
 
 QString Pg_PrepareDataDir(const QString& dataFile)
 {
@@ -175,7 +175,7 @@ int Pg_OpenFiles(const QStringList& files)
 
     int expected = 0;
     for (const QString& path : files) {
-        const int n = ReadDataFile(path, multipleFiles);
+        const int n = Pg_ReadDataFile(path, multipleFiles);
         // The files read so far stay loaded; no journal is opened.
         if (n < 0) return -1;
         expected += n;
@@ -196,7 +196,7 @@ int Pg_AddFiles(const QStringList& files)
     int expected = 0;
     QStringList read;
     for (const QString& path : files) {
-        const int n = ReadDataFile(path, true);
+        const int n = Pg_ReadDataFile(path, true);
         if (n < 0) continue;  // skipped; the others are still read
         expected += n;
         read << path;

@@ -15,6 +15,12 @@ extern QString g_openDialogFolder;  // empty at first; kept for the process only
 // Asked before an open: when the set has unsaved changes, offers to save it.
 void Pg_AskSaveBeforeOpen();
 
+// Reads one data file after the current objects as the openers do: the
+// table and the store made ready, the file read.  The number of objects it
+// should give (its records, or its rows below the header), or -1 when it
+// cannot be read (" cannot read <path>" on standard output).
+int Pg_ReadDataFile(const QString& path, bool multipleFiles);
+
 // The data directory of a data file: the file's folder becomes the current
 // folder, and a folder named after the file's name without its last
 // extension is made there unless it exists (an existing one is left as it

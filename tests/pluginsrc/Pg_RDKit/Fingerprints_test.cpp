@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "FingerprintFixture.h"
-#include "Pg_RDKit/SDReader.h"
+#include "molspecific/DataSetOpen.h"
 #include "support/FileFaults.h"
 
 using ::testing::HasSubstr;
@@ -21,11 +21,7 @@ int ReadSet(const QString& path)
 {
     ObjectTableFree();
     MolStoreClear(1);
-    const int records = SDFileCount(path);
-    g_objAttribs.assign(size_t(records), {});
-    ObjectTableAlloc(records);
-    MolStoreResize(records);
-    return Pg_ReadSDFile(path, false);
+    return Pg_ReadDataFile(path, false);
 }
 
 QByteArray OracleFile(const QString& sdFile, const QString& out)

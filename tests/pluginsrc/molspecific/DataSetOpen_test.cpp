@@ -294,8 +294,10 @@ TEST_F(DataSetOpen, AnExistingFingerprintFileMakesTheFingerprintsReadyAtOnce)
     LogFileClose();
 
     PendingCallsClear();
+    g_fingerprintsLoaded = true;  // the set before was read whole
     ModalScript::QueueButton(QMessageBox::Yes);  // resumed: the file stays
     ASSERT_EQ(ObjectOpenFiles({file}), 12);
+    EXPECT_FALSE(g_fingerprintsLoaded);
 
     EXPECT_TRUE(g_fingerprintsReady);
     EXPECT_EQ(PendingCallCount("MainEnableSimActions"), 1);

@@ -95,6 +95,19 @@ void ReadBack()
     CapturedStderr([] { FingerprintOpen(); });
 }
 
+// The worker's pass ends once, with the fingerprints ready and a file that
+// holds every one of the n objects.
+void ExpectOneWholePass(WorkerThread* worker, const Reports& reports, int n)
+{
+    worker->wait();
+    ProcessEvents();
+    EXPECT_EQ(reports.ends, 1);
+    EXPECT_TRUE(g_fingerprintsReady);
+    ReadBack();
+    EXPECT_TRUE(g_fingerprintsLoaded);
+    EXPECT_EQ(Filled(), Range(n));
+}
+
 class WorkerThreads : public ::testing::Test {
 protected:
     void SetUp() override
@@ -181,13 +194,7 @@ TEST_F(WorkerThreads, OpeningAnotherSetWaitsForThePassWhoseLateEndChangesNothing
     EXPECT_EQ(PendingCallCount("MainEnableSimActions"), 0);
 
     gate.Release();
-    worker->wait();
-    ProcessEvents();
-    EXPECT_EQ(reports.ends, 1);
-    EXPECT_TRUE(g_fingerprintsReady);
-    ReadBack();
-    EXPECT_TRUE(g_fingerprintsLoaded);
-    EXPECT_EQ(Filled(), Range(8));
+    ExpectOneWholePass(worker, reports, 8);
 }
 
 TEST_F(WorkerThreads, AStartDuringAPassGivesOneWholePassOverTheNewCount)
@@ -202,15 +209,9 @@ TEST_F(WorkerThreads, AStartDuringAPassGivesOneWholePassOverTheNewCount)
     ASSERT_TRUE(gate.Reached());
 
     WorkerThreadStart(worker, data.Name(), 30);
-    worker->wait();
-    ProcessEvents();
 
+    ExpectOneWholePass(worker, reports, 30);
     EXPECT_EQ(reports.starts, (QStringList{"FingerPrints: 10", "FingerPrints: 30"}));
-    EXPECT_EQ(reports.ends, 1);
-    EXPECT_TRUE(g_fingerprintsReady);
-    ReadBack();
-    EXPECT_TRUE(g_fingerprintsLoaded);
-    EXPECT_EQ(Filled(), Range(30));
 }
 
 TEST_F(WorkerThreads, TheFingerprintsAreNotReadyFromEveryStartUntilItsPassEnds)
