@@ -1,4 +1,4 @@
-// Opening the ~15,000-record NCI file (NciSdFiles.h, three records per
+// Opening the ~15,000-record NCI file (NciSdFile.h, three records per
 // SMILES) as a new set with Pg_OpenFiles: a new journal each time, the
 // grouping prompt answered "Series", no fingerprint worker (its pass is not
 // counted).  Against RDKit's bare supplier loop over the same file that
@@ -16,7 +16,7 @@
 #include "BenchSupport.h"
 #include "Cluster/ClusterRegistry.h"
 #include "ClusterPropSelector/ClusterPropSelector.h"
-#include "NciSdFiles.h"
+#include "NciSdFile.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
 #include "PendingLog.h"
@@ -42,7 +42,7 @@ QString OpenedFile()
     bench::SilenceTraces();
     LogKeywordsInit();
     ModalScript::Enable();
-    return bench::NciSdFile(bench::NciThreeCopies());
+    return bench::SdFile(bench::ThreeCopies());
 }
 
 // The set closed, its data directory emptied: the next open starts a new journal.
@@ -90,7 +90,7 @@ void BM_PgOpenFiles(benchmark::State& state)
 
 void BM_OpenBareSupplier(benchmark::State& state)
 {
-    const std::string path = bench::NciSdFile(bench::NciThreeCopies()).toStdString();
+    const std::string path = bench::SdFile(bench::ThreeCopies()).toStdString();
     int records = 0;
     for (auto _ : state) records = bench::BareSupplierRun(state, path, nullptr);
     state.SetItemsProcessed(state.iterations() * records);

@@ -1,4 +1,4 @@
-// The fingerprint file and its worker, on the NCI sample (NciSdFiles.h).
+// The fingerprint file and its worker, on the NCI sample (NciSdFile.h).
 //
 // The worker's pass over the ~15,000-record set (three records per SMILES),
 // timed from its start to its end, against a bare RDKFingerprintMol loop
@@ -21,11 +21,10 @@
 #include <GraphMol/Fingerprints/Fingerprints.h>
 
 #include "BenchSupport.h"
-#include "NciSdFiles.h"
+#include "NciSdFile.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/MolStore.h"
-#include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/WorkerThreads.h"
 #include "support/GlTestSupport.h"
@@ -35,10 +34,9 @@ namespace {
 // The ~15,000-record set, read as the openers read it.
 void LoadSet()
 {
-    bench::SilenceTraces();
     ObjectTableFree();
     MolStoreClear(1);
-    Pg_ReadDataFile(bench::NciSdFile(bench::NciThreeCopies()), false);
+    bench::OpenSdFile(bench::SdFile(bench::ThreeCopies()));
 }
 
 void ReleaseSet()
@@ -124,11 +122,11 @@ QString FingerprintFile(int copies)
 {
     static std::vector<std::string> pickles;
     if (pickles.empty())
-        for (const bench::NciSource& s : bench::NciSources()) {
+        for (const bench::Source& s : bench::Sources()) {
             std::unique_ptr<ExplicitBitVect> fp(Fingerprint(*s.mol));
             pickles.push_back(fp->toString());
         }
-    const QString path = bench::NciFolder().filePath(QString("fp_%1.Rfp").arg(copies));
+    const QString path = bench::Folder().filePath(QString("fp_%1.Rfp").arg(copies));
     if (QFile::exists(path)) return path;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return QString();
@@ -153,7 +151,7 @@ void BM_FingerprintOpen(benchmark::State& state)
     bench::SilenceTraces();
     const int copies = int(state.range(0));
     g_fingerprintPath = FingerprintFile(copies);
-    const int n = copies * int(bench::NciSources().size());
+    const int n = copies * int(bench::Sources().size());
     bench::MakeEmptyTable(n);
     for (auto _ : state) {
         state.PauseTiming();
@@ -175,7 +173,7 @@ void BM_FingerprintsFromMemory(benchmark::State& state)
     QFile f(FingerprintFile(copies));
     if (!f.open(QIODevice::ReadOnly)) state.SkipWithError("no file");
     const QByteArray bytes = f.readAll();
-    const int n = copies * int(bench::NciSources().size());
+    const int n = copies * int(bench::Sources().size());
     Vectors vectors;
     for (auto _ : state) {
         std::vector<ExplicitBitVect*>& store = vectors.Fresh(state, n);

@@ -3,15 +3,21 @@
 // shown, against RDKit's bare supplier loop over the same file with the same
 // settings that keeps every molecule and reads its properties, as the
 // program does.  Every timed run starts from freed memory.  The files are
-// the NCI sample's (NciSdFiles.h) repeated to 20,000 and 100,000 records.
+// the NCI sample's (NciSdFile.h) repeated to 20,000 and 100,000 records.
 // Also: one record of 100,000 data fields, read by the program against
 // RDKit's own parse of it.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <string>
+
 #include <QApplication>
 
+#include <GraphMol/FileParsers/MolSupplier.h>
+#include <GraphMol/FileParsers/MolWriters.h>
+
 #include "BenchSupport.h"
-#include "NciSdFiles.h"
+#include "NciSdFile.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
@@ -19,17 +25,20 @@
 
 namespace {
 
+using bench::Folder;
 using bench::FreshMemory;
-using bench::NciSdFile;
+using bench::OpenSdFile;
 using bench::ResidentBytes;
+using bench::SdFile;
+using bench::Sources;
 
 // One record (the first sample molecule) carrying 100,000 data fields.
 QString WideRecordFile()
 {
     static QString path;
     if (!path.isEmpty()) return path;
-    path = bench::NciFolder().filePath("wide.sdf");
-    RDKit::ROMol mol(*bench::NciSources().front().mol);
+    path = Folder().filePath("wide.sdf");
+    RDKit::ROMol mol(*Sources().front().mol);
     for (int f = 0; f < 100000; ++f) mol.setProp("F" + std::to_string(f), std::to_string(f * 7));
     RDKit::SDWriter writer(path.toStdString());
     writer.write(mol);
@@ -42,16 +51,6 @@ void CloseSet()
     ObjectTableFree();
     g_objAttribs.clear();
     MolStoreClear(1);
-}
-
-int OpenSdFile(const QString& path)
-{
-    bench::SilenceTraces();
-    const int records = SDFileCount(path);
-    g_objAttribs.assign(size_t(records), {});
-    ObjectTableAlloc(records);
-    MolStoreResize(records);
-    return Pg_ReadSDFile(path, false);
 }
 
 // The main window shown, as a user opening a file sees it.
@@ -84,7 +83,7 @@ void Counters(benchmark::State& state, int records, double rssPerMol)
 // One file opened as a new set: counted, table and store sized, read.
 void OpenBenchmark(benchmark::State& state, bool window)
 {
-    const QString path = NciSdFile(int(state.range(0)));
+    const QString path = SdFile(int(state.range(0)));
     if (window) ShownWindow();
     int records = 0;
     double rss = 0;
@@ -111,7 +110,7 @@ void BM_OpenSdFileWindowShown(benchmark::State& state) { OpenBenchmark(state, tr
 // property read as text.
 void BM_BareSupplier(benchmark::State& state)
 {
-    const std::string path = NciSdFile(int(state.range(0))).toStdString();
+    const std::string path = SdFile(int(state.range(0))).toStdString();
     int records = 0;
     double rss = 0;
     for (auto _ : state) records = bench::BareSupplierRun(state, path, &rss);

@@ -78,3 +78,5 @@ void ColoredDispApply(const ColoredDispOptions* options)
     PENDING_STUB(options ? "options" : "null");
     if (options && options != &g_colorOpts) g_colorOpts = *options;
 }
+
+void ColoredDispApplySlot(int slot) { PENDING_STUB(QString::number(slot)); }

@@ -105,3 +105,5 @@ HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
 {
     PendingCall("HelpWidget::HelpWidget", help ? "help" : "null");
 }
+
+void MainDrawProp3Dshader() { PENDING_STUB(); }

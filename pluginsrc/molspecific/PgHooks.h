@@ -34,12 +34,18 @@ void WorkerThreadsAbort();
 // Waits until both workers have stopped; nothing that they read may be freed before.
 void WorkerThreadsWait();
 
-// The plug-in's GL initialisation (bond display lists, glow texture).
+// The plug-in's GL initialisation: the bond tube lists, the offscreen
+// framebuffer at the picture size, the glow texture.
 void Pg_GLInit();
-// A new view's plug-in state, kept by the view; installing one makes it current.
-struct PgViewState;
+// A view's plug-in state, made with the view (value -1) and freed before it;
+// nothing reads the value.  Installing one makes it current.
+struct PgViewState {
+    int value = -1;
+};
 PgViewState* Pg_NewViewState();
+void Pg_FreeViewState(PgViewState* state);
 void Pg_SetViewState(PgViewState* state);
+PgViewState* Pg_GetViewState();
 // One force-field step of the current object's molecule.
 void ObjMinimizeStep();
 
@@ -47,9 +53,9 @@ void ObjMinimizeStep();
 // are loaded.
 void Pg_InitDefaults();
 
-// Called first by every regrouping: drops the per-group scaffold lists when
-// they were built for another grouping property.
-void Pg_GroupingChanged(const QString& property, int mode);
+// Called first by every regrouping: drops the objects' scaffold highlights
+// when they were built for another grouping property.
+void Pg_GroupingChanged(const QString& property);
 
 // Small hooks of the core.
 int Pg_EventHook(QEvent* event);      // scene input; 0: the scene handles it

@@ -52,7 +52,7 @@ void MainCheckFilterOnProperties(bool on);
 extern QString g_destGroupProperty;
 extern QString g_destGroupName;
 extern QString g_destGroupLabel;
-extern int g_destGroup;  // its index, -1 none
+extern int g_destGroupIndex;  // its index, -1 none
 // The slot sort of the sort commands, reapplied after every regrouping;
 // empty: no sort.
 extern QString g_sortProperty;
@@ -77,6 +77,9 @@ void MainCheckToggleColored(bool on);
 void MainCheckColoredProperties(bool on);
 void MainCheckToggleFilter(bool on);
 void MainCheckObjectViewTime(bool on);
+
+// The 3D property columns drawn by the shader.
+void MainDrawProp3Dshader();
 
 // A 2D RGBA texture of the picture made through the scene's GL widget; 0
 // when the picture cannot be loaded.

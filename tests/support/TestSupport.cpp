@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <GL/glew.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/Fingerprints.h"
+#include "Pg_RDKit/MolDisplayList.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
@@ -24,10 +27,15 @@
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
 #include "molspecific/WorkerThreads.h"
+#include "opengl/GLStateCache.h"
+#include "opengl/OffscreenImage.h"
+#include "opengl/Sphere.h"
+#include "opengl/TextRenderer.h"
 #include "platform/Platform.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "tomove/Journal.h"
+#include "tomove/Lasso.h"
 
 QString TestDataPath(const QString& name) { return QString(VELDRA_TEST_DATA) + "/" + name; }
 
@@ -131,8 +139,35 @@ void ProgramStateTake()
     s.coutBuffer = std::cout.rdbuf();
 }
 
+namespace {
+
+// GL objects belong to the context of the test that made them, gone by now:
+// their names are forgotten and the fonts and scaffold entries freed (GL
+// calls without a current context do nothing).
+void ForgetGlState()
+{
+    delete g_fontLarge;
+    delete g_fontSmall;
+    g_fontLarge = g_fontSmall = nullptr;
+    for (ScaffEntry* entry : g_scaffoldLists) ScaffListDelete(entry);
+    g_scaffoldLists.clear();
+    g_bondTubeList = 0;
+    g_glowTexture = 0;
+    g_objImageFbo = g_objImageColorTexture = g_objImageDepthTexture = 0;
+    g_objImageWidth = g_objImageHeight = -1;
+    g_sphereMesh = SphereMesh();
+    g_glState = GLStateCache();  // a new context starts at GL's defaults
+    g_lassoActive = false;
+    g_lassoPoints.clear();
+    g_lassoCount = 0;
+    g_atomSelObject = -1;
+}
+
+}  // namespace
+
 void ProgramStateRestore()
 {
+    ForgetGlState();
     // Scripting on with nothing queued: a left answer or a test that turned
     // scripting off must not reach the next test (a real dialog would block).
     ModalScript::Enable();

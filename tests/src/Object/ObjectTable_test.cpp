@@ -1,5 +1,6 @@
-// The object table: allocation, growth, release, flag queries, display lists,
-// scale and rotation, and the open and append entry points.
+// The object table: allocation, growth, release, flag queries, scale and
+// rotation, and the open and append entry points (display lists:
+// ObjectTable_gltest.cpp).
 #include <cmath>
 
 #include <QLabel>
@@ -26,6 +27,8 @@
 #include "support/JournalTestSupport.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
+#include "tomove/PortClass.h"
+#include "tomove/TempWindow.h"
 
 using ::testing::HasSubstr;
 
@@ -304,51 +307,6 @@ TEST(ObjectTable, FlagQueriesReturnMinusOneOutsideTheTable)
     EXPECT_EQ(ObjectIsHidden(2), 0);
 }
 
-TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
-{
-    SirelMain window;
-    auto* home = new ClusterClass(0, false);
-    home->colour[0] = 0.25f;
-    home->colour[1] = 0.5f;
-    home->colour[2] = 0.75f;
-    home->colour[3] = 1.0f;
-    g_homeClusters = {home};
-    g_homeClusterCount = 1;
-
-    MakeTable(250);
-    g_objHomeGroup[1] = 0;
-    g_objHomeGroup[2] = 1;  // not a home group
-    g_objDeleted[3] = 1;
-    g_objHomeGroup[3] = 0;
-    PendingCallsClear();
-
-    ObjGenListHomeColor(0);
-    EXPECT_EQ(PendingCallCount("ObjGenList"), 0);
-    ObjGenListHomeColor(1);
-    EXPECT_EQ(PendingCalls(), QStringList{"ObjGenList(1 0.25 0.5 0.75 1)"});
-    ObjGenListHomeColor(250);
-    EXPECT_EQ(PendingCallCount("ObjGenList"), 1);
-
-    PendingCallsClear();
-    QStringList statusAtCall;
-    PendingSetAction("ObjGenList", [&](const QString&) { statusAtCall << window.StatusLabel(0)->text(); });
-    ObjGenListAll();
-
-    const QStringList calls = PendingCalls();
-    ASSERT_EQ(calls.size(), 250);
-    EXPECT_EQ(calls[0], "ObjGenList(0 0.5 0.5 0.5 1)");
-    EXPECT_EQ(calls[1], "ObjGenList(1 0.25 0.5 0.75 1)");
-    EXPECT_EQ(calls[2], "ObjGenList(2 0.5 0.5 0.5 1)");
-    EXPECT_EQ(calls[3], "ObjGenList(3 0.25 0.5 0.75 1)");  // deleted objects too
-    EXPECT_EQ(statusAtCall[1], "Drawing Object 0");
-    EXPECT_EQ(statusAtCall[100], "Drawing Object 0");
-    EXPECT_EQ(statusAtCall[101], "Drawing Object 100");
-    EXPECT_EQ(statusAtCall[249], "Drawing Object 200");
-    EXPECT_TRUE(window.StatusLabel(0)->text().isEmpty());
-    PendingSetAction("ObjGenList", nullptr);  // the window goes with this test
-    ClusterDropHome();
-}
-
 // A molecule of two carbons at (cx - d, 0, 0) and (cx + d, 0, 0): radius d.
 static std::string TwoCarbons(double cx, double d)
 {
@@ -452,9 +410,14 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     UndoStackActivate("Other");
     UndoPushObjProp(0, "A", "", "x");
     ASSERT_EQ(UndoStackCount(), 1);
+    // The current view's temporary window is emptied.
+    PortClass view(2, 0, 0, 100, 100, nullptr);
+    PortClass* const savedPort = g_port;
+    g_port = &view;
+    view.tmpWindow->Add(1);
     PendingCallsClear();
     // The set is closed before the files are read, and read with recording off.
-    PendingSetAction("TmpWindowClear", [](const QString&) {
+    PendingSetAction("MainShowSceneView", [](const QString&) {
         EXPECT_EQ(PropListCount(), 0);
         EXPECT_EQ(g_setReady, 0);
         EXPECT_TRUE(g_logSuspended);
@@ -467,7 +430,7 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     EXPECT_EQ(Before("MainShowSceneView"),
               (QStringList{"MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
                            "MainViewsReset", "ParticlesClearAll",  // ObjectTableFree
-                           "TmpWindowClear", "MainShowSceneView"}));
+                           "MainShowSceneView"}));
     EXPECT_EQ(After("MainSetCurrentFile"),  // the reader's last call
               (QStringList{"MainSetCurrentFile", "MainComboBoxPropSetList",
                            "SpreadSheetShowColumns",  // the property list's refresh
@@ -485,6 +448,9 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     EXPECT_FALSE(g_fingerprintsReady);
     for (int v : {g_currentObject, g_curObjGroup, focusbox, g_dragObject, ObjSelect, ClusterSelect}) EXPECT_EQ(v, -1);
     EXPECT_EQ(g_nbDeleted, 0);
+    EXPECT_EQ(view.tmpWindow->count, 0);
+    EXPECT_TRUE(view.tmpWindow->entryOf.empty());
+    g_port = savedPort;
 }
 
 TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)

@@ -245,10 +245,11 @@ TEST_F(JournalReplay, ResumingAndWhatItPutsBack)
 {
     SirelMain window;
     MakeSet();
-    WriteJournal(Records({"RECLUSTER Other Other"}));
+    WriteJournal(Records({"OBJ_PROP Note 0 x"}));
     QString shownDuring;
-    PendingSetAction("Pg_GroupingChanged", [&](const QString&) {
-        if (g_logReplaying) shownDuring = window.StatusLabel(0)->text();
+    // The replayed edit's undo step lands while the status shows the replay.
+    const QMetaObject::Connection seen = QObject::connect(g_undoGroup, &QUndoGroup::indexChanged, [&] {
+        if (g_logSuspended) shownDuring = window.StatusLabel(0)->text();
     });
     for (bool before : {false, true}) {
         SCOPED_TRACE(before);
@@ -271,6 +272,7 @@ TEST_F(JournalReplay, ResumingAndWhatItPutsBack)
         EXPECT_FALSE(g_logReplaying);
         LogFileClose();
     }
+    QObject::disconnect(seen);
 
     // No: a new session, its journal empty.
     ModalScript::QueueButton(QMessageBox::No);

@@ -1,7 +1,8 @@
-// The benchmarks' SD files, made from the NCI sample of rdkit-data: every
-// SMILES that parses, with 2D coordinates, a name and the fields "ID", "MW"
-// and "Series" (40 values), repeated to the record count asked for; and the
-// baseline they are read against, RDKit's bare supplier loop.
+// The SD files of the benchmarks, made from Debian's NCI sample: every SMILES
+// that parses, with 2D coordinates, a name and the fields "ID", "MW" and
+// "Series" (40 values), repeated to the record count asked for; the set
+// opener's reading of one such file; and the baseline such files are read
+// against, RDKit's bare supplier loop, from fresh memory.
 #pragma once
 
 #include <cstdio>
@@ -17,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QString>
 #include <QTemporaryDir>
 
 #include <GraphMol/Depictor/RDDepictor.h>
@@ -27,18 +27,24 @@
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <RDGeneral/RDLog.h>
 
+#include "BenchSupport.h"
+#include "Object/ObjectTable.h"
+#include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/SDReader.h"
+#include "molspecific/DataSetOpen.h"
+
 namespace bench {
 
-struct NciSource {
+struct Source {
     std::unique_ptr<RDKit::ROMol> mol;
     std::string id;
     std::string mw;
 };
 
 // The sample's molecules with 2D coordinates, made once.
-inline const std::vector<NciSource>& NciSources()
+inline const std::vector<Source>& Sources()
 {
-    static std::vector<NciSource> sources;
+    static std::vector<Source> sources;
     if (!sources.empty()) return sources;
     boost::logging::disable_logs("rdApp.error");  // a few SMILES of the sample do not parse
     std::ifstream in("/usr/share/RDKit/Data/NCI/first_5K.smi");
@@ -63,23 +69,23 @@ inline const std::vector<NciSource>& NciSources()
 }
 
 // Three records per SMILES: about 15,000.
-inline int NciThreeCopies() { return 3 * int(NciSources().size()); }
+inline int ThreeCopies() { return 3 * int(Sources().size()); }
 
-inline QTemporaryDir& NciFolder()
+inline QTemporaryDir& Folder()
 {
     static QTemporaryDir dir;
     return dir;
 }
 
 // The SD file of the first `records` records of the repeated sample.
-inline QString NciSdFile(int records)
+inline QString SdFile(int records)
 {
     static std::map<int, QString> made;
     auto it = made.find(records);
     if (it != made.end()) return it->second;
-    const QString path = NciFolder().filePath(QString("nci_%1.sdf").arg(records));
+    const QString path = Folder().filePath(QString("nci_%1.sdf").arg(records));
     RDKit::SDWriter writer(path.toStdString());
-    const std::vector<NciSource>& sources = NciSources();
+    const std::vector<Source>& sources = Sources();
     for (int record = 0; record < records; ++record) {
         const size_t i = size_t(record) % sources.size();
         RDKit::ROMol& mol = *sources[i].mol;
@@ -93,6 +99,14 @@ inline QString NciSdFile(int records)
     writer.close();
     made[records] = path;
     return path;
+}
+
+// The file read as a new set, as the openers read each file: counted,
+// table and store sized, read.
+inline int OpenSdFile(const QString& path)
+{
+    SilenceTraces();
+    return Pg_ReadDataFile(path, false);
 }
 
 // What freed memory the allocator still holds goes back first, so a run
@@ -110,14 +124,14 @@ inline double ResidentBytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
-// RDKit alone over the file: the program's supplier settings, every
-// molecule kept, every property read as text, as the program does; from
-// fresh memory.  The resident bytes per molecule go to *rssPerMol.
+// One timed run of RDKit alone over the file: the program's supplier
+// settings, every molecule kept, every property read as text, as the
+// program does; from fresh memory.  The number of molecules; the resident
+// bytes per molecule go to *rssPerMol.
 inline int BareSupplierRun(benchmark::State& state, const std::string& path, double* rssPerMol)
 {
-    static std::vector<std::unique_ptr<RDKit::ROMol>> kept;
+    std::vector<std::unique_ptr<RDKit::ROMol>> kept;
     state.PauseTiming();
-    kept.clear();
     FreshMemory();
     const double before = ResidentBytes();
     state.ResumeTiming();
