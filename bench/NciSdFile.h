@@ -1,7 +1,8 @@
 // The SD files of the benchmarks, made from Debian's NCI sample: every SMILES
 // that parses, with 2D coordinates, a name and the fields "ID", "MW" and
-// "Series" (40 values), repeated to the record count asked for; and the set
-// opener's reading of one such file.
+// "Series" (40 values), repeated to the record count asked for; the set
+// opener's reading of one such file; and the baseline such files are read
+// against, RDKit's bare supplier loop, from fresh memory.
 #pragma once
 
 #include <cstdio>
@@ -12,10 +13,16 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
 #include <QTemporaryDir>
 
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/Descriptors/MolDescriptors.h>
+#include <GraphMol/FileParsers/MolSupplier.h>
 #include <GraphMol/FileParsers/MolWriters.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <RDGeneral/RDLog.h>
@@ -24,6 +31,7 @@
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
+#include "molspecific/DataSetOpen.h"
 
 namespace bench {
 
@@ -60,6 +68,9 @@ inline const std::vector<Source>& Sources()
     return sources;
 }
 
+// Three records per SMILES: about 15,000.
+inline int ThreeCopies() { return 3 * int(Sources().size()); }
+
 inline QTemporaryDir& Folder()
 {
     static QTemporaryDir dir;
@@ -90,15 +101,60 @@ inline QString SdFile(int records)
     return path;
 }
 
-// The file read as a new set: counted, table and store sized, read.
+// The file read as a new set, as the openers read each file: counted,
+// table and store sized, read.
 inline int OpenSdFile(const QString& path)
 {
     SilenceTraces();
-    const int records = SDFileCount(path);
-    g_objAttribs.assign(size_t(records), {});
-    ObjectTableAlloc(records);
-    MolStoreResize(records);
-    return Pg_ReadSDFile(path, false);
+    return Pg_ReadDataFile(path, false);
+}
+
+// What freed memory the allocator still holds goes back first, so a run
+// starts as a fresh process would.
+inline void FreshMemory() { malloc_trim(0); }
+
+// Resident memory now, in bytes.
+inline double ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// One timed run of RDKit alone over the file: the program's supplier
+// settings, every molecule kept, every property read as text, as the
+// program does; from fresh memory.  The number of molecules; the resident
+// bytes per molecule go to *rssPerMol.
+inline int BareSupplierRun(benchmark::State& state, const std::string& path, double* rssPerMol)
+{
+    std::vector<std::unique_ptr<RDKit::ROMol>> kept;
+    state.PauseTiming();
+    FreshMemory();
+    const double before = ResidentBytes();
+    state.ResumeTiming();
+    RDKit::SDMolSupplier supplier(path, false, false, true);
+    size_t chars = 0;
+    while (!supplier.atEnd()) {
+        std::unique_ptr<RDKit::ROMol> mol(supplier.next());
+        if (!mol) continue;
+        for (const std::string& name : mol->getPropList(false, false)) {
+            std::string value;
+            mol->getPropIfPresent(name, value);
+            chars += value.size();
+        }
+        kept.push_back(std::move(mol));
+    }
+    benchmark::DoNotOptimize(chars);
+    const int records = int(kept.size());
+    state.PauseTiming();
+    if (rssPerMol) *rssPerMol = (ResidentBytes() - before) / records;
+    kept.clear();
+    FreshMemory();
+    state.ResumeTiming();
+    return records;
 }
 
 }  // namespace bench

@@ -8,13 +8,8 @@
 // RDKit's own parse of it.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include <malloc.h>
-#include <unistd.h>
 
 #include <QApplication>
 
@@ -31,7 +26,9 @@
 namespace {
 
 using bench::Folder;
+using bench::FreshMemory;
 using bench::OpenSdFile;
+using bench::ResidentBytes;
 using bench::SdFile;
 using bench::Sources;
 
@@ -54,21 +51,6 @@ void CloseSet()
     ObjectTableFree();
     g_objAttribs.clear();
     MolStoreClear(1);
-}
-
-// What freed memory the allocator still holds goes back first, so a run
-// starts as a fresh process would.
-void FreshMemory() { malloc_trim(0); }
-
-// Resident memory now, in bytes.
-double ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
 // The main window shown, as a user opening a file sees it.
@@ -129,36 +111,10 @@ void BM_OpenSdFileWindowShown(benchmark::State& state) { OpenBenchmark(state, tr
 void BM_BareSupplier(benchmark::State& state)
 {
     const std::string path = SdFile(int(state.range(0))).toStdString();
-    std::vector<std::unique_ptr<RDKit::ROMol>> kept;
     int records = 0;
     double rss = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        kept.clear();
-        FreshMemory();
-        const double before = ResidentBytes();
-        state.ResumeTiming();
-        RDKit::SDMolSupplier supplier(path, false, false, true);
-        size_t chars = 0;
-        while (!supplier.atEnd()) {
-            std::unique_ptr<RDKit::ROMol> mol(supplier.next());
-            if (!mol) continue;
-            for (const std::string& name : mol->getPropList(false, false)) {
-                std::string value;
-                mol->getPropIfPresent(name, value);
-                chars += value.size();
-            }
-            kept.push_back(std::move(mol));
-        }
-        benchmark::DoNotOptimize(chars);
-        records = int(kept.size());
-        state.PauseTiming();
-        rss = (ResidentBytes() - before) / records;
-        state.ResumeTiming();
-    }
+    for (auto _ : state) records = bench::BareSupplierRun(state, path, &rss);
     Counters(state, records, rss);
-    kept.clear();
-    FreshMemory();
 }
 
 // The record of 100,000 fields: RDKit's parse of it, and the program's reading.

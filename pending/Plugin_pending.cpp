@@ -1,28 +1,37 @@
 // Link stubs of the molecule plug-in.
 #include "PendingLog.h"
 
+#include "Pg_RDKit/SDWriter.h"
+#include "molspecific/FileFilterProxyModel.h"
 #include "molspecific/PgHooks.h"
-
-int Pg_OpenFiles(const QStringList& files)
-{
-    PENDING_STUB(files.join(" "));
-    return int(PendingResult(__func__, -1));
-}
-
-int Pg_AddFiles(const QStringList& files)
-{
-    PENDING_STUB(files.join(" "));
-    return int(PendingResult(__func__, -1));
-}
-
-void Pg_RemoveFingerprintFile() { PENDING_STUB(); }
-
-void WorkerThreadsAbort() { PENDING_STUB(); }
-void WorkerThreadsWait() { PENDING_STUB(); }
+#include "molspecific/PgXlsx.h"
 
 void ObjMinimizeStep() { PENDING_STUB(); }
 
 void Pg_XlsxWriteStructures(XlsxDocument& /*book*/, bool selectedOnly, int n)
 {
     PENDING_STUB(QString("%1 %2").arg(selectedOnly ? "true" : "false").arg(n));
+}
+
+// No file is a workbook before the workbook reader is built.
+bool Pg_IsWorkbook(const QString& path, int* lastRow)
+{
+    PENDING_STUB(path);
+    if (lastRow) *lastRow = 0;
+    return PendingResult(__func__, 0) != 0;
+}
+
+int Pg_ReadXlsxFile(const QString& path, bool multipleFiles)
+{
+    PENDING_STUB(path + (multipleFiles ? " true" : " false"));
+    return 0;
+}
+
+void ObjWrite() { PENDING_STUB(); }
+
+// Every entry shows until the filter is built.
+bool FileFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    PendingCall("FileFilterProxyModel::filterAcceptsRow", QString::number(sourceRow));
+    return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
 }

@@ -81,6 +81,17 @@ RDKit::ROMol* Molecule(int obj)
 
 bool HasChemRow(int obj) { return obj >= 0 && size_t(obj) < s_chem.selection.size(); }
 
+// The table's n rows and one slot more.  A molecule past them belongs to no
+// object any more: it is deleted, not dropped.
+void FitStoreToRows(int n)
+{
+    for (size_t i = size_t(n) + 1; i < g_molStore.size(); ++i) {
+        delete g_molStore[i];
+        g_molStore[i] = nullptr;
+    }
+    MolStoreResize(n + 1);
+}
+
 }  // namespace
 
 void ObjChemArraysAlloc(int n)
@@ -124,7 +135,7 @@ void Pg_ObjectsAlloc(int n)
     }
     s_chem.bondUnit.assign(size_t(n), 1.0f);
     ObjChemArraysAlloc(n);
-    MolStoreResize(n + 1);
+    FitStoreToRows(n);
 }
 
 void Pg_GrowObjects(int n)
@@ -137,7 +148,7 @@ void Pg_GrowObjects(int n)
     s_chem.bondUnit.resize(keep);
     s_chem.bondUnit.resize(size_t(n), 1.0f);
     ObjChemArraysGrow(n);
-    MolStoreResize(n + 1);
+    FitStoreToRows(n);
 }
 
 void Pg_FreeObjects()

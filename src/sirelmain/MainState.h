@@ -8,6 +8,10 @@
 void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
 void MainEnableSaveActions();
 void MainSetWindowModified(bool modified);
+// Window title: the path and the modified mark; the path joins the recent files.
+void MainSetCurrentFile(const QString& path);
+// The similarity commands can run: the fingerprints are ready.
+void MainEnableSimActions();
 // Makes the selection set current (0..3, -1 for all sets).
 void MainSetCurrSel(int selectionSet);
 

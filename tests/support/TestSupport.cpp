@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
+#include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/MolDisplayList.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Preferences/Options.h"
@@ -23,6 +26,7 @@
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
+#include "molspecific/WorkerThreads.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/OffscreenImage.h"
 #include "opengl/Sphere.h"
@@ -36,6 +40,33 @@
 QString TestDataPath(const QString& name) { return QString(VELDRA_TEST_DATA) + "/" + name; }
 
 QString RdkitDataPath(const QString& relative) { return "/usr/share/RDKit/" + relative; }
+
+QList<QByteArray> SdRecords(const QString& path)
+{
+    QFile file(path);
+    QList<QByteArray> records;
+    if (!file.open(QIODevice::ReadOnly)) return records;
+    QByteArray record;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        record += line;
+        if (line.startsWith("$$$$")) {
+            records << record;
+            record.clear();
+        }
+    }
+    if (!record.trimmed().isEmpty()) records << record;
+    return records;
+}
+
+bool WriteSdFile(const QString& path, const QList<QByteArray>& records)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    for (const QByteArray& record : records)
+        if (file.write(record) != record.size()) return false;
+    return true;
+}
 
 void ProcessEvents()
 {
@@ -61,7 +92,7 @@ struct ProgramState {
     QString groupByProperty, baseGroupProp;
     QStringList builtinColumns, tagProperties;
     QMap<QString, QStringList> tagSlots;
-    QString dataDir, logFileName;
+    QString dataDir, dataFile, fingerprintPath, logFileName, currentDir;
     std::streambuf* cerrBuffer = nullptr;
     std::streambuf* coutBuffer = nullptr;
 };
@@ -100,7 +131,10 @@ void ProgramStateTake()
     s.tagProperties = g_tagProperties;
     s.tagSlots = g_tagSlots;
     s.dataDir = g_dataDir;
+    s.dataFile = g_dataFile;
+    s.fingerprintPath = g_fingerprintPath;
     s.logFileName = g_logFileName;
+    s.currentDir = QDir::currentPath();
     s.cerrBuffer = std::cerr.rdbuf();
     s.coutBuffer = std::cout.rdbuf();
 }
@@ -137,11 +171,17 @@ void ProgramStateRestore()
     // Scripting on with nothing queued: a left answer or a test that turned
     // scripting off must not reach the next test (a real dialog would block).
     ModalScript::Enable();
+    // The workers read the molecule store: they go first.
+    delete g_bgThread;
+    delete g_flipflopThread;
     LogFileClose();
     ClusterDeleteAll();
     ObjectTableFree();
     g_objAttribs.clear();
     MolStoreClear(0);
+    FingerprintStoreClear(0);
+    g_fingerprintsLoaded = false;
+    g_fingerprintsReload = false;
     PropListReset();
     UndoRemoveStacks();
 
@@ -182,7 +222,10 @@ void ProgramStateRestore()
     g_clusterFirstObject.clear();
     g_sceneBoundsValid = false;
     g_dataDir = s.dataDir;
+    g_dataFile = s.dataFile;
+    g_fingerprintPath = s.fingerprintPath;
     g_logFileName = s.logFileName;
+    QDir::setCurrent(s.currentDir);  // opening a set makes its folder current
     ProjectSrand(1);
 }
 
