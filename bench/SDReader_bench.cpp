@@ -3,34 +3,21 @@
 // shown, against RDKit's bare supplier loop over the same file with the same
 // settings that keeps every molecule and reads its properties, as the
 // program does.  Every timed run starts from freed memory.  The files are
-// made here from the NCI sample: every SMILES that parses, with 2D
-// coordinates, a name and the fields "ID", "MW" and "Series" (40 values),
-// repeated to 20,000 and 100,000 records.  Also: one record of 100,000 data
-// fields, read by the program against RDKit's own parse of it.
+// the NCI sample's (NciSdFile.h) repeated to 20,000 and 100,000 records.
+// Also: one record of 100,000 data fields, read by the program against
+// RDKit's own parse of it.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
-
-#include <malloc.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
-#include <GraphMol/Depictor/RDDepictor.h>
-#include <GraphMol/Descriptors/MolDescriptors.h>
 #include <GraphMol/FileParsers/MolSupplier.h>
 #include <GraphMol/FileParsers/MolWriters.h>
-#include <GraphMol/SmilesParse/SmilesParse.h>
-#include <RDGeneral/RDLog.h>
 
 #include "BenchSupport.h"
+#include "NciSdFile.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
@@ -38,68 +25,12 @@
 
 namespace {
 
-struct Source {
-    std::unique_ptr<RDKit::ROMol> mol;
-    std::string id;
-    std::string mw;
-};
-
-// The sample's molecules with 2D coordinates, made once.
-const std::vector<Source>& Sources()
-{
-    static std::vector<Source> sources;
-    if (!sources.empty()) return sources;
-    boost::logging::disable_logs("rdApp.error");  // a few SMILES of the sample do not parse
-    std::ifstream in("/usr/share/RDKit/Data/NCI/first_5K.smi");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string smiles, id;
-        fields >> smiles >> id;
-        std::unique_ptr<RDKit::ROMol> mol;
-        try {
-            mol.reset(RDKit::SmilesToMol(smiles));
-        } catch (...) {
-        }
-        if (!mol) continue;
-        RDDepict::compute2DCoords(*mol);
-        char mw[32];
-        std::snprintf(mw, sizeof mw, "%.3f", RDKit::Descriptors::calcAMW(*mol));
-        sources.push_back({std::move(mol), id, mw});
-    }
-    boost::logging::enable_logs("rdApp.error");
-    return sources;
-}
-
-QTemporaryDir& Folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// The SD file of the first `records` records of the repeated sample.
-QString SdFile(int records)
-{
-    static std::map<int, QString> made;
-    auto it = made.find(records);
-    if (it != made.end()) return it->second;
-    const QString path = Folder().filePath(QString("nci_%1.sdf").arg(records));
-    RDKit::SDWriter writer(path.toStdString());
-    const std::vector<Source>& sources = Sources();
-    for (int record = 0; record < records; ++record) {
-        const size_t i = size_t(record) % sources.size();
-        RDKit::ROMol& mol = *sources[i].mol;
-        mol.setProp(RDKit::common_properties::_Name,
-                    "NCI " + sources[i].id + "/" + std::to_string(record / int(sources.size())));
-        mol.setProp("ID", std::to_string(record));
-        mol.setProp("MW", sources[i].mw);
-        mol.setProp("Series", "S" + std::to_string(i % 40));
-        writer.write(mol);
-    }
-    writer.close();
-    made[records] = path;
-    return path;
-}
+using bench::Folder;
+using bench::FreshMemory;
+using bench::OpenSdFile;
+using bench::ResidentBytes;
+using bench::SdFile;
+using bench::Sources;
 
 // One record (the first sample molecule) carrying 100,000 data fields.
 QString WideRecordFile()
@@ -120,31 +51,6 @@ void CloseSet()
     ObjectTableFree();
     g_objAttribs.clear();
     MolStoreClear(1);
-}
-
-// What freed memory the allocator still holds goes back first, so a run
-// starts as a fresh process would.
-void FreshMemory() { malloc_trim(0); }
-
-// Resident memory now, in bytes.
-double ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
-int OpenSdFile(const QString& path)
-{
-    bench::SilenceTraces();
-    const int records = SDFileCount(path);
-    g_objAttribs.assign(size_t(records), {});
-    ObjectTableAlloc(records);
-    MolStoreResize(records);
-    return Pg_ReadSDFile(path, false);
 }
 
 // The main window shown, as a user opening a file sees it.
@@ -205,36 +111,10 @@ void BM_OpenSdFileWindowShown(benchmark::State& state) { OpenBenchmark(state, tr
 void BM_BareSupplier(benchmark::State& state)
 {
     const std::string path = SdFile(int(state.range(0))).toStdString();
-    std::vector<std::unique_ptr<RDKit::ROMol>> kept;
     int records = 0;
     double rss = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        kept.clear();
-        FreshMemory();
-        const double before = ResidentBytes();
-        state.ResumeTiming();
-        RDKit::SDMolSupplier supplier(path, false, false, true);
-        size_t chars = 0;
-        while (!supplier.atEnd()) {
-            std::unique_ptr<RDKit::ROMol> mol(supplier.next());
-            if (!mol) continue;
-            for (const std::string& name : mol->getPropList(false, false)) {
-                std::string value;
-                mol->getPropIfPresent(name, value);
-                chars += value.size();
-            }
-            kept.push_back(std::move(mol));
-        }
-        benchmark::DoNotOptimize(chars);
-        records = int(kept.size());
-        state.PauseTiming();
-        rss = (ResidentBytes() - before) / records;
-        state.ResumeTiming();
-    }
+    for (auto _ : state) records = bench::BareSupplierRun(state, path, &rss);
     Counters(state, records, rss);
-    kept.clear();
-    FreshMemory();
 }
 
 // The record of 100,000 fields: RDKit's parse of it, and the program's reading.

@@ -56,6 +56,12 @@ void SpreadSheetMovetoRow(int obj)
     PENDING_STUB(QString::number(obj));
 }
 
+void SpreadSheetDelete(int obj)
+{
+    if (!g_spreadSheetOn) return;
+    PENDING_STUB(QString::number(obj));
+}
+
 // Without its form the chooser answers the current name; tests set the
 // chosen name through the scripted answer's fill.
 ClusterPropSelector::ClusterPropSelector(const QStringList& names, const QStringList& disabled,
@@ -78,3 +84,5 @@ void ColoredDispApply(const ColoredDispOptions* options)
     PENDING_STUB(options ? "options" : "null");
     if (options && options != &g_colorOpts) g_colorOpts = *options;
 }
+
+void ColoredDispApplySlot(int slot) { PENDING_STUB(QString::number(slot)); }

@@ -1,4 +1,6 @@
 // Stubs of the scene.
+#include <GL/glew.h>
+
 #include "PendingLog.h"
 
 #include "GLDrawer/GLDrawer.h"
@@ -6,11 +8,13 @@
 #include "Object/ObjectTable.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStartup.h"
+#include "opengl/GroupDrawing.h"
+#include "opengl/ObjectDrawing.h"
+#include "opengl/Overview.h"
+#include "opengl/Picking.h"
 #include "opengl/ObjectMoves.h"
 #include "opengl/OffscreenImage.h"
 #include "opengl/Particles.h"
-#include "tomove/Lasso.h"
-#include "tomove/TempWindow.h"
 
 void ParticlesClearAll()
 {
@@ -31,14 +35,6 @@ void ParticleEmitter::Clear() { PendingCall("ParticleEmitter::Clear", QString::n
 
 void GroupPlotRelayout() { PENDING_STUB(); }
 
-void TmpWindowClear() { PENDING_STUB(); }
-
-// A zero box: no font, no extent.
-Box3f MeasureText(const QString& text, float size)
-{
-    PENDING_STUB(QString("%1|%2").arg(text).arg(size));
-    return Box3f();
-}
 
 void ObjectAnimStart(int object, const Vec3f& from, const Vec3f& to, bool arc, bool randomDelay, bool extend)
 {
@@ -80,23 +76,63 @@ Vec3f GroupPlotPanelAnchor(int group)
 
 void GroupPlotRestorePanels() { PENDING_STUB(); }
 
-// The argument text is "w h".
-void FboInit(int32_t w, int32_t h) { PendingCall(__func__, QString("%1 %2").arg(w).arg(h)); }
-
-// The world pass clears the redraw request first; nothing is drawn yet.
-void DrawWorld(int active, PortClass* view)
-{
-    g_needRedraw = false;
-    PENDING_STUB(QString("%1 %2").arg(active).arg(view ? "view" : "null"));
-}
-
-void initextensions() { PENDING_STUB(); }
 
 unsigned g_particleTextures[10] = {};
 void ParticlesInit() { PENDING_STUB(); }
 
-void TmpWindowLayout() { PENDING_STUB(); }
 void ObjectAnimQueueStep() { PENDING_STUB(); }
 void AnimTrailsReset() { PENDING_STUB(); }
 
-bool g_lassoActive = false;
+
+float g_fixedGroupColor[4] = {0.5f, 0.5f, 0, 1};
+float g_labelOffsetY[4] = {0.2f, -0.8f, 0.2f, -0.8f};
+Mat4f g_overlayMatrix;
+unsigned g_invertedTextBlend[2] = {GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR};
+
+void ObjectAnimTrailRelease(int object) { PENDING_STUB(QString::number(object)); }
+
+// ---- the world pass's passes owned elsewhere
+
+void DrawClusterLabels() { PENDING_STUB(); }
+
+int g_nbVisible = 0;
+int g_selectedVisible = 0;
+void DrawObjects() { PENDING_STUB(); }
+void DrawObjectLabels() { PENDING_STUB(); }
+void DrawColoredMarks() { PENDING_STUB(); }
+void DrawColoredProperties() { PENDING_STUB(); }
+void DrawProp3D() { PENDING_STUB(); }
+void DrawSelectionPass() { PENDING_STUB(); }
+void DrawCurrentObjectGlow(int object) { PENDING_STUB(QString::number(object)); }
+void DrawObjectDisks() { PENDING_STUB(); }
+void DrawPlotCoordinates() { PENDING_STUB(); }
+void DrawAnimationTrails() { PENDING_STUB(); }
+void DrawFloatLabels(int mode) { PENDING_STUB(QString::number(mode)); }
+
+void DrawOverview() { PENDING_STUB(); }
+void DrawMiniMap() { PENDING_STUB(); }
+void DrawInfoPanel() { PENDING_STUB(); }
+void DrawPreviewBox() { PENDING_STUB(); }
+void DrawHoverZoom() { PENDING_STUB(); }
+
+void PickObjects() { PENDING_STUB(); }
+
+// No particles before they are built.
+bool ParticlesDraw()
+{
+    PENDING_STUB();
+    return PendingResult(__func__, 0) != 0;
+}
+
+// Group plots without panels until they are built.
+GroupPlot::GroupPlot(PortClass* owner) : view(owner) { PendingCall("GroupPlot::GroupPlot"); }
+GroupPlot::~GroupPlot() { PendingCall("GroupPlot::~GroupPlot"); }
+
+std::vector<GroupPlotPoint> GroupPlotPanelPoints(int panel)
+{
+    PENDING_STUB(QString::number(panel));
+    return {};
+}
+
+void GroupPlotDraw(PortClass* view) { PENDING_STUB(view ? "view" : "null"); }
+void GroupPlotHighlightObject(int object) { PENDING_STUB(QString::number(object)); }

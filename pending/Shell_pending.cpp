@@ -3,12 +3,33 @@
 
 #include "ContextHelp/ContextHelp.h"
 #include "GroupTree/GroupTree.h"
+#include "ClusterPropSelector/ClusterPropSelector.h"
+#include "PropListClass/PropList.h"
+#include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
+#include "sirelmain/ModalScript.h"
+#include "sirelmain/SirelMain.h"
 
 void MainApplyPrefsToUi() { PendingCall(__func__); }
 void MainDisableSaveActions() { PENDING_STUB(); }
 void MainEnableSaveActions() { PENDING_STUB(); }
 void MainSetWindowModified(bool modified) { PENDING_STUB(modified ? "true" : "false"); }
+void MainSetCurrentFile(const QString& path) { PENDING_STUB(path); }
+void MainEnableSimActions() { PENDING_STUB(); }
+
+// The chooser runs through the dialog script, so tests answer it now.
+void MainAskGroupingProperty(QString& name, QString& copyFrom, const QString& defaultName)
+{
+    PENDING_STUB(defaultName);
+    ClusterPropSelector selector(PropListNames(true), defaultName, g_mainWindow);
+    if (ModalScript::Exec(&selector) == QDialog::Accepted && !selector.chosenName.isEmpty()) {
+        name = selector.chosenName;
+        copyFrom = selector.copyFromName;
+        return;
+    }
+    name = defaultName;
+    copyFrom.clear();
+}
 void MainSetCurrSel(int selectionSet) { PENDING_STUB(QString::number(selectionSet)); }
 void MainHideViews() { PENDING_STUB(); }
 void MainShowSceneView() { PENDING_STUB(); }
@@ -26,6 +47,8 @@ void GroupTreeClose() { PENDING_STUB(); }
 void GroupTreeSelectGroup(int group) { PENDING_STUB(QString::number(group)); }
 void MainGraphsSelectObject(int obj) { PENDING_STUB(QString::number(obj)); }
 void MainGraphsDeselectObject(int obj) { PENDING_STUB(QString::number(obj)); }
+void MainGraphsRefresh() { PENDING_STUB(); }
+void MainSetFilterOn(bool on) { PENDING_STUB(on ? "true" : "false"); }
 void MainClusterByComboSelect(const QString& text) { PENDING_STUB(text); }
 void MainSearchComboSelect(const QString& text) { PENDING_STUB(text); }
 void MainSplitterClose() { PENDING_STUB(); }
@@ -84,3 +107,5 @@ HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
 {
     PendingCall("HelpWidget::HelpWidget", help ? "help" : "null");
 }
+
+void MainDrawProp3Dshader() { PENDING_STUB(); }

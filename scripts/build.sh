@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree.  Usage: scripts/build.sh release|test
+# Configures and builds one build tree.  Usage: scripts/build.sh release|test|asan|tsan|bench
 # The trees live in build/<kind>; ccache keeps its cache outside the clone.
 set -euo pipefail
 kind="${1:-release}"
@@ -14,6 +14,7 @@ case "$kind" in
   release) btype=Release; extra=(-DVELDRA_BUILD_TESTS=OFF) ;;
   test)    btype=Debug;   extra=(-DVELDRA_BUILD_TESTS=ON) ;;
   asan)    btype=Debug;   extra=(-DVELDRA_BUILD_TESTS=ON -DVELDRA_SANITIZE=ON) ;;
+  tsan)    btype=Debug;   extra=(-DVELDRA_BUILD_TESTS=ON -DVELDRA_SANITIZE_THREAD=ON) ;;
   bench)   btype=Release; extra=(-DVELDRA_BUILD_TESTS=OFF -DVELDRA_BUILD_BENCH=ON) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac

@@ -21,6 +21,12 @@ struct RampStop {
 // Per slot k = 0..3; a new record is cleared: nothing active, no property,
 // invalid colours, no bars or stops, 10 bins and the range 0..0.
 struct ColoredDispOptions {
+    ColoredDispOptions();
+    ColoredDispOptions(const ColoredDispOptions& other);
+    // Copies every field of every slot.
+    ColoredDispOptions& operator=(const ColoredDispOptions& other);
+    ~ColoredDispOptions();
+
     bool active[4] = {false, false, false, false};
     QString property[4];  // property coloured by slot k; it also names label slot k
     QColor color1[4];     // low end of the ramp
@@ -40,3 +46,6 @@ extern ColoredDispOptions g_colorOpts;
 // Makes the settings (when not null) the current view's and recomputes the
 // colours and labels of the slots.
 void ColoredDispApply(const ColoredDispOptions* options);
+// Recomputes the colours (and the 3D heights where they apply) of one slot
+// from the current view's settings.
+void ColoredDispApplySlot(int slot);

@@ -20,3 +20,5 @@ void SpreadSheetDeSelectAll();
 void SpreadSheetSelectList(const std::vector<int>& objects);
 // Makes the object's row current without feeding back into the scene.
 void SpreadSheetMovetoRow(int obj);
+// Hides the row of a deleted object.
+void SpreadSheetDelete(int obj);

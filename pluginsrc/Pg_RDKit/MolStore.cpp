@@ -4,12 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include <QOpenGLContext>
-
 #include <DataStructs/ExplicitBitVect.h>
 #include <GraphMol/ROMol.h>
 
 #include "Object/ObjectTable.h"
+#include "Pg_RDKit/MolDisplayList.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 
@@ -82,11 +81,15 @@ RDKit::ROMol* Molecule(int obj)
 
 bool HasChemRow(int obj) { return obj >= 0 && size_t(obj) < s_chem.selection.size(); }
 
-// Display lists live in the scene's context; without a current context there
-// is nothing the GL could delete.
-void DeleteList(int list)
+// The table's n rows and one slot more.  A molecule past them belongs to no
+// object any more: it is deleted, not dropped.
+void FitStoreToRows(int n)
 {
-    if (list > 0 && QOpenGLContext::currentContext()) glDeleteLists(GLuint(list), 1);
+    for (size_t i = size_t(n) + 1; i < g_molStore.size(); ++i) {
+        delete g_molStore[i];
+        g_molStore[i] = nullptr;
+    }
+    MolStoreResize(n + 1);
 }
 
 }  // namespace
@@ -132,7 +135,7 @@ void Pg_ObjectsAlloc(int n)
     }
     s_chem.bondUnit.assign(size_t(n), 1.0f);
     ObjChemArraysAlloc(n);
-    MolStoreResize(n + 1);
+    FitStoreToRows(n);
 }
 
 void Pg_GrowObjects(int n)
@@ -145,18 +148,18 @@ void Pg_GrowObjects(int n)
     s_chem.bondUnit.resize(keep);
     s_chem.bondUnit.resize(size_t(n), 1.0f);
     ObjChemArraysGrow(n);
-    MolStoreResize(n + 1);
+    FitStoreToRows(n);
 }
 
 void Pg_FreeObjects()
 {
-    for (int list : g_molScaffoldLists) DeleteList(list);
+    for (int list : g_molScaffoldLists) DeleteDisplayList(list);
     Release(g_molScaffoldLists);
 
     // The objects' own display lists end with the table.
     if (g_objList) {
         for (int obj = 0; obj < g_objCount; ++obj) {
-            DeleteList(g_objList[obj]);
+            DeleteDisplayList(g_objList[obj]);
             g_objList[obj] = -1;
         }
     }

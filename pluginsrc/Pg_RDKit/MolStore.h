@@ -14,7 +14,8 @@ class ROMol;
 class ExplicitBitVect;
 
 // One molecule per slot, owned by the store; null = none.  Allocation and
-// growth of the table give it one slot more than the rows.
+// growth of the table give it one slot more than the rows, deleting the
+// molecules of the slots past that.
 extern std::vector<RDKit::ROMol*> g_molStore;
 
 // Exactly as many rows as the table; null while no table is allocated.

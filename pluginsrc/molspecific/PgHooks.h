@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QEvent;
+class XlsxDocument;
 
 // The plug-in's per-object arrays, kept in step with the object table:
 // allocation for n rows (arrays it replaces are freed), growth to n rows while
@@ -34,12 +35,18 @@ void WorkerThreadsAbort();
 // Waits until both workers have stopped; nothing that they read may be freed before.
 void WorkerThreadsWait();
 
-// The plug-in's GL initialisation (bond display lists, glow texture).
+// The plug-in's GL initialisation: the bond tube lists, the offscreen
+// framebuffer at the picture size, the glow texture.
 void Pg_GLInit();
-// A new view's plug-in state, kept by the view; installing one makes it current.
-struct PgViewState;
+// A view's plug-in state, made with the view (value -1) and freed before it;
+// nothing reads the value.  Installing one makes it current.
+struct PgViewState {
+    int value = -1;
+};
 PgViewState* Pg_NewViewState();
+void Pg_FreeViewState(PgViewState* state);
 void Pg_SetViewState(PgViewState* state);
+PgViewState* Pg_GetViewState();
 // One force-field step of the current object's molecule.
 void ObjMinimizeStep();
 
@@ -47,15 +54,18 @@ void ObjMinimizeStep();
 // are loaded.
 void Pg_InitDefaults();
 
-// Called first by every regrouping: drops the per-group scaffold lists when
-// they were built for another grouping property.
-void Pg_GroupingChanged(const QString& property, int mode);
+// Called first by every regrouping: drops the objects' scaffold highlights
+// when they were built for another grouping property.
+void Pg_GroupingChanged(const QString& property);
 
 // Small hooks of the core.
 int Pg_EventHook(QEvent* event);      // scene input; 0: the scene handles it
 int Pg_LogObjectIndex(int obj);       // journal object index -> current index
 QString Pg_HelpFileName();            // the plug-in's context-help table
 QString Pg_DataParentDir();           // the folder holding the data file
+// The workbook export's structure pictures in column A and SMILES in column
+// n + 2, for the objects the table export wrote, in its rows.
+void Pg_XlsxWriteStructures(XlsxDocument& book, bool selectedOnly, int n);
 int Pg_FlipflopItem(int item);        // per-item step of the flip-flop worker
 
 // Atom colours by atomic number 0..116; 0 serves dummy atoms.

@@ -57,6 +57,7 @@ int g_frameCount = 0;
 int g_selectedShown = 0;
 int g_filteredShown = 0;
 PortClass* g_port = nullptr;
+int g_pinnedObject = -1;
 unsigned g_texCloud = 0, g_texMask = 0, g_texGradient = 0, g_tex3dButtons = 0, g_texLock = 0, g_texUndefined = 0,
          g_texPad = 0, g_texFrame = 0, g_texNebula = 0, g_texBoxCluster = 0, g_texBoxMol = 0, g_texBoxHandle = 0;
 StatusTextState g_statusTextState;
@@ -238,9 +239,23 @@ GLDrawer::GLDrawer(QGLWidget* glWidget, GraphicsView* view, QObject* parent)
     m_standInArrays = g_objViewArrays;
     m_standInGroups = g_clusters;
     auto* first = new PortClass(g_objCount, 0, 0, 500, 500, this);
+    // What was loaded before the scene existed is the first view's state.
+    if (g_objViewArrays && !g_objViewArrays->group.empty()) {
+        first->arrays = std::move(*g_objViewArrays);
+        *g_objViewArrays = ObjectViewArrays();
+    }
+    if (g_clusters) {
+        first->groups = std::move(*g_clusters);
+        g_clusters->clear();
+    }
+    first->TakeGroupingNames();
+    first->destGroupIndex = g_destGroupIndex;
+    first->currentObject = g_currentObject;
+    first->savedW = first->w;
+    first->savedH = first->h;
     m_ports.push_back(first);
     g_port = m_lastPort = first;
-    first->pgState = Pg_NewViewState();
+    first->pgViewState = Pg_NewViewState();
     ApplyBackgroundColor();
 
     m_drawOrder = {0};
@@ -274,10 +289,10 @@ GLDrawer::~GLDrawer()
         g_clusters = m_standInGroups;
         if (!g_clusters->empty() || g_clusterCount > 0) g_clusterCount = int(g_clusters->size());
     }
-    for (PortClass* port : m_ports) delete port;
-    m_ports.clear();
     g_port = nullptr;
-    g_pendingResizePort = nullptr;
+    for (PortClass* port : m_ports) ForgetView(port);
+    m_ports.clear();
+    PortLivePointersSet(nullptr);
 }
 
 void GLDrawer::InitGL()

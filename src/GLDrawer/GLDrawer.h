@@ -22,6 +22,7 @@ class ContextHelp;
 class GraphicsView;
 class PortClass;
 class QAction;
+class QColor;
 class QGLWidget;
 class QGraphicsProxyWidget;
 class QLabel;
@@ -55,6 +56,8 @@ extern int g_filteredShown;
 
 // The current view.
 extern PortClass* g_port;
+// The pinned object that replaces the hovered one, -1 none (every view starts without).
+extern int g_pinnedObject;
 
 // The scene textures (0 when a picture could not be loaded).
 extern unsigned g_texCloud, g_texMask, g_texGradient, g_tex3dButtons, g_texLock, g_texUndefined, g_texPad,
@@ -84,6 +87,8 @@ void SceneLineSetup();
 // g_dOptions.backColor becomes the current look's background colour, the
 // current view's and the live clear colour.
 void ApplyBackgroundColor();
+// The group's colour (and its inner group's), channels 0..1.
+void GroupSetColour(int group, const QColor& colour);
 // Compiles the scene's pictures into the program (once).
 void SceneResourcesInit();
 
@@ -136,10 +141,32 @@ public:
     // A fresh mouse-press record (Shift flag, position) for the frame's rotation step.
     MyBuffer* NewBuffer(bool shift);
 
-    // Views.
+    // Views.  The view commands do nothing without a current view or, where
+    // they need them, two views.
+    // A view grouped by a chosen property, a third of the scene at the mouse, on top.
+    void NewView();
+    // Deletes the current view; the last one stays.
+    void DeleteView();
+    // Closes every view but the first, which gets the whole scene.
+    void CloseOtherViews();
+    // Tiles up to four views; more are packed keeping their sizes, or left.
+    void ReorganizeViews();
+    void CurrentViewToFront();
+    void SendViewToBack();
+    void NextView();      // the last of the drawing order to the front
+    void PreviousView();  // the first to the end
+    // The current view fills the scene, or returns to its saved rectangle.
+    void UnMaximizeView();
+    // Fronts the view named after the property, else regroups the current one.
+    void ShowViewOrRegroup(const QString& property, int mode);
+    // The window's controls and the grouping names from the view, then ActivateView.
     void LoadView(PortClass* view);
+    // Points the live state at the view; refuses a view with fewer rows than
+    // the object table ("ActivateView!").
     void ActivateView(PortClass* view);
     void SaveView(PortClass* view);
+    // SaveView without the minimap rectangle.
+    void SaveViewNoRect(PortClass* view);
     void SaveViewIfChanged(PortClass* view);
     void SwitchView(PortClass* newView, PortClass* oldView);
     void PickViewUnderMouse();
@@ -185,6 +212,10 @@ protected:
 private:
     void DrawBackgroundOnly();
     void DrawSeveralViews();
+    // Drops every pointer to the view, frees its plug-in state and destroys it.
+    void ForgetView(PortClass* view);
+    // The viewport steps after views were closed down to one.
+    void OneViewLeft();
 
     // The stand-ins the first view took over.
     ObjectViewArrays* m_standInArrays = nullptr;

@@ -4,6 +4,35 @@
 #include "Math3D/Box3f.h"
 #include "Math3D/Math3D.h"
 
+#include <vector>
+
+class PortClass;
+
+// A view's group-plot panels; made with the view, deleted with it.
+class GroupPlot {
+public:
+    explicit GroupPlot(PortClass* view);
+    ~GroupPlot();
+    GroupPlot(const GroupPlot&) = delete;
+    GroupPlot& operator=(const GroupPlot&) = delete;
+
+    PortClass* view;
+};
+
+// One point of a panel: where it is drawn and its object.
+struct GroupPlotPoint {
+    float x = 0, y = 0;
+    int object = -1;
+};
+
+// The points of the current view's panel (GraphSelect's numbering); none
+// when there is no such panel.
+std::vector<GroupPlotPoint> GroupPlotPanelPoints(int panel);
+// Draws the view's panels while its plot is on.
+void GroupPlotDraw(PortClass* view);
+// Hover feedback for the object under the mouse (ObjSelect).
+void GroupPlotHighlightObject(int object);
+
 // Union of the current view's panel boxes; the empty box while the plot is hidden.
 Box3f GroupPlotBounds();
 // The group's panel box; the empty box when the plot is hidden or the group has no panel.

@@ -22,8 +22,19 @@ struct FloatLabel {
 extern std::vector<FloatLabel*> g_floatLabels;  // owned; the scene deletes expired ones
 extern int g_nbFloatLabels;
 
-// Deletes the object: it leaves its group (with its own undo record).
+// A label of the text flies for 200 frames from the centre of the object's
+// cell towards the eye.
+void ObjectAddFloatLabel(int obj, const QString& text);
+
+// Deletes the object without taking it out of the table: it leaves its
+// group, home group, selection and the current object (with its own undo
+// record and journal record).
 void ObjectDelete(int obj);
-// Puts a deleted object back into the group and home group at their slots;
-// true when it was restored.
+// Puts a deleted object back into the group and home group at their slots
+// (free slots elsewhere when those are taken); true when it was restored.
 bool ObjectUndelete(int obj, int group, int slot, int homeGroup, int homeSlot);
+// Tag command k (0..9): the tag text into the tag property of the object
+// under the mouse, or of the selection when that object is selected; when
+// the tag property is the grouping property the objects move into the group
+// of that name instead.
+void ObjectTag(int k);

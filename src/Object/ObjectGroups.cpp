@@ -100,4 +100,10 @@ void SetLevelFor(int obj, int level, const QString& hashText, const ClusterClass
     }
 }
 
+QRegularExpression ContainsPattern(const QString& fragment)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral(".*") + fragment + QStringLiteral(".*")),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
 }  // namespace objgroups

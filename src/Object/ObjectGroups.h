@@ -1,8 +1,9 @@
-// Small shared pieces of the object code that changes group membership:
-// bounds-checked lookups of objects and groups, cell corners, the pick-state
-// reset and the path-column writer behind ObjectSetLevel.
+// Small shared pieces of the object code: bounds-checked lookups of objects
+// and groups, cell corners, the pick-state reset, the path-column writer
+// behind ObjectSetLevel and the text pattern of searches and filters.
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 
 #include "Math3D/Math3D.h"
@@ -29,5 +30,8 @@ void ResetPickState();
 void ReapplySort();
 // ObjectSetLevel with the group whose ancestors name the path columns.
 void SetLevelFor(int obj, int level, const QString& hashText, const ClusterClass* group);
+// ".*" + fragment + ".*" matched against a whole value, case-insensitive,
+// "." taking line ends too.
+QRegularExpression ContainsPattern(const QString& fragment);
 
 }  // namespace objgroups

@@ -53,16 +53,6 @@ void PushSlotState(ClusterClass* group)
                            cells->objectSlot, cells->slotObject, cells->objectSlot);
 }
 
-// A label with the destination's text flies from the object's cell to the eye.
-void AddFloatLabel(int obj)
-{
-    const ClusterClass* g = HoldingGroup(obj);
-    const Vec3f start = g ? CellCorner(g, obj) + Vec3f(g_cellWidth / 2, g_cellHeight / 2, 0) : g_objPos[obj];
-    const Vec3f end(g_camera.eye.x, g_camera.eye.y, g_camera.eye.z * 0.9f);
-    g_floatLabels.push_back(new FloatLabel(g_destGroupLabel, start, end, 200));
-    ++g_nbFloatLabels;
-}
-
 // Between home groups of the base grouping while another grouping is shown:
 // the base grouping property takes the home group's full name.
 void MoveBetweenHomeGroups(int obj, int group)
@@ -79,7 +69,7 @@ void MoveBetweenHomeGroups(int obj, int group)
     if (oldIndex == group && oldHome && oldHome->SlotOfObject(obj) >= 0) return;
     const int oldSlot = oldHome ? oldHome->SlotOfObject(obj) : -1;
     if (oldSlot < 0) oldHome = nullptr;
-    AddFloatLabel(obj);
+    ObjectAddFloatLabel(obj, g_destGroupLabel);
     if (oldHome && oldHome->RemoveObject(obj) == -2) g_homeGroupsChanged = true;
     g_objHomeGroup[obj] = group;
     const int slot = home->AddObject(obj, false, false, -1);
@@ -177,7 +167,7 @@ int ObjectSetClusterWithSpaceLoop(int obj, int group, int /*ignored*/, bool curr
     if (!ValidObject(obj)) return 0;
     if (!currentGrouping) {
         if (g_destGroupProperty != g_baseGroupProp) {
-            AddFloatLabel(obj);
+            ObjectAddFloatLabel(obj, g_destGroupLabel);
             ObjectSetAttribFull(obj, g_destGroupProperty, g_destGroupName, true, true);
         } else {
             MoveBetweenHomeGroups(obj, group);

@@ -188,7 +188,7 @@ void SettleNewGroups(const QString& property)
 
 int ObjectRecluster(const QString& property, int mode)
 {
-    Pg_GroupingChanged(property, mode);
+    Pg_GroupingChanged(property);
     if (g_dOptions.splitterOn) MainSplitterClose();
     MainStatusText(Tr("Create Groups"), 0);
 

@@ -180,9 +180,7 @@ public:
     Matcher(const QString& text, bool regex) : m_text(text), m_regex(regex)
     {
         if (!regex) return;
-        m_re = QRegularExpression(QRegularExpression::anchoredPattern(".*" + text + ".*"),
-                                  QRegularExpression::CaseInsensitiveOption |
-                                      QRegularExpression::DotMatchesEverythingOption);
+        m_re = ContainsPattern(text);
     }
     bool Valid() const { return !m_regex || m_re.isValid(); }
     bool Matches(const QString& value) const

@@ -76,6 +76,10 @@ public:
     QDateTime DateValue(const QString& name, int obj) const;  // invalid for none
     int NumericCacheSize(const QString& name) const;
     int DateCacheSize(const QString& name) const;
+    // The caches themselves for loops over every object, null when there is
+    // none; the size is the reader's to check.
+    const std::vector<float>* NumericCache(const QString& name) const;
+    const std::vector<QDateTime>* DateCache(const QString& name) const;
 
     // The property tree.
     void BuildTree();

@@ -449,30 +449,40 @@ void PropListClass::InvalidateAllTypes()
     for (auto it = m_type.begin(); it != m_type.end(); ++it) *it = PROP_TYPE_UNKNOWN;
 }
 
-float PropListClass::NumericValue(const QString& name, int obj) const
+const std::vector<float>* PropListClass::NumericCache(const QString& name) const
 {
     auto it = m_numericCache.constFind(name);
-    if (it == m_numericCache.constEnd() || obj < 0 || size_t(obj) >= it->size()) return kPropNoValue;
-    return (*it)[size_t(obj)];
+    return it == m_numericCache.constEnd() ? nullptr : &*it;
+}
+
+const std::vector<QDateTime>* PropListClass::DateCache(const QString& name) const
+{
+    auto it = m_dateCache.constFind(name);
+    return it == m_dateCache.constEnd() ? nullptr : &*it;
+}
+
+float PropListClass::NumericValue(const QString& name, int obj) const
+{
+    const std::vector<float>* cache = NumericCache(name);
+    return cache && obj >= 0 && size_t(obj) < cache->size() ? (*cache)[size_t(obj)] : kPropNoValue;
 }
 
 QDateTime PropListClass::DateValue(const QString& name, int obj) const
 {
-    auto it = m_dateCache.constFind(name);
-    if (it == m_dateCache.constEnd() || obj < 0 || size_t(obj) >= it->size()) return QDateTime();
-    return (*it)[size_t(obj)];
+    const std::vector<QDateTime>* cache = DateCache(name);
+    return cache && obj >= 0 && size_t(obj) < cache->size() ? (*cache)[size_t(obj)] : QDateTime();
 }
 
 int PropListClass::NumericCacheSize(const QString& name) const
 {
-    auto it = m_numericCache.constFind(name);
-    return it == m_numericCache.constEnd() ? 0 : int(it->size());
+    const std::vector<float>* cache = NumericCache(name);
+    return cache ? int(cache->size()) : 0;
 }
 
 int PropListClass::DateCacheSize(const QString& name) const
 {
-    auto it = m_dateCache.constFind(name);
-    return it == m_dateCache.constEnd() ? 0 : int(it->size());
+    const std::vector<QDateTime>* cache = DateCache(name);
+    return cache ? int(cache->size()) : 0;
 }
 
 int PropListClass::DetectType(const QString& name, bool excludeFiltered)

@@ -21,8 +21,9 @@ void cmd_obj_delete::undo()
         UndoDiagnostic("cmd_obj_delete not a cluster\n");
         return;
     }
+    // An object deleted without a home group (none were kept) has none to go back to.
     int homeIndex = -1;
-    if (!UndoFindHomeGroup(m_homeGroupName, &homeIndex)) {
+    if (!m_homeGroupName.isEmpty() && !UndoFindHomeGroup(m_homeGroupName, &homeIndex)) {
         UndoDiagnostic("cmd_obj_delete not a maincluster\n");
         return;
     }

@@ -23,3 +23,6 @@ extern unsigned g_particleTextures[10];
 void ParticlesInit();
 // Deletes every emitter of g_particleEmitters and empties the vector.
 void ParticlesClearAll();
+
+// Steps and draws the particles; true while some are alive.
+bool ParticlesDraw();

@@ -19,3 +19,6 @@ extern int ClusterHandleSelect;  // group whose handle is under the mouse, -1 no
 extern int ClusterDrop;          // deepest group under the mouse, the drop target, -1 none
 extern int BoxSelected;          // slot under the mouse in that group, -1 none
 extern Vec3f g_dropPoint;        // world point of the drop
+
+// Picking at the mouse: fills the pick state above.
+void PickObjects();

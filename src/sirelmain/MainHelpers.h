@@ -31,6 +31,10 @@ void MainStatusTextNow(const QString& text, int field);  // and repaints the sta
 // "A previous session has been found ...": Yes (the default) sets
 // g_opt.sessionResumed and gives 1; No, or closing the box, clears it and gives 2.
 int MainAskResumeSession();
+// The grouping-property prompt of opening and appending: name gets the
+// property chosen and copyFrom the property whose values it copies (empty:
+// none); cancelling gives defaultName and no copy.
+void MainAskGroupingProperty(QString& name, QString& copyFrom, const QString& defaultName);
 
 // One-line prompt on the main window; out holds the entered text (empty after
 // Cancel); true when accepted.

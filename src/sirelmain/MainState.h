@@ -8,6 +8,10 @@
 void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
 void MainEnableSaveActions();
 void MainSetWindowModified(bool modified);
+// Window title: the path and the modified mark; the path joins the recent files.
+void MainSetCurrentFile(const QString& path);
+// The similarity commands can run: the fingerprints are ready.
+void MainEnableSimActions();
 // Makes the selection set current (0..3, -1 for all sets).
 void MainSetCurrSel(int selectionSet);
 
@@ -33,6 +37,10 @@ void MainSetGroupSlider(const QStringList& names, const QList<int>& ids);
 // Tell every open plot window that the object was selected / deselected.
 void MainGraphsSelectObject(int obj);
 void MainGraphsDeselectObject(int obj);
+// Every open plot window rebuilds its curves (after a filtering).
+void MainGraphsRefresh();
+// Records in the display options whether filtering is on.
+void MainSetFilterOn(bool on);
 // Select the text in the grouping / search-property combo without reacting.
 void MainClusterByComboSelect(const QString& text);
 void MainSearchComboSelect(const QString& text);
@@ -48,7 +56,7 @@ void MainCheckFilterOnProperties(bool on);
 extern QString g_destGroupProperty;
 extern QString g_destGroupName;
 extern QString g_destGroupLabel;
-extern int g_destGroup;  // its index, -1 none
+extern int g_destGroupIndex;  // its index, -1 none
 // The slot sort of the sort commands, reapplied after every regrouping;
 // empty: no sort.
 extern QString g_sortProperty;
@@ -73,6 +81,9 @@ void MainCheckToggleColored(bool on);
 void MainCheckColoredProperties(bool on);
 void MainCheckToggleFilter(bool on);
 void MainCheckObjectViewTime(bool on);
+
+// The 3D property columns drawn by the shader.
+void MainDrawProp3Dshader();
 
 // A 2D RGBA texture of the picture made through the scene's GL widget; 0
 // when the picture cannot be loaded.

@@ -1,53 +1,127 @@
 #include "tomove/PortClass.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
-#include <cmath>
 
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "ColorPicker/HsvRgb.h"
 #include "GLDrawer/GLDrawer.h"
-#include "Object/ObjectMoves.h"
+#include "GroupPlot/GroupPlot.h"
 #include "Object/ObjectRegroup.h"
-#include "platform/Platform.h"
 #include "sirelmain/MainState.h"
+#include "opengl/PortDrawing.h"
+#include "tomove/TempWindow.h"
 
-PortClass::PortClass(int objectCount, int rx, int ry, int rw, int rh, GLDrawer* owner) : scene(owner)
+AxisRecord* g_axes = nullptr;
+QList<int>* g_animQueue = nullptr;
+QList<int>* g_trailObjects = nullptr;
+std::vector<AnimTrail>* g_trails = nullptr;
+int* g_trailCount = nullptr;
+int* g_minimapRectPtr = nullptr;
+int* g_padRectPtr = nullptr;
+
+namespace {
+
+// What the live view pointers point at while no view is current.
+struct StandIns {
+    AxisRecord axes[3];
+    QList<int> animQueue, trailObjects;
+    std::vector<AnimTrail> trails;
+    int trailCount = 0;
+    int miniMapRect[4] = {0, 417, 83, 83};
+    int padRect[4] = {250, 500, 60, 120};
+};
+StandIns s_standIns;
+
+const bool s_pointersSet = [] {
+    PortLivePointersSet(nullptr);
+    return true;
+}();
+
+}  // namespace
+
+void PortLivePointersSet(PortClass* view)
 {
-    if (owner && owner->m_ports.empty()) {
-        // The first view: what was loaded before the scene existed is its state.
-        arrays = std::move(*g_objViewArrays);
-        *g_objViewArrays = ObjectViewArrays();
-        if (g_clusters) {
-            groups = std::move(*g_clusters);
-            g_clusters->clear();
-        }
-        if (int(arrays.group.size()) != objectCount) ObjectViewArraysAlloc(arrays, objectCount);
-    } else {
-        ObjectViewArraysAlloc(arrays, objectCount);
+    if (!view) {
+        s_standIns = StandIns();
+        g_axes = s_standIns.axes;
+        g_animQueue = &s_standIns.animQueue;
+        g_trailObjects = &s_standIns.trailObjects;
+        g_trails = &s_standIns.trails;
+        g_trailCount = &s_standIns.trailCount;
+        g_minimapRectPtr = s_standIns.miniMapRect;
+        g_padRectPtr = s_standIns.padRect;
+        return;
     }
-    name = g_groupByProperty;
-    sortProperty = g_sortProperty;
-    sortDescending = g_sortDescending;
-    baseGroupingShown = g_baseGroupingShown;
-    groupBinSize = g_groupBinSize;
-    destGroup = g_destGroup;
-    destGroupLabel = g_destGroupLabel;
-    destGroupName = g_destGroupName;
-    destGroupProperty = g_destGroupProperty;
-    pendingGroupName = g_pendingGroupName;
-    dOptions = g_dOptions;
-    colorOpts = g_colorOpts;
-    camera = g_camera;
-    camera.fitRequest = 1;
-    currentObject = g_currentObject;
-    groupPlotOn = g_groupPlotOn;
-    HsvToRgb(backgroundColor, float(ProjectRand() % 360), 0.9f, 1);
+    g_axes = view->axes;
+    g_animQueue = &view->animQueue;
+    g_trailObjects = &view->trailObjects;
+    g_trails = &view->trails;
+    g_trailCount = &view->trailCount;
+    g_minimapRectPtr = view->miniMapRect;
+    g_padRectPtr = view->padRect;
+}
+
+PortClass::PortClass(GLDrawer* owner) : drawer(owner) {}
+
+PortClass::PortClass(int objectCount, int rx, int ry, int rw, int rh, GLDrawer* owner) : drawer(owner)
+{
+    AllocObjects(objectCount);
     SetRect(rx, ry, rw, rh);
-    savedRect[0] = x;
-    savedRect[1] = y;
-    savedRect[2] = w;
-    savedRect[3] = h;
+}
+
+PortClass* PortClass::Clone(const PortClass& source, int objectCount, int rx, int ry, int rw, int rh,
+                            GLDrawer* owner)
+{
+    auto* view = new PortClass(owner);
+    const int n = objectCount < 1 ? 100 : objectCount;
+    view->AllocObjects(n);
+    view->SetRect(rx, ry, rw, rh);
+
+    view->groupByProperty = source.groupByProperty;
+    view->sortProperty = source.sortProperty;
+    view->sortDescending = source.sortDescending;
+    view->baseGroupingShown = source.baseGroupingShown;
+    view->binSize = source.binSize;
+    view->destGroupIndex = source.destGroupIndex;
+    view->destGroupLabel = source.destGroupLabel;
+    view->destGroupName = source.destGroupName;
+    view->destGroupProperty = source.destGroupProperty;
+    view->pendingGroupName = source.pendingGroupName;
+    view->colorOpts = source.colorOpts;
+
+    view->groups.reserve(source.groups.size());
+    for (const ClusterClass* g : source.groups) view->groups.push_back(g ? new ClusterClass(*g) : nullptr);
+    ClusterRelinkCopies(view->groups);
+
+    view->arrays.animPath = source.arrays.animPath;
+    view->arrays.animPath.resize(size_t(n));
+    view->trails = source.trails;
+    view->trailCount = source.trailCount;
+
+    const ObjectViewArrays& from = source.arrays;
+    ObjectViewArrays& to = view->arrays;
+    const size_t rows = size_t(std::min(n, source.ObjectRows()));
+    const auto copyRows = [rows](auto& dst, const auto& src) {
+        std::copy(src.begin(), src.begin() + ptrdiff_t(std::min(rows, src.size())), dst.begin());
+    };
+    copyRows(to.group, from.group);
+    copyRows(to.visible, from.visible);
+    copyRows(to.scale, from.scale);
+    copyRows(to.propLevel, from.propLevel);
+    copyRows(to.animFrame, from.animFrame);
+    copyRows(to.animEnd, from.animEnd);
+    copyRows(to.animStart, from.animStart);
+    copyRows(to.animating, from.animating);
+    copyRows(to.pos, from.pos);
+    copyRows(to.hidden, from.hidden);
+    for (int k = 0; k < 4; ++k) {
+        copyRows(to.color[k], from.color[k]);
+        copyRows(to.label[k], from.label[k]);
+    }
+    return view;
 }
 
 PortClass::~PortClass()
@@ -55,37 +129,174 @@ PortClass::~PortClass()
     for (ClusterClass* g : groups) delete g;
 }
 
-void PortClass::SetRect(int rx, int ry, int rw, int rh)
+void PortClass::AllocObjects(int n)
 {
+    if (n < 1) n = 100;
+    pinnedObject = -1;
+
+    const size_t rows = size_t(n);
+    ObjectViewArrays& v = arrays;
+    v.group.assign(rows, 0);
+    v.visible.assign(rows, 0);
+    v.scale.assign(rows, Vec3f(0, 0, 0));
+    v.propLevel.assign(rows, 0.0f);
+    v.animFrame.assign(rows, 0);
+    v.animEnd.assign(rows, 0);
+    v.animStart.assign(rows, 0u);
+    v.animating.assign(rows, 0);
+    v.pos.assign(rows, Vec3f(0, 0, 0));
+    v.hidden.assign(rows, 0);
+
+    dOptions = g_dOptions;
+
+    groupPlot = std::make_unique<GroupPlot>(this);
+    tmpWindow = std::make_unique<TemporaryWindow>();
+    tmpWindow->Clear();
+    groupPlotShown = groupPlotsHidden = false;
+
+    x = y = 0;
+    w = h = 500;
+    const int miniMap[4] = {0, 417, 83, 83}, pad[4] = {250, 500, 60, 120};
+    std::copy(miniMap, miniMap + 4, miniMapRect);
+    std::copy(pad, pad + 4, padRect);
+    padAnchor[0] = 0.5f;
+    padAnchor[1] = 1.0f;
+    miniMapAnchor[0] = 0.0f;
+    miniMapAnchor[1] = 0.8333333f;
+
+    HsvToRgb(backgroundColor, RandomFloat(0, 360), 0.9f, 1.0f);
+    backgroundColor[3] = 1;
+
+    camera = CameraState();
+    camera.modelview = Mat4f();
+    camera.projection = Mat4f();
+    ResetProjection();
+
+    for (ClusterClass* g : groups) delete g;
+    groups.clear();
+    v.animPath.clear();
+    v.animPath.resize(rows);
+    trails.clear();
+    trailCount = 0;
+    sortDescending = baseGroupingShown = 0;
+    binSize = 0;
+    destGroupIndex = -1;
+    currentObject = -1;
+
+    static const int first[4][3] = {{0, 255, 255}, {255, 0, 0}, {0, 0, 255}, {0, 0, 0}};
+    static const int second[4][3] = {{85, 0, 0}, {0, 255, 0}, {255, 255, 0}, {255, 255, 255}};
+    ColoredDispOptions& c = colorOpts;
+    for (int k = 0; k < 4; ++k) {
+        c.active[k] = false;
+        c.property[k].clear();
+        c.colorRamp[k] = false;
+        c.includeFiltered[k] = false;
+        c.bins[k] = 10;
+        c.vmin[k] = c.vmax[k] = 0;
+        c.color1[k] = QColor(first[k][0], first[k][1], first[k][2], 255);
+        c.color2[k] = QColor(second[k][0], second[k][1], second[k][2], 255);
+        v.label[k].assign(rows, QString());
+        // Unset by the colouring until it runs: zeroed as the table's own.
+        v.color[k].assign(rows, ObjColor{0, 0, 0, 0});
+    }
+}
+
+bool PortClass::SceneSize(float& sceneW, float& sceneH) const
+{
+    if (!drawer) {
+        sceneW = sceneH = 1;
+        return true;
+    }
+    sceneW = float(drawer->m_sceneViewport[2]);
+    sceneH = float(drawer->m_sceneViewport[3]);
+    return sceneW >= 1 && sceneH >= 1;
+}
+
+void PortClass::UpdateRects(int rx, int ry, int rw, int rh)
+{
+    if (g_dOptions.showMiniMap) {
+        miniMapRect[0] = int(float(rw) * miniMapAnchor[0] + float(rx));
+        miniMapRect[1] = int(float(rh) * miniMapAnchor[1] + float(ry));
+        miniMapRect[2] = int(float(rw) / 6);
+        miniMapRect[3] = int(float(rh) / 6);
+    }
+    if (g_dOptions.showPad) {
+        padRect[0] = int(float(rw) * padAnchor[0] + float(rx));
+        padRect[1] = int(float(rh) * padAnchor[1] + float(ry));
+    }
     x = rx;
     y = ry;
     w = rw;
     h = rh;
-    const float sw = scene ? float(std::max(scene->m_sceneViewport[2], 1)) : 1;
-    const float sh = scene ? float(std::max(scene->m_sceneViewport[3], 1)) : 1;
-    m_rel[0] = float(x) / sw;
-    m_rel[1] = float(y) / sh;
-    m_rel[2] = float(w) / sw;
-    m_rel[3] = float(h) / sh;
-    PlaceCorners();
 }
 
-// The minimap and the pad keep their places relative to the view.
-void PortClass::PlaceCorners()
+void PortClass::SetRect(int rx, int ry, int rw, int rh)
 {
-    miniMapRect[0] = x + int(miniMapPos[0] * float(w));
-    miniMapRect[1] = y + int(miniMapPos[1] * float(h));
-    padRect[0] = x + int(padPos[0] * float(w));
-    padRect[1] = y + int(padPos[1] * float(h));
+    UpdateRects(rx, ry, rw, rh);
+    float sw = 1, sh = 1;
+    // While the scene is minimised the fractions stay as they are.
+    if (SceneSize(sw, sh)) {
+        relX = float(rx) / sw;
+        relY = float(ry) / sh;
+        relW = float(rw) / sw;
+        relH = float(rh) / sh;
+    }
+    if (rh > 0) aspect = camera.aspect = float(rw) / float(rh);
 }
 
-void PortClass::ApplyLayout(int rw, int rh) { SetRect(x, y, std::max(rw, 10), std::max(rh, 10)); }
+void PortClass::Move(int rx, int ry)
+{
+    UpdateRects(rx, ry, w, h);
+    float sw = 1, sh = 1;
+    if (!SceneSize(sw, sh)) return;
+    relX = float(rx) / sw;
+    relY = float(ry) / sh;
+}
+
+void PortClass::ApplyLayout(int rw, int rh)
+{
+    rw = std::max(rw, 10);
+    rh = std::max(rh, 10);
+    UpdateRects(x, y, rw, rh);
+    float sw = 1, sh = 1;
+    if (SceneSize(sw, sh)) {
+        relW = float(rw) / sw;
+        relH = float(rh) / sh;
+    }
+    aspect = camera.aspect = float(rw) / float(rh);
+    if (!drawer) return;
+    glViewport(x, y, w, h);
+    SetViewport(x, y, w, h);  // rebuilds the live camera's projection
+    g_camera.modelview.LookAt(g_camera.eye, g_camera.center, g_camera.up);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(g_camera.modelview.m);
+}
 
 void PortClass::ScaleToScene(int sceneW, int sceneH)
 {
-    x = int(std::lround(m_rel[0] * float(sceneW)));
-    y = int(std::lround(m_rel[1] * float(sceneH)));
-    w = int(std::lround(m_rel[2] * float(sceneW)));
-    h = int(std::lround(m_rel[3] * float(sceneH)));
-    PlaceCorners();
+    // A minimised scene: the rectangle waits for a real size.
+    if (sceneW < 1 || sceneH < 1) return;
+    const int rx = int(float(sceneW) * relX), ry = int(float(sceneH) * relY);
+    const int rw = int(float(sceneW) * relW), rh = int(float(sceneH) * relH);
+    if (rh > 0) aspect = camera.aspect = float(rw) / float(rh);
+    UpdateRects(rx, ry, rw, rh);
+}
+
+void PortClass::ResetProjection()
+{
+    camera = g_camera;
+    camera.fitRequest = 1;
+}
+
+void PortClass::TakeGroupingNames()
+{
+    groupByProperty = g_groupByProperty;
+    sortProperty = g_sortProperty;
+    sortDescending = g_sortDescending;
+    baseGroupingShown = g_baseGroupingShown;
+    binSize = g_groupBinSize;
+    destGroupLabel = g_destGroupLabel;
+    destGroupName = g_destGroupName;
+    destGroupProperty = g_destGroupProperty;
+    pendingGroupName = g_pendingGroupName;
 }

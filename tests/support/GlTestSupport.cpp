@@ -159,6 +159,19 @@ unsigned GlTestContext::Error() const
 
 // ---- the benchmark baseline ----
 
+void GlBareListLoop(const std::vector<unsigned>& lists, const std::vector<float>& positions,
+                    const std::vector<float>& scales)
+{
+    for (size_t k = 0; k < lists.size(); ++k) {
+        glPushMatrix();
+        glTranslatef(positions[3 * k], positions[3 * k + 1], positions[3 * k + 2]);
+        glScalef(scales[3 * k], scales[3 * k + 1], scales[3 * k + 2]);
+        glCallList(lists[k]);
+        glPopMatrix();
+    }
+    glFinish();
+}
+
 GlBaselineScene::GlBaselineScene(int objects) : m_objects(objects)
 {
     m_firstList = glGenLists(objects);
@@ -176,6 +189,14 @@ GlBaselineScene::GlBaselineScene(int objects) : m_objects(objects)
         glEnd();
         glEndList();
     }
+    const int columns = std::max(1, int(std::ceil(std::sqrt(double(m_objects)))));
+    const float cell = 2.0f / columns;
+    for (int k = 0; k < m_objects; ++k) {
+        m_lists.push_back(m_firstList + GLuint(k));
+        m_positions.insert(m_positions.end(),
+                           {-1 + cell * (float(k % columns) + 0.5f), -1 + cell * (float(k / columns) + 0.5f), 0});
+        m_scales.insert(m_scales.end(), {cell * 0.45f, cell * 0.45f, 1});
+    }
 }
 
 GlBaselineScene::~GlBaselineScene()
@@ -183,16 +204,4 @@ GlBaselineScene::~GlBaselineScene()
     if (m_firstList) glDeleteLists(m_firstList, m_objects);
 }
 
-void GlBaselineScene::Draw() const
-{
-    const int columns = std::max(1, int(std::ceil(std::sqrt(double(m_objects)))));
-    const float cell = 2.0f / columns;
-    for (int k = 0; k < m_objects; ++k) {
-        glPushMatrix();
-        glTranslatef(-1 + cell * (float(k % columns) + 0.5f), -1 + cell * (float(k / columns) + 0.5f), 0);
-        glScalef(cell * 0.45f, cell * 0.45f, 1);
-        glCallList(m_firstList + GLuint(k));
-        glPopMatrix();
-    }
-    glFinish();
-}
+void GlBaselineScene::Draw() const { GlBareListLoop(m_lists, m_positions, m_scales); }

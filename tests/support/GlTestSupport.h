@@ -66,9 +66,14 @@ private:
     int m_width = 0, m_height = 0;
 };
 
-// The baseline the scene benchmarks compare with: n display lists of 30 line
-// segments each (a small molecule's wire drawing), spread over the viewport
-// and drawn by a bare loop.
+// The bare drawing loop the scene benchmarks compare with: per list push,
+// translate, scale, glCallList and pop; then glFinish.  Three floats of
+// position and of scale per list.
+void GlBareListLoop(const std::vector<unsigned>& lists, const std::vector<float>& positions,
+                    const std::vector<float>& scales);
+
+// n display lists of 30 line segments each (a small molecule's wire
+// drawing), spread over the viewport and drawn by the bare loop.
 class GlBaselineScene {
 public:
     explicit GlBaselineScene(int objects);
@@ -82,4 +87,6 @@ public:
 private:
     unsigned m_firstList = 0;
     int m_objects = 0;
+    std::vector<unsigned> m_lists;
+    std::vector<float> m_positions, m_scales;
 };

@@ -35,6 +35,13 @@ class PendingResetListener : public ::testing::EmptyTestEventListener {
 extern "C" const char* __lsan_default_options() { return "suppressions=" VELDRA_LSAN_SUPPRESSIONS; }
 #endif
 
+#ifdef VELDRA_TSAN
+// Qt and RDKit are not built with ThreadSanitizer, and Qt hands data between
+// threads under locks of its own that it cannot see: races are looked for in
+// our own code only.
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+#endif
+
 int main(int argc, char** argv)
 {
     // Every test runs in UTC with the C.UTF-8 locale, whatever the caller's

@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
+#include <GL/glew.h>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 
 #include <gtest/gtest.h>
@@ -14,20 +18,55 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
+#include "Pg_RDKit/Fingerprints.h"
+#include "Pg_RDKit/MolDisplayList.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
+#include "molspecific/WorkerThreads.h"
+#include "opengl/GLStateCache.h"
+#include "opengl/OffscreenImage.h"
+#include "opengl/Sphere.h"
+#include "opengl/TextRenderer.h"
 #include "platform/Platform.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "tomove/Journal.h"
+#include "tomove/Lasso.h"
 
 QString TestDataPath(const QString& name) { return QString(VELDRA_TEST_DATA) + "/" + name; }
 
 QString RdkitDataPath(const QString& relative) { return "/usr/share/RDKit/" + relative; }
+
+QList<QByteArray> SdRecords(const QString& path)
+{
+    QFile file(path);
+    QList<QByteArray> records;
+    if (!file.open(QIODevice::ReadOnly)) return records;
+    QByteArray record;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        record += line;
+        if (line.startsWith("$$$$")) {
+            records << record;
+            record.clear();
+        }
+    }
+    if (!record.trimmed().isEmpty()) records << record;
+    return records;
+}
+
+bool WriteSdFile(const QString& path, const QList<QByteArray>& records)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    for (const QByteArray& record : records)
+        if (file.write(record) != record.size()) return false;
+    return true;
+}
 
 void ProcessEvents()
 {
@@ -53,7 +92,7 @@ struct ProgramState {
     QString groupByProperty, baseGroupProp;
     QStringList builtinColumns, tagProperties;
     QMap<QString, QStringList> tagSlots;
-    QString dataDir, logFileName;
+    QString dataDir, dataFile, fingerprintPath, logFileName, currentDir;
     std::streambuf* cerrBuffer = nullptr;
     std::streambuf* coutBuffer = nullptr;
 };
@@ -92,21 +131,57 @@ void ProgramStateTake()
     s.tagProperties = g_tagProperties;
     s.tagSlots = g_tagSlots;
     s.dataDir = g_dataDir;
+    s.dataFile = g_dataFile;
+    s.fingerprintPath = g_fingerprintPath;
     s.logFileName = g_logFileName;
+    s.currentDir = QDir::currentPath();
     s.cerrBuffer = std::cerr.rdbuf();
     s.coutBuffer = std::cout.rdbuf();
 }
 
+namespace {
+
+// GL objects belong to the context of the test that made them, gone by now:
+// their names are forgotten and the fonts and scaffold entries freed (GL
+// calls without a current context do nothing).
+void ForgetGlState()
+{
+    delete g_fontLarge;
+    delete g_fontSmall;
+    g_fontLarge = g_fontSmall = nullptr;
+    for (ScaffEntry* entry : g_scaffoldLists) ScaffListDelete(entry);
+    g_scaffoldLists.clear();
+    g_bondTubeList = 0;
+    g_glowTexture = 0;
+    g_objImageFbo = g_objImageColorTexture = g_objImageDepthTexture = 0;
+    g_objImageWidth = g_objImageHeight = -1;
+    g_sphereMesh = SphereMesh();
+    g_glState = GLStateCache();  // a new context starts at GL's defaults
+    g_lassoActive = false;
+    g_lassoPoints.clear();
+    g_lassoCount = 0;
+    g_atomSelObject = -1;
+}
+
+}  // namespace
+
 void ProgramStateRestore()
 {
+    ForgetGlState();
     // Scripting on with nothing queued: a left answer or a test that turned
     // scripting off must not reach the next test (a real dialog would block).
     ModalScript::Enable();
+    // The workers read the molecule store: they go first.
+    delete g_bgThread;
+    delete g_flipflopThread;
     LogFileClose();
     ClusterDeleteAll();
     ObjectTableFree();
     g_objAttribs.clear();
     MolStoreClear(0);
+    FingerprintStoreClear(0);
+    g_fingerprintsLoaded = false;
+    g_fingerprintsReload = false;
     PropListReset();
     UndoRemoveStacks();
 
@@ -142,11 +217,15 @@ void ProgramStateRestore()
     g_tagAddedValues.clear();
     g_filters.clear();
     g_filterExpression.clear();
+    g_nbDeleted = 0;
     g_objViewTime.clear();
     g_clusterFirstObject.clear();
     g_sceneBoundsValid = false;
     g_dataDir = s.dataDir;
+    g_dataFile = s.dataFile;
+    g_fingerprintPath = s.fingerprintPath;
     g_logFileName = s.logFileName;
+    QDir::setCurrent(s.currentDir);  // opening a set makes its folder current
     ProjectSrand(1);
 }
 

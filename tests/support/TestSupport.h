@@ -3,12 +3,18 @@
 
 #include <functional>
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Path of a fixture under tests/data.
 QString TestDataPath(const QString& name);
 // Path of a real SD file shipped by Debian's rdkit-data package.
 QString RdkitDataPath(const QString& relative);
+// The records of an SD file, each with its "$$$$" line, bytes as they are.
+QList<QByteArray> SdRecords(const QString& path);
+// Writes the records back to back as the file at path; false when it cannot.
+bool WriteSdFile(const QString& path, const QList<QByteArray>& records);
 // Processes pending events (queued signals, deferred deletes).
 void ProcessEvents();
 

@@ -1,6 +1,7 @@
 // The molecule store and the per-object chemistry arrays: their life cycle
 // with the object table, the atom selections and the per-object queries.
 // Meant to run clean under AddressSanitizer and LeakSanitizer.
+#include <functional>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,51 @@ TEST_F(MolStore, ResizeDropsSlotsWithoutDeletingAndClearDeletes)
 
     MolStoreClear(3);
     EXPECT_EQ(g_molStore, std::vector<RDKit::ROMol*>(3, nullptr));
+}
+
+namespace {
+
+// Counts the molecules alive, so a test sees which ones the store deleted.
+struct CountedMol : RDKit::RWMol {
+    static int alive;
+    CountedMol() { ++alive; }
+    ~CountedMol() override { --alive; }
+};
+int CountedMol::alive = 0;
+
+}  // namespace
+
+// The release of a table leaves its molecules in the store; the next
+// allocation or growth keeps its rows and one slot more, and deletes the
+// molecules of the slots it drops instead of losing them.
+TEST_F(MolStore, AllocationAndGrowthDeleteTheMoleculesOfTheSlotsTheyDrop)
+{
+    struct Case {
+        const char* what;
+        int rows;                   // the table before, 0 none
+        std::function<void()> act;  // with a store of 6 molecules
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"allocation", 0, [] { ObjectTableAlloc(2); }, 3},
+        {"growth", 2, [] { ObjectTableGrow(3); }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rows) MakeSet(c.rows);
+        MolStoreClear(0);
+        for (int i = 0; i < 6; ++i) g_molStore.push_back(new CountedMol);
+        std::vector<RDKit::ROMol*> before(g_molStore.begin(), g_molStore.begin() + long(c.kept));
+        ASSERT_EQ(CountedMol::alive, 6);
+
+        c.act();
+
+        EXPECT_EQ(g_molStore, before);
+        EXPECT_EQ(CountedMol::alive, int(c.kept));
+        ObjectTableFree();
+        MolStoreClear(0);
+        EXPECT_EQ(CountedMol::alive, 0);
+    }
 }
 
 TEST_F(MolStore, FreeEmptiesTheArraysAndTheHooksStillAnswer)

@@ -1,5 +1,6 @@
 // Reading SD and MOL files: real files checked against RDKit's own Python
 // reading, the small fixtures of tests/data/sd, progress and status, bad input.
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
 #include "Preferences/Options.h"
+#include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
@@ -97,19 +99,11 @@ Props ExpectedProps(const OracleRecord& r, int obj, const QString& sourceFile)
 }
 
 // One SD file opened or appended as the set opener does it: counted, the
-// table and the store made ready, then read.
+// table and the store made ready, then read.  The objects it added.
 int OpenSd(const QString& path, bool multipleFiles)
 {
-    const int records = SDFileCount(path);
-    if (records < 0) return -1;
-    if (g_objCount > 0) {
-        ObjectTableGrow(g_objCount + records);
-    } else {
-        g_objAttribs.assign(size_t(records), {});
-        ObjectTableAlloc(records);
-    }
-    MolStoreResize(g_objCount + records);
-    return Pg_ReadSDFile(path, multipleFiles);
+    const int before = std::max(g_objCount, 0);
+    return Pg_ReadDataFile(path, multipleFiles) < 0 ? -1 : g_objCount - before;
 }
 
 float Component(const Vec3f& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }

@@ -1,6 +1,6 @@
 // The plug-in's preferences page, on its own widgets (offscreen): its form,
 // filling it from the live options, and what OK and Cancel do to the options
-// and the offscreen framebuffer.
+// (the framebuffer they remake: PgPrefsPage_gltest.cpp).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,56 +12,10 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
-#include "ColorPicker/ColorButton.h"
-#include "PendingLog.h"
-#include "molspecific/PgOptions.h"
-#include "molspecific/PgPrefsPage.h"
+#include "PgPrefsPageFixture.h"
 #include "support/TestSupport.h"
 
-namespace {
-
-const QColor kWhite(255, 255, 255);
-const QColor kGrey(150, 150, 150);
-const QColor kRed(255, 0, 0);
-
-// The dialog's tree and stack with the seven built-in pages before the
-// plug-in's.
-class PgPrefsPage : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        tree = std::make_unique<QTreeWidget>();
-        stack = std::make_unique<QStackedWidget>();
-        for (const char* name : {"General", "Display", "Objects", "Groups", "SuperGroups", "Graphs", "Proxy"}) {
-            new QTreeWidgetItem(tree.get(), QStringList(name));
-            stack->addWidget(new QWidget);
-        }
-        g_pgOptions = PgOptions();
-        PgOptionsSetDefaults(g_pgOptions);
-        PendingCallsClear();
-    }
-
-    QWidget* Add()
-    {
-        page = PgPrefsPageAdd(tree.get(), stack.get());
-        return page;
-    }
-    template <class W>
-    W* Find(const char* name)
-    {
-        W* w = page ? page->findChild<W*>(name) : nullptr;
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QSpinBox* Size() { return Find<QSpinBox>("spinBox_imagesize"); }
-    QSint::ColorButton* Button(const char* name) { return Find<QSint::ColorButton>(name); }
-
-    std::unique_ptr<QTreeWidget> tree;
-    std::unique_ptr<QStackedWidget> stack;
-    QWidget* page = nullptr;
-};
-
-}  // namespace
+using namespace prefstest;
 
 TEST_F(PgPrefsPage, HasTheFormsNamesTextsAndRanges)
 {
@@ -149,7 +103,7 @@ TEST_F(PgPrefsPage, ShowFillsThePageFromTheLiveOptions)
     EXPECT_EQ(Button("ColorButton_bg_Murcko")->color(), QColor(0, 128, 255));
 }
 
-TEST_F(PgPrefsPage, CancelRestoresTheOpeningOptionsAndLeavesTheFramebufferAlone)
+TEST_F(PgPrefsPage, CancelRestoresTheOpeningOptions)
 {
     g_pgOptions.useChirality = true;
     const PgOptions opening = g_pgOptions;
@@ -167,15 +121,14 @@ TEST_F(PgPrefsPage, CancelRestoresTheOpeningOptionsAndLeavesTheFramebufferAlone)
     EXPECT_EQ(g_pgOptions.scaffoldColor, kRed);
     EXPECT_EQ(g_pgOptions.useChirality, opening.useChirality);
     EXPECT_EQ(g_pgOptions.molportTimeout, 60);
-    EXPECT_EQ(PendingCallCount("FboInit"), 0);
 }
 
-TEST_F(PgPrefsPage, AcceptTakesThePageAndRemakesTheFramebufferOnlyForANewSize)
+TEST_F(PgPrefsPage, AcceptTakesThePage)
 {
     ASSERT_NE(Add(), nullptr);
     Pg_PrefsShow(2);
     Pg_PrefsAccept(2);  // nothing changed on the page
-    EXPECT_EQ(PendingCallCount("FboInit"), 0);
+    EXPECT_EQ(g_pgOptions.imageSize, 128);
 
     Size()->setValue(256);
     Button("ColorButton_bg")->setColor(QColor(1, 2, 3));
@@ -186,17 +139,11 @@ TEST_F(PgPrefsPage, AcceptTakesThePageAndRemakesTheFramebufferOnlyForANewSize)
     EXPECT_EQ(g_pgOptions.bgColor, QColor(1, 2, 3));
     EXPECT_EQ(g_pgOptions.fgColor, QColor(4, 5, 6));
     EXPECT_EQ(g_pgOptions.scaffoldColor, QColor(7, 8, 9));
-    EXPECT_EQ(PendingCalls(), QStringList{"FboInit(256 256)"});
-
-    // Applied again unchanged: no second framebuffer.
-    Pg_PrefsAccept(2);
-    EXPECT_EQ(PendingCallCount("FboInit"), 1);
 
     // Cancel after an apply goes back to the size at opening.
     Pg_PrefsReject();
     EXPECT_EQ(g_pgOptions.imageSize, 128);
     EXPECT_EQ(g_pgOptions.bgColor, kWhite);
-    EXPECT_EQ(PendingCalls(), (QStringList{"FboInit(256 256)", "FboInit(128 128)"}));
 }
 
 TEST_F(PgPrefsPage, AcceptingSizeZeroStoresTheDefaultSize)
@@ -208,14 +155,6 @@ TEST_F(PgPrefsPage, AcceptingSizeZeroStoresTheDefaultSize)
     EXPECT_EQ(Size()->value(), 0);  // the spin box itself allows 0
     Pg_PrefsAccept(2);
     EXPECT_EQ(g_pgOptions.imageSize, 128);
-    EXPECT_EQ(PendingCalls(), QStringList{"FboInit(128 128)"});
-
-    // Already at the default size, 0 changes nothing.
-    Pg_PrefsShow(2);
-    Size()->setValue(0);
-    Pg_PrefsAccept(2);
-    EXPECT_EQ(g_pgOptions.imageSize, 128);
-    EXPECT_EQ(PendingCallCount("FboInit"), 1);
 }
 
 TEST_F(PgPrefsPage, PageGoneWithItsDialogOrMissingWidgetsAreHarmless)
@@ -232,5 +171,4 @@ TEST_F(PgPrefsPage, PageGoneWithItsDialogOrMissingWidgetsAreHarmless)
     Pg_PrefsShow(2);
     Pg_PrefsAccept(2);
     EXPECT_EQ(g_pgOptions.imageSize, 64);
-    EXPECT_EQ(PendingCallCount("FboInit"), 0);
 }

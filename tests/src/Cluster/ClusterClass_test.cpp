@@ -12,6 +12,8 @@
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
 #include "Object/ObjectSelection.h"
+#include "Pg_RDKit/MolDisplayList.h"
+#include "molspecific/PgHooks.h"
 #include "platform/Platform.h"
 
 using ::testing::HasSubstr;
@@ -554,8 +556,8 @@ TEST_F(ClusterCopy, AnimatingGroupsAndInnerGroups)
     g->dragging = true;
     g->compacting = true;
     g->titleDirty = g->countsDirty = g->contentChanged = false;
-    static char entry;
-    g->scaffoldEntry = reinterpret_cast<ScaffEntry*>(&entry);
+    auto* entry = new ScaffEntry;
+    g->scaffoldEntry = entry;
 
     auto* copy = new ClusterClass(*g);
     EXPECT_EQ(copy->position, g->animTo);
@@ -574,10 +576,10 @@ TEST_F(ClusterCopy, AnimatingGroupsAndInnerGroups)
     EXPECT_EQ(copy->dragStartPos, Vec3f(-123456, -132456, -123456));
     EXPECT_EQ(copy->animTo, Vec3f());
     EXPECT_EQ(copy->scaffoldEntry, nullptr);
-    PendingCallsClear();
     delete copy;
-    EXPECT_EQ(PendingCallCount("ScaffListDelete"), 0);  // no scaffold entry is shared
+    EXPECT_EQ(entry->list, -1);  // not shared, so not freed with the copy (AddressSanitizer)
     g->scaffoldEntry = nullptr;
+    ScaffListDelete(entry);
 
     // A super copy deep-copies its inner group and keeps the sub-group links until relinked.
     ClusterClass* s = NewGroup(true, "S");
@@ -632,7 +634,9 @@ TEST_F(ClusterTitle, CountsAndNames)
     // Label sizes: slot area 40 wide, 11 characters.
     const float l = std::min(6.7f, 40 / (11 * 0.8f));
     EXPECT_FLOAT_EQ(g->labelSize, std::min(g_camera.distance / 20, l));
-    EXPECT_EQ(PendingCalls().last(), QString("MeasureText(Name (12:1)|%1)").arg(g->labelSize));
+    // Without a font the title has no extent and sits at the group's centre
+    // (the boxes with a font: GLStartup_gltest.cpp).
+    EXPECT_EQ(g->labelBox, Box3f(g->contentBox.CentreX(), 0, 0, g->contentBox.CentreX(), 0, 0));
 
     // No name, and newlines in the name.
     g->SetName("", false);

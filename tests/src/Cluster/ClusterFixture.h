@@ -43,6 +43,7 @@ inline void Start(int n, const QString& property = QStringLiteral("Cluster"))
     ObjectTableAlloc(n);
     g_selOrder.clear();
     g_objCount = n;
+    g_nbDeleted = 0;
     g_groupByProperty = property;
     g_baseGroupProp = property;
     g_clusterCount = 0;

@@ -428,6 +428,8 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
     for (ClusterClass* g : {a, b, c}) top->AddSubCluster(g, false, false);
     top->AddObject(7, false, false, -1);
     a->AddObjects({1, 2});
+    g_objGroup[7] = top->id;
+    g_objGroup[1] = g_objGroup[2] = a->id;
 
     {
         SCOPED_TRACE("a top-level super group releases its sub-groups to the top level, last to first");
@@ -441,19 +443,24 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
             EXPECT_EQ(g->parent, nullptr);
             EXPECT_EQ(g->level, 0);
         }
+        // The objects of the group itself are deleted.
         EXPECT_EQ(Records(), (QStringList{"CLUSTER_MERGE >OUT< \\Top\\C", "CLUSTER_MERGE >OUT< \\Top\\B",
-                                          "CLUSTER_MERGE >OUT< \\Top\\A", "CLUSTER_DELETE \\Top \\Top"}));
-        EXPECT_EQ(Names("ObjectDelete"), QStringList{"7"});  // the objects of the group itself
+                                          "CLUSTER_MERGE >OUT< \\Top\\A", "OBJ_DELETE 7 7",
+                                          "CLUSTER_DELETE \\Top \\Top"}));
+        EXPECT_EQ(g_objDeleted[7], 1);
         EXPECT_EQ(UndoEntries(),
-                  QStringList{"delete group[remove group, remove group, remove group, group delete]"});
+                  QStringList{"delete group[remove group, remove group, remove group, object delete, group delete]"});
         EXPECT_TRUE(g_clusterListDirty);
-        // Undone in one step: the group and its sub-groups come back.
+        // Undone in one step: the group, its sub-groups and its object come back.
         UndoGroupUndo();
         EXPECT_EQ(top->memberCount, 3);
         for (ClusterClass* g : {a, b, c}) EXPECT_EQ(g->parent, top);
         EXPECT_EQ(a->fullName, "\\Top\\A");
+        EXPECT_EQ(g_objDeleted[7], 0);
+        EXPECT_EQ(top->SlotOfObject(7), 0);
         UndoGroupRedo();
         EXPECT_EQ(top->memberCount, -1);
+        EXPECT_EQ(g_objDeleted[7], 1);
         for (ClusterClass* g : {a, b, c}) EXPECT_EQ(g->parent, nullptr);
     }
     {
@@ -464,6 +471,7 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
         mid->AddSubCluster(b, false, false);
         mid->AddSubCluster(c, false, false);
         mid->AddObject(8, false, false, -1);
+        g_objGroup[8] = mid->id;
         Mark();
         ClusterDelete(mid->id);
         EXPECT_EQ(mid->memberCount, -1);
@@ -473,9 +481,9 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
         EXPECT_EQ(b->parent, outer);
         EXPECT_EQ(b->fullName, "\\Outer\\B");
         EXPECT_EQ(b->level, 1);
-        EXPECT_EQ(Names("ObjectDelete"), QStringList{"8"});
+        EXPECT_EQ(g_objDeleted[8], 1);
         EXPECT_EQ(Records(), (QStringList{"CLUSTER_ADD \\Outer \\Outer\\Mid\\C",
-                                          "CLUSTER_ADD \\Outer \\Outer\\Mid\\B",
+                                          "CLUSTER_ADD \\Outer \\Outer\\Mid\\B", "OBJ_DELETE 8 8",
                                           "CLUSTER_MERGE >OUT< \\Outer\\Mid", "CLUSTER_DELETE \\Mid \\Mid"}));
     }
     {
@@ -484,7 +492,8 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
         outer->AddSubCluster(a, false, false);
         Mark();
         ClusterDelete(a->id);
-        EXPECT_EQ(Names("ObjectDelete"), (QStringList{"1", "2"}));
+        EXPECT_EQ(g_objDeleted[1] + g_objDeleted[2], 2);
+        EXPECT_EQ(g_nbDeleted, 4);
         EXPECT_EQ(a->parent, nullptr);
         EXPECT_EQ(a->memberCount, -1);
     }

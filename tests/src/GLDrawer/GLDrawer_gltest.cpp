@@ -361,7 +361,8 @@ TEST_F(SceneRepaint, IdleNeverRepaintsAndQtsOwnRepaintDrawsTheWholeFrame)
     view.setScene(drawer);
     drawer->InitGL();
     drawer->SceneResized(widget->width(), widget->height());
-    PendingSetAction("DrawWorld", DrawRedMarker);
+    drawer->m_ports.front()->camera.fitRequest = g_camera.fitRequest = 0;
+    g_worldPasses.front().draw = [](int, PortClass*) { DrawRedMarker(); };
     PaintCounter counter;
     widget->installEventFilter(&counter);
     const int w = widget->width(), h = widget->height();
@@ -394,7 +395,7 @@ TEST_F(SceneRepaint, IdleNeverRepaintsAndQtsOwnRepaintDrawsTheWholeFrame)
     EXPECT_EQ(BackBufferPixel(2, 2), corner);
 
     widget->removeEventFilter(&counter);
-    PendingSetAction("DrawWorld", nullptr);
+    g_worldPasses = WorldPassesDefault();
     view.m_scene = nullptr;
     view.setScene(nullptr);
     delete drawer;

@@ -13,6 +13,7 @@
 
 #include "GLDrawer/GLDrawer.h"
 #include "PendingLog.h"
+#include "opengl/DrawWorld.h"
 #include "opengl/GLStateCache.h"
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
@@ -43,15 +44,15 @@ inline void SetColour(float* rgba, float r, float g, float b)
     rgba[3] = 1;
 }
 
-// The content the world pass draws in the tests: a red square in the middle
-// of the current viewport, counted per call.
+// The content the world pass draws in the tests (in place of its first
+// pass): a red square in the middle of the current viewport, counted per call.
 inline int& WorldCalls()
 {
     static int calls = 0;
     return calls;
 }
 
-inline void DrawRedMarker(const QString&)
+inline void DrawRedMarker()
 {
     ++WorldCalls();
     GLint vp[4] = {};
@@ -92,14 +93,16 @@ protected:
         m_drawer->m_sceneViewport[2] = kWidth;
         m_drawer->m_sceneViewport[3] = kHeight;
         m_drawer->m_ports.front()->SetRect(0, 0, kWidth, kHeight);
+        // No fit of the first view: its flight would keep the frames coming.
+        m_drawer->m_ports.front()->camera.fitRequest = g_camera.fitRequest = 0;
         WorldCalls() = 0;
-        PendingSetAction("DrawWorld", DrawRedMarker);
+        g_worldPasses.front().draw = [](int, PortClass*) { DrawRedMarker(); };
         m_gl->Clear(0, 0, 0, 0);
         PendingCallsClear();
     }
     void TearDown() override
     {
-        PendingSetAction("DrawWorld", nullptr);
+        g_worldPasses = WorldPassesDefault();
         m_view.m_scene = nullptr;
         delete m_drawer;
         m_drawer = nullptr;

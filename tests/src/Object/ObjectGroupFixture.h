@@ -49,6 +49,15 @@ inline QString Slots(const ClusterClass* g)
     return g ? Ints(g->slotObject) : QString("none");
 }
 
+// The info popups shown, "text/seconds".
+inline QStringList Popups()
+{
+    QStringList out;
+    for (const ModalScript::Shown& s : ModalScript::ShownLog())
+        if (s.kind == ModalScript::Kind::InfoPopup) out << QString("%1/%2").arg(s.text).arg(s.seconds);
+    return out;
+}
+
 // Stderr of the call.
 inline std::string Traced(const std::function<void()>& act)
 {

@@ -16,7 +16,7 @@
 #include "ClusterPropSelector/ClusterPropSelector.h"
 #include "Object/ObjectProps.h"
 #include "Pg_RDKit/MolStore.h"
-#include "Pg_RDKit/SDReader.h"
+#include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
 
 using ::testing::HasSubstr;
@@ -225,13 +225,7 @@ TEST_P(RealGrouping, GroupsAsRdkitCollectsThem)
     ASSERT_EQ(oracle.size(), GetParam().second);
 
     Start(0, "Cluster");
-    MolStoreClear(1);
-    const int records = SDFileCount(path);
-    ASSERT_GT(records, 0);
-    g_objAttribs.assign(size_t(records), {});
-    ObjectTableAlloc(records);
-    MolStoreResize(records);
-    ASSERT_GT(Pg_ReadSDFile(path, false), 0);
+    ASSERT_GT(ReadSdIntoTable(path), 0);
     ObjectRecluster("Cluster", 3);
 
     ASSERT_EQ(g_clusterCount, oracle.size());

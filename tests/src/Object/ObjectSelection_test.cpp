@@ -23,15 +23,6 @@ std::vector<int> Sets(int obj)
     return v;
 }
 
-// The info popups shown, "text/seconds".
-QStringList Popups()
-{
-    QStringList out;
-    for (const ModalScript::Shown& s : ModalScript::ShownLog())
-        if (s.kind == ModalScript::Kind::InfoPopup) out << QString("%1/%2").arg(s.text).arg(s.seconds);
-    return out;
-}
-
 QStringList Notifications()
 {
     return CallsOf({"SpreadSheetSelect", "SpreadSheetDeSelect", "MainGraphsSelectObject", "MainGraphsDeselectObject"});

@@ -1,8 +1,10 @@
-// The object table: allocation, growth, release, flag queries, display lists,
-// scale and rotation, and the open and append entry points.
+// The object table: allocation, growth, release, flag queries, scale and
+// rotation, and the open and append entry points (display lists:
+// ObjectTable_gltest.cpp).
 #include <cmath>
 
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,7 +25,10 @@
 #include "opengl/Picking.h"
 #include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
+#include "support/TestSupport.h"
 #include "tomove/Journal.h"
+#include "tomove/PortClass.h"
+#include "tomove/TempWindow.h"
 
 using ::testing::HasSubstr;
 
@@ -302,51 +307,6 @@ TEST(ObjectTable, FlagQueriesReturnMinusOneOutsideTheTable)
     EXPECT_EQ(ObjectIsHidden(2), 0);
 }
 
-TEST(ObjectTable, DisplayListsTakeTheHomeGroupColourOrGrey)
-{
-    SirelMain window;
-    auto* home = new ClusterClass(0, false);
-    home->colour[0] = 0.25f;
-    home->colour[1] = 0.5f;
-    home->colour[2] = 0.75f;
-    home->colour[3] = 1.0f;
-    g_homeClusters = {home};
-    g_homeClusterCount = 1;
-
-    MakeTable(250);
-    g_objHomeGroup[1] = 0;
-    g_objHomeGroup[2] = 1;  // not a home group
-    g_objDeleted[3] = 1;
-    g_objHomeGroup[3] = 0;
-    PendingCallsClear();
-
-    ObjGenListHomeColor(0);
-    EXPECT_EQ(PendingCallCount("ObjGenList"), 0);
-    ObjGenListHomeColor(1);
-    EXPECT_EQ(PendingCalls(), QStringList{"ObjGenList(1 0.25 0.5 0.75 1)"});
-    ObjGenListHomeColor(250);
-    EXPECT_EQ(PendingCallCount("ObjGenList"), 1);
-
-    PendingCallsClear();
-    QStringList statusAtCall;
-    PendingSetAction("ObjGenList", [&](const QString&) { statusAtCall << window.StatusLabel(0)->text(); });
-    ObjGenListAll();
-
-    const QStringList calls = PendingCalls();
-    ASSERT_EQ(calls.size(), 250);
-    EXPECT_EQ(calls[0], "ObjGenList(0 0.5 0.5 0.5 1)");
-    EXPECT_EQ(calls[1], "ObjGenList(1 0.25 0.5 0.75 1)");
-    EXPECT_EQ(calls[2], "ObjGenList(2 0.5 0.5 0.5 1)");
-    EXPECT_EQ(calls[3], "ObjGenList(3 0.25 0.5 0.75 1)");  // deleted objects too
-    EXPECT_EQ(statusAtCall[1], "Drawing Object 0");
-    EXPECT_EQ(statusAtCall[100], "Drawing Object 0");
-    EXPECT_EQ(statusAtCall[101], "Drawing Object 100");
-    EXPECT_EQ(statusAtCall[249], "Drawing Object 200");
-    EXPECT_TRUE(window.StatusLabel(0)->text().isEmpty());
-    PendingSetAction("ObjGenList", nullptr);  // the window goes with this test
-    ClusterDropHome();
-}
-
 // A molecule of two carbons at (cx - d, 0, 0) and (cx + d, 0, 0): radius d.
 static std::string TwoCarbons(double cx, double d)
 {
@@ -407,8 +367,31 @@ TEST(ObjectTable, RotateTurnsAboutTheCameraAxes)
     EXPECT_EQ(g_objRotation[2], flat);  // deleted rows turn as well
 }
 
+namespace {
+
+// Data files of n bzr.sdf records each, made in the folder.
+QStringList BzrFiles(const QTemporaryDir& dir, const QStringList& names, int n)
+{
+    const QList<QByteArray> records = SdRecords(RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"));
+    QStringList paths;
+    for (int k = 0; k < names.size(); ++k) {
+        paths << dir.filePath(names[k]);
+        EXPECT_TRUE(WriteSdFile(paths.last(), records.mid(k * n, n)));
+    }
+    return paths;
+}
+
+// The recorded stub calls before the first and after the last call of the
+// given name.
+QStringList Before(const QString& name) { return CallNames().mid(0, CallNames().indexOf(name) + 1); }
+QStringList After(const QString& name) { return CallNames().mid(CallNames().lastIndexOf(name)); }
+
+}  // namespace
+
 TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
 {
+    QTemporaryDir dir;
+    const QStringList files = BzrFiles(dir, {"a.sdf", "b.sdf"}, 2);
     MakeTable(2);
     g_spreadSheetOn = 1;
     g_currentObject = 1;
@@ -427,33 +410,35 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     UndoStackActivate("Other");
     UndoPushObjProp(0, "A", "", "x");
     ASSERT_EQ(UndoStackCount(), 1);
+    // The current view's temporary window is emptied.
+    PortClass view(2, 0, 0, 100, 100, nullptr);
+    PortClass* const savedPort = g_port;
+    g_port = &view;
+    view.tmpWindow->Add(1);
     PendingCallsClear();
-    PendingSetResult("Pg_OpenFiles", 4);
-    PendingSetAction("Pg_OpenFiles", [](const QString&) {
-        EXPECT_EQ(PropListCount(), 0);  // the property list was reset
+    // The set is closed before the files are read, and read with recording off.
+    PendingSetAction("MainShowSceneView", [](const QString&) {
+        EXPECT_EQ(PropListCount(), 0);
         EXPECT_EQ(g_setReady, 0);
         EXPECT_TRUE(g_logSuspended);
-        EXPECT_FALSE(g_undoRecording);  // the reader runs with recording off
-        EXPECT_EQ(UndoStackCount(), 0);  // the stacks were removed
-        g_objAttribs.assign(4, {});
-        ObjectTableAlloc(4);
-        g_objCount = 4;
+        EXPECT_EQ(UndoStackCount(), 0);
     });
+    PendingSetAction("MainAskGroupingProperty", [](const QString&) { EXPECT_FALSE(g_undoRecording); });
 
-    EXPECT_EQ(ObjectOpenFiles({"a.sdf", "b.sdf"}), 4);
+    EXPECT_EQ(ObjectOpenFiles(files), 4);
 
-    const QStringList expected = {
-        "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
-        "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
-        "ParticlesClearAll",  // ObjectTableFree
-        "TmpWindowClear", "MainShowSceneView",
-        "Pg_OpenFiles",
-        "MainComboBoxPropSetList", "SpreadSheetShowColumns",  // the property list's refresh
-        "ParticlesClearAll", "MainSetWindowModified", "MainViewSave",
-        "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions", "MainSpreadSheetOn"};
-    EXPECT_EQ(CallNames(), expected);
-    EXPECT_TRUE(PendingCalls().contains("Pg_OpenFiles(a.sdf b.sdf)"));
+    EXPECT_EQ(Before("MainShowSceneView"),
+              (QStringList{"MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
+                           "MainViewsReset", "ParticlesClearAll",  // ObjectTableFree
+                           "MainShowSceneView"}));
+    EXPECT_EQ(After("MainSetCurrentFile"),  // the reader's last call
+              (QStringList{"MainSetCurrentFile", "MainComboBoxPropSetList",
+                           "SpreadSheetShowColumns",  // the property list's refresh
+                           "ParticlesClearAll", "MainSetWindowModified", "MainViewSave", "MainPropertyComboSync",
+                           "MainViewLoad", "MainEnableSaveActions", "MainSpreadSheetOn"}));
+    EXPECT_TRUE(PendingCalls().contains("MainSetCurrentFile(" + files[0] + ")"));
     EXPECT_TRUE(PendingCalls().contains("MainSetWindowModified(false)"));
+    EXPECT_TRUE(g_undoRecording);
     EXPECT_EQ(g_setReady, 1);
     EXPECT_EQ(g_popupOpen, 0);
     EXPECT_EQ(g_camera.fitRequest, 1);
@@ -463,23 +448,24 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     EXPECT_FALSE(g_fingerprintsReady);
     for (int v : {g_currentObject, g_curObjGroup, focusbox, g_dragObject, ObjSelect, ClusterSelect}) EXPECT_EQ(v, -1);
     EXPECT_EQ(g_nbDeleted, 0);
-    PendingSetResult("Pg_OpenFiles", -1);
-    PendingSetAction("Pg_OpenFiles", nullptr);
+    EXPECT_EQ(view.tmpWindow->count, 0);
+    EXPECT_TRUE(view.tmpWindow->entryOf.empty());
+    g_port = savedPort;
 }
 
 TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
 {
+    QTemporaryDir dir;
     MakeTable(2);
     g_setReady = 1;
     g_spreadSheetOn = 1;
     PendingCallsClear();
 
-    EXPECT_EQ(ObjectOpenFiles({"missing.sdf"}), 0);
+    CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({dir.filePath("missing.sdf")}), 0); });
 
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(g_objCount, 0);
-    const QStringList names = CallNames();
-    EXPECT_EQ(names.mid(names.indexOf("Pg_OpenFiles")), (QStringList{"Pg_OpenFiles", "MainHideViews"}));
+    EXPECT_EQ(After("MainShowSceneView"), (QStringList{"MainShowSceneView", "Pg_IsWorkbook", "MainHideViews"}));
     EXPECT_TRUE(g_undoRecording);  // restored after the reader
     EXPECT_EQ(PendingCallCount("MainSpreadSheetOn"), 0);
     EXPECT_EQ(PendingCallCount("MainEnableSaveActions"), 0);
@@ -487,6 +473,8 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
 
 TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
 {
+    QTemporaryDir dir;
+    const QStringList files = BzrFiles(dir, {"c.sdf"}, 1);
     MakeTable(2);
     g_spreadSheetOn = 1;
     g_baseGroupingShown = 1;
@@ -496,41 +484,36 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     journaltest::OpenJournal();
     LogWriteHeader({"old.sdf"}, "Cluster");
     PendingCallsClear();
-    PendingSetResult("Pg_AddFiles", 3);
-    PendingSetAction("Pg_AddFiles", [](const QString&) {
+    // The reader's first look at the file.
+    PendingSetAction("Pg_IsWorkbook", [](const QString&) {
         EXPECT_FALSE(g_logFile.isOpen());  // compacted and closed
-        ObjectTableGrow(3);
-        g_objCount = 3;
     });
 
-    EXPECT_EQ(ObjectAddFiles({"c.sdf"}), 3);
+    EXPECT_EQ(ObjectAddFiles(files), 3);
 
-    const QStringList expected = {
-        "MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
-        "WorkerThreadsAbort", "WorkerThreadsWait", "MainViewsReset",
-        "Pg_AddFiles", "MainComboBoxPropSetList", "SpreadSheetShowColumns",
-        "MainSetWindowModified", "MainShowSceneView",
-        "MainViewSave", "MainPropertyComboSync", "MainViewLoad", "MainEnableSaveActions"};
-    EXPECT_EQ(CallNames(), expected);
+    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"MainDisableSaveActions", "MainHideViews", "GroupTreeClose",
+                                                    "MainSpreadSheetOff", "MainViewsReset", "Pg_IsWorkbook"}));
+    EXPECT_EQ(After("MainSetCurrentFile"),
+              (QStringList{"MainSetCurrentFile", "MainComboBoxPropSetList", "SpreadSheetShowColumns",
+                           "MainSetWindowModified", "MainShowSceneView", "MainViewSave", "MainPropertyComboSync",
+                           "MainViewLoad", "MainEnableSaveActions"}));
     EXPECT_EQ(g_setReady, 1);
     EXPECT_FALSE(g_setModified);
     EXPECT_FALSE(g_fingerprintsReady);
     EXPECT_EQ(g_currentObject, 1);  // the set stays open
     EXPECT_EQ(g_objAttribs.size(), 3u);
-    PendingSetResult("Pg_AddFiles", -1);
-    PendingSetAction("Pg_AddFiles", nullptr);
-    g_baseGroupingShown = 0;
 }
 
-TEST(ObjectAddFiles, AFailingReaderHidesTheViews)
+TEST(ObjectAddFiles, AnUnreadableFileLeavesTheSetAsItWas)
 {
+    QTemporaryDir dir;
     MakeTable(2);
     g_homeClusterCount = -1;  // as a fresh process has it
     g_setReady = 1;
     PendingCallsClear();
-    EXPECT_EQ(ObjectAddFiles({"bad.sdf"}), 2);
-    EXPECT_EQ(g_setReady, 0);
-    EXPECT_EQ(CallNames().last(), "MainHideViews");
+    CapturedStdout([&] { EXPECT_EQ(ObjectAddFiles({dir.filePath("bad.sdf")}), 2); });
+    EXPECT_EQ(g_setReady, 1);
     EXPECT_EQ(g_homeClusterCount, -1);  // the base grouping is not shown: no home groups saved
-    EXPECT_EQ(PendingCallCount("MainShowSceneView"), 0);
+    EXPECT_EQ(PendingCallCount("MainHideViews"), 1);  // only while loading
+    EXPECT_EQ(CallNames().last(), "MainEnableSaveActions");
 }

@@ -17,6 +17,7 @@
 #include "Cluster/ClusterPacking.h"
 #include "Cluster/ClusterPlacement.h"
 #include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectDelete.h"
 #include "Object/ObjectMoves.h"
 #include "Object/ObjectProps.h"
 #include "Undo/UndoCommands.h"
@@ -381,24 +382,28 @@ TEST_F(UndoCommands, ObjectMoveBetweenHomeGroups)
 TEST_F(UndoCommands, ObjectDeleteSelectAndDeselect)
 {
     const Scene sc = MakeScene();
+    g_baseGroupingShown = 1;
     g_homeClusters = {new ClusterClass(*sc.g)};
-    UndoPushObjDelete(1, "\\G", 1, "\\G", 4);
+    g_homeClusterCount = 1;
+    g_objHomeGroup[1] = 0;
+    ObjectDelete(1);
     UndoPushObjSelect(2, 3);
     UndoPushObjDeselect(2, -1);
-    // Object 2's selected flag after each step: undone deselect, select, delete; then redone.
-    std::vector<int> selected;
+    // Object 2's selected flag, object 1's deleted flag and slot in G after
+    // each step: undone deselect, select, delete; then redone.
+    auto state = [&] { return QString("%1 %2 %3").arg(g_objSelected[2]).arg(g_objDeleted[1]).arg(sc.g->SlotOfObject(1)); };
+    QStringList states;
     for (int k = 0; k < 3; ++k) {
         UndoGroupUndo();
-        selected.push_back(g_objSelected[2]);
+        states << state();
     }
     for (int k = 0; k < 3; ++k) {
         UndoGroupRedo();
-        selected.push_back(g_objSelected[2]);
+        states << state();
     }
-    EXPECT_EQ(selected, (std::vector<int>{1, 0, 0, 0, 1, 0}));
-    EXPECT_EQ(CallsOf({"MainSetCurrSel", "ObjectUndelete", "ObjectDelete"}),
-              (QStringList{"MainSetCurrSel(-1)", "MainSetCurrSel(3)", QString("ObjectUndelete(1 %1 1 0 4)").arg(sc.g->id),
-                           "ObjectDelete(1)", "MainSetCurrSel(3)", "MainSetCurrSel(-1)"}));
+    EXPECT_EQ(states, (QStringList{"1 1 -1", "0 1 -1", "0 0 1", "0 1 -1", "1 1 -1", "0 1 -1"}));
+    EXPECT_EQ(CallsOf({"MainSetCurrSel"}), (QStringList{"MainSetCurrSel(-1)", "MainSetCurrSel(3)",
+                                                        "MainSetCurrSel(3)", "MainSetCurrSel(-1)"}));
 }
 
 TEST_F(UndoCommands, GroupCreateUndoAndRedo)

@@ -12,6 +12,8 @@
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
 #include "support/GlTestSupport.h"
+#include "tomove/PortClass.h"
+#include "tomove/TempWindow.h"
 
 using namespace cameratest;
 
@@ -91,7 +93,7 @@ TEST_F(PortDrawing, NothingWithoutADataSet)
     g_backgroundColor[0] = 1;
     EXPECT_EQ(Frame(1), 0);
     EXPECT_EQ(m_gl.LitCount(), 0);
-    EXPECT_EQ(PendingCallCount("DrawWorld"), 0);
+    EXPECT_EQ(PendingCallCount("DrawClusterLabels"), 0);
 }
 
 TEST_F(PortDrawing, TheColourFillsOnlyThisViewport)
@@ -101,7 +103,7 @@ TEST_F(PortDrawing, TheColourFillsOnlyThisViewport)
     glViewport(40, 30, 50, 40);
     SetViewport(40, 30, 50, 40);
     EXPECT_EQ(Frame(1), 1);
-    EXPECT_EQ(PendingCallCount("DrawWorld"), 1);
+    EXPECT_EQ(PendingCallCount("DrawClusterLabels"), 1);
     EXPECT_EQ(m_gl.LitRect(), QRect(40, 30, 50, 40));
     EXPECT_TRUE(Near(m_gl.Pixel(60, 50), Rgb(255, 128, 0)));
     EXPECT_EQ(m_gl.Error(), 0u);
@@ -205,6 +207,8 @@ TEST_F(PortDrawing, AnInactivePortIgnoresMovesButNotFreezePictureOrLight)
     g_mouse.dx = 5;
     Frame(0);
     EXPECT_EQ(g_camVelY, 0);
+    EXPECT_EQ(g_camera.viewChanged, 0);  // the world pass culled
+    g_camera.viewChanged = camera.viewChanged;
     EXPECT_FALSE(g_camera.Differs(camera));
     EXPECT_EQ(g_dOptions.screenFrozen, 1);
     EXPECT_TRUE(g_dOptions.groupPictureMode);
@@ -238,6 +242,9 @@ TEST_F(PortDrawing, HoverZoomPush)
     Frame(1);
     EXPECT_TRUE(g_hoverRearmed);
     g_mouse.control = 1;
+    // The world pass culled the groupless objects: drawn again for the pushes.
+    const auto shown = [] { std::fill(g_objVisible, g_objVisible + g_objCount, 1); };
+    shown();
     Frame(1);
     EXPECT_EQ(g_hoverObjects, std::vector<int>{0});
 
@@ -247,6 +254,7 @@ TEST_F(PortDrawing, HoverZoomPush)
     g_hoverTicks.clear();
     g_hoverRearmed = true;
     g_camera.distance = 100;
+    shown();
     Frame(0);
     EXPECT_TRUE(g_hoverObjects.empty());
     EXPECT_FALSE(g_hoverRearmed);
@@ -254,10 +262,20 @@ TEST_F(PortDrawing, HoverZoomPush)
 
 TEST_F(PortDrawing, ViewportRecordAndPreviewBox)
 {
+    // The current view's temporary window follows the viewport.
+    PortClass view(g_objCount, 0, 0, 600, 400, nullptr);
+    PortClass* const savedPort = g_port;
+    g_port = &view;
+    view.tmpWindow->Add(0);
+    SetViewport(0, 0, 300, 400);
+    const float narrow = view.tmpWindow->rightEdge;
     SetViewport(0, 0, 600, 400);
+    EXPECT_GT(view.tmpWindow->rightEdge, narrow * 1.5f);
+    EXPECT_FLOAT_EQ(view.tmpWindow->leftEdge, -view.tmpWindow->rightEdge);
+    g_port = savedPort;
+
     EXPECT_EQ(QRect(g_previewRect[0], g_previewRect[1], g_previewRect[2], g_previewRect[3]), QRect(500, 299, 100, 100));
     EXPECT_FLOAT_EQ(g_camera.aspect, 1.5f);
     SetViewport(10, 20, 0, 0);  // collapsed
     EXPECT_TRUE(CameraFinite(g_camera));
-    EXPECT_EQ(PendingCallCount("TmpWindowLayout"), 2);
 }

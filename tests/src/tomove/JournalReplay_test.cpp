@@ -164,9 +164,15 @@ TEST_F(JournalReplay, WorkedRecords)
         {"hide, undo, redo",
          {"RECLUSTER Other Other", "CLUSTER_HIDE %5CG YES", "UNDO No_Info No_Info", "REDO No_Info No_Info"},
          [](const std::string&) { EXPECT_TRUE(Named("\\G")->hidden); }},
-        {"an undelete",
-         {"OBJ_UNDELETE 7 3%200 12"},
-         [](const std::string&) { EXPECT_TRUE(PendingCalls().contains("ObjectUndelete(7 3 12 0 -1)")); }},
+        {"a delete and an undelete into another group",
+         {"RECLUSTER Other Other", "OBJ_DELETE 7 7", "OBJ_UNDELETE 7 3%200 12"},
+         [](const std::string&) {
+             EXPECT_EQ(g_objDeleted[7], 0);
+             EXPECT_EQ(g_nbDeleted, 0);
+             EXPECT_EQ(g_objGroup[7], 3);
+             EXPECT_GE(Named("\\G")->SlotOfObject(7), 0);
+             EXPECT_EQ(Named("\\C")->SlotOfObject(7), -1);
+         }},
         {"view times without pairs",
          {"LOGFOCUSTIME LOGFOCUSTIME LOGFOCUSTIME", "LOGFOCUSTIME 2 150.5 LOGFOCUSTIME LOGFOCUSTIME"},
          [](const std::string& trace) {
@@ -245,10 +251,11 @@ TEST_F(JournalReplay, ResumingAndWhatItPutsBack)
 {
     SirelMain window;
     MakeSet();
-    WriteJournal(Records({"RECLUSTER Other Other"}));
+    WriteJournal(Records({"OBJ_PROP Note 0 x"}));
     QString shownDuring;
-    PendingSetAction("Pg_GroupingChanged", [&](const QString&) {
-        if (g_logReplaying) shownDuring = window.StatusLabel(0)->text();
+    // The replayed edit's undo step lands while the status shows the replay.
+    const QMetaObject::Connection seen = QObject::connect(g_undoGroup, &QUndoGroup::indexChanged, [&] {
+        if (g_logSuspended) shownDuring = window.StatusLabel(0)->text();
     });
     for (bool before : {false, true}) {
         SCOPED_TRACE(before);
@@ -271,6 +278,7 @@ TEST_F(JournalReplay, ResumingAndWhatItPutsBack)
         EXPECT_FALSE(g_logReplaying);
         LogFileClose();
     }
+    QObject::disconnect(seen);
 
     // No: a new session, its journal empty.
     ModalScript::QueueButton(QMessageBox::No);

@@ -22,6 +22,7 @@
 #include "ReplayFixture.h"
 #include "platform/Platform.h"
 #include "support/JournalTestSupport.h"
+#include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
 #include "tomove/JournalCompaction.h"
 
@@ -36,7 +37,7 @@ QString DataFile() { return RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"); }
 // What a session may do; each step is one user action, journalled and undoable.
 enum Op {
     SetProperty, EraseProperty, Protect, MoveObject, Select, CreateGroup, NewSuperGroup, Rename, Hide, Done,
-    MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Undo, Redo
+    MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Delete, Undo, Redo
 };
 
 class JournalSessions : public replaytest::Test {
@@ -56,15 +57,7 @@ protected:
     void ReadObjects()
     {
         ClusterDeleteAll();
-        ObjectTableFree();
-        MolStoreClear(1);
-        const int records = SDFileCount(DataFile());
-        ASSERT_GT(records, 0);
-        g_objAttribs.assign(size_t(records), {});
-        ObjectTableAlloc(records);
-        MolStoreResize(records);
-        ASSERT_EQ(Pg_ReadSDFile(DataFile(), false), records);
-        PropListRebuild();
+        ASSERT_EQ(ReadSdIntoTable(DataFile()), 163);
     }
 
     // A new session: the journal's header and the grouping, recording off.
@@ -270,6 +263,11 @@ void StepImpl(Op op, std::vector<QString>& log)
         log.push_back("homothety");
         break;
     }
+    case Delete:
+        if (g_objDeleted[obj] || g_objHidden[obj]) return;
+        ObjectDelete(obj);
+        log.push_back(QString("delete %1").arg(obj));
+        break;
     case Undo:
         UndoGroupUndo();
         log.push_back("undo");
@@ -338,7 +336,7 @@ TEST_F(JournalSessions, RoundTripOfRandomEdits)
 {
     int merges = 0;
     RunSessions({SetProperty, EraseProperty, Protect, MoveObject, CreateGroup, NewSuperGroup, Rename, Hide, Done,
-                 MergeRegular, MergeIntoSuper, Release, CompactGroup, Homothety, Undo, Redo, Undo},
+                 MergeRegular, MergeIntoSuper, Release, CompactGroup, Homothety, Delete, Undo, Redo, Undo},
                 60, true, [&](const std::vector<QString>& log) {
                     const int now = CountRecords("CLUSTER_MERGE");
                     if (log.size() == 1) merges = 0;  // a new session
@@ -352,15 +350,17 @@ TEST_F(JournalSessions, RoundTripOfRandomEdits)
 // resumed.
 TEST_F(JournalSessions, InterruptedSessionWithUndoOfSeveralStepEdits)
 {
-    RunSessions({Pack, CompactAll, CompactGroup, Select, Select, MoveObject, MoveObject, SetProperty, Undo, Undo, Redo},
+    RunSessions({Pack, CompactAll, CompactGroup, Select, Select, MoveObject, MoveObject, SetProperty, Delete, Undo, Undo,
+                 Redo},
                 50, false, nullptr);
 }
 
-// The compacted journal gives back what the session left: properties, view
-// times above 100, tags, colouring and hidden properties.
+// The compacted journal gives back what the session left: properties,
+// deleted objects, view times above 100, tags, colouring, the filter and
+// hidden properties.
 TEST_F(JournalSessions, CompactedJournalGivesBackTheState)
 {
-    const std::vector<Op> ops = {SetProperty, EraseProperty, Protect, MoveObject, CreateGroup, Rename, Undo, Redo};
+    const std::vector<Op> ops = {SetProperty, EraseProperty, Protect, MoveObject, CreateGroup, Rename, Delete, Undo, Redo};
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
         OpenNew();
@@ -388,7 +388,18 @@ TEST_F(JournalSessions, CompactedJournalGivesBackTheState)
         PropListSetShown({" Title", " index"}, false);
         if (seed % 2) ObjectRecluster(" Title", 0);  // another grouping shown
 
+        // The filter: a range on the activity or a title without "a".
+        g_filters = {FilterRule(1, kProperty, 0, 1, 6.5f, 8.25f), FilterRule(3, " Title", 1, 0, QString("A"))};
+        g_filters[1].from = QDateTime::fromMSecsSinceEpoch(1234, Qt::UTC);
+        g_filterExpression = "r1 or not r3";
+        const int failed = ObjectApplyFilters(g_filters, g_filterExpression);
+        ASSERT_GT(failed, 0);
+        ASSERT_LT(failed, g_objCount - 10);
+
         const auto properties = g_objAttribs;
+        const std::vector<int> deleted(g_objDeleted, g_objDeleted + g_objCount);
+        const std::vector<int> filtered(g_objFiltered, g_objFiltered + g_objCount);
+        const std::vector<FilterRule> rules = g_filters;
         const std::vector<float> times = g_objViewTime;
         const auto slotTexts = g_tagSlots;
         const auto added = g_tagAddedValues;
@@ -399,8 +410,23 @@ TEST_F(JournalSessions, CompactedJournalGivesBackTheState)
         ASSERT_EQ(LogCleanup(), 0);
 
         Reopen();
-        EXPECT_EQ(g_objAttribs, properties);
+        // Deleted objects keep what the file gives them.
+        EXPECT_EQ(std::vector<int>(g_objDeleted, g_objDeleted + g_objCount), deleted);
+        for (int obj = 0; obj < g_objCount; ++obj)
+            if (!deleted[size_t(obj)]) EXPECT_EQ(g_objAttribs[size_t(obj)], properties[size_t(obj)]) << obj;
+        EXPECT_EQ(g_nbDeleted, int(std::count(deleted.begin(), deleted.end(), 1)));
+        EXPECT_EQ(std::vector<int>(g_objFiltered, g_objFiltered + g_objCount), filtered);
+        EXPECT_EQ(g_filterExpression, "r1 or not r3");
+        ASSERT_EQ(g_filters.size(), rules.size());
+        auto fields = [](const FilterRule& f) {
+            return QStringList{QString::number(f.kind), QString::number(f.number), f.property,
+                               QString::number(f.passUndefined), QString::number(f.passInvalid),
+                               QString::number(double(f.min)), QString::number(double(f.max)), f.pattern,
+                               QString::number(f.from.isValid() ? f.from.toMSecsSinceEpoch() : 0)};
+        };
+        for (size_t r = 0; r < rules.size(); ++r) EXPECT_EQ(fields(g_filters[r]), fields(rules[r])) << r;
         for (int obj = 0; obj < g_objCount; ++obj) {
+            if (deleted[size_t(obj)]) continue;
             const float t = times[size_t(obj)];
             if (t > 100)
                 EXPECT_NEAR(g_objViewTime[size_t(obj)], t, 1e-5 * t) << obj;

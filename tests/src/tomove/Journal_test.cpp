@@ -23,6 +23,7 @@
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "Undo/UndoHelpers.h"
+#include "molspecific/PgHooks.h"
 #include "platform/Platform.h"
 #include "sirelmain/ModalScript.h"
 #include "support/FileFaults.h"
@@ -253,8 +254,9 @@ TEST(JournalOpen, ANewJournalDeletesTheLayoutFilesAndTheFingerprints)
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString path = dir.path() + "/log.log";
-        for (const char* name : {"0_123.layout", ".0_9.layout", "keep.txt", "0_5.layout.bak"})
+        for (const char* name : {"0_123.layout", ".0_9.layout", "keep.txt", "0_5.layout.bak", "FingerPrints.Rfp"})
             Touch(dir.path() + "/" + name);
+        g_dataDir = dir.path() + "/";
         ASSERT_TRUE(QDir(dir.path()).mkdir("x.layout"));
         if (c.oldJournal) Touch(path);
         LogKeywordsInit();
@@ -269,7 +271,6 @@ TEST(JournalOpen, ANewJournalDeletesTheLayoutFilesAndTheFingerprints)
         EXPECT_EQ(g_logFileName, path);
         // The resume question is asked only when there is an old journal.
         EXPECT_EQ(ModalScript::ShownLog().size(), c.oldJournal ? 1 : 0);
-        EXPECT_EQ(PendingCallCount("Pg_RemoveFingerprintFile"), 1);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                   (QStringList{"0_5.layout.bak", "keep.txt", "log.log", "x.layout"}));
         LogWriteHeader({"a.sdf"}, "Cluster");

@@ -1,6 +1,6 @@
 // Set-up of the replay and compaction tests: a data directory with its
 // journal, resuming it as opening the set does, and a snapshot of what a
-// session leaves (properties, protect flags, groups with their names,
+// session leaves (properties, protect and deleted flags, groups with their names,
 // members, slots, flags and positions).
 #pragma once
 
@@ -36,6 +36,7 @@ struct GroupState {
 struct Snapshot {
     std::vector<QMap<QString, QString>> properties;
     std::vector<int> protect;
+    std::vector<int> deleted;
     std::vector<GroupState> groups;  // live groups in id order
 };
 
@@ -43,7 +44,10 @@ inline Snapshot TakeSnapshot()
 {
     Snapshot s;
     s.properties.assign(g_objAttribs.begin(), g_objAttribs.begin() + std::min<long>(g_objCount, long(g_objAttribs.size())));
-    for (int obj = 0; obj < g_objCount; ++obj) s.protect.push_back(g_objProtected[obj]);
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        s.protect.push_back(g_objProtected[obj]);
+        s.deleted.push_back(g_objDeleted[obj]);
+    }
     for (int id = 0; id < g_clusterCount; ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
         // Empty groups count as deleted once the journal is replayed.
@@ -86,6 +90,7 @@ inline std::string Difference(const Snapshot& a, const Snapshot& b)
             return out.str();
         }
         if (a.protect[obj] != b.protect[obj]) return "protect flag of " + std::to_string(obj);
+        if (a.deleted[obj] != b.deleted[obj]) return "deleted flag of " + std::to_string(obj);
     }
     if (a.groups.size() != b.groups.size())
         return "group count " + std::to_string(a.groups.size()) + " vs " + std::to_string(b.groups.size());

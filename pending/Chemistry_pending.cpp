@@ -1,0 +1,12 @@
+// Stubs of the chemistry computations.
+#include "PendingLog.h"
+
+#include "Kmeans/Kmeans.h"
+
+// The assignment is left as the caller gave it.
+float KmeansPlusPlus(int n, int k, int d, const float* /*points*/, int attempts, float* /*centres*/,
+                     int* /*assignment*/)
+{
+    PENDING_STUB(QString("%1 %2 %3 %4").arg(n).arg(k).arg(d).arg(attempts));
+    return float(PendingResult(__func__, -1));
+}

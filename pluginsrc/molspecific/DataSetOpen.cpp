@@ -1,0 +1,250 @@
+#include "molspecific/DataSetOpen.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "Cluster/ClusterRegistry.h"
+#include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectProps.h"
+#include "Object/ObjectRegroup.h"
+#include "Object/ObjectTable.h"
+#include "Pg_RDKit/Fingerprints.h"
+#include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/SDReader.h"
+#include "Pg_RDKit/SDWriter.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
+#include "molspecific/FileFilterProxyModel.h"
+#include "molspecific/PgHooks.h"
+#include "molspecific/PgXlsx.h"
+#include "molspecific/WorkerThreads.h"
+#include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainHelpers.h"
+#include "sirelmain/MainState.h"
+#include "sirelmain/ModalScript.h"
+#include "tomove/Journal.h"
+
+QString g_openDialogFolder;
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("", text); }
+
+const QString kJournalName = QStringLiteral("log.log");
+const QString kFingerprintName = QStringLiteral("FingerPrints");
+
+void PrintOut(const char* format, const QString& path)
+{
+    std::printf(format, path.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+// The table ready for rows more objects, the store for as many molecules.
+void MakeRoomFor(int rows)
+{
+    if (rows <= 0) return;
+    if (g_objCount > 0) {
+        ObjectTableGrow(g_objCount + rows);
+    } else {
+        g_objAttribs.assign(size_t(rows), {});
+        ObjectTableAlloc(rows);
+    }
+    MolStoreResize(g_objCount + rows);
+}
+
+// The fingerprint file of the data directory is found, or a pass writes it
+// for every object.  The path is set here, on the GUI thread, before a pass.
+void FindOrMakeFingerprints()
+{
+    const QString name = g_dataDir + kFingerprintName;
+    g_fingerprintPath = name + g_fingerprintExt;
+    if (QFileInfo::exists(g_fingerprintPath)) {
+        g_fingerprintsReady = true;
+        MainEnableSimActions();
+    } else {
+        WorkerThreadStart(g_bgThread, name, g_objCount);
+    }
+}
+
+// After reading: the data directory beside the data file, its journal, the
+// first grouping of a new journal and the fingerprints.  headerFiles are the
+// files the header names.
+void FinishLoading(const QString& dataFile, const QStringList& headerFiles, bool append)
+{
+    g_dataFile = dataFile;
+    g_dataDir = Pg_PrepareDataDir(dataFile);
+    const QString journal = g_dataDir + kJournalName;
+    // A journal beside an appended file describes that file alone: the
+    // combined set starts a journal of its own, and the directory's layouts
+    // and fingerprints go with the old one.
+    if (append && !g_opt.noLog && QFileInfo(journal).isFile() && !QFile::remove(journal))
+        DEBUG_TRACE("cannot remove the journal %s\n", journal.toUtf8().constData());
+
+    if (LogFileOpen(journal) == 0) {
+        QString name;
+        QString copyFrom;
+        MainAskGroupingProperty(name, copyFrom, g_builtinColumns.value(4, QStringLiteral("Cluster")));
+        g_baseGroupProp = name;
+        if (!append) g_groupByProperty = name;
+        LogWriteHeader(headerFiles, g_groupByProperty);
+        if (!copyFrom.isEmpty()) ObjectCopyAttrib(g_baseGroupProp, copyFrom);
+        UndoRecordingOff();
+        if (append && g_baseGroupingShown)
+            ObjectReclusterCurrent();
+        else
+            ObjectRecluster(g_groupByProperty, 3);
+        UndoRecordingRestore();
+        MainStatusTextC("Create SuperCluster", 0);
+    }
+    PropListAdd(g_baseGroupProp, false);
+    MainSetCurrentFile(g_dataFile);
+    FindOrMakeFingerprints();
+}
+
+void WarnIfShort(int read, int expected)
+{
+    if (read == expected) return;
+    std::printf("warning: actual mol read %d vs expected %d\n", read, expected);
+    std::fflush(stdout);
+}
+
+// Shared first steps: the workers stop before the store changes, and the
+// next similarity grouping reads the fingerprint file first (what the store
+// holds is no whole copy of the new set's file).
+void StopWorkersForLoading()
+{
+    WorkerThreadsAbort();
+    WorkerThreadsWait();
+    g_fingerprintsReload = true;
+    g_fingerprintsLoaded = false;
+}
+
+}  // namespace
+
+int Pg_ReadDataFile(const QString& path, bool multipleFiles)
+{
+    int lastRow = 0;
+    if (Pg_IsWorkbook(path, &lastRow)) {
+        const int rows = std::max(lastRow - 1, 0);
+        MakeRoomFor(rows);
+        Pg_ReadXlsxFile(path, multipleFiles);
+        return rows;
+    }
+    const int records = SDFileCount(path);
+    if (records < 0) {
+        PrintOut(" cannot read %s\n", path);
+        return -1;
+    }
+    MakeRoomFor(records);
+    Pg_ReadSDFile(path, multipleFiles);
+    return records;
+}
+
+QString Pg_PrepareDataDir(const QString& dataFile)
+{
+    const QFileInfo info(dataFile);
+    const QString folder = info.absolutePath();
+    QString base = info.completeBaseName();
+    if (base.isEmpty()) base = info.fileName();  // ".sdf": never the folder itself
+    QDir::setCurrent(folder);
+    // Windows hides a directory it makes here; Linux has no such attribute.
+    QDir dir(folder);
+    if (!dir.exists(base) && !dir.mkdir(base))
+        DEBUG_TRACE("cannot make the data directory %s\n", dir.filePath(base).toUtf8().constData());
+    return folder + QLatin1Char('/') + base + QLatin1Char('/');
+}
+
+int Pg_OpenFiles(const QStringList& files)
+{
+    if (files.isEmpty()) return 0;
+    const bool multipleFiles = files.size() > 1;
+    StopWorkersForLoading();
+
+    for (QMap<QString, QString>& props : g_objAttribs) props.clear();
+    g_objAttribs.clear();
+    MolStoreClear(1);
+    FingerprintStoreClear(0);  // the old set's; the new set's come from its file
+    g_objCount = 0;
+
+    int expected = 0;
+    for (const QString& path : files) {
+        const int n = Pg_ReadDataFile(path, multipleFiles);
+        // The files read so far stay loaded; no journal is opened.
+        if (n < 0) return -1;
+        expected += n;
+    }
+    PropListRebuild();
+
+    FinishLoading(files.first(), files, false);
+    WarnIfShort(g_objCount, expected);
+    return expected;
+}
+
+int Pg_AddFiles(const QStringList& files)
+{
+    if (files.isEmpty()) return 0;
+    StopWorkersForLoading();
+
+    const int before = std::max(g_objCount, 0);
+    int expected = 0;
+    QStringList read;
+    for (const QString& path : files) {
+        const int n = Pg_ReadDataFile(path, true);
+        if (n < 0) continue;  // skipped; the others are still read
+        expected += n;
+        read << path;
+    }
+    PropListRebuild();
+
+    if (read.isEmpty()) {
+        // Nothing was appended: the set goes on with its journal and fingerprints.
+        if (!g_opt.noLog && QFileInfo(g_logFileName).isFile() && LogFileAppend(g_logFileName)) g_logSuspended = false;
+        FindOrMakeFingerprints();
+        return 0;
+    }
+    // The first file read becomes the set's data file: Save writes there.
+    FinishLoading(read.first(), read, true);
+    WarnIfShort(g_objCount - before, expected);
+    return expected;
+}
+
+void Pg_RemoveFingerprintFile()
+{
+    const QFileInfo info(g_dataDir + kFingerprintName + g_fingerprintExt);
+    if (info.exists() && !info.isDir()) QFile::remove(info.filePath());
+}
+
+QStringList Pg_OpenFilesDialog()
+{
+    g_popupOpen = 1;
+    QFileDialog dialog(nullptr, Tr("Open Molecule Files"), g_openDialogFolder,
+                       Tr("Molecule Files (*.sdf *.mol);; xlsx(*.xlsx);;All Files (*.*)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The data directories beside the data files are no data files.
+    dialog.setProxyModel(new FileFilterProxyModel(&dialog));
+    QStringList files;
+    if (ModalScript::Exec(&dialog) == QDialog::Accepted) {
+        files = dialog.selectedFiles();
+        if (!files.isEmpty()) g_openDialogFolder = QFileInfo(files.first()).absolutePath();
+    }
+    g_popupOpen = 0;
+    return files;
+}
+
+void Pg_AskSaveBeforeOpen()
+{
+    if (!g_setModified) return;
+    g_popupOpen = 1;
+    const QMessageBox::StandardButton answer =
+        ModalScript::Question(nullptr, Tr("Save before open?"), Tr("Would you like to save the current set?"),
+                              QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    g_popupOpen = 0;
+    if (answer == QMessageBox::Yes) ObjWrite();
+}

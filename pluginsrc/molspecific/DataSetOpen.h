@@ -1,0 +1,28 @@
+// Opening data files as a new set and appending them to the open set (the
+// plug-in's side of ObjectOpenFiles and ObjectAddFiles; Pg_OpenFiles,
+// Pg_AddFiles and Pg_RemoveFingerprintFile are declared with the other
+// hooks in PgHooks.h), the open dialog and the question before an open.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The files picked in the open dialog; empty when it was cancelled.  The
+// dialog starts in g_openDialogFolder, which an accepted pick sets to the
+// folder of the first file.
+QStringList Pg_OpenFilesDialog();
+extern QString g_openDialogFolder;  // empty at first; kept for the process only
+// Asked before an open: when the set has unsaved changes, offers to save it.
+void Pg_AskSaveBeforeOpen();
+
+// Reads one data file after the current objects as the openers do: the
+// table and the store made ready, the file read.  The number of objects it
+// should give (its records, or its rows below the header), or -1 when it
+// cannot be read (" cannot read <path>" on standard output).
+int Pg_ReadDataFile(const QString& path, bool multipleFiles);
+
+// The data directory of a data file: the file's folder becomes the current
+// folder, and a folder named after the file's name without its last
+// extension is made there unless it exists (an existing one is left as it
+// is).  Returns its path, ending with "/".
+QString Pg_PrepareDataDir(const QString& dataFile);

@@ -1,0 +1,169 @@
+#include "PropListClass/PropExport.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMap>
+#include <QSaveFile>
+#include <QStringList>
+
+#include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectProps.h"
+#include "Object/ObjectSelection.h"
+#include "Object/ObjectTable.h"
+#include "PropListClass/PropList.h"
+#include "Xlsx/XlsxDocument.h"
+#include "molspecific/PgHooks.h"
+#include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainHelpers.h"
+#include "sirelmain/ModalScript.h"
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("", text); }
+
+bool Exported(int obj, bool selectedOnly)
+{
+    if (g_objDeleted[obj] || g_objHidden[obj]) return false;
+    return !selectedOnly || ObjectSelectionSetOf(obj, g_curSelSet) != 0;
+}
+
+int TableRows() { return std::min(g_objCount, int(g_objAttribs.size())); }
+
+void WrittenNote(int count, const QString& path)
+{
+    MainInfoPopup(Tr("%1 objects writen to\n").arg(count) + Tr(" %1 ").arg(path), 2);
+}
+
+void FailedNote(const QString& path, const QString& reason)
+{
+    DEBUG_TRACE("export %s: %s\n", path.toUtf8().constData(), reason.toUtf8().constData());
+    MainInfoPopup(Tr("Failed to open output file"), 2);
+}
+
+// A field of the text table: its separators and line ends would cut the
+// line, so they become blanks.
+QByteArray Field(QString text)
+{
+    for (QChar& c : text)
+        if (c == QLatin1Char(';') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QLatin1Char(' ');
+    return text.toUtf8();
+}
+
+}  // namespace
+
+void PropListExportCsv(bool selectedOnly)
+{
+    const QString path = Pg_DataParentDir() + QStringLiteral("export.csv");
+    // The old table stays until the new one is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        FailedNote(path, file.errorString());
+        return;
+    }
+    const QStringList names = PropListNames(true);
+    QByteArray out;
+    for (const QString& name : names) out += Field(name) + ';';
+    out += '\n';
+    int count = 0;
+    for (int obj = 0; obj < TableRows(); ++obj) {
+        if (!Exported(obj, selectedOnly)) continue;
+        const QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
+        for (const QString& name : names) {
+            const auto it = props.constFind(name);
+            if (it != props.cend()) out += Field(it.value());
+            out += ';';
+        }
+        out += '\n';
+        ++count;
+        if (out.size() >= (1 << 20)) {
+            file.write(out);
+            out.clear();
+        }
+    }
+    file.write(out);
+    if (!file.commit()) {
+        FailedNote(path, file.errorString());
+        return;
+    }
+    WrittenNote(count, path);
+}
+
+void PropListExportXlsx(bool selectedOnly)
+{
+    g_popupOpen = 1;
+    const QString path = ModalScript::GetSaveFileName(nullptr, Tr("Save File"), QString(), Tr("xlsx (*.xlsx)"));
+    if (path.isEmpty()) {
+        g_popupOpen = 0;
+        return;
+    }
+    XlsxDocument book;
+    book.Write(1, 1, QStringLiteral("Image"));
+    const QStringList names = g_propList.ExportNames(true);
+    for (int j = 0; j < names.size(); ++j) book.Write(1, j + 2, names[j]);
+    int row = 2;
+    for (int obj = 0; obj < TableRows(); ++obj) {
+        if (!Exported(obj, selectedOnly)) continue;
+        const QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
+        for (int j = 0; j < names.size(); ++j) {
+            const auto it = props.constFind(names[j]);
+            if (it != props.cend()) book.Write(row, j + 2, it.value());
+        }
+        ++row;
+    }
+    Pg_XlsxWriteStructures(book, selectedOnly, names.size());
+    QString reason;
+    const bool saved = book.SaveAs(path, &reason);
+    g_popupOpen = 0;
+    if (!saved) {
+        FailedNote(path, reason);
+        return;
+    }
+    WrittenNote(row - 2, path);
+}
+
+void PropListImportCsv(const QString& path, const QString& keyColumn, const QString& keyProperty)
+{
+    // The last object of a key value wins.
+    QMap<QString, int> index;
+    for (int obj = 0; obj < TableRows(); ++obj) {
+        const QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
+        const auto it = props.constFind(keyProperty);
+        if (it != props.cend()) index[it.value()] = obj;
+    }
+
+    // Lines made on Windows keep their CR when read in text mode here.
+    QFile file(path);
+    auto readLine = [&file](QString& line) {
+        QByteArray bytes = file.readLine();
+        if (bytes.isEmpty()) return false;
+        while (bytes.endsWith('\n') || bytes.endsWith('\r')) bytes.chop(1);
+        line = QString::fromUtf8(bytes);
+        return true;
+    };
+    QString header;
+    if (!file.open(QIODevice::ReadOnly) || !readLine(header) || header.isEmpty()) {
+        MainInfoPopup(Tr("Failed to read input file"), 2);
+        return;
+    }
+    const QStringList names = header.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const int k = names.indexOf(keyColumn);
+    int matched = 0;
+    if (k < 0) {
+        DEBUG_TRACE("PropListImportCsv: no column %s\n", keyColumn.toUtf8().constData());
+    } else {
+        QString line;
+        while (readLine(line)) {
+            const QStringList fields = line.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+            if (k >= fields.size()) continue;
+            const auto it = index.constFind(fields[k]);
+            if (it == index.cend()) continue;
+            // A short line leaves the columns it lacks alone.
+            for (int j = 0; j < names.size() && j < fields.size(); ++j)
+                if (j != k) ObjectSetAttrib(it.value(), names[j], fields[j], true, true);
+            ++matched;
+        }
+    }
+    MainInfoPopup(Tr("%1 objects properties imported\n").arg(matched), 2);
+}

@@ -1,0 +1,5 @@
+#include "opengl/GLContext.h"
+
+#include <QOpenGLContext>
+
+bool GLContextCurrent() { return QOpenGLContext::currentContext() != nullptr; }
