@@ -1,6 +1,10 @@
-// One drawn frame of a one-view scene (the world pass not built yet) against
-// a bare frame on the same context, at 1,000 and 10,000 groups; and the idle
-// tick of the frame clock when nothing asks for a frame.
+// One drawn frame of a one-view scene against a bare frame on the same
+// context, at 1,000 and 10,000 groups; and the idle tick of the frame clock
+// when nothing asks for a frame.  Target: the frame's own work (host, port
+// drawing, the group passes around the world pass) at most 1.3x the bare
+// frame.  The world pass has its own benchmark (WorldPass_bench.cpp), so
+// WorldFrame is the bare frame plus the world pass on the same groups, the
+// baseline the drawn frame is held to.
 #include <GL/glew.h>
 
 #include <memory>
@@ -19,6 +23,7 @@
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
+#include "opengl/DrawWorld.h"
 #include "support/GlTestSupport.h"
 
 namespace {
@@ -78,6 +83,18 @@ void ClearPendingLog(int64_t iteration)
     if (iteration % 256 == 0) PendingCallsClear();
 }
 
+// Viewport clear and matrix loads, as every drawn frame does them.
+void BareFrameStart()
+{
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(g_camera.projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(g_camera.modelview.m);
+}
+
 void BM_BareFrame(benchmark::State& state)
 {
     SceneBench* s = Scene();
@@ -85,18 +102,34 @@ void BM_BareFrame(benchmark::State& state)
     MakeGroups(int(state.range(0)));
     s->widget.makeCurrent();
     for (auto _ : state) {
-        glViewport(0, 0, kSize, kSize);
-        glClearColor(0.2f, 0.4f, 0.6f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(g_camera.projection.m);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(g_camera.modelview.m);
+        BareFrameStart();
         glFinish();
     }
     ClusterDeleteAll();
 }
 BENCHMARK(BM_BareFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The bare frame plus the world pass over the same settled scene.
+void BM_WorldFrame(benchmark::State& state)
+{
+    SceneBench* s = Scene();
+    if (!s) return state.SkipWithError("no GL context");
+    MakeGroups(int(state.range(0)));
+    for (int i = 0; i < 5; ++i) s->drawer->DrawScene(true);
+    s->widget.makeCurrent();
+    PortClass* view = s->drawer->m_ports.front();
+    int64_t n = 0;
+    for (auto _ : state) {
+        BareFrameStart();
+        ExtractFrustum(g_camera.projection, g_camera.modelview);
+        DrawWorld(1, view);
+        glFinish();
+        ClearPendingLog(++n);
+    }
+    PendingCallsClear();
+    ClusterDeleteAll();
+}
+BENCHMARK(BM_WorldFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawnFrame(benchmark::State& state)
 {
