@@ -1,10 +1,9 @@
 // One drawn frame of a one-view scene against a bare frame on the same
 // context, at 1,000 and 10,000 groups; and the idle tick of the frame clock
-// when nothing asks for a frame.  Target: the frame's own work (host, port
-// drawing, the group passes around the world pass) at most 1.3x the bare
-// frame.  The world pass has its own benchmark (WorldPass_bench.cpp), so
-// WorldFrame is the bare frame plus the world pass on the same groups, the
-// baseline the drawn frame is held to.
+// when nothing asks for a frame.  Target: the drawn frame at most 1.3x the
+// bare frame at both sizes (no pass may walk every group when nothing moved).
+// WorldFrame, the bare frame plus the world pass alone, shows that pass's
+// share of it.
 #include <GL/glew.h>
 
 #include <memory>

@@ -780,7 +780,8 @@ void ClusterClass::MarkChangedUp()
 
 bool ClusterClass::FrameFlagged() const
 {
-    return changed || moved || contentChanged || titleDirty || countsDirty || (innerGroup && innerGroup->moved);
+    return changed || moved || contentChanged || titleDirty || countsDirty || animating ||
+           (innerGroup && innerGroup->moved);
 }
 
 void ClusterClass::MarkMoved(bool isMoved)

@@ -83,7 +83,7 @@ public:
     bool dragging = false;
     Vec3f grabOffset;
     bool hidden = false;
-    bool animating = false;
+    GroupFrameFlag animating{this, false};  // filed while it lasts, so the frame steps it
     bool animFirstStep = false;
     int animStep = 0;
     bool animJournal = false;
@@ -149,7 +149,8 @@ public:
 
     // Flags up the tree.
     void MarkChangedUp();
-    // Any flag the frame reads raised (an inner group's moved counts).
+    // Any flag the frame reads raised (an inner group's moved counts), or
+    // an animation under way.
     bool FrameFlagged() const;
     void MarkMoved(bool isMoved);
     void SetInView(bool visible);

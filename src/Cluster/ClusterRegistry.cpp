@@ -1,6 +1,7 @@
 #include "Cluster/ClusterRegistry.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <queue>
 
@@ -454,11 +455,11 @@ void ClusterRefreshTitlesAll()
     }
 }
 
-void ClusterRefreshChangedTitles()
+void ClusterWalkFlagged(int limit, const std::function<void(ClusterClass*)>& visit)
 {
     const std::vector<int> ids = ClusterFlaggedIds();
-    // Counting a super group may flag groups further on, which a pass over
-    // every id would still reach: they join the walk in id order.
+    // A visit may flag groups further on, which a pass over every id would
+    // still reach: they join the walk in id order.
     std::priority_queue<int, std::vector<int>, std::greater<int>> joined;
     size_t filed = s_flagged.size();
     size_t k = 0;
@@ -475,16 +476,23 @@ void ClusterRefreshChangedTitles()
         }
         if (id <= last) continue;
         last = id;
-        if (id >= RegistrySize()) break;
+        if (id >= std::min(limit, RegistrySize())) break;
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g) continue;
-        if (g->countsDirty) g->CountMembers();
-        if (g->titleDirty) g->BuildTitle();
+        visit(g);
         for (; filed < s_flagged.size(); ++filed) {
             const int next = CurrentId(s_flagged[filed]);
             if (next > last) joined.push(next);
         }
     }
+}
+
+void ClusterRefreshChangedTitles()
+{
+    ClusterWalkFlagged(INT_MAX, [](ClusterClass* g) {
+        if (g->countsDirty) g->CountMembers();
+        if (g->titleDirty) g->BuildTitle();
+    });
 }
 
 void ClusterMarkAllTitles()

@@ -127,14 +127,19 @@ void GroupsPrepare(int active)
     const int n = g_clusters ? std::max(std::min(g_clusterCount, int(g_clusters->size())), 0) : 0;
     s_frameGroupCount = n;
     s_inViewResets.clear();
-    for (int i = 0; i < n; ++i) {
-        ClusterClass* g = (*g_clusters)[size_t(i)];
-        if (!g) continue;
+    const auto step = [](ClusterClass* g, int id) {
         if (g->memberCount > 0 && (g_camera.viewChanged || g->moved)) {
-            s_inViewResets.push_back({i, g->inView});
+            s_inViewResets.push_back({id, g->inView});
             g->SetInView(false);
         }
         if (g->animating) g->AnimateStep();
+    };
+    if (g_camera.viewChanged) {
+        for (int i = 0; i < n; ++i)
+            if (ClusterClass* g = (*g_clusters)[size_t(i)]) step(g, i);
+    } else {
+        // Only moved and animating groups have work: the registry files them.
+        ClusterWalkFlagged(n, [&step](ClusterClass* g) { step(g, g->id); });
     }
 }
 
