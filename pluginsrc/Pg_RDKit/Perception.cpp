@@ -346,17 +346,22 @@ void ObjMinimizeStep()
     RDKit::ROMol* stored = Molecule(obj);
     if (s_minimize.failed || !stored) return;
 
-    try {
-        std::unique_ptr<RDKit::RWMol> embedded;
-        if (!s_minimize.embedded) {
+    std::unique_ptr<RDKit::RWMol> embedded;
+    if (!s_minimize.embedded) {
+        // A refused molecule counts as one that cannot be embedded.
+        try {
             embedded = Embedded(*stored);
-            if (!embedded) {
-                s_minimize.failed = true;
-                DEBUG_TRACE("cannot embed object %d in 3D\n", obj);
-                return;
-            }
-            s_minimize.embedded = true;
+        } catch (...) {
+            embedded.reset();
         }
+        if (!embedded) {
+            s_minimize.failed = true;
+            DEBUG_TRACE("cannot embed object %d in 3D\n", obj);
+            return;
+        }
+        s_minimize.embedded = true;
+    }
+    try {
         RDKit::ROMol& working = embedded ? *embedded : *stored;
         std::unique_ptr<ForceFields::ForceField> field(RDKit::UFF::constructForceField(working, 100.0, -1, true));
         field->initialize();
