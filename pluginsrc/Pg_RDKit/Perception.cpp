@@ -82,8 +82,6 @@ void StereoFromConformer(RDKit::RWMol& mol)
 // Isomeric, canonical, not Kekulé, nothing explicit, not random, not rooted.
 std::string DefaultSmiles(const RDKit::ROMol& mol) { return RDKit::MolToSmiles(mol, true, false, -1, true, false, false, false); }
 
-// The drawing scale after re-centring: 0.45 x the cell width / radius.
-void FitScale(int obj) { ObjectSetScaleForCell(obj, g_cellWidth, g_cellWidth); }
 
 // The chosen objects of the batch commands: the selection order list when
 // one set is current, the selected objects in index order for all sets.
@@ -124,7 +122,7 @@ void BatchWalk(const std::vector<int>& chosen, const std::function<void(int obj)
 void RedepictAndRedraw(int obj)
 {
     if (!ObjRedepict(obj)) return;
-    FitScale(obj);
+    ObjCenterReplaced(obj);
     g_bondUnit[obj] = ObjBondUnit(obj);
     g_objIs3D[obj] = ObjIs3D(obj) ? 1 : 0;
     ObjGenListHomeColor(obj);
@@ -190,6 +188,15 @@ std::unique_ptr<RDKit::RWMol> Embedded(const RDKit::ROMol& stored)
 }
 
 }  // namespace
+
+void ObjCenterReplaced(int obj)
+{
+    float r = ObjCenter(obj);
+    // A one-atom molecule has no radius.
+    if (!std::isfinite(r) || r < 1e-4f) r = 1.0f;
+    const float s = 0.45f * g_cellWidth / r;
+    g_objScale[obj] = Vec3f(s, s, s);
+}
 
 bool MoleculesBusy()
 {
@@ -377,7 +384,7 @@ void ObjMinimizeStep()
     ObjAtomSelectionRefit(obj);
     ObjGenListHomeColor(obj);
     g_objIs3D[obj] = ObjIs3D(obj) ? 1 : 0;
-    FitScale(obj);
+    ObjCenterReplaced(obj);
 }
 
 void ObjFlip(int obj, bool vertical)

@@ -33,6 +33,10 @@ std::string ObjSmiles(int obj);
 // object flat and unrotated; false (molecule unchanged) when a step failed.
 bool ObjRedepict(int obj);
 
+// Centres a molecule that replaced the object's own (the offset to where it
+// was read goes with the old one) and sizes the object for its cell.
+void ObjCenterReplaced(int obj);
+
 // "3D to 2D": the chosen objects, else the current object alone, else every
 // live, unhidden object.
 void Pg_To2D();

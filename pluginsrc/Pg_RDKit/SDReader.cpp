@@ -721,5 +721,7 @@ bool ObjFromSDString(const std::string& text, int obj)
     RDKit::ROMol* mol = MolFromSDString(text, &hasRecord);
     if (!hasRecord) return false;
     g_molStore[size_t(obj)] = mol;
+    // A new molecule: no offset of the old one's applies to it.
+    if (obj < g_objCount) g_objCentroid[obj] = Vec3f();
     return mol != nullptr;
 }

@@ -73,7 +73,7 @@ struct Search {
             DebugTrace(__FILE__, function, __LINE__, "%s! %d\n", function, obj);
             return;
         }
-        ObjectSetScaleForCell(obj, g_cellWidth, g_cellWidth);
+        ObjCenterReplaced(obj);
         if (resetRotation) g_objRotation[obj] = Quatf(1, 0, 0, 0);
         ObjGenListHomeColor(obj);
     }
