@@ -35,12 +35,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
-RDKit::ROMol* Molecule(int obj)
-{
-    if (obj < 0 || obj >= g_objCount || size_t(obj) >= g_molStore.size()) return nullptr;
-    return g_molStore[size_t(obj)];
-}
-
 // The trace line of a refused object, from the function that refused it.
 void TraceRefused(const char* function, int obj) { DebugTrace(__FILE__, function, __LINE__, "%s! %d\n", function, obj); }
 
@@ -48,7 +42,7 @@ void TraceRefused(const char* function, int obj) { DebugTrace(__FILE__, function
 // only when RDKit accepted every step.
 bool OnCopy(int obj, const char* function, const std::function<void(RDKit::RWMol&)>& steps)
 {
-    RDKit::ROMol* mol = Molecule(obj);
+    RDKit::ROMol* mol = ObjMolecule(obj);
     if (!mol) {
         TraceRefused(function, obj);
         return false;
@@ -196,6 +190,12 @@ void ObjCenterReplaced(int obj)
     if (!std::isfinite(r) || r < 1e-4f) r = 1.0f;
     const float s = 0.45f * g_cellWidth / r;
     g_objScale[obj] = Vec3f(s, s, s);
+}
+
+RDKit::ROMol* ObjMolecule(int obj)
+{
+    if (obj < 0 || obj >= g_objCount || size_t(obj) >= g_molStore.size()) return nullptr;
+    return g_molStore[size_t(obj)];
 }
 
 bool MoleculesBusy()
@@ -350,7 +350,7 @@ void ObjMinimizeStep()
     // The worker reads the molecule this would replace.
     if (FingerprintPassRunning()) return;
     if (obj != s_minimize.object) s_minimize = MinimizeState{obj, false, false};
-    RDKit::ROMol* stored = Molecule(obj);
+    RDKit::ROMol* stored = ObjMolecule(obj);
     if (s_minimize.failed || !stored) return;
 
     std::unique_ptr<RDKit::RWMol> embedded;
@@ -389,7 +389,7 @@ void ObjMinimizeStep()
 
 void ObjFlip(int obj, bool vertical)
 {
-    RDKit::ROMol* mol = Molecule(obj);
+    RDKit::ROMol* mol = ObjMolecule(obj);
     if (!mol || mol->getNumConformers() == 0) return;
     RDKit::Conformer& conf = mol->getConformer();
     if (conf.is3D() || conf.getNumAtoms() == 0) return;

@@ -12,8 +12,12 @@
 #include <string>
 
 namespace RDKit {
+class ROMol;
 class RWMol;
-}
+}  // namespace RDKit
+
+// The object's molecule; null for no object or no molecule.
+RDKit::ROMol* ObjMolecule(int obj);
 
 // Aromaticity perception of the object, at most once (full perception
 // counts); false when RDKit refused the molecule.

@@ -53,12 +53,6 @@ const char* FunctionOf(SaveKind kind)
     return "ObjWriteSelected";
 }
 
-RDKit::ROMol* Molecule(int obj)
-{
-    if (obj < 0 || obj >= g_objCount || size_t(obj) >= g_molStore.size()) return nullptr;
-    return g_molStore[size_t(obj)];
-}
-
 std::string Utf8(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -127,20 +121,20 @@ void WriteObject(RDKit::SDWriter& writer, int obj, SaveKind kind, int& perceived
 {
     const char* function = FunctionOf(kind);
     const QString title = g_objAttribs[size_t(obj)].value(g_builtinColumns.value(10, QStringLiteral(" Title")));
-    if (!Molecule(obj)) {
+    if (!ObjMolecule(obj)) {
         DebugTrace(__FILE__, function, __LINE__, "RDKIT problem writing %d: %s\n", obj, title.toUtf8().constData());
         return;
     }
     ObjPropsToMol(obj);
     const Vec3f centroid = g_objCentroid[obj];
-    Translate(*Molecule(obj), centroid);
+    Translate(*ObjMolecule(obj), centroid);
 
     if (!g_stereoPerceived[obj]) {
         const bool ok = kind == SaveKind::SaveAs ? ObjPerceive(obj) : ObjPerceiveForSave(obj, function);
         if (ok) ++perceived;
     }
     // Perception may have replaced the molecule.
-    RDKit::ROMol& mol = *Molecule(obj);
+    RDKit::ROMol& mol = *ObjMolecule(obj);
     if (kind == SaveKind::Save && g_stereoPerceived[obj]) {
         // Hydrogen counts that the writing would recompute lower are kept.
         if (auto* rw = dynamic_cast<RDKit::RWMol*>(&mol)) {
@@ -256,7 +250,7 @@ void CopyLayoutFiles(const QString& fromDir, const QString& toDir)
 
 void ObjPropsToMol(int obj)
 {
-    RDKit::ROMol* mol = Molecule(obj);
+    RDKit::ROMol* mol = ObjMolecule(obj);
     if (!mol || size_t(obj) >= g_objAttribs.size()) {
         DEBUG_TRACE("ObjPropsToMol! %d\n", obj);
         return;

@@ -22,12 +22,6 @@
 
 namespace {
 
-RDKit::ROMol* Molecule(int obj)
-{
-    if (obj < 0 || obj >= g_objCount || size_t(obj) >= g_molStore.size()) return nullptr;
-    return g_molStore[size_t(obj)];
-}
-
 struct Search {
     const RDKit::ROMol& query;
     const char* function;  // names the search in trace lines
@@ -38,7 +32,7 @@ struct Search {
     // Matches one object and, on a hit, highlights, selects and aligns it.
     void Match(int obj)
     {
-        RDKit::ROMol* mol = Molecule(obj);
+        RDKit::ROMol* mol = ObjMolecule(obj);
         if (!mol) return;
         RDKit::SubstructMatchParameters params;
         params.maxMatches = 1;
@@ -97,7 +91,7 @@ int Run(Search& search, bool (*searched)(int obj, int atomObj), int atomObj)
 int ObjFindFragment()
 {
     const int atomObj = g_atomSelObject;
-    const RDKit::ROMol* source = Molecule(atomObj);
+    const RDKit::ROMol* source = ObjMolecule(atomObj);
     if (!source) return 0;
     if (!g_opt.findOnly && MoleculesBusy()) return 0;
 
