@@ -15,6 +15,7 @@
 #include <GraphMol/ROMol.h>
 
 #include "Object/ObjectRegroup.h"
+#include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Preferences/Options.h"
@@ -55,7 +56,9 @@ protected:
         LogKeywordsInit();
         g_opt.noLog = false;
         g_logSuspended = false;
+        m_selSet = g_curSelSet;
     }
+    void TearDown() override { g_curSelSet = m_selSet; }
 
     QString Path(const QString& name) const { return m_dir.path() + "/" + name; }
     QString File(const QString& name, const QList<QByteArray>& records)
@@ -74,6 +77,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    int m_selSet = 0;
 };
 
 }  // namespace chemtest

@@ -50,6 +50,7 @@ protected:
         // The minimisation keeps its object between calls: it starts afresh.
         g_currentObject = -1;
         ObjMinimizeStep();
+        ChemSet::TearDown();
     }
 };
 

@@ -103,10 +103,11 @@ TEST_F(SdWriting, RecordsCarryTheObjectsNamesFieldsAndFileCoordinates)
     g_objAttribs[1][koeln] = strasse;
     g_objViewTime[1] = 150.5f;
     g_objAttribs[2]["Gone"] = "soon";
+    const QLocale locale;
     QLocale::setDefault(QLocale(QLocale::German));  // "150.5" all the same
 
     const QString first = CapturedStderr([] { ObjWrite(); });
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(locale);
     EXPECT_THAT(first.toStdString(), HasSubstr("ratio sanitized: 75.00"));  // 3 of 3 + 1
     QList<Written> back = ReadBack(path);
     ASSERT_EQ(back.size(), 3);
