@@ -24,6 +24,7 @@
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
+#include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
 #include "molspecific/WorkerThreads.h"
@@ -87,7 +88,7 @@ struct ProgramState {
     uint32_t tickNow = 0;
     int clusterCount = 0, homeClusterCount = 0, baseGroupingShown = 0;
     int setReady = 0, currentObject = 0;
-    bool setModified = false, fingerprintsReady = false, undoRecording = false;
+    bool setModified = false, fingerprintsReady = false, undoRecording = false, dataFileIsWorkbook = false;
     QByteArray undoRecordingStack;
     QString groupByProperty, baseGroupProp;
     QStringList builtinColumns, tagProperties;
@@ -132,6 +133,7 @@ void ProgramStateTake()
     s.tagSlots = g_tagSlots;
     s.dataDir = g_dataDir;
     s.dataFile = g_dataFile;
+    s.dataFileIsWorkbook = g_dataFileIsWorkbook;
     s.fingerprintPath = g_fingerprintPath;
     s.logFileName = g_logFileName;
     s.currentDir = QDir::currentPath();
@@ -223,6 +225,7 @@ void ProgramStateRestore()
     g_sceneBoundsValid = false;
     g_dataDir = s.dataDir;
     g_dataFile = s.dataFile;
+    g_dataFileIsWorkbook = s.dataFileIsWorkbook;
     g_fingerprintPath = s.fingerprintPath;
     g_logFileName = s.logFileName;
     QDir::setCurrent(s.currentDir);  // opening a set makes its folder current
