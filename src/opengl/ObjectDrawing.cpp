@@ -249,6 +249,18 @@ void SelectionList(int set, std::vector<int>& objects, std::vector<int>& sets)
     }
 }
 
+void SelectionCloudUV(int set, float scroll, float x, float y, const Box3f& scene, float& u, float& v)
+{
+    const float s = scroll;
+    const float drift[4][2] = {{-s, s}, {s, -s}, {s, s}, {-s, -s}};
+    const bool empty = scene.IsEmpty();
+    const float sw = empty || !(scene.Width() > 0) ? 1 : scene.Width();
+    const float sh = empty || !(scene.Height() > 0) ? 1 : scene.Height();
+    const int k = std::clamp(set, 1, 4) - 1;
+    u = (x - (empty ? 0 : scene.minX)) / sw + drift[k][0];
+    v = (y - (empty ? 0 : scene.minY)) / sh + drift[k][1];
+}
+
 int DiskPointCount(float distance) { return std::max(5, int(41.666f - distance * 40 / 1440 + 5)); }
 
 QString PlotNumberText(double value)
@@ -480,13 +492,8 @@ void DrawSelection(const std::vector<int>& objects, const std::vector<int>& sets
     const bool over = g_dOptions.moleculesOverSelection;
     if (!over && !visible.empty()) Pg_DrawObjectList(visible);
     if (g_camera.distance > 200) Advance(s_selectionScroll);
-    const float s = s_selectionScroll;
-    const float drift[4][2] = {{-s, s}, {s, -s}, {s, s}, {-s, -s}};
     const float* colours[4] = {g_opt.selColor1, g_opt.selColor2, g_opt.selColor3, g_opt.selColor4};
     const Box3f scene = ClusterSceneBounds();
-    const float sx = scene.IsEmpty() ? 0 : scene.minX, sy = scene.IsEmpty() ? 0 : scene.minY;
-    const float sw = scene.IsEmpty() || !(scene.Width() > 0) ? 1 : scene.Width();
-    const float sh = scene.IsEmpty() || !(scene.Height() > 0) ? 1 : scene.Height();
     const float lift = g_camera.depthUnit / 10;
 
     GLStateEnable(GL_BLEND);
@@ -503,12 +510,14 @@ void DrawSelection(const std::vector<int>& objects, const std::vector<int>& sets
         if (!g) continue;
         const Box3f b = g->ObjectBox(obj);
         if (b.IsEmpty()) continue;
-        const int set = std::clamp(i < sets.size() ? sets[i] : 1, 1, 4) - 1;
-        glColor4fv(colours[set]);
-        const float z = b.minZ + lift, du = drift[set][0], dv = drift[set][1];
+        const int set = std::clamp(i < sets.size() ? sets[i] : 1, 1, 4);
+        glColor4fv(colours[set - 1]);
+        const float z = b.minZ + lift;
         const float corners[4][2] = {{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}};
         for (const auto& c : corners) {
-            glTexCoord2f((c[0] - sx) / sw + du, (c[1] - sy) / sh + dv);
+            float u = 0, v = 0;
+            SelectionCloudUV(set, s_selectionScroll, c[0], c[1], scene, u, v);
+            glTexCoord2f(u, v);
             glVertex3f(c[0], c[1], z);
         }
     }
