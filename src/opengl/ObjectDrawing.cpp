@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
@@ -156,21 +157,15 @@ void CellSquares(bool whole, const bool use[4], float zOffset, bool coloured, Wa
     s_cells.Draw();
 }
 
-// Draws the text from its anchor, on a box with sceneFlagC.
-void DrawLabel(const LabelPlace& place, float size, const char* text)
+// The label as the font draws it, cut and in Latin-1 ('?' for what Latin-1
+// lacks, as QString::toLatin1 writes), into a buffer kept between labels so
+// that the pass allocates nothing per label.
+void LabelText(const QString& label, int length, std::string& out)
 {
-    const Vec3f& a = place.anchor;
-    if (g_dOptions.sceneFlagC) {
-        if (place.rightAligned)
-            g_fontLarge->DrawBoxedRight(a.x, a.y, a.z, size, text, g_dOptions.backColor, g_dOptions.foreColor);
-        else
-            g_fontLarge->DrawBoxed(a.x, a.y, a.z, size, text, g_dOptions.backColor, g_dOptions.foreColor);
-        return;
-    }
-    if (place.rightAligned)
-        g_fontLarge->DrawRight(a.x, a.y, a.z, size, text);
-    else
-        g_fontLarge->Draw(a.x, a.y, a.z, size, text);
+    const QString shown = LabelCut(label, length);  // shares the label's text unless cut
+    out.resize(size_t(shown.size()));
+    const QChar* c = shown.constData();
+    for (int i = 0; i < shown.size(); ++i) out[size_t(i)] = c[i].unicode() < 256 ? char(c[i].unicode()) : '?';
 }
 
 // The label places of the object's shown slots.
@@ -308,9 +303,34 @@ void DrawObjects()
 
 void DrawObjectLabels()
 {
-    if (!LabelsShown() || !g_fontLarge) return;
+    if (!LabelsShown() || !g_fontLarge || !g_fontLarge->Drawable()) return;
+    // Where every shown label goes and its text, gathered first: the boxes
+    // and the texts then go to GL as one run of quads each.
+    struct Placed {
+        LabelPlace place;
+        size_t text;  // offset into texts, 0-terminated
+    };
+    static std::vector<Placed> labels;
+    static std::string texts, text;
+    labels.clear();
+    texts.clear();
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        if (!g_objVisible[obj] || !Shown(obj)) continue;
+        const ClusterClass* g = CellGroup(obj);
+        if (!g) continue;
+        const Box3f cell = g->ObjectBox(obj);
+        if (cell.IsEmpty()) continue;
+        for (int j = 0; j < 4; ++j) {
+            if (!g_colorOpts.active[j] || g_objLabel[j][obj].isEmpty()) continue;
+            LabelText(g_objLabel[j][obj], g_dOptions.titleLength, text);
+            labels.push_back({ObjectLabelPlace(obj, j, *g, cell), texts.size()});
+            texts.append(text.c_str(), text.size() + 1);
+        }
+    }
+
     GLStatePolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    if (g_dOptions.sceneFlagC) {
+    const bool boxed = g_dOptions.sceneFlagC;
+    if (boxed) {
         GLStateDisable(GL_BLEND);
     } else {
         GLStateEnable(GL_BLEND);
@@ -323,20 +343,38 @@ void DrawObjectLabels()
         GLStateEnable(GL_ALPHA_TEST);
         GLStateAlphaFunc(GL_GREATER, 0.04f);
     }
-    glColor4fv(g_dOptions.foreColor);
     const float size = g_dOptions.propTextSize;
-    for (int obj = 0; obj < g_objCount; ++obj) {
-        if (!g_objVisible[obj] || !Shown(obj)) continue;
-        const ClusterClass* g = CellGroup(obj);
-        if (!g) continue;
-        const Box3f cell = g->ObjectBox(obj);
-        if (cell.IsEmpty()) continue;
-        for (int j = 0; j < 4; ++j) {
-            if (!g_colorOpts.active[j] || g_objLabel[j][obj].isEmpty()) continue;
-            const QByteArray text = LabelCut(g_objLabel[j][obj], g_dOptions.titleLength).toLatin1();
-            if (!g_dOptions.sceneFlagC) glColor4fv(g_dOptions.foreColor);
-            DrawLabel(ObjectLabelPlace(obj, j, *g, cell), size, text.constData());
+    const OGLFT::FastTexture& font = *g_fontLarge;
+    glColor4fv(g_dOptions.foreColor);
+    if (boxed && !labels.empty()) {
+        // Boxes of the foreground colour, the texts in the background colour
+        // just in front of them.
+        GLStateDisable(GL_TEXTURE_2D);
+        glBegin(GL_QUADS);
+        for (const Placed& l : labels) {
+            const Vec3f& a = l.place.anchor;
+            const Box3f b = font.BoxOf(a.x, a.y, a.z, size, texts.c_str() + l.text, l.place.rightAligned);
+            glVertex3f(b.minX, b.minY, b.minZ);
+            glVertex3f(b.maxX, b.minY, b.minZ);
+            glVertex3f(b.maxX, b.maxY, b.minZ);
+            glVertex3f(b.minX, b.maxY, b.minZ);
         }
+        glEnd();
+        font.BoxedTextState(g_dOptions.backColor);
+    }
+    // The texts filtered as the font's single calls filter them: boxed and
+    // right-aligned ones with the font's nearest flag, the others not.
+    const float lift = boxed ? 0.01f : 0;
+    for (const bool nearest : {false, true}) {
+        if (boxed && !nearest) continue;
+        const auto inRun = [&](const Placed& l) { return boxed || l.place.rightAligned == nearest; };
+        if (std::none_of(labels.begin(), labels.end(), inRun) || !font.BeginRuns(nearest)) continue;
+        for (const Placed& l : labels) {
+            if (!inRun(l)) continue;
+            const Vec3f& a = l.place.anchor;
+            font.AddRun(a.x, a.y, a.z + lift, size, texts.c_str() + l.text, l.place.rightAligned);
+        }
+        font.EndRuns();
     }
     GLStateDisable(GL_TEXTURE_2D);
     GLStatePolygonMode(GL_FRONT_AND_BACK, GL_FILL);
