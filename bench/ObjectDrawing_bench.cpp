@@ -18,9 +18,6 @@
 #include <chrono>
 #include <cmath>
 
-#include <QGLWidget>
-#include <QImage>
-
 #include "BenchSupport.h"
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
@@ -63,7 +60,6 @@ OGLFT::FastTexture* Font()
 void LoadPictures()
 {
     static const bool done = [] {
-        SceneResourcesInit();
         const struct {
             unsigned* id;
             const char* path;
@@ -76,17 +72,7 @@ void LoadPictures()
             {&g_texBoxMol, ":/SirelMain/0Data/bigsBW/boxmol.png"},
             {&g_texBoxHandle, ":/SirelMain/0Data/bigsBW/boxhandle.png"},
         };
-        for (const auto& p : pictures) {
-            const QImage image = QGLWidget::convertToGLFormat(QImage(QString::fromLatin1(p.path)));
-            GLuint id = 0;
-            glGenTextures(1, &id);
-            glBindTexture(GL_TEXTURE_2D, id);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         image.constBits());
-            *p.id = id;
-        }
+        for (const auto& p : pictures) *p.id = GlLoadScenePicture(p.path);
         return true;
     }();
     (void)done;
