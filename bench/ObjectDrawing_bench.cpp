@@ -56,28 +56,6 @@ OGLFT::FastTexture* Font()
     return font;
 }
 
-// The scene's pictures as the scene host loads them, once per run.
-void LoadPictures()
-{
-    static const bool done = [] {
-        const struct {
-            unsigned* id;
-            const char* path;
-        } pictures[] = {
-            {&g_texCloud, ":/SirelMain/0Data/CloudTexture.png"},
-            {&g_texMask, ":/SirelMain/0Data/MaskTexture.png"},
-            {&g_texUndefined, ":/SirelMain/0Data/Undefined.png"},
-            {&g_texFrame, ":/SirelMain/0Data/cadre3.png"},
-            {&g_texBoxCluster, ":/SirelMain/0Data/bigsBW/boxcluster.png"},
-            {&g_texBoxMol, ":/SirelMain/0Data/bigsBW/boxmol.png"},
-            {&g_texBoxHandle, ":/SirelMain/0Data/bigsBW/boxhandle.png"},
-        };
-        for (const auto& p : pictures) *p.id = GlLoadScenePicture(p.path);
-        return true;
-    }();
-    (void)done;
-}
-
 // n objects cycling over egfr.sdf's molecules and their wire lists, in
 // groups of 100 on a square grid of groups; one ramped colouring slot with
 // a value for every object, every tenth object selected.  The lists'
@@ -93,7 +71,8 @@ bool Build(int n, Scene& scene)
     GlTestContext* gl = bench::GlContext();
     if (!gl || !Font()) return false;
     bench::SilenceTraces();
-    LoadPictures();
+    static const bool pictures = GlLoadSceneTextures();  // once per run
+    if (!pictures) return false;
     ClusterDeleteAll();
     ObjectTableFree();
     const int molecules = bench::OpenSdFile("/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf");

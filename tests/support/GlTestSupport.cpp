@@ -194,6 +194,40 @@ unsigned GlLoadScenePicture(const char* path)
     return id;
 }
 
+namespace {
+
+const struct {
+    unsigned* id;
+    const char* path;
+} kSceneTextures[] = {
+    {&g_texCloud, ":/SirelMain/0Data/CloudTexture.png"},
+    {&g_texMask, ":/SirelMain/0Data/MaskTexture.png"},
+    {&g_texGradient, ":/SirelMain/0Data/gradient.png"},
+    {&g_texUndefined, ":/SirelMain/0Data/Undefined.png"},
+    {&g_texFrame, ":/SirelMain/0Data/cadre3.png"},
+    {&g_texBoxCluster, ":/SirelMain/0Data/bigsBW/boxcluster.png"},
+    {&g_texBoxMol, ":/SirelMain/0Data/bigsBW/boxmol.png"},
+    {&g_texBoxHandle, ":/SirelMain/0Data/bigsBW/boxhandle.png"},
+};
+
+}  // namespace
+
+bool GlLoadSceneTextures()
+{
+    bool all = true;
+    for (const auto& t : kSceneTextures) all = (*t.id = GlLoadScenePicture(t.path)) != 0 && all;
+    return all;
+}
+
+void GlFreeSceneTextures()
+{
+    for (const auto& t : kSceneTextures) {
+        const GLuint name = *t.id;
+        if (name != 0) glDeleteTextures(1, &name);
+        *t.id = 0;
+    }
+}
+
 // ---- the benchmark baseline ----
 
 void GlBareListLoop(const std::vector<unsigned>& lists, const std::vector<float>& positions,

@@ -75,6 +75,11 @@ private:
 // them (linear, repeated) in the current context; 0 when it is missing.
 QImage GlScenePicture(const char* path);
 unsigned GlLoadScenePicture(const char* path);
+// The drawing passes' textures (clouds, mask, gradient, undefined marks,
+// frame and boxes) made from their pictures in the current context; false
+// when one is missing.  GlFreeSceneTextures deletes them and zeroes their names.
+bool GlLoadSceneTextures();
+void GlFreeSceneTextures();
 
 // The bare drawing loop the scene benchmarks compare with: per list push,
 // translate, scale, glCallList and pop; then glFinish.  Three floats of

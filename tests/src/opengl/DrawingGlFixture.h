@@ -48,32 +48,11 @@ protected:
         g_colorMode = true;
         g_dragObject = -1;
         g_currentObject = -1;
-        const struct {
-            unsigned* id;
-            const char* path;
-        } pictures[] = {
-            {&g_texCloud, ":/SirelMain/0Data/CloudTexture.png"},
-            {&g_texMask, ":/SirelMain/0Data/MaskTexture.png"},
-            {&g_texGradient, ":/SirelMain/0Data/gradient.png"},
-            {&g_texUndefined, ":/SirelMain/0Data/Undefined.png"},
-            {&g_texFrame, ":/SirelMain/0Data/cadre3.png"},
-            {&g_texBoxCluster, ":/SirelMain/0Data/bigsBW/boxcluster.png"},
-            {&g_texBoxMol, ":/SirelMain/0Data/bigsBW/boxmol.png"},
-            {&g_texBoxHandle, ":/SirelMain/0Data/bigsBW/boxhandle.png"},
-        };
-        for (const auto& p : pictures) {
-            *p.id = GlLoadScenePicture(p.path);
-            ASSERT_NE(*p.id, 0u) << p.path;
-            m_textures.push_back(p.id);
-        }
+        ASSERT_TRUE(GlLoadSceneTextures());
     }
     void TearDown() override
     {
-        for (unsigned* id : m_textures) {
-            const GLuint name = *id;
-            glDeleteTextures(1, &name);
-            *id = 0;
-        }
+        GlFreeSceneTextures();
         if (m_font) {
             delete g_fontLarge;
             g_fontLarge = m_savedFont;
@@ -132,7 +111,6 @@ protected:
 
     cameratest::SavedSceneState m_saved;
     GlTestContext m_gl{kW, kH};
-    std::vector<unsigned*> m_textures;
     bool m_font = false;
     OGLFT::FastTexture* m_savedFont = nullptr;
 };
