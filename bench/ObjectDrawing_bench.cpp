@@ -7,9 +7,9 @@
 //   places and scales, the two in turn in every iteration.  Targets: at most
 //   1.5x the bare loop at 10,000 objects; 100,000 objects within 11x of
 //   10,000.
-// - zoomed in on about 200 objects with two label slots shown, on boxes (the
-//   default) and plain, the label pass against issuing the same boxes and
-//   glyph quads directly, computed beforehand (texture bound once, one run of
+// - zoomed in on about 200 objects with two label slots shown, on boxes and
+//   plain, the label pass against issuing the same boxes and glyph quads
+//   directly, computed beforehand (texture bound once, one run of
 //   quads each).  Target: at most 1.5x.
 #include <GL/glew.h>
 
@@ -238,9 +238,9 @@ void BM_FramePassesVsBareLists(benchmark::State& state)
     state.counters["ratio"] = passes / bare;
     Release();
 }
-BENCHMARK(BM_FramePassesVsBareLists)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePassesVsBareLists)->Arg(10000)->Arg(100000)->UseManualTime()->MinTime(3)->Unit(benchmark::kMillisecond);
 
-// Arg 1: the labels on boxes (the default), arg 0: plain.
+// Arg 1: the labels on boxes, arg 0: plain (as the program starts).
 void BM_LabelsVsDirectQuads(benchmark::State& state)
 {
     Scene scene;
