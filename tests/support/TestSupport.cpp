@@ -16,6 +16,7 @@
 #include "Cluster/ClusterRegistry.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/Fingerprints.h"
@@ -29,6 +30,8 @@
 #include "molspecific/PgOptions.h"
 #include "molspecific/WorkerThreads.h"
 #include "opengl/GLStateCache.h"
+#include "opengl/ObjectDrawing.h"
+#include "opengl/ObjectMoves.h"
 #include "opengl/OffscreenImage.h"
 #include "opengl/Sphere.h"
 #include "opengl/TextRenderer.h"
@@ -223,6 +226,17 @@ void ProgramStateRestore()
     g_objViewTime.clear();
     g_clusterFirstObject.clear();
     g_sceneBoundsValid = false;
+    // Moves, trails, floating labels and the frame's counters.
+    g_animQueue->clear();
+    g_trailObjects->clear();
+    AnimTrailsClear();
+    *g_trailCount = 0;
+    g_trailSmoothing = 2;
+    for (FloatLabel* label : g_floatLabels) delete label;
+    g_floatLabels.clear();
+    g_nbFloatLabels = 0;
+    g_nbVisible = g_selectedVisible = g_selectedShown = 0;
+    g_randomEngine.seed(1);
     g_dataDir = s.dataDir;
     g_dataFile = s.dataFile;
     g_dataFileIsWorkbook = s.dataFileIsWorkbook;
