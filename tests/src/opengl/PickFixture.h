@@ -26,6 +26,7 @@ public:
     {
         Reset();
         g_mouse = MouseState();
+        g_inputClock = PlatformTickCount;
     }
     static void Reset()
     {
@@ -39,7 +40,6 @@ public:
         g_plotZoomActive = false;
         g_pendingResizePort = nullptr;
         g_dragObject = -1;
-        g_inputClock = PlatformTickCount;
         g_groupPlotOn = false;
         g_clusterPlotOn = false;
         g_lassoActive = false;
