@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
@@ -156,21 +157,15 @@ void CellSquares(bool whole, const bool use[4], float zOffset, bool coloured, Wa
     s_cells.Draw();
 }
 
-// Draws the text from its anchor, on a box with sceneFlagC.
-void DrawLabel(const LabelPlace& place, float size, const char* text)
+// The label as the font draws it, cut and in Latin-1 ('?' for what Latin-1
+// lacks, as QString::toLatin1 writes), into a buffer kept between labels so
+// that the pass allocates nothing per label.
+void LabelText(const QString& label, int length, std::string& out)
 {
-    const Vec3f& a = place.anchor;
-    if (g_dOptions.sceneFlagC) {
-        if (place.rightAligned)
-            g_fontLarge->DrawBoxedRight(a.x, a.y, a.z, size, text, g_dOptions.backColor, g_dOptions.foreColor);
-        else
-            g_fontLarge->DrawBoxed(a.x, a.y, a.z, size, text, g_dOptions.backColor, g_dOptions.foreColor);
-        return;
-    }
-    if (place.rightAligned)
-        g_fontLarge->DrawRight(a.x, a.y, a.z, size, text);
-    else
-        g_fontLarge->Draw(a.x, a.y, a.z, size, text);
+    const QString shown = LabelCut(label, length);  // shares the label's text unless cut
+    out.resize(size_t(shown.size()));
+    const QChar* c = shown.constData();
+    for (int i = 0; i < shown.size(); ++i) out[size_t(i)] = c[i].unicode() < 256 ? char(c[i].unicode()) : '?';
 }
 
 // The label places of the object's shown slots.
@@ -249,6 +244,18 @@ void SelectionList(int set, std::vector<int>& objects, std::vector<int>& sets)
     }
 }
 
+void SelectionCloudUV(int set, float scroll, float x, float y, const Box3f& scene, float& u, float& v)
+{
+    const float s = scroll;
+    const float drift[4][2] = {{-s, s}, {s, -s}, {s, s}, {-s, -s}};
+    const bool empty = scene.IsEmpty();
+    const float sw = empty || !(scene.Width() > 0) ? 1 : scene.Width();
+    const float sh = empty || !(scene.Height() > 0) ? 1 : scene.Height();
+    const int k = std::clamp(set, 1, 4) - 1;
+    u = (x - (empty ? 0 : scene.minX)) / sw + drift[k][0];
+    v = (y - (empty ? 0 : scene.minY)) / sh + drift[k][1];
+}
+
 int DiskPointCount(float distance) { return std::max(5, int(41.666f - distance * 40 / 1440 + 5)); }
 
 QString PlotNumberText(double value)
@@ -296,9 +303,34 @@ void DrawObjects()
 
 void DrawObjectLabels()
 {
-    if (!LabelsShown() || !g_fontLarge) return;
+    if (!LabelsShown() || !g_fontLarge || !g_fontLarge->Drawable()) return;
+    // Where every shown label goes and its text, gathered first: the boxes
+    // and the texts then go to GL as one run of quads each.
+    struct Placed {
+        LabelPlace place;
+        size_t text;  // offset into texts, 0-terminated
+    };
+    static std::vector<Placed> labels;
+    static std::string texts, text;
+    labels.clear();
+    texts.clear();
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        if (!g_objVisible[obj] || !Shown(obj)) continue;
+        const ClusterClass* g = CellGroup(obj);
+        if (!g) continue;
+        const Box3f cell = g->ObjectBox(obj);
+        if (cell.IsEmpty()) continue;
+        for (int j = 0; j < 4; ++j) {
+            if (!g_colorOpts.active[j] || g_objLabel[j][obj].isEmpty()) continue;
+            LabelText(g_objLabel[j][obj], g_dOptions.titleLength, text);
+            labels.push_back({ObjectLabelPlace(obj, j, *g, cell), texts.size()});
+            texts.append(text.c_str(), text.size() + 1);
+        }
+    }
+
     GLStatePolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    if (g_dOptions.sceneFlagC) {
+    const bool boxed = g_dOptions.sceneFlagC;
+    if (boxed) {
         GLStateDisable(GL_BLEND);
     } else {
         GLStateEnable(GL_BLEND);
@@ -311,20 +343,38 @@ void DrawObjectLabels()
         GLStateEnable(GL_ALPHA_TEST);
         GLStateAlphaFunc(GL_GREATER, 0.04f);
     }
-    glColor4fv(g_dOptions.foreColor);
     const float size = g_dOptions.propTextSize;
-    for (int obj = 0; obj < g_objCount; ++obj) {
-        if (!g_objVisible[obj] || !Shown(obj)) continue;
-        const ClusterClass* g = CellGroup(obj);
-        if (!g) continue;
-        const Box3f cell = g->ObjectBox(obj);
-        if (cell.IsEmpty()) continue;
-        for (int j = 0; j < 4; ++j) {
-            if (!g_colorOpts.active[j] || g_objLabel[j][obj].isEmpty()) continue;
-            const QByteArray text = LabelCut(g_objLabel[j][obj], g_dOptions.titleLength).toLatin1();
-            if (!g_dOptions.sceneFlagC) glColor4fv(g_dOptions.foreColor);
-            DrawLabel(ObjectLabelPlace(obj, j, *g, cell), size, text.constData());
+    const OGLFT::FastTexture& font = *g_fontLarge;
+    glColor4fv(g_dOptions.foreColor);
+    if (boxed && !labels.empty()) {
+        // Boxes of the foreground colour, the texts in the background colour
+        // just in front of them.
+        GLStateDisable(GL_TEXTURE_2D);
+        glBegin(GL_QUADS);
+        for (const Placed& l : labels) {
+            const Vec3f& a = l.place.anchor;
+            const Box3f b = font.BoxOf(a.x, a.y, a.z, size, texts.c_str() + l.text, l.place.rightAligned);
+            glVertex3f(b.minX, b.minY, b.minZ);
+            glVertex3f(b.maxX, b.minY, b.minZ);
+            glVertex3f(b.maxX, b.maxY, b.minZ);
+            glVertex3f(b.minX, b.maxY, b.minZ);
         }
+        glEnd();
+        font.BoxedTextState(g_dOptions.backColor);
+    }
+    // The texts filtered as the font's single calls filter them: boxed and
+    // right-aligned ones with the font's nearest flag, the others not.
+    const float lift = boxed ? 0.01f : 0;
+    for (const bool nearest : {false, true}) {
+        if (boxed && !nearest) continue;
+        const auto inRun = [&](const Placed& l) { return boxed || l.place.rightAligned == nearest; };
+        if (std::none_of(labels.begin(), labels.end(), inRun) || !font.BeginRuns(nearest)) continue;
+        for (const Placed& l : labels) {
+            if (!inRun(l)) continue;
+            const Vec3f& a = l.place.anchor;
+            font.AddRun(a.x, a.y, a.z + lift, size, texts.c_str() + l.text, l.place.rightAligned);
+        }
+        font.EndRuns();
     }
     GLStateDisable(GL_TEXTURE_2D);
     GLStatePolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -480,13 +530,8 @@ void DrawSelection(const std::vector<int>& objects, const std::vector<int>& sets
     const bool over = g_dOptions.moleculesOverSelection;
     if (!over && !visible.empty()) Pg_DrawObjectList(visible);
     if (g_camera.distance > 200) Advance(s_selectionScroll);
-    const float s = s_selectionScroll;
-    const float drift[4][2] = {{-s, s}, {s, -s}, {s, s}, {-s, -s}};
     const float* colours[4] = {g_opt.selColor1, g_opt.selColor2, g_opt.selColor3, g_opt.selColor4};
     const Box3f scene = ClusterSceneBounds();
-    const float sx = scene.IsEmpty() ? 0 : scene.minX, sy = scene.IsEmpty() ? 0 : scene.minY;
-    const float sw = scene.IsEmpty() || !(scene.Width() > 0) ? 1 : scene.Width();
-    const float sh = scene.IsEmpty() || !(scene.Height() > 0) ? 1 : scene.Height();
     const float lift = g_camera.depthUnit / 10;
 
     GLStateEnable(GL_BLEND);
@@ -503,12 +548,14 @@ void DrawSelection(const std::vector<int>& objects, const std::vector<int>& sets
         if (!g) continue;
         const Box3f b = g->ObjectBox(obj);
         if (b.IsEmpty()) continue;
-        const int set = std::clamp(i < sets.size() ? sets[i] : 1, 1, 4) - 1;
-        glColor4fv(colours[set]);
-        const float z = b.minZ + lift, du = drift[set][0], dv = drift[set][1];
+        const int set = std::clamp(i < sets.size() ? sets[i] : 1, 1, 4);
+        glColor4fv(colours[set - 1]);
+        const float z = b.minZ + lift;
         const float corners[4][2] = {{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}};
         for (const auto& c : corners) {
-            glTexCoord2f((c[0] - sx) / sw + du, (c[1] - sy) / sh + dv);
+            float u = 0, v = 0;
+            SelectionCloudUV(set, s_selectionScroll, c[0], c[1], scene, u, v);
+            glTexCoord2f(u, v);
             glVertex3f(c[0], c[1], z);
         }
     }

@@ -52,6 +52,11 @@ Vec3f QuarterCorner(int slot, float x, float y, float hw, float hh);
 // order with 1 + the first set holding it (1 for none); otherwise the
 // selection order, all with set + 1.
 void SelectionList(int set, std::vector<int>& objects, std::vector<int>& sets);
+// Texture coordinates of a selection highlight's corner (x, y): its place in
+// the scene box, drifted by the scroll in its set's own direction: (-s, s),
+// (s, -s), (s, s) and (-s, -s) for sets 1 to 4.  An empty or flat scene box
+// counts as one unit wide and high.
+void SelectionCloudUV(int set, float scroll, float x, float y, const Box3f& scene, float& u, float& v);
 // Points per view-time disk at the camera distance (the last closes it).
 int DiskPointCount(float distance);
 // A cluster-plot coordinate: two decimals, none beyond 1000 in absolute
