@@ -7,9 +7,9 @@
 //   places and scales, the two in turn in every iteration.  Targets: at most
 //   1.5x the bare loop at 10,000 objects; 100,000 objects within 11x of
 //   10,000.
-// - zoomed in on about 200 objects with two label slots shown, on boxes (the
-//   default) and plain, the label pass against issuing the same boxes and
-//   glyph quads directly, computed beforehand (texture bound once, one run of
+// - zoomed in on about 200 objects with two label slots shown, on boxes and
+//   plain, the label pass against issuing the same boxes and glyph quads
+//   directly, computed beforehand (texture bound once, one run of
 //   quads each).  Target: at most 1.5x.
 #include <GL/glew.h>
 
@@ -17,9 +17,6 @@
 
 #include <chrono>
 #include <cmath>
-
-#include <QGLWidget>
-#include <QImage>
 
 #include "BenchSupport.h"
 #include "Camera/Camera.h"
@@ -59,39 +56,6 @@ OGLFT::FastTexture* Font()
     return font;
 }
 
-// The scene's pictures as the scene host loads them, once per run.
-void LoadPictures()
-{
-    static const bool done = [] {
-        SceneResourcesInit();
-        const struct {
-            unsigned* id;
-            const char* path;
-        } pictures[] = {
-            {&g_texCloud, ":/SirelMain/0Data/CloudTexture.png"},
-            {&g_texMask, ":/SirelMain/0Data/MaskTexture.png"},
-            {&g_texUndefined, ":/SirelMain/0Data/Undefined.png"},
-            {&g_texFrame, ":/SirelMain/0Data/cadre3.png"},
-            {&g_texBoxCluster, ":/SirelMain/0Data/bigsBW/boxcluster.png"},
-            {&g_texBoxMol, ":/SirelMain/0Data/bigsBW/boxmol.png"},
-            {&g_texBoxHandle, ":/SirelMain/0Data/bigsBW/boxhandle.png"},
-        };
-        for (const auto& p : pictures) {
-            const QImage image = QGLWidget::convertToGLFormat(QImage(QString::fromLatin1(p.path)));
-            GLuint id = 0;
-            glGenTextures(1, &id);
-            glBindTexture(GL_TEXTURE_2D, id);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         image.constBits());
-            *p.id = id;
-        }
-        return true;
-    }();
-    (void)done;
-}
-
 // n objects cycling over egfr.sdf's molecules and their wire lists, in
 // groups of 100 on a square grid of groups; one ramped colouring slot with
 // a value for every object, every tenth object selected.  The lists'
@@ -107,7 +71,8 @@ bool Build(int n, Scene& scene)
     GlTestContext* gl = bench::GlContext();
     if (!gl || !Font()) return false;
     bench::SilenceTraces();
-    LoadPictures();
+    static const bool pictures = GlLoadSceneTextures();  // once per run
+    if (!pictures) return false;
     ClusterDeleteAll();
     ObjectTableFree();
     const int molecules = bench::OpenSdFile("/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf");
@@ -273,9 +238,9 @@ void BM_FramePassesVsBareLists(benchmark::State& state)
     state.counters["ratio"] = passes / bare;
     Release();
 }
-BENCHMARK(BM_FramePassesVsBareLists)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePassesVsBareLists)->Arg(10000)->Arg(100000)->UseManualTime()->MinTime(3)->Unit(benchmark::kMillisecond);
 
-// Arg 1: the labels on boxes (the default), arg 0: plain.
+// Arg 1: the labels on boxes, arg 0: plain (as the program starts).
 void BM_LabelsVsDirectQuads(benchmark::State& state)
 {
     Scene scene;

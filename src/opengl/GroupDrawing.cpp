@@ -18,6 +18,7 @@
 #include "opengl/GLStartup.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/TextRenderer.h"
+#include "opengl/VertexBatch.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainState.h"
 
@@ -25,46 +26,7 @@ float g_fixedGroupColor[4] = {0.5f, 0.5f, 0, 1};
 
 namespace {
 
-// Vertex, colour and texture arrays kept between frames, so that a frame
-// allocates nothing once they have grown to the scene.
-struct Batch {
-    std::vector<float> vertices, colours, texCoords;
-    void Clear()
-    {
-        vertices.clear();
-        colours.clear();
-        texCoords.clear();
-    }
-    void Add(const Vec3f& p, const float rgba[4])
-    {
-        vertices.insert(vertices.end(), {p.x, p.y, p.z});
-        colours.insert(colours.end(), rgba, rgba + 4);
-    }
-    void Add(const Vec3f& p, const float rgba[4], float u, float v)
-    {
-        Add(p, rgba);
-        texCoords.insert(texCoords.end(), {u, v});
-    }
-    // One call from the arrays.
-    void Draw(GLenum mode) const
-    {
-        if (vertices.empty()) return;
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, vertices.data());
-        glColorPointer(4, GL_FLOAT, 0, colours.data());
-        if (!texCoords.empty()) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
-        }
-        glDrawArrays(mode, 0, GLsizei(vertices.size() / 3));
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }
-};
-
-Batch s_fills, s_lines;
+VertexBatch s_fills, s_lines;
 std::vector<Vec3f> s_segments;
 
 int GroupCount() { return g_clusters ? std::min(g_clusterCount, int(g_clusters->size())) : 0; }
@@ -95,7 +57,7 @@ void PulseColour()
     glColor4f(c, c, c, 1);
 }
 
-void SegmentsInColour(const std::vector<Vec3f>& segments, const float rgba[4], Batch& out)
+void SegmentsInColour(const std::vector<Vec3f>& segments, const float rgba[4], VertexBatch& out)
 {
     for (const Vec3f& p : segments) out.Add(p, rgba);
 }

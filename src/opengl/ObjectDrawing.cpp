@@ -25,6 +25,7 @@
 #include "opengl/GLStateCache.h"
 #include "opengl/Picking.h"
 #include "opengl/TextRenderer.h"
+#include "opengl/VertexBatch.h"
 #include "sirelmain/MainHelpers.h"
 
 int g_nbVisible = 0;
@@ -89,48 +90,21 @@ void AddViewTime(const std::vector<int>& objects)
         if (size_t(obj) < g_objViewTime.size()) g_objViewTime[size_t(obj)] += share;
 }
 
-// Triangles of whole cells or quarters from one set of arrays.
-struct TriangleBatch {
-    std::vector<float> vertices, colours, texCoords;
-    void Clear()
-    {
-        vertices.clear();
-        colours.clear();
-        texCoords.clear();
+// A square with its lower-left corner at (x, y) as two triangles, in one
+// colour, or with texture coordinates (0, 0) .. (1, 1) without one.
+void AddSquare(VertexBatch& out, float x, float y, float w, float h, float z, const float* rgba)
+{
+    const float c[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+    for (const auto& k : c) {
+        const Vec3f p(x + k[0] * w, y + k[1] * h, z);
+        if (rgba)
+            out.Add(p, rgba);
+        else
+            out.Add(p, k[0], k[1]);
     }
-    // A square with its lower-left corner at (x, y) as two triangles.
-    void Square(float x, float y, float w, float h, float z, const float* rgba)
-    {
-        const float c[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-        for (const auto& k : c) {
-            vertices.insert(vertices.end(), {x + k[0] * w, y + k[1] * h, z});
-            if (rgba)
-                colours.insert(colours.end(), rgba, rgba + 4);
-            else
-                texCoords.insert(texCoords.end(), {k[0], k[1]});
-        }
-    }
-    void Draw() const
-    {
-        if (vertices.empty()) return;
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, vertices.data());
-        if (!colours.empty()) {
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_FLOAT, 0, colours.data());
-        }
-        if (!texCoords.empty()) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
-        }
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size() / 3));
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }
-};
+}
 
-TriangleBatch s_cells;
+VertexBatch s_cells;  // whole cells or quarters
 
 // Each object's cell (whole) or slot's quarter, for the slots marked.
 template <typename Wanted>
@@ -147,14 +121,14 @@ void CellSquares(bool whole, const bool use[4], float zOffset, bool coloured, Wa
             const float hw = g->cellWidth / 2, hh = g->cellHeight / 2, z = p.z + 0.01f + zOffset;
             const float* rgba = coloured ? g_objColor[j][obj].data() : nullptr;
             if (whole) {
-                s_cells.Square(p.x - hw, p.y - hh, 2 * hw, 2 * hh, z, rgba);
+                AddSquare(s_cells, p.x - hw, p.y - hh, 2 * hw, 2 * hh, z, rgba);
             } else {
                 const Vec3f c = QuarterCorner(j, p.x, p.y, hw, hh);
-                s_cells.Square(c.x, c.y, hw, hh, z, rgba);
+                AddSquare(s_cells, c.x, c.y, hw, hh, z, rgba);
             }
         }
     }
-    s_cells.Draw();
+    s_cells.Draw(GL_TRIANGLES);
 }
 
 // The label as the font draws it, cut and in Latin-1 ('?' for what Latin-1

@@ -120,6 +120,7 @@ TEST_F(ObjectRegroup, OneRecordTheStackOfThePropertyAndNoUndo)
 
     // Mode 4: every object moves from its old cell to its new one, arcing
     // up after a random delay.
+    EaseTableFill();  // as the start-up fills it
     const Box3f from = G(0)->ObjectBox(2);
     Mark();
     ObjectRecluster("P", 5);

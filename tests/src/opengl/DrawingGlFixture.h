@@ -6,7 +6,6 @@
 
 #include <GL/glew.h>
 
-#include <QGLWidget>
 #include <QImage>
 #include <QRect>
 
@@ -25,30 +24,6 @@
 namespace drawtest {
 
 constexpr int kW = 160, kH = 120;
-
-// The picture's texels as the scene's textures hold them (row 0 at the bottom).
-inline QImage ScenePicture(const char* path)
-{
-    SceneResourcesInit();
-    return QGLWidget::convertToGLFormat(QImage(QString::fromLatin1(path)));
-}
-
-// One scene texture made from a compiled-in picture, linear, repeated.
-inline unsigned LoadPicture(const char* path)
-{
-    const QImage image = ScenePicture(path);
-    if (image.isNull()) return 0;
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.constBits());
-    return id;
-}
 
 // The colour channels of a texel as 0..1 floats, alpha included.
 struct Texel {
@@ -73,32 +48,11 @@ protected:
         g_colorMode = true;
         g_dragObject = -1;
         g_currentObject = -1;
-        const struct {
-            unsigned* id;
-            const char* path;
-        } pictures[] = {
-            {&g_texCloud, ":/SirelMain/0Data/CloudTexture.png"},
-            {&g_texMask, ":/SirelMain/0Data/MaskTexture.png"},
-            {&g_texGradient, ":/SirelMain/0Data/gradient.png"},
-            {&g_texUndefined, ":/SirelMain/0Data/Undefined.png"},
-            {&g_texFrame, ":/SirelMain/0Data/cadre3.png"},
-            {&g_texBoxCluster, ":/SirelMain/0Data/bigsBW/boxcluster.png"},
-            {&g_texBoxMol, ":/SirelMain/0Data/bigsBW/boxmol.png"},
-            {&g_texBoxHandle, ":/SirelMain/0Data/bigsBW/boxhandle.png"},
-        };
-        for (const auto& p : pictures) {
-            *p.id = LoadPicture(p.path);
-            ASSERT_NE(*p.id, 0u) << p.path;
-            m_textures.push_back(p.id);
-        }
+        ASSERT_TRUE(GlLoadSceneTextures());
     }
     void TearDown() override
     {
-        for (unsigned* id : m_textures) {
-            const GLuint name = *id;
-            glDeleteTextures(1, &name);
-            *id = 0;
-        }
+        GlFreeSceneTextures();
         if (m_font) {
             delete g_fontLarge;
             g_fontLarge = m_savedFont;
@@ -153,23 +107,10 @@ protected:
         const QPoint w = Window(p);
         return m_gl.Pixel(w.x(), w.y());
     }
-    // Lit pixels inside and outside a window rectangle.
-    std::pair<int, int> LitInOut(const QRect& r) const
-    {
-        int in = 0, out = 0;
-        const std::vector<GlRgba> all = m_gl.ReadAll();
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const GlRgba& p = all[size_t(y * kW + x)];
-                if (p.r + p.g + p.b == 0) continue;
-                (r.contains(x, y) ? in : out) += 1;
-            }
-        return {in, out};
-    }
+    std::pair<int, int> LitInOut(const QRect& r) const { return m_gl.LitInOut(r); }
 
     cameratest::SavedSceneState m_saved;
     GlTestContext m_gl{kW, kH};
-    std::vector<unsigned*> m_textures;
     bool m_font = false;
     OGLFT::FastTexture* m_savedFont = nullptr;
 };

@@ -74,7 +74,7 @@ TEST_F(GroupDrawingGl, AFillIsTheGroupColourTintedByTheBoxPicture)
 {
     ClusterClass* a = Six("A", 0, 10, 20, 1, 0.5f, 0.25f);
     g_dOptions.fillGroups = true;
-    const Texel t = TexelAt(ScenePicture(":/SirelMain/0Data/bigsBW/boxcluster.png"), 0.5f, 0.5f);
+    const Texel t = TexelAt(GlScenePicture(":/SirelMain/0Data/bigsBW/boxcluster.png"), 0.5f, 0.5f);
     // Over black: colour x texel x alpha.
     const GlRgba expected = Rgb(t.r * t.a, 0.5f * t.g * t.a, 0.25f * t.b * t.a);
     for (bool colour : {true, false}) {

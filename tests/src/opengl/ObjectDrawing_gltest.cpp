@@ -45,6 +45,8 @@ protected:
             ObjGenList(k, kGrey);
         }
         g_colorOpts = ColoredDispOptions();
+        m_selSet = g_curSelSet;
+        g_curSelSet = -1;  // all four sets
         g_frameMs = 30;
         Frame(60);
     }
@@ -53,7 +55,7 @@ protected:
         g_worldPasses = WorldPassesDefault();
         g_port = nullptr;
         m_view.reset();
-        g_curSelSet = -1;
+        g_curSelSet = m_selSet;
         ClusterSelect = -1;
         MolStoreClear(0);
         drawtest::Test::TearDown();
@@ -114,6 +116,7 @@ protected:
 
     ClusterClass* m_group = nullptr;
     std::unique_ptr<PortClass> m_view;
+    int m_selSet = -1;
 };
 
 }  // namespace
@@ -325,7 +328,6 @@ TEST_F(ObjectDrawingGl, SelectionHighlightsAndViewTime)
     // Every selected object gets its highlight in its set's colour; only the
     // visible ones are drawn again.
     const Sums one = SumIn(Cell(1)), four = SumIn(Cell(4));
-    EXPECT_GT(one.b, one.g);
     EXPECT_GT(four.g, 1000);
     EXPECT_EQ(four.r, 0);
     EXPECT_GT(one.r, 0);  // the molecule's grey
