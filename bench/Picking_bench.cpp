@@ -1,7 +1,7 @@
 // The pick of one frame (PickObjects with its decoding: selection mode over
 // the objects near the mouse, the analytic group tests) with the mouse over
 // a group, against the fixture's bare display-list loop over the same number
-// of objects in the same run.  Targets: at most 0.1x the bare loop at 10,000
+// of objects in the same run (BM_BaselineDisplayLists/10000).  Targets: at most 0.1x the bare loop at 10,000
 // objects in 500 groups; 100,000 objects in 5,000 groups within 11x of that.
 // Run under Xvfb (llvmpipe).
 #include <GL/glew.h>
@@ -39,20 +39,9 @@ void Prepare(int n, int groups, GlTestContext& gl)
     g_dOptions.showPad = false;
     g_currentObject = -1;
     PortLivePointersSet(nullptr);
-    const int per = n / groups;
     const int side = int(std::ceil(std::sqrt(double(groups))));
     float width = 0, height = 0;
-    for (int i = 0; i < groups; ++i) {
-        ClusterClass* g = (*g_clusters)[size_t(ClusterNew(false, false, false))];
-        std::vector<int> members;
-        for (int k = 0; k < per; ++k) members.push_back(i * per + k);
-        g->AddObjects(members);
-        for (int obj : members) g_objGroup[obj] = g->id;
-        width = std::max(width, g->contentBox.maxX - g->contentBox.minX);
-        height = std::max(height, g->contentBox.maxY - g->contentBox.minY);
-        g->Place(Vec3f(float(i % side) * (width + 10), -float(i / side) * (height + 10), 0), false, false);
-        g->moved = false;
-    }
+    bench::GroupGrid(n, groups, side, width, height);
     glViewport(0, 0, gl.Width(), gl.Height());
     SetViewport(0, 0, gl.Width(), gl.Height());
     g_camera = CameraState();
@@ -103,28 +92,6 @@ void BM_PickObjects(benchmark::State& state)
     Release();
 }
 
-// The same objects as display lists drawn by the bare loop.
-void BM_PickBaselineLists(benchmark::State& state)
-{
-    GlTestContext* gl = bench::GlContext();
-    if (!gl) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    GLStateReset();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const GlBaselineScene scene(int(state.range(0)));
-    for (auto _ : state) {
-        gl->Clear();
-        scene.Draw();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 }  // namespace
 
 BENCHMARK(BM_PickObjects)->Args({10000, 500})->Args({100000, 5000})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PickBaselineLists)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -278,61 +278,64 @@ void Quad(float x0, float y0, float x1, float y1, float z)
     glEnd();
 }
 
-void PickMatrix()
+// Both matrices pushed; the projection is the 2 x 2 pick region at the mouse
+// over the viewport followed by projection.
+void BeginPickPass(const Mat4f& projection, const Mat4f& modelview)
 {
     GLint vp[4] = {g_viewport[0], g_viewport[1], g_viewport[2], g_viewport[3]};
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
     glLoadIdentity();
     gluPickMatrix(GLdouble(g_mouse.x), GLdouble(g_mouse.y), 2, 2, vp);
+    glMultMatrixf(projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadMatrixf(modelview.m);
+}
+
+void EndPickPass()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+// A quad under the names (kind, index).
+void NamedQuad(unsigned kind, unsigned index, float x0, float y0, float x1, float y1)
+{
+    glPushName(kind);
+    glPushName(index);
+    Quad(x0, y0, x1, y1, 0);
+    glPopName();
+    glPopName();
 }
 
 void ScreenPass()
 {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    PickMatrix();
-    glOrtho(g_viewport[0], g_viewport[0] + g_viewport[2], g_viewport[1], g_viewport[1] + g_viewport[3], -100, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    Mat4f ortho;
+    ortho.Ortho(float(g_viewport[0]), float(g_viewport[0] + g_viewport[2]), float(g_viewport[1]),
+                float(g_viewport[1] + g_viewport[3]), -100, 100);
+    BeginPickPass(ortho, Mat4f());
     if (g_dOptions.showMiniMap && g_minimapRectPtr) {
         const int* r = g_minimapRectPtr;
-        glPushName(kPickMinimap);
-        glPushName(1);
-        Quad(float(r[0]), float(r[1]), float(r[0] + r[2]), float(r[1] + r[3]), 0);
-        glPopName();
-        glPopName();
+        NamedQuad(kPickMinimap, 1, float(r[0]), float(r[1]), float(r[0] + r[2]), float(r[1] + r[3]));
     }
     if (g_dOptions.showPad && g_padRectPtr) {
         const float px = float(g_padRectPtr[0]), py = float(g_padRectPtr[1]);
-        glPushName(kPickPad);
-        glPushName(1);
-        Quad(px - 60, py - 120, px + 60, py, 0);
-        glPopName();
-        glPopName();
+        NamedQuad(kPickPad, 1, px - 60, py - 120, px + 60, py);
     }
     if (g_currentObject >= 0) {
         const int* r = g_previewRect;
-        glPushName(kPickPreviewBox);
-        glPushName(GLuint(g_currentObject));
-        Quad(float(r[0]), float(r[1]), float(r[0] + r[2]), float(r[1] + r[3]), 0);
-        glPopName();
-        glPopName();
+        NamedQuad(kPickPreviewBox, unsigned(g_currentObject), float(r[0]), float(r[1]), float(r[0] + r[2]),
+                  float(r[1] + r[3]));
     }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    EndPickPass();
 }
 
 void WorldPass()
 {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    PickMatrix();
-    glMultMatrixf(g_camera.projection.m);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadMatrixf(g_camera.modelview.m);
+    BeginPickPass(g_camera.projection, g_camera.modelview);
     glColor4f(1, 1, 1, 1);
     GroupPlotPick(int(kPickPlot));
 
@@ -353,10 +356,7 @@ void WorldPass()
         glPopName();
     }
     glPopName();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    EndPickPass();
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ uint32_t TestClock() { return s_now; }
 
 constexpr int kViewport[4] = {0, 7, 400, 300};
 
+// One click case: modifiers, the state before, what must hold after.
+struct ClickRow {
+    const char* what;
+    Qt::KeyboardModifiers mods;
+    std::function<void()> set;
+    std::function<bool()> check;
+};
+
 class Input : public clustertest::Test {
 protected:
     void SetUp() override
@@ -182,13 +190,7 @@ TEST_F(Input, PositionIsFlippedAndDeltasFollowTheScreen)
 
 TEST_F(Input, LeftPressRulesInOrder)
 {
-    struct Row {
-        const char* what;
-        Qt::KeyboardModifiers mods;
-        std::function<void()> set;
-        std::function<bool()> check;
-    };
-    const Row rows[] = {
+    const ClickRow rows[] = {
         {"Alt over a group starts its drag before the rules", Qt::AltModifier,
          [] {
              ClusterSelect = 0;
@@ -259,7 +261,7 @@ TEST_F(Input, LeftPressRulesInOrder)
         {"Control on nothing does not pan", Qt::ControlModifier, [] {},
          [] { return !g_viewPanning && g_panAnchor.x > 1e20f; }},
     };
-    for (const Row& r : rows) {
+    for (const ClickRow& r : rows) {
         SavedPickState::Reset();
         PortLivePointersSet(g_port);
         ClustDrag = -1;
@@ -427,13 +429,7 @@ TEST_F(Input, RightClickOpensTheMenuAfter100MsUnlessDoubleClicked)
 
 TEST_F(Input, MiddleClicksAndDrags)
 {
-    struct Row {
-        const char* what;
-        Qt::KeyboardModifiers mods;
-        std::function<void()> set;
-        std::function<bool()> check;
-    };
-    const Row rows[] = {
+    const ClickRow rows[] = {
         {"Control only adds the object to the temporary window", Qt::ControlModifier, [] {},
          [] { return g_port->tmpWindow->count == 1 && g_currentObject == -1; }},
         {"a plain click flies to the object and makes it current", Qt::NoModifier, [] {},
@@ -451,7 +447,7 @@ TEST_F(Input, MiddleClicksAndDrags)
                     !cell.IsEmpty();
          }},
     };
-    for (const Row& r : rows) {
+    for (const ClickRow& r : rows) {
         cameratest::TopDown(0, 0, 200);
         g_camera.fitRequest = 0;
         g_currentObject = -1;
