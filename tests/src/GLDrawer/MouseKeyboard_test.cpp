@@ -680,6 +680,15 @@ TEST_F(ContextMenu, SelectedColourGoesToTheGroupTheSuperGroupOrTheBackground)
     EXPECT_FLOAT_EQ(G(0)->colour[0], 1);
     EXPECT_FLOAT_EQ(G(0)->colour[1], 0);
 
+    // With the base grouping shown its home group takes the colour too.
+    ClusterSaveHome();
+    g_baseGroupingShown = 1;
+    m_graphics.on_SelectColor(QColor(0, 255, 255));
+    EXPECT_FLOAT_EQ(G(0)->colour[1], 1);
+    EXPECT_FLOAT_EQ(g_homeClusters[0]->colour[1], 1);
+    EXPECT_FLOAT_EQ(g_homeClusters[1]->colour[1], G(1)->colour[1]);
+    g_baseGroupingShown = 0;
+
     ClusterSelect = -1;
     SclusterSelect = 1;
     m_graphics.on_SelectColor(QColor(0, 0, 255));
@@ -691,7 +700,7 @@ TEST_F(ContextMenu, SelectedColourGoesToTheGroupTheSuperGroupOrTheBackground)
     EXPECT_FLOAT_EQ(g_dOptions.backColor[1], 1);
     EXPECT_FLOAT_EQ(g_backgroundColor[1], 1);
     EXPECT_FLOAT_EQ(g_port->backgroundColor[1], 1);
-    EXPECT_FLOAT_EQ(G(0)->colour[0], 1);
+    EXPECT_FLOAT_EQ(G(0)->colour[0], 0);
 }
 
 }  // namespace
