@@ -3,6 +3,7 @@
 // with hand-set boxes.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "GroupPlot/GroupPlot.h"
 #include "Object/ObjectTable.h"
 #include "opengl/Picking.h"
+#include "opengl/PortDrawing.h"
 #include "tomove/Lasso.h"
 #include "tomove/PortClass.h"
 #include "src/Camera/CameraFixture.h"
@@ -21,13 +23,24 @@ namespace picktest {
 // The pick and input state, restored on destruction.
 class SavedPickState {
 public:
-    SavedPickState() { Reset(); }
+    SavedPickState()
+    {
+        Reset();
+        std::copy(g_minimapRectPtr, g_minimapRectPtr + 4, m_minimap);
+        std::copy(g_padRectPtr, g_padRectPtr + 4, m_pad);
+        std::copy(g_previewRect, g_previewRect + 4, m_preview);
+    }
     ~SavedPickState()
     {
         Reset();
         g_mouse = MouseState();
         g_inputClock = PlatformTickCount;
+        std::copy(m_minimap, m_minimap + 4, g_minimapRectPtr);
+        std::copy(m_pad, m_pad + 4, g_padRectPtr);
+        std::copy(m_preview, m_preview + 4, g_previewRect);
     }
+    SavedPickState(const SavedPickState&) = delete;
+    SavedPickState& operator=(const SavedPickState&) = delete;
     static void Reset()
     {
         ObjSelect = ClusterSelect = SclusterSelect = ClusterHandleSelect = ClusterNameSelect = -1;
@@ -45,6 +58,10 @@ public:
         g_lassoActive = false;
         PortLivePointersSet(nullptr);
     }
+
+private:
+    // The stand-in rectangles of the live view pointers and the preview box.
+    int m_minimap[4] = {}, m_pad[4] = {}, m_preview[4] = {};
 };
 
 // A selection buffer of exactly kPickBufferSize entries holding the
