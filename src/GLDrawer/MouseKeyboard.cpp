@@ -181,6 +181,7 @@ void SceneInput::StopSingleShot(int& timer)
 
 void SceneInput::Press(QGraphicsSceneMouseEvent* event)
 {
+    m_releaseEndsDouble = false;
     PreEvent(event);
     MouseState& m = g_mouse;
     m.leftPressed = event->button() == Qt::LeftButton;
@@ -341,8 +342,10 @@ void SceneInput::Move(QGraphicsSceneMouseEvent* event)
 void SceneInput::Release(QGraphicsSceneMouseEvent* event)
 {
     MouseState& m = g_mouse;
-    // The release that ends a double click runs no single-click action.
-    if (m.leftDouble || m.rightDouble || m.middleDouble) {
+    // The release that ends a double click runs no single-click action, even
+    // when the mouse moved between them (the moves clear the per-event flags).
+    if (m.leftDouble || m.rightDouble || m.middleDouble || m_releaseEndsDouble) {
+        m_releaseEndsDouble = false;
         event->accept();
         return;
     }
@@ -469,6 +472,7 @@ void SceneInput::DoubleClick(QGraphicsSceneMouseEvent* event)
 {
     PreEvent(event);
     MouseState& m = g_mouse;
+    m_releaseEndsDouble = true;
     switch (event->button()) {
     case Qt::LeftButton:
         m.leftDouble = 1;

@@ -127,4 +127,5 @@ private:
     Host m_host;
     int m_middleClickTimer = -1;
     int m_contextMenuTimer = -1;
+    bool m_releaseEndsDouble = false;  // a double click waits for its release
 };

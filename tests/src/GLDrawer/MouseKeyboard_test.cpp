@@ -414,7 +414,8 @@ TEST_F(Input, RightClickOpensTheMenuAfter100MsUnlessDoubleClicked)
     Release(Qt::RightButton, 80, 60);
     EXPECT_FALSE(m_input->ContextMenuPending());
 
-    // A left double click on a name renames the group; its release does nothing.
+    // A left double click on a name renames the group; its release does
+    // nothing, also after a move.
     PendingCallsClear();
     ClusterNameSelect = 0;
     Press(Qt::LeftButton, 40, 60);
@@ -422,7 +423,8 @@ TEST_F(Input, RightClickOpensTheMenuAfter100MsUnlessDoubleClicked)
     Mouse(QEvent::GraphicsSceneMouseDoubleClick, Qt::LeftButton, 40, 60);
     g_currentObject = 3;
     ObjSelect = 4;
-    Release(Qt::LeftButton, 40, 60);
+    Mouse(QEvent::GraphicsSceneMouseMove, Qt::NoButton, 41, 60, Qt::NoModifier, Qt::LeftButton);
+    Release(Qt::LeftButton, 41, 60);
     EXPECT_EQ(CallsOf({"MainRenameCurrentGroup"}).size(), 1);
     EXPECT_EQ(g_currentObject, 3);
 }
