@@ -70,7 +70,6 @@ void DrawInfoPanel() { PENDING_STUB(); }
 void DrawPreviewBox() { PENDING_STUB(); }
 void DrawHoverZoom() { PENDING_STUB(); }
 
-void PickObjects() { PENDING_STUB(); }
 
 // No particles before they are built.
 bool ParticlesDraw()
@@ -91,3 +90,22 @@ std::vector<GroupPlotPoint> GroupPlotPanelPoints(int panel)
 
 void GroupPlotDraw(PortClass* view) { PENDING_STUB(view ? "view" : "null"); }
 void GroupPlotHighlightObject(int object) { PENDING_STUB(QString::number(object)); }
+
+// ---- group-plot picking and interaction, until the group plots are built
+bool g_plotZoomActive = false;
+void GroupPlotPick(int base) { PENDING_STUB(QString::number(base)); }
+int GroupPlotDecodePick(int nameCount, const unsigned* names)
+{
+    QStringList texts;
+    for (int i = 0; i < nameCount; ++i) texts << QString::number(names[i]);
+    PENDING_STUB(texts.join(" "));
+    return nameCount > 0 ? int(names[0]) : -1;
+}
+void GroupPlotDragStart(int panel) { PENDING_STUB(QString::number(panel)); }
+void GroupPlotDragEnd() { PENDING_STUB(); }
+void GroupPlotZoomStart(int panel, const Vec3f& point)
+{
+    PENDING_STUB(QString("%1 %2 %3").arg(panel).arg(double(point.x)).arg(double(point.y)));
+}
+void GroupPlotZoomEnd(const Vec3f& point) { PENDING_STUB(QString("%1 %2").arg(double(point.x)).arg(double(point.y))); }
+void GroupPlotResetPanelRange(int panel) { PENDING_STUB(QString::number(panel)); }

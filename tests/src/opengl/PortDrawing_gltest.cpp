@@ -223,6 +223,9 @@ TEST_F(PortDrawing, AnInactivePortIgnoresMovesButNotFreezePictureOrLight)
 
 TEST_F(PortDrawing, HoverZoomPush)
 {
+    // The object under the mouse is set by hand: no pick overwrites it.
+    for (WorldPass& p : g_worldPasses)
+        if (QString(p.name) == "picking") p.draw = [](int, PortClass*) {};
     g_hoverObjects = {1, 2, 3, 4};
     g_hoverStates = {3, 6, 79, 80};
     g_hoverTicks = {0, 0, 0, 0};
