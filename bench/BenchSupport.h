@@ -2,8 +2,14 @@
 #pragma once
 
 #include <fcntl.h>
+
+#include <algorithm>
 #include <unistd.h>
 
+#include <vector>
+
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectTable.h"
 
 namespace bench {
@@ -26,6 +32,26 @@ inline void MakeEmptyTable(int n)
     g_objAttribs.assign(size_t(n), {});
     ObjectTableAlloc(n);
     g_objCount = n;
+}
+
+// `groups` regular groups sharing the objects in index order (n / groups
+// each), placed row by row `columns` wide with 10 units between them;
+// width and height end as the largest content box's size.
+inline void GroupGrid(int n, int groups, int columns, float& width, float& height)
+{
+    const int per = n / groups;
+    width = height = 0;
+    for (int i = 0; i < groups; ++i) {
+        ClusterClass* g = (*g_clusters)[size_t(ClusterNew(false, false, false))];
+        std::vector<int> members;
+        for (int k = 0; k < per; ++k) members.push_back(i * per + k);
+        g->AddObjects(members);
+        for (int obj : members) g_objGroup[obj] = g->id;
+        width = std::max(width, g->contentBox.maxX - g->contentBox.minX);
+        height = std::max(height, g->contentBox.maxY - g->contentBox.minY);
+        g->Place(Vec3f(float(i % columns) * (width + 10), -float(i / columns) * (height + 10), 0), false, false);
+        g->moved = false;
+    }
 }
 
 }  // namespace bench

@@ -30,19 +30,8 @@ void Prepare(int n)
     bench::MakeEmptyTable(n);
     g_clusterCount = 0;
     g_dOptions.noAnim = true;
-    const int per = n / kGroups;
     float width = 0, height = 0;
-    for (int i = 0; i < kGroups; ++i) {
-        ClusterClass* g = (*g_clusters)[size_t(ClusterNew(false, false, false))];
-        std::vector<int> members;
-        for (int k = 0; k < per; ++k) members.push_back(i * per + k);
-        g->AddObjects(members);
-        for (int obj : members) g_objGroup[obj] = g->id;
-        width = std::max(width, g->contentBox.maxX - g->contentBox.minX);
-        height = std::max(height, g->contentBox.maxY - g->contentBox.minY);
-        g->Place(Vec3f(float(i % 40) * (width + 10), -float(i / 40) * (height + 10), 0), false, false);
-        g->moved = false;
-    }
+    bench::GroupGrid(n, kGroups, 40, width, height);
     g_viewport[0] = g_viewport[1] = 0;
     g_viewport[2] = 1000;
     g_viewport[3] = 800;

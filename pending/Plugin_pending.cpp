@@ -1,12 +1,10 @@
 // Link stubs of the molecule plug-in.
 #include "PendingLog.h"
 
-#include "Pg_RDKit/SDWriter.h"
 #include "molspecific/FileFilterProxyModel.h"
+#include "molspecific/PgClipboard.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgXlsx.h"
-
-void ObjMinimizeStep() { PENDING_STUB(); }
 
 void Pg_XlsxWriteStructures(XlsxDocument& /*book*/, bool selectedOnly, int n)
 {
@@ -27,7 +25,12 @@ int Pg_ReadXlsxFile(const QString& path, bool multipleFiles)
     return 0;
 }
 
-void ObjWrite() { PENDING_STUB(); }
+// The clipboard holds no molecule until its reader is built.
+std::string SDstringFromClipBoard()
+{
+    PENDING_STUB();
+    return std::string();
+}
 
 // Every entry shows until the filter is built.
 bool FileFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const

@@ -8,11 +8,8 @@
 #include "Object/ObjectTable.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStartup.h"
-#include "opengl/GroupDrawing.h"
-#include "opengl/ObjectDrawing.h"
 #include "opengl/Overview.h"
 #include "opengl/Picking.h"
-#include "opengl/ObjectMoves.h"
 #include "opengl/OffscreenImage.h"
 #include "opengl/Particles.h"
 
@@ -34,24 +31,6 @@ ParticleEmitter::~ParticleEmitter() = default;
 void ParticleEmitter::Clear() { PendingCall("ParticleEmitter::Clear", QString::number(object)); }
 
 void GroupPlotRelayout() { PENDING_STUB(); }
-
-
-void ObjectAnimStart(int object, const Vec3f& from, const Vec3f& to, bool arc, bool randomDelay, bool extend)
-{
-    PENDING_STUB(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                     .arg(object)
-                     .arg(from.x)
-                     .arg(from.y)
-                     .arg(from.z)
-                     .arg(to.x)
-                     .arg(to.y)
-                     .arg(to.z)
-                     .arg(arc ? "true" : "false")
-                     .arg(randomDelay ? "true" : "false") +
-                 (extend ? " true" : " false"));
-}
-
-void ObjectAnimStop(int object) { PENDING_STUB(QString::number(object)); }
 
 // No plot panels before the group plots are built.
 Box3f GroupPlotBounds()
@@ -80,34 +59,10 @@ void GroupPlotRestorePanels() { PENDING_STUB(); }
 unsigned g_particleTextures[10] = {};
 void ParticlesInit() { PENDING_STUB(); }
 
-void ObjectAnimQueueStep() { PENDING_STUB(); }
-void AnimTrailsReset() { PENDING_STUB(); }
-
-
-float g_fixedGroupColor[4] = {0.5f, 0.5f, 0, 1};
-float g_labelOffsetY[4] = {0.2f, -0.8f, 0.2f, -0.8f};
 Mat4f g_overlayMatrix;
 unsigned g_invertedTextBlend[2] = {GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR};
 
-void ObjectAnimTrailRelease(int object) { PENDING_STUB(QString::number(object)); }
-
 // ---- the world pass's passes owned elsewhere
-
-void DrawClusterLabels() { PENDING_STUB(); }
-
-int g_nbVisible = 0;
-int g_selectedVisible = 0;
-void DrawObjects() { PENDING_STUB(); }
-void DrawObjectLabels() { PENDING_STUB(); }
-void DrawColoredMarks() { PENDING_STUB(); }
-void DrawColoredProperties() { PENDING_STUB(); }
-void DrawProp3D() { PENDING_STUB(); }
-void DrawSelectionPass() { PENDING_STUB(); }
-void DrawCurrentObjectGlow(int object) { PENDING_STUB(QString::number(object)); }
-void DrawObjectDisks() { PENDING_STUB(); }
-void DrawPlotCoordinates() { PENDING_STUB(); }
-void DrawAnimationTrails() { PENDING_STUB(); }
-void DrawFloatLabels(int mode) { PENDING_STUB(QString::number(mode)); }
 
 void DrawOverview() { PENDING_STUB(); }
 void DrawMiniMap() { PENDING_STUB(); }
@@ -115,7 +70,6 @@ void DrawInfoPanel() { PENDING_STUB(); }
 void DrawPreviewBox() { PENDING_STUB(); }
 void DrawHoverZoom() { PENDING_STUB(); }
 
-void PickObjects() { PENDING_STUB(); }
 
 // No particles before they are built.
 bool ParticlesDraw()
@@ -136,3 +90,22 @@ std::vector<GroupPlotPoint> GroupPlotPanelPoints(int panel)
 
 void GroupPlotDraw(PortClass* view) { PENDING_STUB(view ? "view" : "null"); }
 void GroupPlotHighlightObject(int object) { PENDING_STUB(QString::number(object)); }
+
+// ---- group-plot picking and interaction, until the group plots are built
+bool g_plotZoomActive = false;
+void GroupPlotPick(int base) { PENDING_STUB(QString::number(base)); }
+int GroupPlotDecodePick(int nameCount, const unsigned* names)
+{
+    QStringList texts;
+    for (int i = 0; i < nameCount; ++i) texts << QString::number(names[i]);
+    PENDING_STUB(texts.join(" "));
+    return nameCount > 0 ? int(names[0]) : -1;
+}
+void GroupPlotDragStart(int panel) { PENDING_STUB(QString::number(panel)); }
+void GroupPlotDragEnd() { PENDING_STUB(); }
+void GroupPlotZoomStart(int panel, const Vec3f& point)
+{
+    PENDING_STUB(QString("%1 %2 %3").arg(panel).arg(double(point.x)).arg(double(point.y)));
+}
+void GroupPlotZoomEnd(const Vec3f& point) { PENDING_STUB(QString("%1 %2").arg(double(point.x)).arg(double(point.y))); }
+void GroupPlotResetPanelRange(int panel) { PENDING_STUB(QString::number(panel)); }

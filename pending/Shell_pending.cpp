@@ -10,6 +10,9 @@
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
 
+#include <QAction>
+#include <QPoint>
+
 void MainApplyPrefsToUi() { PendingCall(__func__); }
 void MainDisableSaveActions() { PENDING_STUB(); }
 void MainEnableSaveActions() { PENDING_STUB(); }
@@ -109,3 +112,14 @@ HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
 }
 
 void MainDrawProp3Dshader() { PENDING_STUB(); }
+
+// ---- called by the scene's input handlers
+// Until the window builds its menus, the actions a test put on the window.
+QAction* MainAction(const QString& objectName)
+{
+    PENDING_STUB(objectName);
+    return g_mainWindow ? g_mainWindow->findChild<QAction*>(objectName) : nullptr;
+}
+void MainUncheckSelect() { PENDING_STUB(); }
+void MainRenameCurrentGroup() { PENDING_STUB(); }
+void GroupTreeHover(const QPoint& globalPos) { PENDING_STUB(QString("%1 %2").arg(globalPos.x()).arg(globalPos.y())); }

@@ -102,9 +102,10 @@ def mask():
 
 
 def gradient():
+    # The trails sample one row of it: the ribbon's profile across its width,
+    # bright in the middle and fading to its edges, the same on every row.
     def px(x, y):
-        d = math.hypot(x - 31.5, y - 31.5) / 32
-        a = max(0.0, 1 - d) ** 1.5
+        a = math.sin(math.pi * (x + 0.5) / 64) ** 1.5
         return (a, a, a, a)
 
     write_png("gradient.png", 64, 64, px)

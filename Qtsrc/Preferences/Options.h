@@ -94,6 +94,7 @@ struct DOptions {
     int plotXMode = 0;  // 60
     int plotYMode = 0;  // 61
     bool axisAltHeld = false;  // 62
+    bool labelsOn = true;      // the objects' property labels are drawn
     bool showObjectProperties = false;  // 63
     int cameraFlight = 0;  // 64
     int overview = 0;  // 65

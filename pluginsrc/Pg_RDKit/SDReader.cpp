@@ -686,18 +686,15 @@ float ObjCenter(int obj)
     return std::sqrt(r2);
 }
 
-bool ObjFromSDString(const std::string& text, int obj)
+RDKit::ROMol* MolFromSDString(const std::string& text, bool* hasRecord)
 {
-    if (obj < 0 || size_t(obj) >= g_molStore.size()) {
-        DEBUG_TRACE("ObjFromSDString! %d\n", obj);
-        return false;
-    }
     SdData sd;
     sd.bytes = text;
     sd.starts = ScanRecords(sd.bytes);
+    if (hasRecord) *hasRecord = !sd.starts.empty();
     if (sd.starts.empty()) {
         DEBUG_TRACE("no SD record in the text\n");
-        return false;
+        return nullptr;
     }
     MemoryBuf buffer(sd.bytes.data(), sd.bytes.size());
     std::istream stream(&buffer);
@@ -711,6 +708,20 @@ bool ObjFromSDString(const std::string& text, int obj)
         why = "the text cannot be read";
     }
     if (!mol && !why.empty()) DEBUG_TRACE("SD text: %s\n", why.c_str());
+    return mol;
+}
+
+bool ObjFromSDString(const std::string& text, int obj)
+{
+    if (obj < 0 || size_t(obj) >= g_molStore.size()) {
+        DEBUG_TRACE("ObjFromSDString! %d\n", obj);
+        return false;
+    }
+    bool hasRecord = false;
+    RDKit::ROMol* mol = MolFromSDString(text, &hasRecord);
+    if (!hasRecord) return false;
     g_molStore[size_t(obj)] = mol;
+    // A new molecule: no offset of the old one's applies to it.
+    if (obj < g_objCount) g_objCentroid[obj] = Vec3f();
     return mol != nullptr;
 }

@@ -1,12 +1,16 @@
 // Reading SD and MOL files into the molecule store and the object table.
 // RDKit's SD supplier reads them unsanitised, hydrogens kept, strictly; a MOL
 // file is an SD file of one record.  Paths and texts are UTF-8.  No RDKit
-// types here.
+// types here but a declared molecule class.
 #pragma once
 
 #include <string>
 
 #include <QString>
+
+namespace RDKit {
+class ROMol;
+}
 
 // Number of records, or -1 (and "file not readable <path>" on standard output)
 // when the file cannot be read or is not a regular file.  The record starts
@@ -29,3 +33,7 @@ void ObjPropsFromMol(int obj);
 // Reads the first record of an SD text into store slot obj; false when the
 // text holds no record (slot unchanged) or the record cannot be read.
 bool ObjFromSDString(const std::string& text, int obj);
+// The first record of an SD text read as the files are (the caller owns
+// it); null when the text holds no record (*hasRecord false) or the record
+// cannot be read.
+RDKit::ROMol* MolFromSDString(const std::string& text, bool* hasRecord = nullptr);

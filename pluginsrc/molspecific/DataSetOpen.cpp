@@ -32,6 +32,7 @@
 #include "tomove/Journal.h"
 
 QString g_openDialogFolder;
+bool g_dataFileIsWorkbook = false;
 
 namespace {
 
@@ -39,6 +40,9 @@ QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
 const QString kJournalName = QStringLiteral("log.log");
 const QString kFingerprintName = QStringLiteral("FingerPrints");
+
+// The files of the current open or append that were read as workbooks.
+QStringList s_workbooksRead;
 
 void PrintOut(const char* format, const QString& path)
 {
@@ -79,6 +83,8 @@ void FindOrMakeFingerprints()
 void FinishLoading(const QString& dataFile, const QStringList& headerFiles, bool append)
 {
     g_dataFile = dataFile;
+    g_dataFileIsWorkbook = s_workbooksRead.contains(dataFile);
+    s_workbooksRead.clear();
     g_dataDir = Pg_PrepareDataDir(dataFile);
     const QString journal = g_dataDir + kJournalName;
     // A journal beside an appended file describes that file alone: the
@@ -120,6 +126,7 @@ void WarnIfShort(int read, int expected)
 // holds is no whole copy of the new set's file).
 void StopWorkersForLoading()
 {
+    s_workbooksRead.clear();
     WorkerThreadsAbort();
     WorkerThreadsWait();
     g_fingerprintsReload = true;
@@ -133,6 +140,7 @@ int Pg_ReadDataFile(const QString& path, bool multipleFiles)
     int lastRow = 0;
     if (Pg_IsWorkbook(path, &lastRow)) {
         const int rows = std::max(lastRow - 1, 0);
+        s_workbooksRead << path;
         MakeRoomFor(rows);
         Pg_ReadXlsxFile(path, multipleFiles);
         return rows;

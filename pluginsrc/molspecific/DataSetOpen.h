@@ -12,6 +12,9 @@
 // folder of the first file.
 QStringList Pg_OpenFilesDialog();
 extern QString g_openDialogFolder;  // empty at first; kept for the process only
+// The set's data file was read as a workbook: Save must not write SD text
+// over it.
+extern bool g_dataFileIsWorkbook;
 // Asked before an open: when the set has unsaved changes, offers to save it.
 void Pg_AskSaveBeforeOpen();
 

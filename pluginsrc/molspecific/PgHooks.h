@@ -34,6 +34,12 @@ void ObjAtomSelectionClear(int obj);
 void WorkerThreadsAbort();
 // Waits until both workers have stopped; nothing that they read may be freed before.
 void WorkerThreadsWait();
+// A fingerprint pass is running: it reads the molecule store, which nothing
+// may change meanwhile.
+bool FingerprintPassRunning();
+// Stops a running fingerprint pass as the user's own abort does (its end
+// still marks the fingerprints ready) and waits until it has stopped.
+void FingerprintPassStop();
 
 // The plug-in's GL initialisation: the bond tube lists, the offscreen
 // framebuffer at the picture size, the glow texture.

@@ -188,3 +188,12 @@ void WorkerThreadsWait()
         thread->Synchronise();
     }
 }
+
+bool FingerprintPassRunning() { return g_bgThread && g_bgThread->isRunning(); }
+
+void FingerprintPassStop()
+{
+    if (!FingerprintPassRunning()) return;
+    g_bgThread->aborted();
+    WorkerThreadsWait();
+}

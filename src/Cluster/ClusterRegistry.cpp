@@ -308,14 +308,18 @@ int ClusterNew(bool super, bool markListDirty, bool journal)
     return id;
 }
 
+bool ClusterNameRefused(const QString& name)
+{
+    if (!name.contains(g_clusterNameSeparator)) return false;
+    MainMessage(QCoreApplication::translate("", "A group name cannot contain \"%1\": it separates the levels of "
+                                                "nested groups.\nPlease choose another name.")
+                    .arg(g_clusterNameSeparator));
+    return true;
+}
+
 void ClusterNewFromSelection()
 {
-    if (g_pendingGroupName.contains(g_clusterNameSeparator)) {
-        MainMessage(QCoreApplication::translate("", "A group name cannot contain \"%1\": it separates the levels of "
-                                                    "nested groups.\nPlease choose another name.")
-                        .arg(g_clusterNameSeparator));
-        return;
-    }
+    if (ClusterNameRefused(g_pendingGroupName)) return;
     const int id = ClusterNew(false, true, true);
     ClusterClass* group = Group(id);
     if (!g_pendingGroupName.isEmpty()) group->SetName(g_pendingGroupName, true);

@@ -33,6 +33,9 @@ int ClusterNew(bool super, bool markListDirty, bool journal);
 void ClusterNewFromSelection();
 
 // Naming and titles.
+// A name typed by the user that holds the separator is refused with a
+// message: true when refused.
+bool ClusterNameRefused(const QString& name);
 QString ClusterUniqueName(const QString& name, int id);
 void ClusterRefreshTitles();
 void ClusterRefreshTitlesAll();

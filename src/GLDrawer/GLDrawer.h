@@ -23,10 +23,15 @@ class GraphicsView;
 class PortClass;
 class QAction;
 class QColor;
+class QGraphicsSceneWheelEvent;
+class QKeyEvent;
+class QPoint;
 class QGLWidget;
 class QGraphicsProxyWidget;
+class QGraphicsSceneMouseEvent;
 class QLabel;
 class QScrollBar;
+class SceneInput;
 struct ObjectViewArrays;
 
 // Render pause: 0 draw normally; 1 while a popup, dialog or long operation is
@@ -141,6 +146,11 @@ public:
     // A fresh mouse-press record (Shift flag, position) for the frame's rotation step.
     MyBuffer* NewBuffer(bool shift);
 
+    // Input (MouseKeyboard.cpp): the prologue every mouse handler runs; the
+    // handlers' work, made at the first event.
+    void PreEvent(QGraphicsSceneMouseEvent* event);
+    SceneInput* Input();
+
     // Views.  The view commands do nothing without a current view or, where
     // they need them, two views.
     // A view grouped by a chosen property, a third of the scene at the mouse, on top.
@@ -208,8 +218,16 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    SceneInput* m_input = nullptr;
     void DrawBackgroundOnly();
     void DrawSeveralViews();
     // Drops every pointer to the view, frees its plug-in state and destroys it.
@@ -230,6 +248,17 @@ public:
     ~GraphicsView() override;
 
     GLDrawer* m_scene = nullptr;
+
+public slots:
+    // The scene's context menu at a point in view coordinates (the scene's
+    // right-click timer calls it); nothing over a plot panel, with a
+    // modifier or after a right drag.
+    void on_customContextMenuRequested(const QPoint& point);
+    // Sub-groups the group under the mouse by the property the triggering
+    // action carries in its data.
+    void on_MenuClusterBy();
+    // The colour of the group, else the super group, else the background.
+    void on_SelectColor(const QColor& colour);
 
 protected:
     void enterEvent(QEvent* event) override;

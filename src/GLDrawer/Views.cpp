@@ -146,6 +146,7 @@ void GLDrawer::SaveViewIfChanged(PortClass* view)
     v.perspectiveEffect = d.perspectiveEffect;
     v.perspectiveSpeed = d.perspectiveSpeed;
     v.sceneFlagF = d.sceneFlagF;
+    v.labelsOn = d.labelsOn;
     v.dragClusterInPlane = d.dragClusterInPlane;
     v.makeRoomWhileMoving = d.makeRoomWhileMoving;
     v.makeRoomAfterMove = d.makeRoomAfterMove;

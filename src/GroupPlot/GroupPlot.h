@@ -46,3 +46,19 @@ Vec3f GroupPlotPanelAnchor(int group);
 void GroupPlotRestorePanels();
 // Lays the panels out again after a regrouping; nothing while the plot is off.
 void GroupPlotRelayout();
+
+// A zoom rectangle is being drawn on a panel.
+extern bool g_plotZoomActive;
+// Pushes the current view's panels under selection names base, panel, ...
+void GroupPlotPick(int base);
+// The panel of one hit: names are its selection names after the base,
+// nameCount of them (a hit on a panel's body carries only the panel and its kind).
+int GroupPlotDecodePick(int nameCount, const unsigned* names);
+// Shift drag of a panel from the press to the release.
+void GroupPlotDragStart(int panel);
+void GroupPlotDragEnd();
+// Zoom rectangle of a panel from the Alt press to the release, at world points.
+void GroupPlotZoomStart(int panel, const Vec3f& point);
+void GroupPlotZoomEnd(const Vec3f& point);
+// The panel's ranges back to its data (right press on it).
+void GroupPlotResetPanelRange(int panel);

@@ -8,6 +8,7 @@
 #include <random>
 
 struct Mat4f;
+class QString;
 
 struct Vec3f {
     float x = 0, y = 0, z = 0;
@@ -43,6 +44,15 @@ struct Vec3f {
     float SegmentFrameX(const Vec3f& other, Mat4f& out, bool useReference, const Vec3f& reference) const;
     // x, y, z copied into the shared static buffer (valid until the next call).
     const float* StaticPtr() const;
+
+    // Text at this point with the scene's large font, in the colour and at
+    // the size given: starting here, centred here, ending here, or centred
+    // here turned so that its x axis points from the world origin towards
+    // direction.  Defined with the scene's drawing (GL).
+    void DrawText(const float rgba[4], float scale, const QString& text) const;
+    void DrawTextCentred(const float rgba[4], float scale, const QString& text) const;
+    void DrawTextRight(const float rgba[4], float scale, const QString& text) const;
+    void DrawTextFacing(const Vec3f& direction, const float rgba[4], float scale, const QString& text) const;
 };
 
 // Four floats copied into the same shared static buffer as Vec3f::StaticPtr.

@@ -314,27 +314,21 @@ void DrawPlotAxes()
         const AxisRecord& a = g_axes[i];
         DrawArrow(a.origin, a.direction, a.color, a.length);
     }
-    if (g_fontLarge) {
-        GLStatePolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        GLStateEnable(GL_TEXTURE_2D);
-        GLStateEnable(GL_BLEND);
-        GLStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        const auto number = [](float v) { return QString::number(double(v), 'g', 4).toUtf8(); };
-        for (int i = 0; i < 2; ++i) {
-            const AxisRecord& a = g_axes[i];
-            const float s = a.length / 20, off = a.length * 0.05f;
-            const Vec3f end = a.origin + a.direction * a.length, middle = a.origin + a.direction * (a.length * 0.5f);
-            glColor4fv(a.color);
-            const QByteArray name = a.name.toUtf8();
-            if (i == 0) {
-                g_fontLarge->DrawCentered(a.origin.x, a.origin.y - off, a.origin.z, s, number(a.minValue).constData());
-                g_fontLarge->DrawCentered(end.x, end.y - off, end.z, s, number(a.maxValue).constData());
-                g_fontLarge->DrawCentered(middle.x, middle.y - off, middle.z, s, name.constData());
-            } else {
-                g_fontLarge->DrawRight(a.origin.x - off, a.origin.y, a.origin.z, s, number(a.minValue).constData());
-                g_fontLarge->DrawRight(end.x - off, end.y, end.z, s, number(a.maxValue).constData());
-                g_fontLarge->DrawRight(middle.x - off, middle.y, middle.z, s, name.constData());
-            }
+    const auto number = [](float v) { return QString::number(double(v), 'g', 4); };
+    for (int i = 0; i < 2; ++i) {
+        const AxisRecord& a = g_axes[i];
+        const float s = a.length / 20, off = a.length * 0.05f;
+        const Vec3f end = a.origin + a.direction * a.length, middle = a.origin + a.direction * (a.length * 0.5f);
+        if (i == 0) {
+            const Vec3f below(0, -off, 0);
+            (a.origin + below).DrawTextCentred(a.color, s, number(a.minValue));
+            (end + below).DrawTextCentred(a.color, s, number(a.maxValue));
+            (middle + below).DrawTextCentred(a.color, s, a.name);
+        } else {
+            const Vec3f left(-off, 0, 0);
+            (a.origin + left).DrawTextRight(a.color, s, number(a.minValue));
+            (end + left).DrawTextRight(a.color, s, number(a.maxValue));
+            (middle + left).DrawTextRight(a.color, s, a.name);
         }
     }
     if (g_dOptions.axisAltHeld) DrawPlotCoordinates();

@@ -470,13 +470,10 @@ void FastTexture::EmitQuad(unsigned char c, float px, float py, float z, float s
     glVertex3f(x0, y1, z);
 }
 
-void FastTexture::DrawRun(float x, float y, float lineX, float z, float s, const char* text,
-                          bool useNearestFlag) const
+void FastTexture::RunQuads(float x, float y, float lineX, float z, float s, const char* text) const
 {
-    BindAtlas(useNearestFlag);
     const float lineStep = m_lineHeight * s;
     float px = x, py = y;
-    glBegin(GL_QUADS);
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         const unsigned char c = *p;
         if (c == '\n') {
@@ -488,16 +485,13 @@ void FastTexture::DrawRun(float x, float y, float lineX, float z, float s, const
         px += m_tables.advance[c][0] * s;
         py += m_tables.advance[c][1] * s;
     }
-    glEnd();
 }
 
-void FastTexture::DrawRightRun(float x, float y, float z, float s, const char* text, bool useNearestFlag) const
+void FastTexture::RightRunQuads(float x, float y, float z, float s, const char* text) const
 {
-    BindAtlas(useNearestFlag);
     const float lineStep = m_lineHeight * s;
     const unsigned char* begin = reinterpret_cast<const unsigned char*>(text);
     float px = x, py = y;
-    glBegin(GL_QUADS);
     for (const unsigned char* p = begin + strlen(text); p != begin;) {
         const unsigned char c = *--p;
         if (c == '\n') {
@@ -509,8 +503,44 @@ void FastTexture::DrawRightRun(float x, float y, float z, float s, const char* t
         py -= m_tables.advance[c][1] * s;
         EmitQuad(c, px, py, z, s);
     }
+}
+
+void FastTexture::DrawRun(float x, float y, float lineX, float z, float s, const char* text,
+                          bool useNearestFlag) const
+{
+    BindAtlas(useNearestFlag);
+    glBegin(GL_QUADS);
+    RunQuads(x, y, lineX, z, s, text);
     glEnd();
 }
+
+void FastTexture::DrawRightRun(float x, float y, float z, float s, const char* text, bool useNearestFlag) const
+{
+    BindAtlas(useNearestFlag);
+    glBegin(GL_QUADS);
+    RightRunQuads(x, y, z, s, text);
+    glEnd();
+}
+
+bool FastTexture::BeginRuns(bool useNearestFlag) const
+{
+    if (!Drawable()) return false;
+    BindAtlas(useNearestFlag);
+    glBegin(GL_QUADS);
+    return true;
+}
+
+void FastTexture::AddRun(float x, float y, float z, float size, const char* text, bool right) const
+{
+    if (!text) return;
+    const float s = size * m_inverseLineHeight;
+    if (right)
+        RightRunQuads(x, y, z, s, text);
+    else
+        RunQuads(x, y, x, z, s, text);
+}
+
+void FastTexture::EndRuns() const { glEnd(); }
 
 Box3f FastTexture::Measure(float size, const char* text) const
 {
@@ -565,17 +595,30 @@ void FastTexture::DrawBox(const Box3f& box, const float textColour[4], const flo
     glVertex3f(box.maxX, box.maxY, box.minZ);
     glVertex3f(box.minX, box.maxY, box.minZ);
     glEnd();
+    BoxedTextState(textColour);
+}
+
+void FastTexture::BoxedTextState(const float textColour[4]) const
+{
     GLStateEnable(GL_BLEND);
     GLStateBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4fv(textColour);
     GLStateEnable(GL_TEXTURE_2D);
 }
 
+Box3f FastTexture::BoxOf(float x, float y, float z, float size, const char* text, bool right) const
+{
+    const Box3f measured = Measure(size, text);
+    if (!right) return measured.Translated(Vec3f(x, y, z));
+    return Box3f(x - measured.maxX, y + measured.minY, z + measured.minZ, x - measured.minX, y + measured.maxY,
+                 z + measured.maxZ);
+}
+
 Box3f FastTexture::DrawBoxed(float x, float y, float z, float size, const char* text, const float textColour[4],
                              const float background[4]) const
 {
     if (!Drawable() || !text) return Box3f();
-    const Box3f box = Measure(size, text).Translated(Vec3f(x, y, z));
+    const Box3f box = BoxOf(x, y, z, size, text, false);
     DrawBox(box, textColour, background);
     DrawRun(x, y, x, z + 0.01f, size * m_inverseLineHeight, text, true);
     return box;
@@ -585,9 +628,7 @@ Box3f FastTexture::DrawBoxedRight(float x, float y, float z, float size, const c
                                   const float background[4]) const
 {
     if (!Drawable() || !text || size == 0) return Box3f();
-    const Box3f measured = Measure(size, text);
-    const Box3f box(x - measured.maxX, y + measured.minY, z + measured.minZ, x - measured.minX, y + measured.maxY,
-                    z + measured.maxZ);
+    const Box3f box = BoxOf(x, y, z, size, text, true);
     DrawBox(box, textColour, background);
     DrawRightRun(x, y, z + 0.01f, size * m_inverseLineHeight, text, true);
     return box;

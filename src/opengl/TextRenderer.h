@@ -164,6 +164,20 @@ public:
     // The box ends at x; nothing for size 0.
     Box3f DrawBoxedRight(float x, float y, float z, float size, const char* text, const float textColour[4],
                          const float background[4]) const;
+    // Many texts in one run of quads, each as Draw (or DrawRight, with
+    // right) sends it: BeginRuns binds the atlas, filtered as Draw filters
+    // or, with useNearestFlag, as the other drawing operations do, and opens
+    // the run (false, and nothing to end, on a font that cannot draw);
+    // AddRun adds one text; EndRuns closes the run.  Nothing else is drawn
+    // in between.
+    bool BeginRuns(bool useNearestFlag) const;
+    void AddRun(float x, float y, float z, float size, const char* text, bool right) const;
+    void EndRuns() const;
+    // The box DrawBoxed (or DrawBoxedRight, with right) fills for the text,
+    // and the state it then draws the text in (over the box, in the text
+    // colour, texturing on); the text goes 0.01 in front of the box.
+    Box3f BoxOf(float x, float y, float z, float size, const char* text, bool right) const;
+    void BoxedTextState(const float textColour[4]) const;
 
     // Each returns the atlas texture, or -1 when the face has no glyph for 'A'.
     int BuildAtlas();
@@ -182,6 +196,10 @@ private:
     int BuildAtlasOfKind(AtlasKind kind);
     void BindAtlas(bool useNearestFlag) const;
     void EmitQuad(unsigned char c, float px, float py, float z, float s) const;
+    // The quads of a text inside an open run: from the pen at (x, y), each
+    // new line starting again at lineX; or every line ending at x.
+    void RunQuads(float x, float y, float lineX, float z, float s, const char* text) const;
+    void RightRunQuads(float x, float y, float z, float s, const char* text) const;
     // Pen from (x, y); each new line starts again at lineX.
     void DrawRun(float x, float y, float lineX, float z, float s, const char* text, bool useNearestFlag) const;
     void DrawRightRun(float x, float y, float z, float s, const char* text, bool useNearestFlag) const;

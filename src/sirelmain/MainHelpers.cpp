@@ -139,3 +139,15 @@ bool MainTextInput(QString& out, const QString& title, const QString& label, con
     // The entered text may be a secret: it is never traced.
     return ModalScript::GetText(g_mainWindow, out, title, label, defaultText);
 }
+
+QString MainPropertyValueInput(int object, const QString& defaultText)
+{
+    static bool open = false;
+    if (object < 0 || open) return defaultText;
+    open = true;
+    QString out;
+    const bool accepted = MainTextInput(out, QCoreApplication::translate("", "New Value?"),
+                                        QCoreApplication::translate("", "Property"), defaultText);
+    open = false;
+    return accepted ? out : defaultText;
+}

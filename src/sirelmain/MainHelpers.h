@@ -39,3 +39,7 @@ void MainAskGroupingProperty(QString& name, QString& copyFrom, const QString& de
 // One-line prompt on the main window; out holds the entered text (empty after
 // Cancel); true when accepted.
 bool MainTextInput(QString& out, const QString& title, const QString& label, const QString& defaultText);
+// "New Value?" for a property of the object, offering the default; the
+// default back after a cancel, for a negative object or while the prompt is
+// already open.
+QString MainPropertyValueInput(int object, const QString& defaultText);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
+
 void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
 void MainEnableSaveActions();
 void MainSetWindowModified(bool modified);
@@ -88,3 +90,11 @@ void MainDrawProp3Dshader();
 // A 2D RGBA texture of the picture made through the scene's GL widget; 0
 // when the picture cannot be loaded.
 unsigned LoadTexture(const QString& path);
+
+// The main window's action with that object name; null when there is none.
+QAction* MainAction(const QString& objectName);
+// Unchecks the lasso select action.
+void MainUncheckSelect();
+// The "Group name" / "New name?" prompt renaming the group whose name is
+// under the mouse (ClusterNameSelect).
+void MainRenameCurrentGroup();

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QQueue>
 
@@ -265,6 +266,35 @@ int Exec(QDialog* dialog)
         return QDialog::Rejected;
     }
     return dialog ? dialog->exec() : QDialog::Rejected;
+}
+
+namespace {
+QAction* FindMenuAction(QMenu* menu, const QString& name)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* inner = FindMenuAction(a->menu(), name)) return inner;
+            continue;
+        }
+        if (!a->isSeparator() && (a->objectName() == name || (a->objectName().isEmpty() && a->text() == name)))
+            return a;
+    }
+    return nullptr;
+}
+}  // namespace
+
+QAction* ExecMenu(QMenu* menu, const QPoint& globalPos)
+{
+    Answer a;
+    if (Scripted(Kind::Menu, menu ? menu->title() : QString(), QString(), QString(), QString(), a)) {
+        if (!menu) return nullptr;
+        if (a.menu) a.menu(menu);
+        if (!a.accepted) return nullptr;
+        QAction* chosen = FindMenuAction(menu, a.text);
+        if (chosen) chosen->trigger();
+        return chosen;
+    }
+    return menu ? menu->exec(globalPos) : nullptr;
 }
 
 }  // namespace ModalScript

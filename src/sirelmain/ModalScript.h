@@ -12,12 +12,15 @@
 #include <QStringList>
 #include <functional>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 namespace ModalScript {
 
-enum class Kind { Message, InfoPopup, Question, Text, Item, Int, Double, Color, OpenFile, OpenFiles, SaveFile, Directory, Dialog };
+enum class Kind { Message, InfoPopup, Question, Text, Item, Int, Double, Color, OpenFile, OpenFiles, SaveFile, Directory, Dialog, Menu };
 
 // What the program showed.
 struct Shown {
@@ -38,6 +41,7 @@ struct Answer {
     double number = 0;                               // int and double prompts
     QColor color;                                    // colour prompt
     std::function<void(QDialog*)> fill;              // custom dialogs: set fields before accepting
+    std::function<void(QMenu*)> menu;                // menus: sees the menu before the choice
 };
 
 void Enable();               // start scripting: clears the queue and the record
@@ -77,6 +81,11 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 // Runs a dialog modally; scripted: applies the answer's fill, then accepts or rejects.
 int Exec(QDialog* dialog);
+// Runs a menu at a global point and returns the action chosen, null none.
+// Scripted: the answer's menu function sees the menu, then, when accepted,
+// the action whose object name (else text) is the answer's text is
+// triggered, submenus included.
+QAction* ExecMenu(QMenu* menu, const QPoint& globalPos);
 // Records an info popup; returns true when scripting is active (nothing to show).
 bool RecordPopup(const QString& text, int seconds);
 // Used by MainProgressUpdate: true when a queued "Stop" is due now.

@@ -11,6 +11,8 @@
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 
+#include "GLDrawer/GLDrawer.h"
+
 // GlTestGlew.cpp: GLEW initialised and the renderer logged once.
 bool GlTestInitGlew();
 
@@ -148,6 +150,19 @@ int GlTestContext::LitCount(int threshold) const
     return n;
 }
 
+std::pair<int, int> GlTestContext::LitInOut(const QRect& r) const
+{
+    int in = 0, out = 0;
+    const std::vector<GlRgba> px = ReadAll();
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) {
+            const GlRgba& p = px[size_t(y) * m_width + x];
+            if (p.r + p.g + p.b == 0) continue;
+            (r.contains(x, y) ? in : out) += 1;
+        }
+    return {in, out};
+}
+
 unsigned GlTestContext::Error() const
 {
     const GLenum first = glGetError();
@@ -155,6 +170,62 @@ unsigned GlTestContext::Error() const
         for (int i = 0; i < 100 && glGetError() != GL_NO_ERROR; ++i) {
         }
     return first;
+}
+
+QImage GlScenePicture(const char* path)
+{
+    SceneResourcesInit();
+    return QGLWidget::convertToGLFormat(QImage(QString::fromLatin1(path)));
+}
+
+unsigned GlLoadScenePicture(const char* path)
+{
+    const QImage image = GlScenePicture(path);
+    if (image.isNull()) return 0;
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.constBits());
+    return id;
+}
+
+namespace {
+
+const struct {
+    unsigned* id;
+    const char* path;
+} kSceneTextures[] = {
+    {&g_texCloud, ":/SirelMain/0Data/CloudTexture.png"},
+    {&g_texMask, ":/SirelMain/0Data/MaskTexture.png"},
+    {&g_texGradient, ":/SirelMain/0Data/gradient.png"},
+    {&g_texUndefined, ":/SirelMain/0Data/Undefined.png"},
+    {&g_texFrame, ":/SirelMain/0Data/cadre3.png"},
+    {&g_texBoxCluster, ":/SirelMain/0Data/bigsBW/boxcluster.png"},
+    {&g_texBoxMol, ":/SirelMain/0Data/bigsBW/boxmol.png"},
+    {&g_texBoxHandle, ":/SirelMain/0Data/bigsBW/boxhandle.png"},
+};
+
+}  // namespace
+
+bool GlLoadSceneTextures()
+{
+    bool all = true;
+    for (const auto& t : kSceneTextures) all = (*t.id = GlLoadScenePicture(t.path)) != 0 && all;
+    return all;
+}
+
+void GlFreeSceneTextures()
+{
+    for (const auto& t : kSceneTextures) {
+        const GLuint name = *t.id;
+        if (name != 0) glDeleteTextures(1, &name);
+        *t.id = 0;
+    }
 }
 
 // ---- the benchmark baseline ----

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include <QImage>
 #include <QRect>
 
 class QGLWidget;
@@ -54,6 +56,8 @@ public:
     // (QRect's y counts from the bottom); a null rectangle when none.
     QRect LitRect(int threshold = 0) const;
     int LitCount(int threshold = 0) const;
+    // Pixels that are not black inside and outside a rectangle (y from the bottom).
+    std::pair<int, int> LitInOut(const QRect& r) const;
     // The first GL error since the last look, all pending ones drained;
     // GL_NO_ERROR (0) when none.
     unsigned Error() const;
@@ -65,6 +69,17 @@ private:
     std::unique_ptr<Impl> m_impl;
     int m_width = 0, m_height = 0;
 };
+
+// A compiled-in scene picture as the scene's textures hold it (row 0 at the
+// bottom, RGBA bytes), and a texture made from it as the scene host makes
+// them (linear, repeated) in the current context; 0 when it is missing.
+QImage GlScenePicture(const char* path);
+unsigned GlLoadScenePicture(const char* path);
+// The drawing passes' textures (clouds, mask, gradient, undefined marks,
+// frame and boxes) made from their pictures in the current context; false
+// when one is missing.  GlFreeSceneTextures deletes them and zeroes their names.
+bool GlLoadSceneTextures();
+void GlFreeSceneTextures();
 
 // The bare drawing loop the scene benchmarks compare with: per list push,
 // translate, scale, glCallList and pop; then glFinish.  Three floats of

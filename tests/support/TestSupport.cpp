@@ -16,6 +16,7 @@
 #include "Cluster/ClusterRegistry.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/Fingerprints.h"
@@ -24,10 +25,13 @@
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
+#include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
 #include "molspecific/WorkerThreads.h"
 #include "opengl/GLStateCache.h"
+#include "opengl/ObjectDrawing.h"
+#include "opengl/ObjectMoves.h"
 #include "opengl/OffscreenImage.h"
 #include "opengl/Sphere.h"
 #include "opengl/TextRenderer.h"
@@ -87,7 +91,7 @@ struct ProgramState {
     uint32_t tickNow = 0;
     int clusterCount = 0, homeClusterCount = 0, baseGroupingShown = 0;
     int setReady = 0, currentObject = 0;
-    bool setModified = false, fingerprintsReady = false, undoRecording = false;
+    bool setModified = false, fingerprintsReady = false, undoRecording = false, dataFileIsWorkbook = false;
     QByteArray undoRecordingStack;
     QString groupByProperty, baseGroupProp;
     QStringList builtinColumns, tagProperties;
@@ -132,6 +136,7 @@ void ProgramStateTake()
     s.tagSlots = g_tagSlots;
     s.dataDir = g_dataDir;
     s.dataFile = g_dataFile;
+    s.dataFileIsWorkbook = g_dataFileIsWorkbook;
     s.fingerprintPath = g_fingerprintPath;
     s.logFileName = g_logFileName;
     s.currentDir = QDir::currentPath();
@@ -221,8 +226,20 @@ void ProgramStateRestore()
     g_objViewTime.clear();
     g_clusterFirstObject.clear();
     g_sceneBoundsValid = false;
+    // Moves, trails, floating labels and the frame's counters.
+    g_animQueue->clear();
+    g_trailObjects->clear();
+    AnimTrailsClear();
+    *g_trailCount = 0;
+    g_trailSmoothing = 2;
+    for (FloatLabel* label : g_floatLabels) delete label;
+    g_floatLabels.clear();
+    g_nbFloatLabels = 0;
+    g_nbVisible = g_selectedVisible = g_selectedShown = 0;
+    g_randomEngine.seed(1);
     g_dataDir = s.dataDir;
     g_dataFile = s.dataFile;
+    g_dataFileIsWorkbook = s.dataFileIsWorkbook;
     g_fingerprintPath = s.fingerprintPath;
     g_logFileName = s.logFileName;
     QDir::setCurrent(s.currentDir);  // opening a set makes its folder current

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <DataStructs/ExplicitBitVect.h>
@@ -81,6 +83,35 @@ inline void RunPass(const DataDir& dir)
     g_bgThread->wait();
     ProcessEvents();
 }
+
+// Holds one pass before one object until the test lets it go; a stop or a
+// restart of the pass lets it go as well, as it would a real computation.
+class Gate {
+public:
+    explicit Gate(WorkerThread* worker)
+    {
+        worker->beforeItem = [this, worker](int item) {
+            if (item != m_item || !m_armed.exchange(false)) return;
+            m_reached.release();
+            while (!m_go.tryAcquire(1, 1))
+                if (worker->abortFlag || worker->restartFlag) return;
+        };
+    }
+    // Holds the next pass that reaches the object.
+    void Arm(int item)
+    {
+        m_item = item;
+        m_armed = true;
+    }
+    bool Reached() { return m_reached.tryAcquire(1, 60000); }
+    void Release() { m_go.release(); }
+
+private:
+    std::atomic<int> m_item{-1};
+    std::atomic<bool> m_armed{false};
+    QSemaphore m_reached;
+    QSemaphore m_go;
+};
 
 // One record of the file: "<index> <L>" and the pickle.
 inline QByteArray Record(int index, const std::string& pickle)

@@ -351,10 +351,12 @@ TEST_F(DataSetOpen, SavingBeforeAnOpenIsOfferedOnlyForAModifiedSet)
         int asked, saved;
     };
     const Case cases[] = {{false, QMessageBox::Yes, 0, 0}, {true, QMessageBox::No, 1, 0}, {true, QMessageBox::Yes, 1, 1}};
+    const QString file = File("ask.sdf", Bzr().mid(0, 2));
+    ASSERT_EQ(ObjectOpenFiles({file}), 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         ModalScript::Enable();
-        PendingCallsClear();
+        g_objAttribs[0]["Edited"] = "yes";  // only a save puts it in the file
         g_setModified = c.modified;
         ModalScript::QueueButton(c.answer);
         Pg_AskSaveBeforeOpen();
@@ -363,7 +365,7 @@ TEST_F(DataSetOpen, SavingBeforeAnOpenIsOfferedOnlyForAModifiedSet)
             EXPECT_EQ(ModalScript::ShownLog()[0].title, "Save before open?");
             EXPECT_EQ(ModalScript::ShownLog()[0].text, "Would you like to save the current set?");
         }
-        EXPECT_EQ(PendingCallCount("ObjWrite"), c.saved);
+        EXPECT_EQ(SdRecords(file).join().contains("Edited"), c.saved == 1);
         EXPECT_EQ(g_popupOpen, 0);
     }
 }

@@ -5,8 +5,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include <QSemaphore>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,35 +19,6 @@ using ::testing::HasSubstr;
 using namespace fptest;
 
 namespace {
-
-// Holds one pass before one object until the test lets it go; a stop or a
-// restart of the pass lets it go as well, as it would a real computation.
-class Gate {
-public:
-    explicit Gate(WorkerThread* worker)
-    {
-        worker->beforeItem = [this, worker](int item) {
-            if (item != m_item || !m_armed.exchange(false)) return;
-            m_reached.release();
-            while (!m_go.tryAcquire(1, 1))
-                if (worker->abortFlag || worker->restartFlag) return;
-        };
-    }
-    // Holds the next pass that reaches the object.
-    void Arm(int item)
-    {
-        m_item = item;
-        m_armed = true;
-    }
-    bool Reached() { return m_reached.tryAcquire(1, 60000); }
-    void Release() { m_go.release(); }
-
-private:
-    std::atomic<int> m_item{-1};
-    std::atomic<bool> m_armed{false};
-    QSemaphore m_reached;
-    QSemaphore m_go;
-};
 
 // What the worker reported.  Steps are taken on the worker itself, under a
 // lock: the event queue that carries them to the window hands them over

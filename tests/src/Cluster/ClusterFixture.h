@@ -19,6 +19,7 @@
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "Undo/UndoHelpers.h"
+#include "opengl/ObjectMoves.h"
 #include "opengl/Picking.h"
 #include "support/JournalTestSupport.h"
 #include "tomove/Journal.h"
@@ -84,12 +85,28 @@ inline QStringList CallsOf(const QStringList& prefixes)
 inline QStringList Records() { return journaltest::JournalRecords(); }
 // Commands of the active undo stack since the last Mark.
 inline QStringList UndoEntries() { return journaltest::UndoEntries(); }
-// Forgets the records, the undo commands and the recorded calls so far.
+// Forgets the records, the undo commands, the recorded calls and the
+// queued object moves so far.
 inline void Mark()
 {
     journaltest::JournalMark();
     journaltest::UndoFreshStack(g_groupByProperty);
     PendingCallsClear();
+    g_animQueue->clear();
+}
+
+// The object moves started since the last Mark, "obj from to": the first
+// point of each path and the last one in play.
+inline QStringList QueuedMoves()
+{
+    QStringList out;
+    for (int obj : *g_animQueue) {
+        const std::vector<Vec3f>& path = g_objAnimPath[obj];
+        const Vec3f& a = path.front();
+        const Vec3f& b = path[size_t(g_objAnimEnd[obj] - 1)];
+        out << QString("%1 %2 %3 %4 %5 %6 %7").arg(obj).arg(a.x).arg(a.y).arg(a.z).arg(b.x).arg(b.y).arg(b.z);
+    }
+    return out;
 }
 
 inline std::vector<int> Range(int from, int to)

@@ -20,6 +20,7 @@
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
 #include "Undo/UndoCommands.h"
+#include "opengl/ObjectMoves.h"
 #include "opengl/Picking.h"
 
 using ::testing::HasSubstr;
@@ -434,12 +435,17 @@ TEST_F(ClusterDragging, InPlaneDragAndDrop)
     g_dOptions.dragClusterInPlane = true;
     g_dOptions.mode3D = false;
     g_mouseWorld = Vec3f(-3, -4, 0);
+    // Moves still running: the members' stop, the outsider's goes on.
+    for (int obj = 0; obj < 4; ++obj) ObjectAnimStart(obj, Vec3f(50, 50, 0), Vec3f(0, 0, 0), false, false, false);
     Mark();
     ASSERT_EQ(ClustDragStart(g->id), 1);
     EXPECT_EQ(ClustDrag, g->id);
     EXPECT_TRUE(g->dragging);
     EXPECT_EQ(g->dragStartPos, Vec3f(0, 0, 0));
-    EXPECT_EQ(ArgsOf("ObjectAnimStop"), (QStringList{"0", "1", "2"}));
+    for (int obj = 0; obj < 4; ++obj) {
+        EXPECT_EQ(g_objAnimating[obj], obj == 3 ? 1 : 0) << obj;
+        EXPECT_EQ(g_objAnimFrame[obj] == g_objAnimEnd[obj], obj != 3) << obj;
+    }
 
     // Dragged in its plane, lifted by one depth unit; no record, no step.
     g_mouseWorld = Vec3f(17, 6, 0);

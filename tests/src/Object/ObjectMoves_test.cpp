@@ -32,18 +32,6 @@ QString Corner(const ClusterClass* g, int obj)
     return QString("%1 %2 %3").arg(b.minX).arg(b.minY).arg(b.minZ);
 }
 
-// The objects' moves as the stub records them: "obj from to".
-QStringList Moves()
-{
-    QStringList out;
-    for (QString call : CallsOf({"ObjectAnimStart("})) {
-        call = call.mid(16, call.size() - 17);
-        const QStringList f = call.split(' ');
-        out << QString("%1 %2 %3 %4 %5 %6 %7").arg(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST_F(ObjectMoves, TheSelectionMovesLastSelectedFirstInOneMacro)
@@ -63,7 +51,7 @@ TEST_F(ObjectMoves, TheSelectionMovesLastSelectedFirstInOneMacro)
     EXPECT_EQ(g_objAttribs[4].value("Other"), "T");
     EXPECT_EQ(Records(), (QStringList{"OBJ_MOVE \\T 1", "OBJ_MOVE \\T 4"}));
     EXPECT_EQ(UndoEntries(), QStringList{"object move[compact group, move object, move object]"});
-    EXPECT_TRUE(Moves().isEmpty());  // not animated
+    EXPECT_TRUE(QueuedMoves().isEmpty());  // not animated
 
     // Undo through the stack: each object back in its slot, T as it was.
     UndoGroupUndo();
@@ -84,7 +72,7 @@ TEST_F(ObjectMoves, TheSelectionMovesLastSelectedFirstInOneMacro)
     const QString from = Corner(g, 2);
     ObjectSetClusterWithSpace(2, h->id, true, false, true);
     ASSERT_EQ(g_objGroup[2], h->id);
-    EXPECT_EQ(Moves(), QStringList{"2 " + from + " " + Corner(h, 2)});
+    EXPECT_EQ(QueuedMoves(), QStringList{"2 " + from + " " + Corner(h, 2)});
     EXPECT_EQ(UndoEntries().last(), "object move[move object]");
 
     // A regular and a super group may share a full name: the undo puts the
@@ -127,7 +115,7 @@ TEST_F(ObjectMoves, DropsOfDraggedObjects)
             QStringList back;
             for (int obj : dragged == 0 ? std::vector<int>{0} : std::vector<int>{1, 4})
                 back << QString("%1 -105 -105 0 %2").arg(obj).arg(Corner(G(g_objGroup[obj]), obj));
-            EXPECT_EQ(Moves(), back);
+            EXPECT_EQ(QueuedMoves(), back);
         }
         ObjectClearSelection();
     }

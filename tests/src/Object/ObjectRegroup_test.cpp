@@ -118,21 +118,26 @@ TEST_F(ObjectRegroup, OneRecordTheStackOfThePropertyAndNoUndo)
     for (const QUndoStack* s : g_undoGroup->stacks()) named += s->objectName() == "P" ? 1 : 0;
     EXPECT_EQ(named, 1);
 
-    // Mode 4: every object moves from its old cell to its new one, with arc,
-    // random delay and extension.
+    // Mode 4: every object moves from its old cell to its new one, arcing
+    // up after a random delay.
+    EaseTableFill();  // as the start-up fills it
     const Box3f from = G(0)->ObjectBox(2);
-    PendingCallsClear();
+    Mark();
     ObjectRecluster("P", 5);
-    const QStringList moves = CallsOf({"ObjectAnimStart("});
+    const QStringList moves = QueuedMoves();
     ASSERT_EQ(moves.size(), 6);
     const Box3f to = G(0)->ObjectBox(2);
-    EXPECT_EQ(moves[2], QString("ObjectAnimStart(2 %1 %2 %3 %4 %5 %6 true true true)")
+    EXPECT_EQ(moves[2], QString("2 %1 %2 %3 %4 %5 %6")
                             .arg(from.minX)
                             .arg(from.minY)
                             .arg(from.minZ)
                             .arg(to.minX)
                             .arg(to.minY)
                             .arg(to.minZ));
+    const int delay = g_objAnimEnd[2] - kAnimMoveSteps;
+    EXPECT_GE(delay, 0);
+    EXPECT_LE(delay, 100);
+    EXPECT_FLOAT_EQ(g_objAnimPath[2][size_t(delay + 100)].z, g_camera.distance / 1.5f);
 }
 
 TEST_F(ObjectRegroup, TagPropertiesKeepTheirValues)

@@ -93,19 +93,7 @@ protected:
         return QRect(QPoint(int(std::floor(std::min(p.x, q.x))), int(std::floor(std::min(p.y, q.y)))),
                      QPoint(int(std::ceil(std::max(p.x, q.x))), int(std::ceil(std::max(p.y, q.y)))));
     }
-    // Lit pixels inside and outside a window rectangle.
-    std::pair<int, int> LitInOut(const QRect& r) const
-    {
-        int in = 0, out = 0;
-        const std::vector<GlRgba> all = m_gl.ReadAll();
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const GlRgba& p = all[size_t(y * kW + x)];
-                if (p.r + p.g + p.b == 0) continue;
-                (r.contains(x, y) ? in : out) += 1;
-            }
-        return {in, out};
-    }
+    std::pair<int, int> LitInOut(const QRect& r) const { return m_gl.LitInOut(r); }
 
     SavedSceneState m_saved;
     GlTestContext m_gl{kW, kH};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "PendingLog.h"
+#include "opengl/DrawWorld.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/Particles.h"
 #include "src/Camera/CameraFixture.h"
@@ -61,10 +62,13 @@ protected:
         GLStateReset();
         m_gl.Clear();
         PendingCallsClear();
+        // The world's first pass counts the frames that reach the content.
+        g_worldPasses.front().draw = [this](int, PortClass*) { ++m_worldFrames; };
     }
     void TearDown() override
     {
         if (g_dOptions.screenFrozen) FreezeScreen();
+        g_worldPasses = WorldPassesDefault();
         clustertest::Test::TearDown();
     }
 
@@ -76,6 +80,7 @@ protected:
 
     SavedSceneState m_saved;
     GlTestContext m_gl{kW, kH};
+    int m_worldFrames = 0;
 };
 
 GlRgba Rgb(int r, int g, int b) { return GlRgba{uint8_t(r), uint8_t(g), uint8_t(b), 255}; }
@@ -93,7 +98,7 @@ TEST_F(PortDrawing, NothingWithoutADataSet)
     g_backgroundColor[0] = 1;
     EXPECT_EQ(Frame(1), 0);
     EXPECT_EQ(m_gl.LitCount(), 0);
-    EXPECT_EQ(PendingCallCount("DrawClusterLabels"), 0);
+    EXPECT_EQ(m_worldFrames, 0);
 }
 
 TEST_F(PortDrawing, TheColourFillsOnlyThisViewport)
@@ -103,7 +108,7 @@ TEST_F(PortDrawing, TheColourFillsOnlyThisViewport)
     glViewport(40, 30, 50, 40);
     SetViewport(40, 30, 50, 40);
     EXPECT_EQ(Frame(1), 1);
-    EXPECT_EQ(PendingCallCount("DrawClusterLabels"), 1);
+    EXPECT_EQ(m_worldFrames, 1);
     EXPECT_EQ(m_gl.LitRect(), QRect(40, 30, 50, 40));
     EXPECT_TRUE(Near(m_gl.Pixel(60, 50), Rgb(255, 128, 0)));
     EXPECT_EQ(m_gl.Error(), 0u);
@@ -218,6 +223,9 @@ TEST_F(PortDrawing, AnInactivePortIgnoresMovesButNotFreezePictureOrLight)
 
 TEST_F(PortDrawing, HoverZoomPush)
 {
+    // The object under the mouse is set by hand: no pick overwrites it.
+    for (WorldPass& p : g_worldPasses)
+        if (QString(p.name) == "picking") p.draw = [](int, PortClass*) {};
     g_hoverObjects = {1, 2, 3, 4};
     g_hoverStates = {3, 6, 79, 80};
     g_hoverTicks = {0, 0, 0, 0};

@@ -180,6 +180,25 @@ TEST_F(TextGl, DrawCenteredStartsHalfTheBoxLeftAndBelow)
     EXPECT_TRUE(gl.ReadAll() == image);
 }
 
+TEST_F(TextGl, ARunOfTextsLightsWhatTheSingleCallsLight)
+{
+    const float lh = float(font.LineHeight());
+    const std::vector<GlRgba> none = gl.ReadAll();
+    ASSERT_TRUE(font.BeginRuns(false));
+    font.AddRun(10, 100, 0, lh, "Left\ntwo", false);
+    font.AddRun(240, 30, 0, lh, "Right", true);
+    font.EndRuns();
+    const std::vector<GlRgba> run = gl.ReadAll();
+    EXPECT_FALSE(run == none);
+    gl.Clear();
+    font.Draw(10, 100, 0, lh, "Left\ntwo");
+    font.DrawRight(240, 30, 0, lh, "Right");
+    EXPECT_TRUE(gl.ReadAll() == run);
+    // The boxes the boxed calls fill.
+    EXPECT_EQ(font.BoxOf(30, 40, 0, lh, "H", false), font.Measure(lh, "H").Translated(Vec3f(30, 40, 0)));
+    EXPECT_EQ(font.BoxOf(200, 40, 0, lh, "H", true), Box3f(200 - font.Measure(lh, "H").Width(), 40, 0, 200, 40 + lh, 0));
+}
+
 TEST_F(TextGl, BoxedTextFillsItsMeasuredBox)
 {
     const int lh = font.LineHeight();
@@ -222,6 +241,7 @@ TEST_F(TextGl, FontWithoutFileDrawsNothingAndDeletesNothing)
         missing.Draw(20, 30, 0, -1, "H");
         missing.DrawCentered(100, 80, 0, 50, "H");
         missing.DrawRight(200, 80, 0, 50, "H");
+        EXPECT_FALSE(missing.BeginRuns(true));
         EXPECT_EQ(missing.DrawBoxed(20, 30, 0, 50, "H", colour, colour), Box3f());
         EXPECT_EQ(missing.DrawBoxedRight(200, 30, 0, 50, "H", colour, colour), Box3f());
         EXPECT_EQ(gl.LitCount(), 0);

@@ -10,6 +10,7 @@
 #include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
 #include "opengl/DrawWorld.h"
+#include "opengl/ObjectMoves.h"
 #include "opengl/Picking.h"
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
@@ -204,10 +205,19 @@ TEST_F(WorldFrame, AMoveEndingThisFrameShowsItsLastPointThenItsCell)
         g_objAnimEnd[obj] = 10;
         g_objAnimStart[obj] = now - elapsed;
     };
+    // Trails behind the three moves; an ending move lets its trail go.
+    for (int obj : {0, 1, 2}) {
+        AnimTrail t;
+        t.object = obj;
+        t.active = true;
+        g_trails->push_back(t);
+        g_trailObjects->append(obj);
+    }
+    *g_trailCount = 3;
+    const auto trailing = [] { return *g_trailObjects; };
     const float duration = g_dOptions.objectAnimDuration;
     startMove(0, 9, uint32_t(duration) + 5);  // ends now
     startMove(1, 2, uint32_t(duration / 2));  // half way
-    PendingCallsClear();
     WorldUpdate(1);
     const Vec3f offset(group->cellWidth / 2, group->cellHeight / 2, g_camera.depthUnitFine);
     EXPECT_EQ(g_objPos[0], last + offset);
@@ -217,7 +227,9 @@ TEST_F(WorldFrame, AMoveEndingThisFrameShowsItsLastPointThenItsCell)
     EXPECT_EQ(g_objAnimFrame[1], 5);
     EXPECT_EQ(g_objPos[1], Vec3f(-40, -50, 0) + offset);
     EXPECT_TRUE(g_needRedraw);
-    EXPECT_EQ(CallsOf({"ObjectAnimTrailRelease"}), QStringList{"ObjectAnimTrailRelease(0)"});
+    EXPECT_EQ(trailing(), (QList<int>{1, 2}));
+    EXPECT_FALSE((*g_trails)[0].active);
+    EXPECT_EQ(*g_trailCount, 2);
     WorldUpdate(1);
     EXPECT_FLOAT_EQ(g_objPos[0].x, Centre(0).x);
     EXPECT_FLOAT_EQ(g_objPos[0].y, Centre(0).y);
@@ -226,12 +238,12 @@ TEST_F(WorldFrame, AMoveEndingThisFrameShowsItsLastPointThenItsCell)
     g_dOptions.objectAnimDuration = 0;
     startMove(2, 0, 0);
     g_objAnimFrame[1] = g_objAnimEnd[1];
-    PendingCallsClear();
     WorldUpdate(1);
     EXPECT_EQ(g_objPos[2], last + offset);
     EXPECT_EQ(g_objAnimating[2], 0);
     EXPECT_EQ(g_objAnimFrame[2], 10);
-    EXPECT_EQ(CallsOf({"ObjectAnimTrailRelease"}), QStringList{"ObjectAnimTrailRelease(2)"});
+    EXPECT_EQ(trailing(), QList<int>{1});
+    EXPECT_EQ(*g_trailCount, 1);
     WorldUpdate(1);
     EXPECT_FALSE(g_needRedraw);
 }

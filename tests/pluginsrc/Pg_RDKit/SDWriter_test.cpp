@@ -1,0 +1,341 @@
+// SD writing: the records read back with RDKit's Python bindings, the
+// dropped objects, what Save does to the journal and the data directory, Save
+// Selected, and the safe write (a folder that cannot be written, "Stop", a
+// workbook data file, an old journal at the target), refused records and
+// the fingerprint pass.
+#include <functional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectSelection.h"
+#include "Pg_RDKit/SDReader.h"
+#include "Pg_RDKit/SDWriter.h"
+#include "PropListClass/PropList.h"
+#include "molspecific/DataSetOpen.h"
+#include "molspecific/PgHooks.h"
+#include "pluginsrc/Pg_RDKit/ChemSetFixture.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
+#include "sirelmain/ModalScript.h"
+
+using namespace chemtest;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// What RDKit's Python reading finds in the file: per record its name, its
+// data fields and its heavy-atom centroid.
+struct Written {
+    QString name;
+    QMap<QString, QString> fields;
+    double centroid[3] = {0, 0, 0};
+};
+
+QList<Written> ReadBack(const QString& path)
+{
+    QProcess py;
+    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/pluginsrc/Pg_RDKit/sd_oracle.py", path});
+    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
+        ADD_FAILURE() << "oracle failed: " << py.readAllStandardError().toStdString();
+        return {};
+    }
+    QList<Written> out;
+    const QJsonObject doc = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    for (const QJsonValue& v : doc.value("records").toArray()) {
+        const QJsonObject r = v.toObject();
+        Written w;
+        w.name = r.value("name").toString();
+        for (const QJsonValue& f : r.value("props").toArray())
+            w.fields[f.toArray().at(0).toString()] = f.toArray().at(1).toString();
+        for (int k = 0; k < 3; ++k) w.centroid[k] = r.value("centroid").toArray().at(k).toDouble();
+        out << w;
+    }
+    return out;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList JournalLines() { return QString::fromUtf8(Bytes(g_logFileName)).split('\n', Qt::SkipEmptyParts); }
+
+class SdWriting : public ChemSet {
+protected:
+    // 250 bzr records as a set, objects 3 and 7 deleted.
+    QString OpenTwoHundredFifty()
+    {
+        const QString path = File("many.sdf", Bzr() + Bzr().mid(0, 87));
+        EXPECT_EQ(ObjectOpenFiles({path}), 250);
+        for (int obj : {3, 7}) {
+            g_objDeleted[obj] = 1;
+            ++g_nbDeleted;
+        }
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(SdWriting, RecordsCarryTheObjectsNamesFieldsAndFileCoordinates)
+{
+    const QString path = File("three.sdf", Bzr().mid(0, 3));
+    const QList<Written> asRead = ReadBack(path);
+    ASSERT_EQ(ObjectOpenFiles({path}), 3);
+    const QString mueller = QString::fromUtf8("M\xC3\xBCller");
+    const QString koeln = QString::fromUtf8("K\xC3\xB6ln"), strasse = QString::fromUtf8("Stra\xC3\x9F" "e");
+    g_objAttribs[0][" Title"] = "aspirin";
+    g_objAttribs[0][" Index"] = "12";
+    g_objAttribs[0]["MW"] = "180.2";
+    g_objAttribs[0]["note"] = "secret";
+    PropListAdd("note", true);
+    PropListSetShown({"note"}, false);
+    g_objViewTime[0] = 100;
+    g_objAttribs[1][" Title"] = mueller + "\r\nsecond line";
+    g_objAttribs[1][koeln] = strasse;
+    g_objViewTime[1] = 150.5f;
+    g_objAttribs[2]["Gone"] = "soon";
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::German));  // "150.5" all the same
+
+    const QString first = CapturedStderr([] { ObjWrite(); });
+    QLocale::setDefault(locale);
+    EXPECT_THAT(first.toStdString(), HasSubstr("ratio sanitized: 75.00"));  // 3 of 3 + 1
+    QList<Written> back = ReadBack(path);
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back[0].name, "aspirin");
+    EXPECT_EQ(back[0].fields.value("MW"), "180.2");
+    for (const char* absent : {" Index", "note", "FocusTime", " Title"}) EXPECT_FALSE(back[0].fields.contains(absent)) << absent;
+    EXPECT_EQ(back[1].name, mueller + "  second line");
+    EXPECT_EQ(back[1].fields.value(koeln), strasse);
+    EXPECT_EQ(back[1].fields.value("FocusTime"), "150.5");
+    EXPECT_EQ(back[2].fields.value("Gone"), "soon");
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(back[k].centroid[c], asRead[k].centroid[c], 1e-3);
+    }
+    for (int obj = 0; obj < 3; ++obj) EXPECT_TRUE(g_molStore[size_t(obj)]->getPropList(false, false).empty());
+
+    // The second save perceives nothing and writes what the objects hold now.
+    g_objAttribs[2].remove("Gone");
+    const QString second = CapturedStderr([] { ObjWrite(); });
+    EXPECT_THAT(second.toStdString(), HasSubstr("ratio sanitized: 0.00"));
+    back = ReadBack(path);
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_FALSE(back[2].fields.contains("Gone"));
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(back[k].centroid[c], asRead[k].centroid[c], 1e-3);
+
+    // The reader takes the file back as it was written.
+    ASSERT_EQ(ObjectOpenFiles({path}), 3);
+    EXPECT_EQ(g_objAttribs[1][" Title"], mueller + "  second line");
+    EXPECT_EQ(g_objAttribs[1][koeln], strasse);
+    EXPECT_EQ(g_objViewTime[1], 150.0f);  // the reader keeps whole units
+}
+
+TEST_F(SdWriting, SaveLeavesOutTheDeletedAndStartsTheJournalAfresh)
+{
+    const QString path = OpenTwoHundredFifty();
+    g_groupByProperty = QString::fromUtf8("Gruppe \xC3\xBC\t1");
+    g_objAttribs[5]["Edited"] = "yes";
+    g_objAttribsChanged[5]["Edited"] = true;
+    g_setModified = true;
+    File("many/Cluster.layout", {"layout"});
+    File("many/FingerPrints.Rfp", {"fingerprints"});
+
+    ObjWrite();
+
+    EXPECT_EQ(SDFileCount(path), 248);
+    EXPECT_EQ(g_droppedObjects, (std::vector<int>{3, 7}));
+    EXPECT_EQ(JournalLines(), (QStringList{"1", LogEscape(path), LogEscape(g_groupByProperty)}));
+    EXPECT_TRUE(QDir(Path("many")).entryList({"*.layout", "FingerPrints*"}, QDir::Files).isEmpty());
+    EXPECT_FALSE(g_setModified);
+    EXPECT_TRUE(g_objAttribsChanged[5].isEmpty());
+    EXPECT_EQ(g_objAttribsChanged.size(), size_t(g_objCount));
+
+    ObjWrite();
+    EXPECT_EQ(g_droppedObjects, (std::vector<int>{3, 7}));
+    EXPECT_EQ(SDFileCount(path), 248);
+}
+
+TEST_F(SdWriting, SaveAsMovesTheSetToTheNewFileAndANewJournal)
+{
+    const QString path = File("old.sdf", Bzr().mid(0, 4));
+    ASSERT_EQ(ObjectOpenFiles({path}), 4);
+    const QByteArray original = Bytes(path);
+    // The target was opened before: its old journal is not offered for resuming.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("new"));
+    File("new/log.log", {"1\n", LogEscape(Path("new.sdf")).toUtf8() + "\n", "Cluster\n", "OBJ_DELETE 0\n"});
+    g_setModified = true;
+    ModalScript::ClearShown();
+
+    ObjWriteAs(Path("new.sdf"));
+
+    EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
+    EXPECT_EQ(ReadBack(Path("new.sdf")).size(), 4);
+    EXPECT_EQ(Bytes(path), original);
+    EXPECT_EQ(g_dataFile, Path("new.sdf"));
+    EXPECT_EQ(g_dataDir, Path("new/"));
+    EXPECT_EQ(g_logFileName, Path("new/log.log"));
+    EXPECT_EQ(JournalLines(), (QStringList{"1", LogEscape(Path("new.sdf")), LogEscape(g_groupByProperty)}));
+    EXPECT_FALSE(g_setModified);
+
+    // "-out" saves as well.
+    g_outputPath = Path("out.sdf");
+    Pg_SaveToOutFile();
+    g_outputPath.clear();
+    EXPECT_EQ(ReadBack(Path("out.sdf")).size(), 4);
+    EXPECT_EQ(g_dataFile, Path("out.sdf"));
+}
+
+TEST_F(SdWriting, SaveSelectedWritesTheSelectionAndChangesNothingElse)
+{
+    const QString path = OpenTwoHundredFifty();
+    g_setModified = true;
+    g_objAttribsChanged[5]["Edited"] = true;
+    const QStringList journal = JournalLines();
+    for (int obj : {1, 3, 120}) ObjectSelect(obj);  // 3 is deleted
+    g_objSelected[3] = 1;
+
+    struct Case {
+        const char* file;
+        bool select;
+        int records;
+    };
+    for (const Case c : {Case{"none.sdf", false, 0}, Case{"chosen.sdf", true, 2}}) {
+        SCOPED_TRACE(c.file);
+        if (!c.select) {
+            for (int obj = 0; obj < g_objCount; ++obj) g_objSelected[obj] = 0;
+        } else {
+            for (int obj : {1, 3, 120}) g_objSelected[obj] = 1;
+        }
+        ObjWriteSelected(Path(c.file));
+        ASSERT_TRUE(QFileInfo::exists(Path(c.file)));
+        if (c.records == 0)
+            EXPECT_EQ(QFileInfo(Path(c.file)).size(), 0);
+        else
+            EXPECT_EQ(ReadBack(Path(c.file)).size(), c.records);
+        EXPECT_EQ(g_dataFile, path);
+        EXPECT_TRUE(g_setModified);
+        EXPECT_TRUE(g_objAttribsChanged[5].value("Edited"));
+        EXPECT_TRUE(g_droppedObjects.empty());
+        EXPECT_EQ(JournalLines(), journal);
+    }
+    EXPECT_EQ(ReadBack(Path("chosen.sdf"))[1].fields.value(" index"), "120");
+}
+
+TEST_F(SdWriting, AFailedOrStoppedSaveLeavesEverythingAsItWas)
+{
+    const QString path = OpenTwoHundredFifty();
+    g_objAttribs[5]["Edited"] = "yes";
+    g_objAttribsChanged[5]["Edited"] = true;
+    g_setModified = true;
+    g_droppedObjects = {1};
+    const QByteArray original = Bytes(path);
+    const QStringList journal = JournalLines();
+    File("plain", {"a file, not a folder"});
+
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a folder that cannot be written", [this] { ObjWriteAs(Path("plain/new.sdf")); }, "Cannot save"},
+        {"Stop in the middle",
+         [] {
+             ModalScript::QueueProgressStop(2);
+             ObjWrite();
+         },
+         "Saving stopped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalScript::ClearShown();
+        c.save();
+        ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+        EXPECT_THAT(ModalScript::ShownLog()[0].text.toStdString(), HasSubstr(c.message.toStdString()));
+        EXPECT_EQ(Bytes(path), original);
+        EXPECT_EQ(JournalLines(), journal);
+        EXPECT_EQ(g_dataFile, path);
+        EXPECT_TRUE(g_setModified);
+        EXPECT_TRUE(g_objAttribsChanged[5].value("Edited"));
+        EXPECT_EQ(g_droppedObjects, std::vector<int>{1});
+        EXPECT_EQ(g_setReady, 1);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"many.sdf", "plain"}));
+    }
+}
+
+TEST_F(SdWriting, ASetReadFromAWorkbookIsSavedAsAnSdFileOnlyWhenNamed)
+{
+    const QString path = File("book.sdf", Bzr().mid(0, 2));
+    ASSERT_EQ(ObjectOpenFiles({path}), 2);
+    g_dataFileIsWorkbook = true;  // as the opener marks a workbook
+    const QByteArray book = Bytes(path);
+    ModalScript::ClearShown();
+
+    ObjWrite();  // the save dialog is cancelled
+    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(ModalScript::ShownLog()[0].kind, ModalScript::Kind::SaveFile);
+    EXPECT_EQ(ModalScript::ShownLog()[0].informative, "Molecule Files (*.sdf)");
+    EXPECT_EQ(Bytes(path), book);
+    EXPECT_EQ(g_dataFile, path);
+
+    ModalScript::QueueText(Path("from book.sdf"));
+    ObjWrite();
+    EXPECT_EQ(Bytes(path), book);
+    EXPECT_EQ(ReadBack(Path("from book.sdf")).size(), 2);
+    EXPECT_EQ(g_dataFile, Path("from book.sdf"));
+    EXPECT_FALSE(g_dataFileIsWorkbook);
+    EXPECT_EQ(g_popupOpen, 0);
+}
+
+TEST_F(SdWriting, RefusedRecordsAreWrittenAsRead)
+{
+    const QString path = File("refused.sdf", Refused());
+    const QList<Written> asRead = ReadBack(path);
+    for (bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs);
+        ASSERT_EQ(ObjectOpenFiles({path}), 3);
+        ModalScript::ClearShown();
+        const QString target = saveAs ? Path("as.sdf") : path;
+        const QString trace = CapturedStderr([&] { saveAs ? ObjWriteAs(target) : ObjWrite(); });
+        EXPECT_EQ(trace.count("! 1\n"), 1) << trace.toStdString();
+        EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
+        const QList<Written> back = ReadBack(target);
+        ASSERT_EQ(back.size(), 3);
+        EXPECT_EQ(back[1].name, "pentavalent");
+        EXPECT_EQ(SdRecords(target)[1].count(" C "), SdRecords(path)[1].count(" C "));
+        EXPECT_EQ(g_stereoPerceived[1], 0);
+        EXPECT_EQ(g_stereoPerceived[0] + g_stereoPerceived[2], 2);
+        LogFileClose();
+    }
+}
+
+TEST_F(SdWriting, SavingStopsARunningFingerprintPassFirst)
+{
+    using namespace fptest;
+    const QString path = File("busy.sdf", Bzr().mid(0, 6));
+    ASSERT_EQ(ObjectOpenFiles({path}), 6);
+    BgThreadClass* worker = MakeWorker();
+    Gate gate(worker);
+    gate.Arm(2);
+    WorkerThreadStart(worker, g_dataDir + "FingerPrints", g_objCount);
+    ASSERT_TRUE(gate.Reached());
+
+    ObjWrite();  // lets the gate go by stopping the pass
+
+    EXPECT_FALSE(FingerprintPassRunning());
+    EXPECT_EQ(ReadBack(path).size(), 6);
+    ProcessEvents();
+    EXPECT_TRUE(g_fingerprintsReady);
+    EXPECT_FALSE(QFileInfo::exists(g_fingerprintPath));
+}
