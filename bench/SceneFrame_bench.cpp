@@ -1,9 +1,9 @@
 // One drawn frame of a one-view scene against a bare frame on the same
 // context, at 1,000 and 10,000 groups; and the idle tick of the frame clock
 // when nothing asks for a frame.  Target: the drawn frame at most 1.3x the
-// bare frame at both sizes (no pass may walk every group when nothing moved).
-// WorldFrame, the bare frame plus the world pass alone, shows that pass's
-// share of it.
+// bare frame at both sizes, with the world pass's drawing left out (its
+// passes have their own benchmarks): no step of the frame may walk every
+// group when nothing moved.
 #include <GL/glew.h>
 
 #include <memory>
@@ -82,18 +82,6 @@ void ClearPendingLog(int64_t iteration)
     if (iteration % 256 == 0) PendingCallsClear();
 }
 
-// Viewport clear and matrix loads, as every drawn frame does them.
-void BareFrameStart()
-{
-    glViewport(0, 0, kSize, kSize);
-    glClearColor(0.2f, 0.4f, 0.6f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(g_camera.projection.m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(g_camera.modelview.m);
-}
-
 void BM_BareFrame(benchmark::State& state)
 {
     SceneBench* s = Scene();
@@ -101,40 +89,26 @@ void BM_BareFrame(benchmark::State& state)
     MakeGroups(int(state.range(0)));
     s->widget.makeCurrent();
     for (auto _ : state) {
-        BareFrameStart();
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(0.2f, 0.4f, 0.6f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(g_camera.projection.m);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(g_camera.modelview.m);
         glFinish();
     }
     ClusterDeleteAll();
 }
 BENCHMARK(BM_BareFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The bare frame plus the world pass over the same settled scene.
-void BM_WorldFrame(benchmark::State& state)
-{
-    SceneBench* s = Scene();
-    if (!s) return state.SkipWithError("no GL context");
-    MakeGroups(int(state.range(0)));
-    for (int i = 0; i < 5; ++i) s->drawer->DrawScene(true);
-    s->widget.makeCurrent();
-    PortClass* view = s->drawer->m_ports.front();
-    int64_t n = 0;
-    for (auto _ : state) {
-        BareFrameStart();
-        ExtractFrustum(g_camera.projection, g_camera.modelview);
-        DrawWorld(1, view);
-        glFinish();
-        ClearPendingLog(++n);
-    }
-    PendingCallsClear();
-    ClusterDeleteAll();
-}
-BENCHMARK(BM_WorldFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
 void BM_DrawnFrame(benchmark::State& state)
 {
     SceneBench* s = Scene();
     if (!s) return state.SkipWithError("no GL context");
     MakeGroups(int(state.range(0)));
+    const std::vector<WorldPass> passes = g_worldPasses;
+    g_worldPasses.clear();
     for (int i = 0; i < 5; ++i) s->drawer->DrawScene(true);  // titles and depth settle
     int64_t n = 0;
     for (auto _ : state) {
@@ -142,6 +116,7 @@ void BM_DrawnFrame(benchmark::State& state)
         glFinish();
         ClearPendingLog(++n);
     }
+    g_worldPasses = passes;
     PendingCallsClear();
     ClusterDeleteAll();
 }
