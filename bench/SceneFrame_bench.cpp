@@ -1,6 +1,9 @@
-// One drawn frame of a one-view scene (the world pass not built yet) against
-// a bare frame on the same context, at 1,000 and 10,000 groups; and the idle
-// tick of the frame clock when nothing asks for a frame.
+// One drawn frame of a one-view scene against a bare frame on the same
+// context, at 1,000 and 10,000 groups; and the idle tick of the frame clock
+// when nothing asks for a frame.  Target: the drawn frame at most 1.3x the
+// bare frame at both sizes, with the world pass's drawing left out (its
+// passes have their own benchmarks): no step of the frame may walk every
+// group when nothing moved.
 #include <GL/glew.h>
 
 #include <memory>
@@ -19,6 +22,7 @@
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
+#include "opengl/DrawWorld.h"
 #include "support/GlTestSupport.h"
 
 namespace {
@@ -103,6 +107,8 @@ void BM_DrawnFrame(benchmark::State& state)
     SceneBench* s = Scene();
     if (!s) return state.SkipWithError("no GL context");
     MakeGroups(int(state.range(0)));
+    const std::vector<WorldPass> passes = g_worldPasses;
+    g_worldPasses.clear();
     for (int i = 0; i < 5; ++i) s->drawer->DrawScene(true);  // titles and depth settle
     int64_t n = 0;
     for (auto _ : state) {
@@ -110,6 +116,7 @@ void BM_DrawnFrame(benchmark::State& state)
         glFinish();
         ClearPendingLog(++n);
     }
+    g_worldPasses = passes;
     PendingCallsClear();
     ClusterDeleteAll();
 }

@@ -39,6 +39,7 @@ void MarkDataSetModified()
 ClusterClass::ClusterClass(int id_, bool super)
     : isSuper(super), id(id_), cellWidth(g_cellWidth), cellHeight(g_cellHeight), groupingProperty(g_groupByProperty)
 {
+    ClusterFlagRaised(this);  // a new group's title, counts and content are due
     Pg_NewGroupColor(colour);
     std::copy(colour, colour + 4, savedColour);
     slotRects.assign(1, Slot{-cellWidth, -cellHeight, 0, 0, 0, 0});
@@ -86,7 +87,7 @@ ClusterClass::ClusterClass(const ClusterClass& o)
       labelSize(o.labelSize),
       filteredCount(o.filteredCount),
       selectedCount(o.selectedCount),
-      moved(o.moved),
+      moved(this, o.moved),
       plotX(o.plotX),
       plotY(o.plotY),
       cellWidth(o.cellWidth),
@@ -94,9 +95,10 @@ ClusterClass::ClusterClass(const ClusterClass& o)
       groupingProperty(o.groupingProperty),
       inView(o.inView),
       fixed(o.fixed),
-      changed(o.changed),
+      changed(this, o.changed),
       treeRow(o.treeRow)
 {
+    ClusterFlagRaised(this);  // a copy's title, counts and content are due
     std::copy(o.colour, o.colour + 4, colour);
     // The source's own colour, which is its colour unless it is shown as done.
     std::copy(o.savedColour, o.savedColour + 4, savedColour);
@@ -134,6 +136,7 @@ ClusterClass::ClusterClass(const ClusterClass& o)
 
 ClusterClass::~ClusterClass()
 {
+    ClusterFlagsForget(this);
     if (scaffoldEntry) ScaffListDelete(scaffoldEntry);
     scaffoldEntry = nullptr;
     delete innerGroup;
@@ -773,6 +776,12 @@ void ClusterClass::DeselectMembers()
 void ClusterClass::MarkChangedUp()
 {
     for (ClusterClass* g = this; g; g = g->parent) g->changed = true;
+}
+
+bool ClusterClass::FrameFlagged() const
+{
+    return changed || moved || contentChanged || titleDirty || countsDirty || animating ||
+           (innerGroup && innerGroup->moved);
 }
 
 void ClusterClass::MarkMoved(bool isMoved)

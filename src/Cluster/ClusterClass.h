@@ -17,6 +17,23 @@
 #include "Math3D/Math3D.h"
 
 struct ScaffEntry;
+class ClusterClass;
+
+// A flag the scene's frame reads and clears (see the fields using it).
+// Raising it files the group with the registry (an inner group's owner
+// too), so the frame visits the flagged groups instead of every group.
+class GroupFrameFlag {
+public:
+    GroupFrameFlag(ClusterClass* owner, bool value) : m_owner(owner), m_value(value) {}
+    GroupFrameFlag(const GroupFrameFlag&) = delete;
+    GroupFrameFlag& operator=(const GroupFrameFlag& other) { return *this = bool(other); }
+    GroupFrameFlag& operator=(bool value);
+    operator bool() const { return m_value; }
+
+private:
+    ClusterClass* m_owner;
+    bool m_value;
+};
 
 // One cell rectangle, relative to the group's position.
 struct Slot {
@@ -66,7 +83,7 @@ public:
     bool dragging = false;
     Vec3f grabOffset;
     bool hidden = false;
-    bool animating = false;
+    GroupFrameFlag animating{this, false};  // filed while it lasts, so the frame steps it
     bool animFirstStep = false;
     int animStep = 0;
     bool animJournal = false;
@@ -75,18 +92,19 @@ public:
     float labelSize = 1.0f;
     int filteredCount = 0;
     int selectedCount = 0;
-    bool moved = false;
-    bool contentChanged = true;
+    int flaggedIndex = -1;          // place in the registry's list of flagged groups, -1 none
+    GroupFrameFlag moved{this, false};
+    GroupFrameFlag contentChanged{this, true};
     bool compacting = false;
-    bool titleDirty = true;
-    bool countsDirty = true;
+    GroupFrameFlag titleDirty{this, true};
+    GroupFrameFlag countsDirty{this, true};
     float plotX = 0, plotY = 0;     // written by the group plot layout
     float cellWidth, cellHeight;
     QString groupingProperty;
     bool inView = true;
     bool fixed = false;
     ScaffEntry* scaffoldEntry = nullptr;  // owned
-    bool changed = false;
+    GroupFrameFlag changed{this, false};
     std::vector<bool> slotVisible;  // one bit per slot, kept by the scene's drawing
     int treeRow = -1;               // written only by the group tree
 
@@ -131,6 +149,9 @@ public:
 
     // Flags up the tree.
     void MarkChangedUp();
+    // Any flag the frame reads raised (an inner group's moved counts), or
+    // an animation under way.
+    bool FrameFlagged() const;
     void MarkMoved(bool isMoved);
     void SetInView(bool visible);
 
@@ -215,6 +236,19 @@ private:
     void StopFollowing();
     void LogMove() const;
 };
+
+// The registry's list of flagged groups (ClusterRegistry.cpp): a group is
+// filed when a frame flag is raised and forgotten when it is destroyed.
+void ClusterFlagRaised(ClusterClass* group);
+void ClusterFlagsForget(ClusterClass* group);
+
+inline GroupFrameFlag& GroupFrameFlag::operator=(bool value)
+{
+    m_value = value;
+    // An inner group's owner is filed too, whether or not the inner group is.
+    if (value && (m_owner->flaggedIndex < 0 || m_owner->id < 0)) ClusterFlagRaised(m_owner);
+    return *this;
+}
 
 // Widens box to contain other.
 void BoxUnion(Box3f& box, const Box3f& other);

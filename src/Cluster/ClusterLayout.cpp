@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 
 #include "Camera/Camera.h"
@@ -81,7 +80,9 @@ QByteArray RecordText(const ClusterClass* g)
 // ---------------------------------------------------------------- reading
 
 struct LayoutRecord {
-    QString name;  // the full name the key stands for
+    size_t nameFrom = 0;  // the full name the key stands for, in LayoutRecords::names
+    int nameSize = 0;
+    uint nameHash = 0;
     bool super = false;
     Vec3f pos;
     float depth = 0;
@@ -91,7 +92,63 @@ struct LayoutRecord {
     bool fixed = false;
     int lastSlot = 0;
     int columns = 1;
-    QByteArray order;  // the slot table's bytes, empty when absent or unreadable
+    size_t orderFrom = 0;  // the slot table's bytes in LayoutRecords::orders;
+    int orderSize = 0;     // none when absent or unreadable
+};
+
+// The records of a file with their names and slot tables in two shared
+// buffers, and an index from kind and name to the first record of each: a
+// file of many groups costs a few allocations, not several per record.
+class LayoutRecords {
+public:
+    std::vector<LayoutRecord> list;
+    std::vector<QChar> names;
+    std::vector<char> orders;
+
+    QStringView Name(const LayoutRecord& r) const { return QStringView(names.data() + r.nameFrom, r.nameSize); }
+    QByteArray Order(const LayoutRecord& r) const
+    {
+        return QByteArray::fromRawData(orders.data() + r.orderFrom, r.orderSize);
+    }
+
+    // Open addressing over (hash, record) pairs, a power of two at least
+    // twice the records; the first record of a kind and name is kept.
+    void BuildIndex()
+    {
+        size_t size = 16;
+        while (size < 2 * list.size()) size *= 2;
+        m_slots.assign(size, Slot{0, -1});
+        for (size_t k = 0; k < list.size(); ++k) {
+            const LayoutRecord& r = list[k];
+            const uint hash = KindHash(r.nameHash, r.super);
+            size_t at = hash & (size - 1);
+            for (; m_slots[at].record >= 0; at = (at + 1) & (size - 1))
+                if (Same(m_slots[at], hash, r.super, Name(r))) break;
+            if (m_slots[at].record < 0) m_slots[at] = Slot{hash, int(k)};
+        }
+    }
+    const LayoutRecord* Find(QStringView name, bool super) const
+    {
+        if (m_slots.empty()) return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        const uint hash = KindHash(qHash(name), super);
+        for (size_t at = hash & mask; m_slots[at].record >= 0; at = (at + 1) & mask)
+            if (Same(m_slots[at], hash, super, name)) return &list[size_t(m_slots[at].record)];
+        return nullptr;
+    }
+
+private:
+    struct Slot {
+        uint hash;
+        int record;  // -1 free
+    };
+    static uint KindHash(uint nameHash, bool super) { return super ? nameHash ^ 0x9e3779b9u : nameHash; }
+    bool Same(const Slot& slot, uint hash, bool super, QStringView name) const
+    {
+        const LayoutRecord& r = list[size_t(slot.record)];
+        return slot.hash == hash && r.super == super && Name(r) == name;
+    }
+    std::vector<Slot> m_slots;
 };
 
 const qint64 kMaxKeyLine = 1 << 20;
@@ -119,59 +176,73 @@ bool ReadLine(QIODevice& in, qint64 limit, QByteArray& line, bool& tooLong)
     return any;
 }
 
-// The compressed slot table (a zlib stream), inflated to at most limit
-// bytes; empty when it is corrupt, cut short or larger.  One inflater serves
-// every record.
-QByteArray Inflate(const char* data, int size, int limit)
+// The compressed slot table (a zlib stream), inflated to at most limit bytes
+// at the end of out; false, with out as it was, when it is corrupt, cut short
+// or larger.  One inflater serves every record.
+bool Inflate(const char* data, int size, int limit, std::vector<char>& out)
 {
     static z_stream stream{};
     static bool ready = false;
     if (!ready) {
-        if (inflateInit(&stream) != Z_OK) return QByteArray();
+        if (inflateInit(&stream) != Z_OK) return false;
         ready = true;
     } else if (inflateReset(&stream) != Z_OK) {
-        return QByteArray();
+        return false;
     }
-    QByteArray out(limit + 1, Qt::Uninitialized);
+    const size_t from = out.size();
+    out.resize(from + size_t(limit) + 1);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     stream.avail_in = uInt(size);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    if (inflate(&stream, Z_FINISH) != Z_STREAM_END) return QByteArray();
-    out.resize(out.size() - int(stream.avail_out));
-    return out;
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + from);
+    stream.avail_out = uInt(limit) + 1;
+    const bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize(whole ? out.size() - stream.avail_out : from);
+    return whole;
 }
 
-QByteArray DecodeSlotOrder(const QByteArray& text, int lastSlot)
+// Appends the slot table a slot-order text stands for to out; its size, 0
+// when the text is unreadable.
+int DecodeSlotOrder(const QByteArray& text, int lastSlot, std::vector<char>& out)
 {
     const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray& packed = *decoded;
-    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok || packed.size() < 4) return QByteArray();
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok || packed.size() < 4) return 0;
     const quint32 declared = quint32(uchar(packed[0])) << 24 | quint32(uchar(packed[1])) << 16 |
                              quint32(uchar(packed[2])) << 8 | quint32(uchar(packed[3]));
     // Checked before inflating: a length header may claim gigabytes.
-    if (declared > quint32(2 * (qint64(lastSlot) + 1) + 16)) return QByteArray();
-    return Inflate(packed.constData() + 4, packed.size() - 4, int(declared));
+    if (declared > quint32(2 * (qint64(lastSlot) + 1) + 16)) return 0;
+    const size_t before = out.size();
+    if (!Inflate(packed.constData() + 4, packed.size() - 4, int(declared), out)) return 0;
+    return int(out.size() - before);
 }
 
-// The UTF-8 text the percent-encoded bytes from `from` on stand for,
-// decoded in place.
-QString PercentDecoded(QByteArray& bytes, int from)
+// Appends the UTF-8 text the percent-encoded bytes from `from` on stand for
+// to out (the bytes are decoded in place); its length.
+int AppendPercentDecoded(QByteArray& bytes, int from, std::vector<QChar>& out)
 {
     auto hex = [](char c) {
         return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
     };
     char* data = bytes.data();
-    int out = from;
+    int end = from;
+    bool ascii = true;
     for (int i = from; i < bytes.size(); ++i) {
         if (data[i] == '%' && i + 2 < bytes.size() && hex(data[i + 1]) >= 0 && hex(data[i + 2]) >= 0) {
-            data[out++] = char(hex(data[i + 1]) * 16 + hex(data[i + 2]));
+            data[end] = char(hex(data[i + 1]) * 16 + hex(data[i + 2]));
             i += 2;
         } else {
-            data[out++] = data[i];
+            data[end] = data[i];
         }
+        ascii = ascii && uchar(data[end]) < 0x80;
+        ++end;
     }
-    return QString::fromUtf8(data + from, out - from);
+    if (ascii) {
+        out.insert(out.end(), data + from, data + end);
+        return end - from;
+    }
+    const QString text = QString::fromUtf8(data + from, end - from);
+    out.insert(out.end(), text.constBegin(), text.constEnd());
+    return text.size();
 }
 
 enum class ReadResult { Record, End, Damaged };
@@ -196,9 +267,10 @@ bool Numbers(const QByteArray& line, T* out, int count)
     return k == count;
 }
 
-// One record.  Anything malformed ends the reading: the records before it
-// are kept, the rest of the file is ignored.  `line` is the caller's buffer.
-ReadResult ReadRecord(QIODevice& in, LayoutRecord& r, bool& finite, QByteArray& line)
+// One record into r, its name and slot table appended to the records'
+// buffers.  Anything malformed ends the reading: the records before it are
+// kept, the rest of the file is ignored.  `line` is the caller's buffer.
+ReadResult ReadRecord(QIODevice& in, LayoutRecords& records, LayoutRecord& r, bool& finite, QByteArray& line)
 {
     bool tooLong = false;
     if (!ReadLine(in, kMaxKeyLine, line, tooLong) || line.isEmpty()) return ReadResult::End;
@@ -207,7 +279,9 @@ ReadResult ReadRecord(QIODevice& in, LayoutRecord& r, bool& finite, QByteArray& 
     // with the separator, encoded "%5C".
     static const QByteArray marker = g_familyWord.toLatin1();
     r.super = line.startsWith(marker);
-    r.name = PercentDecoded(line, r.super ? marker.size() : 0);
+    r.nameFrom = records.names.size();
+    r.nameSize = AppendPercentDecoded(line, r.super ? marker.size() : 0, records.names);
+    r.nameHash = qHash(records.Name(r));
 
     // x y z w r g b a, then done, hidden and fixed.
     double v[11];
@@ -233,7 +307,8 @@ ReadResult ReadRecord(QIODevice& in, LayoutRecord& r, bool& finite, QByteArray& 
         return ReadResult::Damaged;
     r.lastSlot = int(lastSlot);
     r.columns = int(columns);
-    r.order.clear();
+    r.orderFrom = records.orders.size();
+    r.orderSize = 0;
     if (n == 0) return ReadResult::Record;
 
     // The Base64 text of at most compressBound(2 (lastSlot + 1) + 16) bytes.
@@ -242,14 +317,14 @@ ReadResult ReadRecord(QIODevice& in, LayoutRecord& r, bool& finite, QByteArray& 
     if (n - 1 > textLimit) return ReadResult::Damaged;
     if (!ReadLine(in, textLimit, line, tooLong)) return ReadResult::Damaged;
     line.truncate(int(n - 1));
-    r.order = DecodeSlotOrder(line, r.lastSlot);
+    r.orderSize = DecodeSlotOrder(line, r.lastSlot, records.orders);
     // The empty line after the text.
     if (!ReadLine(in, 4096, line, tooLong)) return ReadResult::Damaged;
-    if (r.order.isEmpty()) DEBUG_TRACE("empty clorder\n");
+    if (r.orderSize == 0) DEBUG_TRACE("empty clorder\n");
     return ReadResult::Record;
 }
 
-void ApplyRecord(ClusterClass* g, const LayoutRecord& r)
+void ApplyRecord(ClusterClass* g, const LayoutRecord& r, const QByteArray& order)
 {
     ClusterClass* inner = g->innerGroup;
     g->fixed = false;
@@ -282,7 +357,7 @@ void ApplyRecord(ClusterClass* g, const LayoutRecord& r)
         g->SetHidden(r.hidden, false);
     }
     if (r.lastSlot > 0 && r.columns > 0) g->SetGrid(r.lastSlot, r.columns);
-    g->ReplayMoves(r.order);
+    g->ReplayMoves(order);
     g->SetGrid(r.lastSlot, r.columns);
     g->fixed = r.fixed;
     if (inner) inner->fixed = r.fixed;
@@ -336,27 +411,28 @@ bool ClusterLoadLayout()
     }
 
     UndoRecordingOff();
-    std::vector<LayoutRecord> records;
-    // The first record of each full name, for regular and for super groups.
-    QHash<QString, int> firstByName[2];
+    LayoutRecords records;
     // A record takes 40 bytes at least.
-    const int expected = int(std::min<qint64>(file.size() / 40, 1 << 20));
-    records.reserve(size_t(expected));
-    firstByName[0].reserve(expected);
+    records.list.reserve(size_t(std::min<qint64>(file.size() / 40, 1 << 20)));
     QByteArray line;
     line.reserve(256);
     for (;;) {
         LayoutRecord r;
         bool finite = true;
-        const ReadResult result = ReadRecord(file, r, finite, line);
-        if (result == ReadResult::Damaged) DEBUG_TRACE("ClusterRestoreLayout: damaged record %d\n", int(records.size()));
+        const size_t names = records.names.size();
+        const size_t orders = records.orders.size();
+        const ReadResult result = ReadRecord(file, records, r, finite, line);
+        if (result != ReadResult::Record || !finite) {
+            records.names.resize(names);
+            records.orders.resize(orders);
+        }
+        if (result == ReadResult::Damaged)
+            DEBUG_TRACE("ClusterRestoreLayout: damaged record %d\n", int(records.list.size()));
         if (result != ReadResult::Record) break;
-        if (!finite) continue;
-        QHash<QString, int>& first = firstByName[r.super ? 1 : 0];
-        if (!first.contains(r.name)) first.insert(r.name, int(records.size()));
-        records.push_back(std::move(r));
+        if (finite) records.list.push_back(r);
     }
     file.close();
+    records.BuildIndex();
 
     const int n = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
     for (int id = 0; id < n; ++id)
@@ -372,9 +448,7 @@ bool ClusterLoadLayout()
         const QString name = g->fullName.contains(QLatin1Char('\n'))
                                  ? QString(g->fullName).replace(QLatin1Char('\n'), QLatin1Char(' '))
                                  : g->fullName;
-        const QHash<QString, int>& first = firstByName[g->isSuper ? 1 : 0];
-        const auto it = first.constFind(name);
-        if (it != first.cend()) ApplyRecord(g, records[size_t(*it)]);
+        if (const LayoutRecord* r = records.Find(name, g->isSuper)) ApplyRecord(g, *r, records.Order(*r));
     }
     g_logSuspended = suspended;
 

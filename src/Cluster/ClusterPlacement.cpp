@@ -520,11 +520,8 @@ void ClusterFitSuper(int group, bool makeRoom)
 void ClusterFitChangedSupers(bool makeRoom)
 {
     std::vector<ClusterClass*> supers;
-    const int n = CountedGroups();
-    for (int id = 0; id < n; ++id) {
-        ClusterClass* g = (*g_clusters)[size_t(id)];
-        if (g && g->isSuper && g->changed && !g->hidden) supers.push_back(g);
-    }
+    for (int id : ClusterFlaggedIds([](const ClusterClass* g) { return g->isSuper && g->changed && !g->hidden; }))
+        supers.push_back((*g_clusters)[size_t(id)]);
     // Inner levels first: a level is fitted around sub-groups already fitted.
     std::stable_sort(supers.begin(), supers.end(),
                      [](const ClusterClass* a, const ClusterClass* b) { return a->depthOffset > b->depthOffset; });

@@ -1,6 +1,9 @@
 #include "Cluster/ClusterRegistry.h"
 
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <queue>
 
 #include <QCoreApplication>
 #include <QHash>
@@ -331,6 +334,110 @@ void ClusterNewFromSelection()
     g_clusterListDirty = true;
 }
 
+// ---------------------------------------------------------------- flagged groups
+//
+// Every group with a frame flag raised is filed here (new groups and copies
+// start with flags raised), so the frame's passes visit the filed groups
+// that are current instead of every group.  A filed group that is not current
+// when the frame clears the flags (another view's, a home copy, an inner
+// group, one beyond the count) leaves the list with its flags as they are;
+// such a group becomes current only with another registry vector, storage or
+// count, and then one pass over the registry files its flagged groups again.
+
+namespace {
+
+std::vector<ClusterClass*> s_flagged;
+// The registry the list was last completed for.
+const std::vector<ClusterClass*>* s_completedFor = nullptr;
+ClusterClass* const* s_completedData = nullptr;
+int s_completedCount = -1;
+
+void File(ClusterClass* g)
+{
+    if (g->flaggedIndex >= 0) return;
+    g->flaggedIndex = int(s_flagged.size());
+    s_flagged.push_back(g);
+}
+
+void Unfile(size_t k)
+{
+    s_flagged[k]->flaggedIndex = -1;
+    if (k + 1 < s_flagged.size()) {
+        s_flagged[k] = s_flagged.back();
+        s_flagged[k]->flaggedIndex = int(k);
+    }
+    s_flagged.pop_back();
+}
+
+// The group's id when it is one of the current groups, else -1.
+int CurrentId(const ClusterClass* g)
+{
+    const int id = g->id;
+    return id >= 0 && id < RegistrySize() && (*g_clusters)[size_t(id)] == g ? id : -1;
+}
+
+void CompleteFlagged()
+{
+    const int n = RegistrySize();
+    ClusterClass* const* data = g_clusters ? g_clusters->data() : nullptr;
+    if (g_clusters == s_completedFor && data == s_completedData && n == s_completedCount) return;
+    for (int id = 0; id < n; ++id) {
+        ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (g && g->FrameFlagged()) File(g);
+    }
+    s_completedFor = g_clusters;
+    s_completedData = data;
+    s_completedCount = n;
+}
+
+}  // namespace
+
+void ClusterFlagRaised(ClusterClass* group)
+{
+    File(group);
+    ClusterClass* owner = group->parent;
+    if (group->id < 0 && owner && owner->innerGroup == group) File(owner);
+}
+
+void ClusterFlagsForget(ClusterClass* group)
+{
+    if (group->flaggedIndex >= 0) Unfile(size_t(group->flaggedIndex));
+}
+
+std::vector<int> ClusterFlaggedIds(bool (*keep)(const ClusterClass*))
+{
+    CompleteFlagged();
+    std::vector<int> ids;
+    for (const ClusterClass* g : s_flagged) {
+        if (keep && !keep(g)) continue;
+        const int id = CurrentId(g);
+        if (id >= 0) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Sub-groups are current groups themselves, so clearing each group and its
+// inner group is what MarkMoved(false) on every group would do.
+void ClusterClearFrameFlags()
+{
+    CompleteFlagged();
+    for (size_t k = 0; k < s_flagged.size();) {
+        ClusterClass* g = s_flagged[k];
+        if (CurrentId(g) >= 0) {
+            g->changed = false;
+            g->moved = false;
+            if (g->innerGroup) g->innerGroup->moved = false;
+            g->contentChanged = false;
+            if (g->FrameFlagged()) {
+                ++k;
+                continue;
+            }
+        }
+        Unfile(k);
+    }
+}
+
 // ---------------------------------------------------------------- titles
 
 void ClusterRefreshTitles()
@@ -352,14 +459,44 @@ void ClusterRefreshTitlesAll()
     }
 }
 
-void ClusterRefreshChangedTitles()
+void ClusterWalkFlagged(int limit, const std::function<void(ClusterClass*)>& visit)
 {
-    for (int id = 0; id < RegistrySize(); ++id) {
+    const std::vector<int> ids = ClusterFlaggedIds();
+    // A visit may flag groups further on, which a pass over every id would
+    // still reach: they join the walk in id order.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> joined;
+    size_t filed = s_flagged.size();
+    size_t k = 0;
+    int last = -1;
+    for (;;) {
+        int id;
+        if (!joined.empty() && (k == ids.size() || joined.top() < ids[k])) {
+            id = joined.top();
+            joined.pop();
+        } else if (k < ids.size()) {
+            id = ids[k++];
+        } else {
+            break;
+        }
+        if (id <= last) continue;
+        last = id;
+        if (id >= std::min(limit, RegistrySize())) break;
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g) continue;
+        visit(g);
+        for (; filed < s_flagged.size(); ++filed) {
+            const int next = CurrentId(s_flagged[filed]);
+            if (next > last) joined.push(next);
+        }
+    }
+}
+
+void ClusterRefreshChangedTitles()
+{
+    ClusterWalkFlagged(INT_MAX, [](ClusterClass* g) {
         if (g->countsDirty) g->CountMembers();
         if (g->titleDirty) g->BuildTitle();
-    }
+    });
 }
 
 void ClusterMarkAllTitles()

@@ -3,6 +3,7 @@
 // stay there with memberCount -1, so ids never move while a grouping lives.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QChar>
@@ -40,6 +41,18 @@ void ClusterRefreshTitles();
 void ClusterRefreshTitlesAll();
 void ClusterRefreshChangedTitles();
 void ClusterMarkAllTitles();
+// The ids of the current groups (0 .. g_clusterCount - 1 of *g_clusters)
+// with a frame flag raised, ascending; only those `keep` accepts when given.
+// The registry files a group when a flag is raised, so this costs the
+// flagged groups, not all of them.
+std::vector<int> ClusterFlaggedIds(bool (*keep)(const ClusterClass*) = nullptr);
+// Visits the flagged current groups below limit by ascending id, as a pass
+// over every id that skips the unflagged ones would: a group flagged during
+// the walk is visited when its id is beyond the last one visited.
+void ClusterWalkFlagged(int limit, const std::function<void(ClusterClass*)>& visit);
+// The frame's end: changed, moved (an inner group's too) and contentChanged
+// cleared on every current group.
+void ClusterClearFrameFlags();
 void ClusterSendNameList();
 // The short-name index behind ClusterUniqueName follows SetName, SetFullName,
 // SetLevel and the registry's own functions.  Code that writes names or

@@ -103,8 +103,15 @@ void SetSlotBit(ClusterClass* g, int obj, bool on)
 // The world pass's view of the 3D property display.
 bool PropColumnsOn() { return !g_dOptions.coloredToggle && g_colored3DSlot >= 0; }
 
-// The in-view flags as they were at the start of the frame.
-std::vector<char> s_inViewBefore;
+// The groups whose in-view flag the frame reset, with the flag as it was,
+// and the group count the frame started with.  Only a reset clears the flag
+// before GroupsFinish, so the other groups need no restoring.
+struct InViewReset {
+    int id;
+    bool before;
+};
+std::vector<InViewReset> s_inViewResets;
+int s_frameGroupCount = 0;
 
 void GroupsPrepare(int active)
 {
@@ -117,23 +124,32 @@ void GroupsPrepare(int active)
             if (g_dOptions.makeRoomWhileMoving) DoMakeRoom(ClustDrag, 0, 1);
         }
     }
-    const int n = g_clusters ? std::min(g_clusterCount, int(g_clusters->size())) : 0;
-    s_inViewBefore.assign(size_t(std::max(n, 0)), 0);
-    for (int i = 0; i < n; ++i) {
-        ClusterClass* g = (*g_clusters)[size_t(i)];
-        if (!g) continue;
-        s_inViewBefore[size_t(i)] = g->inView;
-        if (g->memberCount > 0 && (g_camera.viewChanged || g->moved)) g->SetInView(false);
+    const int n = g_clusters ? std::max(std::min(g_clusterCount, int(g_clusters->size())), 0) : 0;
+    s_frameGroupCount = n;
+    s_inViewResets.clear();
+    const auto step = [](ClusterClass* g, int id) {
+        if (g->memberCount > 0 && (g_camera.viewChanged || g->moved)) {
+            s_inViewResets.push_back({id, g->inView});
+            g->SetInView(false);
+        }
         if (g->animating) g->AnimateStep();
+    };
+    if (g_camera.viewChanged) {
+        for (int i = 0; i < n; ++i)
+            if (ClusterClass* g = (*g_clusters)[size_t(i)]) step(g, i);
+    } else {
+        // Only moved and animating groups have work: the registry files them.
+        ClusterWalkFlagged(n, [&step](ClusterClass* g) { step(g, g->id); });
     }
 }
 
 void GroupsFinish()
 {
-    const int n = int(s_inViewBefore.size());
-    for (int i = 0; i < n && size_t(i) < g_clusters->size(); ++i) {
-        ClusterClass* g = (*g_clusters)[size_t(i)];
-        if (g && !g->inView) g->inView = s_inViewBefore[size_t(i)] != 0;
+    const int n = s_frameGroupCount;
+    for (const InViewReset& r : s_inViewResets) {
+        if (size_t(r.id) >= g_clusters->size()) continue;
+        ClusterClass* g = (*g_clusters)[size_t(r.id)];
+        if (g && !g->inView) g->inView = r.before;
     }
     if (!g_dOptions.filterOn) return;
     for (int i = 0; i < n && size_t(i) < g_clusters->size(); ++i) {

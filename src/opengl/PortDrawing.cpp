@@ -151,23 +151,6 @@ void DrawStars()
     glPopMatrix();
 }
 
-// Per frame, every group's changed flags are consumed.  Sub-groups are in the
-// registry themselves, so clearing each group and its inner group is what
-// MarkMoved(false) on every group would do.
-void ClearGroupFlags()
-{
-    if (!g_clusters) return;
-    const size_t n = std::min(g_clusters->size(), size_t(std::max(g_clusterCount, 0)));
-    for (size_t i = 0; i < n; ++i) {
-        ClusterClass* g = (*g_clusters)[i];
-        if (!g) continue;
-        g->changed = false;
-        g->moved = false;
-        if (g->innerGroup) g->innerGroup->moved = false;
-        g->contentChanged = false;
-    }
-}
-
 }  // namespace
 
 void StarFieldBuild()
@@ -240,7 +223,7 @@ int DrawPort(int active, PortClass* port)
     }
     ClusterFitChangedSupers(true);
     ClusterRefreshChangedTitles();
-    ClearGroupFlags();
+    ClusterClearFrameFlags();
 
     glColor3f(1, 1, 1);
     g_mouse.dx = g_mouse.dy = 0;

@@ -304,6 +304,31 @@ TEST_F(ClusterLayout, SlotOrdersThatDoNotFitTheGroup)
     }
 }
 
+// A record finds its group by kind and full name, the first of a repeated
+// key winning; names beyond ASCII and names with line feeds find theirs.
+TEST_F(ClusterLayout, RecordsFindTheirGroupsByKindAndName)
+{
+    Start(10, "Other");
+    ClusterClass* g = Group("G", {0});
+    ClusterClass* s = Group("S", {}, true);
+    ClusterClass* accented = Group(QString::fromUtf8("Grüne Äpfel"), {1});
+    ClusterClass* lines = Group("two\nlines", {2});
+    ClusterClass* left = Group("Left", {3});
+    for (ClusterClass* c : {g, s, accented, lines, left}) c->Place(Vec3f(-7, -7, 0), false, true);
+    // Fixed, so the groups are placed at once.
+    auto at = [](int x) { return QByteArray::number(x) + " 5 0 0 1 1 1 1 0 0 1"; };
+    Write(RecordBytes("Halbrin%5CG", at(11), "0 1", "") + RecordBytes("%5CS", at(12), "0 1", "") +
+          RecordBytes("%5CG", at(13), "0 1", "") + RecordBytes("%5CG", at(14), "0 1", "") +
+          RecordBytes("Halbrin%5CS", at(15), "0 1", "") + RecordBytes("%5CGr%C3%BCne %c3%84pfel", at(16), "0 1", "") +
+          RecordBytes("%5Ctwo lines", at(17), "0 1", "") + RecordBytes("%5CLeft%20", at(18), "0 1", ""));
+    ASSERT_TRUE(ClusterLoadLayout());
+    EXPECT_FLOAT_EQ(g->position.x, 13);
+    EXPECT_FLOAT_EQ(s->position.x, 15);
+    EXPECT_FLOAT_EQ(accented->position.x, 16);
+    EXPECT_FLOAT_EQ(lines->position.x, 17);
+    EXPECT_FLOAT_EQ(left->position.x, -7);
+}
+
 // Save, change everything, load: the saved state comes back, for random
 // groups and super groups with holes in their slotTable.
 TEST_F(ClusterLayout, SaveScrambleLoadRestoresRandomGroups)

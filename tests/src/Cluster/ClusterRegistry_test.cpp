@@ -13,6 +13,7 @@
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "opengl/Picking.h"
+#include "platform/Platform.h"
 #include "tomove/JournalReplay.h"
 
 #include <QUndoGroup>
@@ -706,4 +707,167 @@ TEST_F(ClusterHome, SaveRestoreAndDrop)
     ClusterRestoreHome();
     EXPECT_EQ(G(0), before);
     EXPECT_EQ(g_clusterCount, 4);
+}
+
+// ---------------------------------------------------------------- flagged groups
+
+using ClusterFlagging = clustertest::Test;
+
+namespace {
+
+// The current groups with a frame flag raised, found by looking at each one.
+std::vector<int> RaisedIds()
+{
+    std::vector<int> ids;
+    const int n = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    for (int id = 0; id < n; ++id)
+        if (G(id) && G(id)->FrameFlagged()) ids.push_back(id);
+    return ids;
+}
+
+void Frame()
+{
+    ClusterFitChangedSupers(true);
+    ClusterRefreshChangedTitles();
+    ClusterClearFrameFlags();
+}
+
+// A second view's groups, made current in turn with the first view's; the
+// first view is current again at the end.
+class SecondView {
+public:
+    ~SecondView()
+    {
+        Show(false);
+        for (ClusterClass* g : m_groups) delete g;
+    }
+    void Show(bool second)
+    {
+        if ((g_clusters == &m_groups) == second) return;
+        std::swap(m_count, g_clusterCount);
+        g_clusters = second ? &m_groups : m_first;
+        ClusterNameIndexInvalidate();
+    }
+    bool Shown() const { return g_clusters == &m_groups; }
+
+private:
+    std::vector<ClusterClass*>* m_first = g_clusters;
+    std::vector<ClusterClass*> m_groups;
+    int m_count = 0;
+};
+
+}  // namespace
+
+// Whatever the edits, copies, views and counts, the registry's list holds
+// every current group with a flag raised, and after a frame exactly those.
+TEST_F(ClusterFlagging, ListHoldsEveryRaisedFlag)
+{
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        Start(80);
+        SecondView view;
+        ProjectSrand(seed);
+        int nextObject = 0;
+        for (int step = 0; step < 500; ++step) {
+            SCOPED_TRACE(step);
+            const int n = g_clusterCount;
+            ClusterClass* g = n > 0 ? G(int(ProjectRand() % uint32_t(n))) : nullptr;
+            ClusterClass* h = n > 0 ? G(int(ProjectRand() % uint32_t(n))) : nullptr;
+            bool frame = false;
+            switch (ProjectRand() % 13) {
+            case 0:
+                ClusterNew(ProjectRand() % 3 == 0, false, false);
+                break;
+            case 1:
+                if (g && g->memberCount >= 0 && nextObject < g_objCount) {
+                    g_objGroup[nextObject] = g->id;
+                    g->AddObject(nextObject++, false, false, -1);
+                }
+                break;
+            case 2:
+                if (g && h && g->isSuper) g->AddSubCluster(h, false, false);
+                break;
+            case 3:
+                if (g && g->parent) g->parent->RemoveSubCluster(g, false);
+                break;
+            case 4:
+                // A group placed, or a super group's own objects area on its own.
+                if (g && g->innerGroup && ProjectRand() % 2)
+                    g->innerGroup->Place(Vec3f(-float(ProjectRand() % 500), 0, 0), false, false);
+                else if (g)
+                    g->Place(Vec3f(-float(ProjectRand() % 500), -float(ProjectRand() % 500), 0), false, true);
+                break;
+            case 5:
+                if (g) g->SetHidden(ProjectRand() % 2 == 0, false);
+                break;
+            case 6:
+                if (nextObject > 0) ObjectToggleSelect(int(ProjectRand() % uint32_t(nextObject)));
+                break;
+            case 7:
+                if (g) ClusterDelete(g->id);
+                break;
+            case 8:
+                view.Show(!view.Shown());
+                break;
+            case 9:
+                // The home groups are the first view's (ids stay indices).
+                if (view.Shown()) break;
+                if (ProjectRand() % 2)
+                    ClusterSaveHome();
+                else
+                    ClusterRestoreHome();
+                break;
+            case 10:
+                // A frame with the last group beyond the count, which then comes back.
+                if (g && n > 0) {
+                    G(n - 1)->titleDirty = true;
+                    g_clusterCount = n - 1;
+                    Frame();
+                    g_clusterCount = n;
+                }
+                break;
+            default:
+                Frame();
+                frame = true;
+            }
+            const std::vector<int> listed = ClusterFlaggedIds();
+            for (int id : RaisedIds()) ASSERT_TRUE(std::binary_search(listed.begin(), listed.end(), id)) << id;
+            if (!frame) continue;
+            ASSERT_EQ(listed, RaisedIds());
+            for (int id = 0; id < g_clusterCount; ++id) {
+                const ClusterClass* c = G(id);
+                if (!c) continue;
+                ASSERT_FALSE(c->changed || c->moved || c->contentChanged || (c->innerGroup && c->innerGroup->moved));
+            }
+        }
+    }
+}
+
+// Counting a super group flags the sub-groups whose counts changed: one
+// further on gets its title in the same pass, as a pass over every id gives
+// it; one before waits for the next pass.
+TEST_F(ClusterFlagging, TitlesFlaggedByCountingFollowIdOrder)
+{
+    Start(10);
+    ClusterClass* before = NewGroup(false, "Before");
+    ClusterClass* s = NewGroup(true, "S");
+    ClusterClass* after = NewGroup(false, "After");
+    s->AddSubCluster(before, false, false);
+    s->AddSubCluster(after, false, false);
+    before->AddObjects({0, 1});
+    after->AddObjects({2, 3});
+    Frame();
+    ASSERT_TRUE(ClusterFlaggedIds().empty());
+    ASSERT_EQ(before->title, "Before (2)");
+
+    // Selected behind the groups' backs: only the super group is to recount.
+    g_objSelected[0] = g_objSelected[2] = 1;
+    s->countsDirty = true;
+    ClusterRefreshChangedTitles();
+    EXPECT_EQ(after->title, "After (2/1)");
+    EXPECT_FALSE(after->titleDirty);
+    EXPECT_EQ(before->title, "Before (2)");
+    EXPECT_TRUE(before->titleDirty);
+    ClusterRefreshChangedTitles();
+    EXPECT_EQ(before->title, "Before (2/1)");
 }

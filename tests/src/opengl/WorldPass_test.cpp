@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterRegistry.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/ObjectMoves.h"
 #include "opengl/Picking.h"
@@ -131,6 +133,37 @@ TEST_F(WorldFrame, PositionsAreCellCentresLiftedAndCullingIsIncremental)
     EXPECT_EQ(g_objVisible[0], 1);
     // Groups keep their in-view flag once set.
     EXPECT_TRUE(group->inView);
+}
+
+// The frame steps only the groups the registry has filed: a move goes on
+// after each frame's end has cleared the frame flags, and ends where it aims.
+TEST_F(WorldFrame, AnimatedGroupsStepEveryFrameUntilTheyArrive)
+{
+    const auto frameEnd = [] {
+        ClusterFitChangedSupers(true);
+        ClusterRefreshChangedTitles();
+        ClusterClearFrameFlags();
+    };
+    EaseTableFill();
+    g_dOptions.animDuration = 1000;
+    g_tickNow = 1000;
+    ClusterClass* other = NewGroup(false, "B");
+    frameEnd();
+    const Vec3f from = other->position, to = from + Vec3f(100, -40, 0);
+    other->AnimateStart(from, to, false);
+    float lastX = other->position.x;
+    for (uint32_t tick : {1300u, 1600u, 1900u}) {
+        frameEnd();
+        g_tickNow = tick;
+        WorldUpdate(1);
+        EXPECT_GT(other->position.x, lastX) << tick;
+        lastX = other->position.x;
+    }
+    frameEnd();
+    g_tickNow = 2100;
+    WorldUpdate(1);
+    EXPECT_FALSE(other->animating);
+    EXPECT_TRUE(Vec3AlmostEqual(other->position, to));
 }
 
 TEST_F(WorldFrame, FilteredHiddenDeletedAndGrouplessObjectsAreNotDrawn)
