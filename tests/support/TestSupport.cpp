@@ -32,6 +32,7 @@
 #include "opengl/Sphere.h"
 #include "opengl/TextRenderer.h"
 #include "platform/Platform.h"
+#include "sirelmain/CommandTable.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "tomove/Journal.h"
@@ -215,6 +216,11 @@ void ProgramStateRestore()
     g_tagProperties = s.tagProperties;
     g_tagSlots = s.tagSlots;
     g_tagAddedValues.clear();
+    g_tagKnownValues.clear();
+    g_tagProperty.clear();
+    g_commandNames.clear();  // a main window fills it
+    g_pressedKeys.clear();
+    g_needRedraw = false;
     g_filters.clear();
     g_filterExpression.clear();
     g_nbDeleted = 0;
