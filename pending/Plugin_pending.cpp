@@ -28,6 +28,7 @@ int Pg_ReadXlsxFile(const QString& path, bool multipleFiles)
 }
 
 void ObjWrite() { PENDING_STUB(); }
+void Pg_SaveToOutFile() { PENDING_STUB(g_outputPath); }
 
 // Every entry shows until the filter is built.
 bool FileFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
@@ -53,3 +54,24 @@ int Pg_OnMenu(QWidget* /*window*/, int index)
     PENDING_STUB(QString::number(index));
     return int(PendingResult(__func__, 0));
 }
+
+// ---- called by the main window's commands
+
+QString Pg_SaveFileDialog()
+{
+    PENDING_STUB();
+    return QString();
+}
+void ObjWriteAs(const QString& path) { PENDING_STUB(path); }
+void ObjWriteSelected(const QString& path) { PENDING_STUB(path); }
+void Pg_CopyPicture() { PENDING_STUB(); }
+void Pg_PasteObject(int group) { PENDING_STUB(QString::number(group)); }
+void ObjEdit(int obj) { PENDING_STUB(QString::number(obj)); }
+int Pg_FindFromClipboard()
+{
+    PENDING_STUB();
+    return int(PendingResult(__func__, 0));
+}
+void Pg_GroupBySimilarity(QWidget* /*window*/, bool subGroup) { PENDING_STUB(subGroup ? "true" : "false"); }
+void Pg_SelectNeighbors(int obj, bool append) { PENDING_STUB(QString("%1 %2").arg(obj).arg(append ? "true" : "false")); }
+void ObjFlip(int obj, bool vertical) { PENDING_STUB(QString("%1 %2").arg(obj).arg(vertical ? "true" : "false")); }

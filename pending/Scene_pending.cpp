@@ -5,6 +5,7 @@
 
 #include "GLDrawer/GLDrawer.h"
 #include "GroupPlot/GroupPlot.h"
+#include <QString>
 #include "Object/ObjectTable.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStartup.h"
@@ -136,3 +137,16 @@ std::vector<GroupPlotPoint> GroupPlotPanelPoints(int panel)
 
 void GroupPlotDraw(PortClass* view) { PENDING_STUB(view ? "view" : "null"); }
 void GroupPlotHighlightObject(int object) { PENDING_STUB(QString::number(object)); }
+
+// ---- called by the main window's commands
+
+// Nothing sets it before the scene's hover over the temporary window is built.
+bool g_hoverTmpWindow = false;
+
+void GroupPlotShow(const QString& x, const QString& y, int xMode, int yMode)
+{
+    PENDING_STUB(QString("%1 %2 %3 %4").arg(x, y).arg(xMode).arg(yMode));
+}
+void GroupPlotClose() { PENDING_STUB(); }
+void GroupPlotHide() { PENDING_STUB(); }
+void GroupPlotUnhide() { PENDING_STUB(); }

@@ -45,6 +45,7 @@ void MainComboBoxPropSetList(const QStringList& names, int count)
     PENDING_STUB(QString("%1 %2").arg(names.join(",")).arg(count));
 }
 void GroupTreeClose() { PENDING_STUB(); }
+void GroupTreeShow(SirelMain* /*window*/) { PENDING_STUB(); }
 void GroupTreeSelectGroup(int group) { PENDING_STUB(QString::number(group)); }
 void MainGraphsSelectObject(int obj) { PENDING_STUB(QString::number(obj)); }
 void MainGraphsDeselectObject(int obj) { PENDING_STUB(QString::number(obj)); }
@@ -103,6 +104,8 @@ QRect ContextHelp::BoundingRect() const
     return QRect();
 }
 void ContextHelp::LoadIcons() { PendingCall("ContextHelp::LoadIcons"); }
+void ContextHelp::Rebuild() { PendingCall("ContextHelp::Rebuild"); }
+void ContextHelpConfigure(ContextHelp* help) { PENDING_STUB(help ? "help" : "null"); }
 
 HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
 {
@@ -113,13 +116,6 @@ void MainDrawProp3Dshader() { PENDING_STUB(); }
 
 // ---- the main window's slots and commands owned by later packages
 
-// Built-in commands run nothing until the dispatcher is built; the result
-// tells OnMenu whether the held keys are cleared.
-int SirelMain::RunCommand(int k)
-{
-    PendingCall("SirelMain::RunCommand", QString::number(k));
-    return int(PendingResult("SirelMain::RunCommand", 1));
-}
 
 void ComboFitPopupWidth(QComboBox* combo) { PENDING_STUB(combo ? combo->objectName() : QString("null")); }
 void TagComboBox::editingFinished() { PendingCall("TagComboBox::editingFinished", QString::number(slot)); }
@@ -154,14 +150,11 @@ SHELL_SLOT_STUB_ARG(SetBinText, double, QString::number(value))
 SHELL_SLOT_STUB_ARG(dockWidget_topLevelChanged, bool, OnOff(value))
 SHELL_SLOT_STUB_ARG(dockWidget_dockLocationChanged, Qt::DockWidgetArea, QString::number(int(value)))
 SHELL_SLOT_STUB(ShowHelp)
-SHELL_SLOT_STUB(onactionSubClusterSim_triggered)
 SHELL_SLOT_STUB_ARG(OnTagPropSelected, const QString&, value)
 SHELL_SLOT_STUB_ARG(OnTagSelected, const QString&, value)
 SHELL_SLOT_STUB_ARG(OnTagTextChanged, const QString&, value)
-SHELL_SLOT_STUB(on_menuEdit_aboutToShow)
 SHELL_SLOT_STUB(OnCloseFilterDialog)
 SHELL_SLOT_STUB(openRecentFile)
-SHELL_SLOT_STUB(on_actiongraph_triggered)
 SHELL_SLOT_STUB(ShaderOn)
 SHELL_SLOT_STUB(ShaderOff)
 SHELL_SLOT_STUB(DrawProp3Dshader)
@@ -169,3 +162,16 @@ SHELL_SLOT_STUB_ARG(setCurrSel, int, QString::number(value))
 SHELL_SLOT_STUB_ARG(SetSortPropText, const QString&, value)
 SHELL_SLOT_STUB_ARG(SetSortDir, bool, OnOff(value))
 SHELL_SLOT_STUB_ARG(SetSearcPropText, const QString&, value)
+
+// ---- called by the built-in commands
+
+void MainRenameCurrentGroup() { PENDING_STUB(); }
+void SirelMain::SaveShortcuts() { PendingCall("SirelMain::SaveShortcuts"); }
+void SirelMain::ResetPrefs() { PendingCall("SirelMain::ResetPrefs"); }
+void SirelMain::ShowSpreadSheet() { PendingCall("SirelMain::ShowSpreadSheet"); }
+
+ShortcutSettings::ShortcutSettings(const QList<QAction*>& actions, QWidget* parent) : QDialog(parent)
+{
+    PendingCall("ShortcutSettings::ShortcutSettings", QString::number(actions.size()));
+}
+ShortcutSettings::~ShortcutSettings() = default;

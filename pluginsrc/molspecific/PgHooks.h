@@ -116,3 +116,20 @@ void Pg_NewGroupColor(float out[4]);
 void Pg_NewGroupColorStrong(float out[4]);
 // Deletes the entry's display list, its scaffold molecule and the entry; nothing for null.
 void ScaffListDelete(ScaffEntry* entry);
+
+// ---- molecule commands of the main window
+// Copies the picture of the current object to the clipboard.
+void Pg_CopyPicture();
+// The clipboard's molecule becomes a new object of the group.
+void Pg_PasteObject(int group);
+// Opens the object's molecule in the structure editor.
+void ObjEdit(int obj);
+// Selects the objects matching the clipboard's text; their number.
+int Pg_FindFromClipboard();
+// Asks the similarity threshold and groups every object (subGroup false) or
+// sub-groups the group under the mouse.
+void Pg_GroupBySimilarity(QWidget* window, bool subGroup);
+// Selects (or adds to the selection) the object and its 10 most similar objects.
+void Pg_SelectNeighbors(int obj, bool append);
+// Mirrors the object's 2D molecule horizontally, or vertically.
+void ObjFlip(int obj, bool vertical);

@@ -46,3 +46,11 @@ Vec3f GroupPlotPanelAnchor(int group);
 void GroupPlotRestorePanels();
 // Lays the panels out again after a regrouping; nothing while the plot is off.
 void GroupPlotRelayout();
+
+// The current view's plot mode: a scatter plot of the two properties
+// beside every group (modes 0 Min, 1 Mean, 2 Max), closed, hidden, shown again.
+class QString;
+void GroupPlotShow(const QString& x, const QString& y, int xMode, int yMode);
+void GroupPlotClose();
+void GroupPlotHide();
+void GroupPlotUnhide();

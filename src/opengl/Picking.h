@@ -14,6 +14,8 @@ extern ClusterClass* g_rootInnerCluster;
 extern int SclusterSelect;       // super group under the mouse, -1 none
 extern int ClusterNameSelect;    // group whose title is under the mouse, -1 none
 extern int ClusterHandleSelect;  // group whose handle is under the mouse, -1 none
+// The mouse is over an object of the temporary window.
+extern bool g_hoverTmpWindow;
 
 // Drag state of an object drop.
 extern int ClusterDrop;          // deepest group under the mouse, the drop target, -1 none

@@ -94,3 +94,7 @@ void MainDrawProp3Dshader();
 // A 2D RGBA texture of the picture made through the scene's GL widget; 0
 // when the picture cannot be loaded.
 unsigned LoadTexture(const QString& path);
+
+// ---- services of the window used by the commands
+// Asks the new name of the group ClusterNameSelect ("New name?").
+void MainRenameCurrentGroup();

@@ -2,7 +2,9 @@
 // gives comes with the toolbar-combo, tag and input packages.
 #pragma once
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QMenuBar>
 
@@ -52,3 +54,11 @@ public slots:
 
 // Makes the combo's drop-down list as wide as its widest entry; null: nothing.
 void ComboFitPopupWidth(QComboBox* combo);
+
+// The key-binding editor over the actions; accepting it leaves the new keys
+// on the actions.
+class ShortcutSettings : public QDialog {
+public:
+    ShortcutSettings(const QList<QAction*>& actions, QWidget* parent);
+    ~ShortcutSettings() override;
+};

@@ -62,6 +62,20 @@ public:
     int RunCommand(int k);
     Ui_SirelMainClass& Form() { return ui; }
 
+    // ---- built-in commands (MainCommands.cpp, MainCommandsGroups.cpp)
+    // The save question of Quit, Close and the recent files: 0 go on, -1 stop.
+    int AskSaveBeforeClose();
+    void RenameObjectCommand();
+    void CopyShownProperty();
+    void ListSearchDialog();
+    void GroupBySubstringCommand();
+    void SubGroupBySubstringCommand();
+    // Built by other parts of the window.
+    void SaveShortcuts();
+    void ResetPrefs();
+    void ShowSpreadSheet();
+    // ---- end of built-in commands
+
     int argc = 0;
     char** argv = nullptr;
     noflickerComboBox* comboBoxClusterBy = nullptr;  // "Organize by:"
@@ -189,6 +203,13 @@ private:
     void BuildRouting();
     void BuildCornerButtons();
     void ApplyToolBarOptions();
+    // Command groups of RunCommand; -1 when k is not theirs.
+    int RunFileEditCommand(int k);
+    int RunNavigateCommand(int k);
+    int RunObjectGroupCommand(int k);
+    int RunDisplayCommand(int k);
+    void ShowStartPage();
+    bool m_newPropertyOpen = false;  // the New property prompt is open
 
     void ThreadStart(QPointer<QLabel>& label, QPointer<myQProgressBar>& bar, const QString& text, QObject* worker,
                      int count);

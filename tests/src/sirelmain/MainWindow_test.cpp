@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "Camera/Camera.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
 #include "PendingLog.h"
@@ -21,6 +22,7 @@
 #include "sirelmain/CommandTable.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/MainWidgets.h"
+#include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
@@ -395,9 +397,10 @@ TEST_F(MainWindowTest, ConstructionStateOfActionsToolbarsAndStatusBar)
         EXPECT_TRUE(page.contains("Open a SDF file with the menu File-&gt;Open or click on this link "));
         EXPECT_TRUE(page.contains(c.dark ? "#a0a0a0" : "#0000ff"));
         EXPECT_TRUE(page.contains(c.dark ? ":/SirelMain/0Data/bigsBW/splashBW.PNG" : ":/SirelMain/0Data/splash2.png"));
-        PendingCallsClear();
+        ModalScript::ClearShown();
         emit window->Form().Startlabel->linkActivated("test");
-        EXPECT_EQ(PendingCalls(), QStringList{"SirelMain::RunCommand(0)"});
+        ASSERT_FALSE(ModalScript::ShownLog().isEmpty());  // Open asks for the files
+        EXPECT_EQ(ModalScript::ShownLog().last().title, "Open Molecule Files");
         EXPECT_EQ(window->findChild<QDockWidget*>()->windowTitle(), "Dock1");
         EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     }
@@ -425,22 +428,21 @@ TEST_F(MainWindowTest, StoredShortcutsReplaceTheFormKeysAfterTheTooltipsAreMade)
 TEST_F(MainWindowTest, BuiltInCommandsRunTheirEntryAndClearTheHeldKeys)
 {
     SirelMain* window = MakeWindow();
-    const int open = window->menuActionNames.indexOf("actionOpen");
+    const int zoomOut = window->menuActionNames.indexOf("actionZoom_In_Out");
     const int right = window->menuActionNames.indexOf("actionNext_molecule");
 
     g_pressedKeys = {Qt::Key_Up, Qt::Key_Left};
     g_needRedraw = false;
-    window->OnMenu(open);
-    EXPECT_EQ(PendingCalls(), QStringList{"SirelMain::RunCommand(0)"});
+    g_camera.fitRequest = 0;
+    window->OnMenu(zoomOut);
+    EXPECT_EQ(g_camera.fitRequest, 1);
     EXPECT_TRUE(g_pressedKeys.isEmpty());
     EXPECT_TRUE(g_needRedraw);
 
     // An object command that found no object keeps the held keys.
-    PendingSetResult("SirelMain::RunCommand", 0);
     g_pressedKeys = {Qt::Key_Up};
     g_needRedraw = false;
     window->OnMenu(right);
-    EXPECT_EQ(PendingCalls().last(), "SirelMain::RunCommand(21)");
     EXPECT_EQ(g_pressedKeys, QList<int>{Qt::Key_Up});
     EXPECT_TRUE(g_needRedraw);
 }
