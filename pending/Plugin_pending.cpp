@@ -5,6 +5,7 @@
 #include "molspecific/FileFilterProxyModel.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgXlsx.h"
+#include "sirelmain/ModalScript.h"
 
 void ObjMinimizeStep() { PENDING_STUB(); }
 
@@ -57,10 +58,11 @@ int Pg_OnMenu(QWidget* /*window*/, int index)
 
 // ---- called by the main window's commands
 
+// The prompt runs through the dialog script, so tests answer it now.
 QString Pg_SaveFileDialog()
 {
     PENDING_STUB();
-    return QString();
+    return ModalScript::GetSaveFileName(nullptr, "Save", QString(), "Molecule Files (*.sdf)");
 }
 void ObjWriteAs(const QString& path) { PENDING_STUB(path); }
 void ObjWriteSelected(const QString& path) { PENDING_STUB(path); }

@@ -56,10 +56,12 @@ void SetChecked(SirelMain* window, const char* name, bool on)
     if (QAction* action = window->Form().action(QLatin1String(name))) action->setChecked(on);
 }
 
-// The similarity commands wait for the fingerprints of the next set.
-void DisableSimActions(SirelMain* window)
+// With no set the save commands have nothing to save and the similarity
+// commands wait for the fingerprints of the next set.
+void DisableSaveAndSimActions(SirelMain* window)
 {
-    for (const char* name : {"actionSelect_10_closest_neighbors", "actionGroup_by_Similarity"})
+    for (const char* name : {"actionSave", "actionSave_as", "actionSave_Selected", "actionClose",
+                             "actionSelect_10_closest_neighbors", "actionGroup_by_Similarity"})
         if (QAction* action = window->Form().action(QLatin1String(name))) action->setEnabled(false);
 }
 
@@ -154,8 +156,7 @@ int SirelMain::RunFileEditCommand(int k)
         TmpWindowClear();
         g_setReady = 0;
         ShowStartPage();
-        MainDisableSaveActions();
-        DisableSimActions(this);
+        DisableSaveAndSimActions(this);
         return 1;
     case 3:  // Quit
         if (UndoStackCount() != 0) {
