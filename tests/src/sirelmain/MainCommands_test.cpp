@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QUndoCommand>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -907,4 +908,157 @@ TEST_F(MainCommands, CommandsNeedingAHoveredObjectOrGroupDoNothingWithoutOne)
     EXPECT_TRUE(JournalSinceMark().isEmpty());
     EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
     EXPECT_TRUE(g_particleEmitters.empty());
+}
+
+// ---- the command lists as tables
+
+TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
+{
+    struct Case {
+        const char* action;
+        const char* call;  // the first call recorded
+    };
+    const Case cases[] = {
+            {"actionCopy_Image", "Pg_CopyPicture()"},
+            {"actionLoadKeyProfile", "ContextHelp::ContextHelp"},  // no scene: only the keys load
+            {"actionSaveKeyProfile", "SirelMain::SaveShortcuts()"},
+            {"actionReset_Preferences", "SirelMain::ResetPrefs()"},
+            {"actionImport_from_file", "ImportFileDlg::ImportFileDlg()"},
+            {"actionProperty_Selector", "PropSelectorDialog::PropSelectorDialog()"},
+            {"actionTree_view", "GroupTreeShow()"},
+            {"actionNext_cluster", "ClusterGotoRight()"},
+            {"actionPrevious_cluster", "ClusterGotoLeft()"},
+            {"actionCluster_above", "ClusterGotoUp()"},
+            {"actionCluster_below", "ClusterGotoDown()"},
+            {"actionNext_selected_group", "ClusterGotoNextSelected()"},
+            {"actionPrevious_selected_group", "ClusterGotoPrevSelected()"},
+            {"actionSelection_2", "SirelMain::setCurrSel(1)"},
+            {"actionAll_Selections", "SirelMain::setCurrSel(-1)"},
+            {"actionGroup_by_Similarity", "Pg_GroupBySimilarity(false)"},
+            {"actionSubGroup_by_Similarity", "Pg_GroupBySimilarity(true)"},
+            {"actionSpreadSheet", "SirelMain::ShowSpreadSheet()"},
+            {"actionFull_screen_mode", "SirelMain::setMaximized(false)"},  // the mark was on
+            {"actionHelp", "SirelMain::ShowHelp()"},
+            {"actionPaste_Object", "Pg_PasteObject(-1)"},
+            {"actionBackground_color", "BackgroundDialog::BackgroundDialog"},
+            {"actionGraph", "ClusterPlotUI::ClusterPlotUI()"},
+            {"actionFilter_on_properties", "FilterUi::FilterUi"},
+    };
+    ClusterSelect = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        PendingCallsClear();
+        Action(c.action)->setEnabled(true);
+        Run(c.action);
+        if (QString(c.call) == "ContextHelp::ContextHelp") {
+            EXPECT_TRUE(PendingCalls().filter("ContextHelp").isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(PendingCalls().isEmpty());
+        EXPECT_TRUE(PendingCalls()[0].startsWith(c.call)) << PendingCalls()[0].toStdString();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QDialog") && w->isVisible()) w->close();  // the filter editor
+    ProcessEvents();
+}
+
+TEST_F(MainCommands, CheckableCommandsSetTheirOptionFromTheCheckMark)
+{
+    struct Case {
+        const char* action;
+        bool* option;
+        bool inverted;  // the option is the opposite of the mark
+        QToolBar* toolBar;
+    };
+    SirelMain* w = m_window.data();
+    const Case cases[] = {
+            {"actionSearch_All_Clusters", &g_opt.searchAllGroups, false, nullptr},
+            {"actionIndex_or_spatial_order", &g_opt.indexOrder, false, nullptr},
+            {"actionDisplay_Molecule_Properties", &g_dOptions.showObjectProperties, false, nullptr},
+            {"actionObject_view_time", &g_dOptions.objectViewTime, false, nullptr},
+            {"actionFast_Mode", &g_opt.fastMode, false, nullptr},
+            {"actionAnimations", &g_dOptions.noAnim, true, nullptr},
+            {"actionMain_Toolbar", &g_opt.mainToolbar, false, w->Form().mainToolBar},
+            {"actionAdvanced_Toolbar", &g_opt.advancedToolbar, false, w->Form().AdvancedToolBar},
+            {"actionDropdowns_Toolbar", &g_opt.dropdownsToolbar, false, w->dropdownsToolBar},
+            {"actionPlugin_Toolbar", &g_opt.pluginToolbar, false, w->pluginToolBar},
+            {"actionTag_Toolbar", &g_opt.tagToolbar, false, w->tagToolBar},
+    };
+    w->show();
+    for (const Case& c : cases)
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(std::string(c.action) + (on ? " on" : " off"));
+            Action(c.action)->setChecked(!on);
+            Run(c.action);
+            ASSERT_EQ(Action(c.action)->isChecked(), on);
+            EXPECT_EQ(*c.option, c.inverted ? !on : on);
+            if (c.toolBar) EXPECT_EQ(c.toolBar->isVisible(), on);
+        }
+
+    // Search shows its toolbar with the option's boxes.
+    g_opt.searchSelect = true;
+    g_opt.searchAppend = false;
+    w->checkAppend->setChecked(true);
+    Run("actionSearch");
+    EXPECT_TRUE(w->searchToolBar->isVisible());
+    EXPECT_EQ(w->toolBarArea(w->searchToolBar), Qt::TopToolBarArea);
+    EXPECT_TRUE(w->checkSelect->isChecked());
+    EXPECT_FALSE(w->checkAppend->isChecked());
+}
+
+// ---- end to end
+
+TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
+{
+    OpenCdk2();
+    g_dOptions.noAnim = true;
+    g_setReady = 1;
+    // The group-name prompt names the new group.
+    PendingSetAction("MainRenameCurrentGroup",
+                     [](const QString&) { (*g_clusters)[size_t(ClusterNameSelect)]->SetName("Picked", true); });
+    g_mouseInView = true;
+    g_mouseWorld = Vec3f(-80, -80, 0);
+    ClusterSelect = SclusterSelect = -1;
+    Run("actionNew_Cluster");
+    g_mouseInView = false;
+    const int picked = GroupNamed("Picked");
+    ASSERT_GE(picked, 0);
+    ClusterSelect = picked;
+    Run("actionSet_as_Destination_Cluster");
+    ClusterSelect = -1;
+    ObjSelect = 0;
+    Run("actionMove_Molecule");
+    ASSERT_EQ(g_objGroup[0], picked);
+    g_colorOpts.property[2] = "id";
+    ObjSelect = 1;
+    ModalScript::QueueText("edited");
+    Run("actionRename");
+    ASSERT_EQ(ObjectGetAttrib(1, "id"), "edited");
+    QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Discard); });
+    Run("actionClose");
+    ASSERT_EQ(g_objCount, 0);
+
+    auto openAnswering = [&](QMessageBox::StandardButton resume) {
+        ModalScript::ClearShown();
+        PendingCallsClear();
+        QueueFill([&](QDialog* d) { static_cast<QFileDialog*>(d)->selectFile(m_file); });
+        ModalScript::QueueButton(resume);
+        Run("actionOpen");
+        ASSERT_EQ(g_objCount, 47);
+        EXPECT_EQ(ModalScript::Pending(), 0);
+    };
+    openAnswering(QMessageBox::Yes);
+    EXPECT_TRUE(ModalScript::ShownTexts().join("|").contains("A previous session has been found"));
+    const int again = GroupNamed("Picked");
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(g_objGroup[0], again);
+    EXPECT_EQ(ObjectGetAttrib(1, "id"), "edited");
+    EXPECT_EQ(PendingCallCount("ClusterPropSelector::ClusterPropSelector"), 0);
+
+    if (UndoStackCount() != 0) QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Discard); });
+    Run("actionClose");
+    openAnswering(QMessageBox::No);
+    EXPECT_EQ(PendingCallCount("ClusterPropSelector::ClusterPropSelector"), 1);  // the grouping prompt
+    EXPECT_EQ(GroupNamed("Picked"), -1);
+    EXPECT_EQ(ObjectGetAttrib(1, "id"), "ZINC03814459");
 }
