@@ -34,6 +34,7 @@ SirelMain::SirelMain(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(paren
     }
 
     connect(this, &SirelMain::QueueMessage, this, &SirelMain::QueueMessageSlot);
+    CreateWorkerThreads();
 }
 
 SirelMain::~SirelMain()

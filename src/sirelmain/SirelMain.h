@@ -12,7 +12,9 @@
 
 #include "sirelmain/myQProgressBar.h"
 
+class QCloseEvent;
 class QProgressDialog;
+class QShowEvent;
 class StdRedirector;
 
 class SirelMain : public QMainWindow {
@@ -52,6 +54,39 @@ public slots:
     void onThreadStop2();
     void onThreadInfoBox(const QString& text, int seconds);
     void QueueMessageSlot(const QString& text);
+
+    // ---- start-up, command line and shut-down (Startup.cpp)
+public:
+    // The command line the first show opens (kept, not copied).
+    void SetArguments(int argc, char** argv);
+    // Built by other parts of the window: the OpenGL view and the scene, the
+    // icon set and style sheet, the recent-file entries, full screen, the
+    // spreadsheet's dock.
+    void CreateGLView();
+    void SetIconTheme(bool dark);
+    void BuildRecentFileMenu();
+    void AddRecentFile(const QString& path);
+    void ShowSpreadSheet();
+public slots:
+    // Applies the command-line options and opens the data files named there.
+    void processInput(int argc, char** argv);
+    void setMaximized(bool fullScreen);
+    // Save, Save as, Save Selected, Close; and the similarity commands.
+    void disableSaveMenu();
+    void enableSaveMenu();
+    void disableSimMenu();
+    void enableSimMenu();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The two worker threads, owned by the window, reporting to it.
+    void CreateWorkerThreads();
+    int m_argc = 0;
+    char** m_argv = nullptr;
+    // ---- end of start-up
 
 private:
     void ThreadStart(QPointer<QLabel>& label, QPointer<myQProgressBar>& bar, const QString& text, QObject* worker,
