@@ -30,6 +30,7 @@ SirelMain::SirelMain(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(paren
     BuildWindow();
 
     connect(this, &SirelMain::QueueMessage, this, &SirelMain::QueueMessageSlot);
+    CreateWorkerThreads();
 }
 
 SirelMain::~SirelMain()

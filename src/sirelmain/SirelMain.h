@@ -20,8 +20,10 @@ class GLDrawer;
 class GraphicsView;
 class QCheckBox;
 class QLineEdit;
+class QCloseEvent;
 class QProgressDialog;
 class QPushButton;
+class QShowEvent;
 class QSignalMapper;
 class QToolBar;
 class QToolButton;
@@ -62,8 +64,6 @@ public:
     int RunCommand(int k);
     Ui_SirelMainClass& Form() { return ui; }
 
-    int argc = 0;
-    char** argv = nullptr;
     noflickerComboBox* comboBoxClusterBy = nullptr;  // "Organize by:"
     QToolBar* dropdownsToolBar = nullptr;
     QToolBar* searchToolBar = nullptr;  // not in the window until "Search" shows it
@@ -141,7 +141,6 @@ public slots:
 
     // ---- slots whose bodies come with later packages (pending/Shell_pending.cpp)
     void On_plotgraph_Closed();
-    void setMaximized(bool on);
     void TagResizeLinedit(const QString& text);
     void ComboBoxPropSetList();
     void ComboBoxDestClusterSetList();
@@ -180,6 +179,37 @@ public slots:
     void SetSortPropText(const QString& text);
     void SetSortDir(bool descending);
     void SetSearcPropText(const QString& text);
+
+    // ---- start-up, command line and shut-down (Startup.cpp)
+public:
+    // The command line the first show opens (kept, not copied).
+    void SetArguments(int argc, char** argv);
+    // Built by other parts of the window: the icon set and style sheet, the
+    // recent-file entries, full screen, the spreadsheet's dock.
+    void SetIconTheme(bool dark);
+    void BuildRecentFileMenu();
+    void AddRecentFile(const QString& path);
+    void ShowSpreadSheet();
+public slots:
+    // Applies the command-line options and opens the data files named there.
+    void processInput(int argc, char** argv);
+    void setMaximized(bool fullScreen);
+    // Save, Save as, Save Selected, Close; and the similarity commands.
+    void disableSaveMenu();
+    void enableSaveMenu();
+    void disableSimMenu();
+    void enableSimMenu();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The two worker threads, owned by the window, reporting to it.
+    void CreateWorkerThreads();
+    int m_argc = 0;
+    char** m_argv = nullptr;
+    // ---- end of start-up
 
 private:
     void BuildWindow();

@@ -2,9 +2,13 @@
 
 #include <GL/glew.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QLocale>
+#include <QTextCodec>
 #include <QEventLoop>
 
 #include <gtest/gtest.h>
@@ -35,8 +39,20 @@
 #include "sirelmain/CommandTable.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
+#include "sirelmain/SirelMain.h"
 #include "tomove/Journal.h"
+#include "opengl/PortDrawing.h"
+#include "sirelmain/Startup.h"
 #include "tomove/Lasso.h"
+
+QAction* WindowAction(SirelMain& window, const char* name)
+{
+    if (QAction* action = window.findChild<QAction*>(QLatin1String(name))) return action;
+    auto* action = new QAction(&window);
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(false);
+    return action;
+}
 
 QString TestDataPath(const QString& name) { return QString(VELDRA_TEST_DATA) + "/" + name; }
 
@@ -96,6 +112,12 @@ struct ProgramState {
     QString dataDir, dataFile, fingerprintPath, logFileName, currentDir;
     std::streambuf* cerrBuffer = nullptr;
     std::streambuf* coutBuffer = nullptr;
+    // What the start-up and the global defaults set.
+    QString organisation, application, version;
+    QLocale locale;
+    QTextCodec* localeCodec = nullptr;
+    QString defaultGroupProperty, noInfo, installDataDir, outputPath;
+    char keyForward = 0, keyLeft = 0;
 };
 
 ProgramState& Saved()
@@ -136,6 +158,17 @@ void ProgramStateTake()
     s.fingerprintPath = g_fingerprintPath;
     s.logFileName = g_logFileName;
     s.currentDir = QDir::currentPath();
+    s.organisation = QCoreApplication::organizationName();
+    s.application = QCoreApplication::applicationName();
+    s.version = QCoreApplication::applicationVersion();
+    s.locale = QLocale();
+    s.localeCodec = QTextCodec::codecForLocale();
+    s.defaultGroupProperty = g_defaultGroupProperty;
+    s.noInfo = g_noInfo;
+    s.installDataDir = g_installDataDir;
+    s.outputPath = g_outputPath;
+    s.keyForward = g_keyForward;
+    s.keyLeft = g_keyLeft;
     s.cerrBuffer = std::cerr.rdbuf();
     s.coutBuffer = std::cout.rdbuf();
 }
@@ -232,6 +265,21 @@ void ProgramStateRestore()
     g_fingerprintPath = s.fingerprintPath;
     g_logFileName = s.logFileName;
     QDir::setCurrent(s.currentDir);  // opening a set makes its folder current
+    QCoreApplication::setOrganizationName(s.organisation);
+    QCoreApplication::setApplicationName(s.application);
+    QCoreApplication::setApplicationVersion(s.version);
+    QLocale::setDefault(s.locale);
+    QTextCodec::setCodecForLocale(s.localeCodec);
+    g_defaultGroupProperty = s.defaultGroupProperty;
+    g_noInfo = s.noInfo;
+    g_installDataDir = s.installDataDir;
+    g_outputPath = s.outputPath;
+    g_keyForward = s.keyForward;
+    g_keyLeft = s.keyLeft;
+    g_firstShowPending = false;
+    PlatformSetOpenGLAnswer(-1);
+    delete g_appFont;
+    g_appFont = nullptr;
     ProjectSrand(1);
 }
 
