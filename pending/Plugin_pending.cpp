@@ -36,3 +36,21 @@ bool FileFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& so
     PendingCall("FileFilterProxyModel::filterAcceptsRow", QString::number(sourceRow));
     return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
 }
+
+// No plug-in commands until its menu is built.
+void Pg_AddActionNames(QStringList& /*names*/) { PENDING_STUB(); }
+bool Pg_CreateMenu(QObject* /*window*/, QMenuBar* /*bar*/)
+{
+    PENDING_STUB();
+    return true;
+}
+bool Pg_AddToolbarActions(const QList<QToolBar*>& toolbars)
+{
+    PENDING_STUB(QString::number(toolbars.size()));
+    return PendingResult(__func__, 0) != 0;
+}
+int Pg_OnMenu(QWidget* /*window*/, int index)
+{
+    PENDING_STUB(QString::number(index));
+    return int(PendingResult(__func__, 0));
+}

@@ -8,6 +8,7 @@
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
+#include "sirelmain/MainWidgets.h"
 #include "sirelmain/SirelMain.h"
 
 void MainApplyPrefsToUi() { PendingCall(__func__); }
@@ -101,9 +102,66 @@ HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
 void MainDrawProp3Dshader() { PENDING_STUB(); }
 
 // Parts of the main window built elsewhere.
-void SirelMain::CreateGLView() { PendingCall("SirelMain::CreateGLView"); }
 void SirelMain::SetIconTheme(bool dark) { PendingCall("SirelMain::SetIconTheme", OnOff(dark)); }
 void SirelMain::BuildRecentFileMenu() { PendingCall("SirelMain::BuildRecentFileMenu"); }
 void SirelMain::AddRecentFile(const QString& path) { PendingCall("SirelMain::AddRecentFile", path); }
 void SirelMain::ShowSpreadSheet() { PendingCall("SirelMain::ShowSpreadSheet"); }
-void SirelMain::setMaximized(bool fullScreen) { PendingCall("SirelMain::setMaximized", OnOff(fullScreen)); }
+
+// ---- the main window's slots and commands owned by later packages
+
+// Built-in commands run nothing until the dispatcher is built; the result
+// tells OnMenu whether the held keys are cleared.
+int SirelMain::RunCommand(int k)
+{
+    PendingCall("SirelMain::RunCommand", QString::number(k));
+    return int(PendingResult("SirelMain::RunCommand", 1));
+}
+
+void ComboFitPopupWidth(QComboBox* combo) { PENDING_STUB(combo ? combo->objectName() : QString("null")); }
+void TagComboBox::editingFinished() { PendingCall("TagComboBox::editingFinished", QString::number(slot)); }
+
+#define SHELL_SLOT_STUB(name) \
+    void SirelMain::name() { PendingCall("SirelMain::" #name); }
+#define SHELL_SLOT_STUB_ARG(name, type, text)                  \
+    void SirelMain::name(type value) { PendingCall("SirelMain::" #name, text); }
+
+SHELL_SLOT_STUB(On_plotgraph_Closed)
+SHELL_SLOT_STUB_ARG(setMaximized, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(TagResizeLinedit, const QString&, value)
+SHELL_SLOT_STUB(ComboBoxPropSetList)
+SHELL_SLOT_STUB(ComboBoxDestClusterSetList)
+SHELL_SLOT_STUB(ComboBoxClusterFocusSetList)
+SHELL_SLOT_STUB_ARG(onClusterBySelected, const QString&, value)
+SHELL_SLOT_STUB(onBin)
+SHELL_SLOT_STUB_ARG(OnPropertySelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnSortSelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnDestClusterSelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnSelectCluster, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnClusterFocusSelected, const QString&, value)
+SHELL_SLOT_STUB(OnSearchText)
+SHELL_SLOT_STUB_ARG(OnSearchPrev, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnSearchNext, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnSearchDone, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnsortDir, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnSearchSelect, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnSearchAppend, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnSearchSelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(SetBinText, double, QString::number(value))
+SHELL_SLOT_STUB_ARG(dockWidget_topLevelChanged, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(dockWidget_dockLocationChanged, Qt::DockWidgetArea, QString::number(int(value)))
+SHELL_SLOT_STUB(ShowHelp)
+SHELL_SLOT_STUB(onactionSubClusterSim_triggered)
+SHELL_SLOT_STUB_ARG(OnTagPropSelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnTagSelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnTagTextChanged, const QString&, value)
+SHELL_SLOT_STUB(on_menuEdit_aboutToShow)
+SHELL_SLOT_STUB(OnCloseFilterDialog)
+SHELL_SLOT_STUB(openRecentFile)
+SHELL_SLOT_STUB(on_actiongraph_triggered)
+SHELL_SLOT_STUB(ShaderOn)
+SHELL_SLOT_STUB(ShaderOff)
+SHELL_SLOT_STUB(DrawProp3Dshader)
+SHELL_SLOT_STUB_ARG(setCurrSel, int, QString::number(value))
+SHELL_SLOT_STUB_ARG(SetSortPropText, const QString&, value)
+SHELL_SLOT_STUB_ARG(SetSortDir, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(SetSearcPropText, const QString&, value)

@@ -7,6 +7,10 @@
 #include <QStringList>
 
 class QEvent;
+class QMenuBar;
+class QObject;
+class QToolBar;
+class QWidget;
 class XlsxDocument;
 
 // The plug-in's per-object arrays, kept in step with the object table:
@@ -57,6 +61,15 @@ void Pg_InitDefaults();
 // Called first by every regrouping: drops the objects' scaffold highlights
 // when they were built for another grouping property.
 void Pg_GroupingChanged(const QString& property);
+
+// The plug-in's commands: their names appended after the built-in ones, its
+// actions and menu (before the Help menu), its toolbar buttons (true when the
+// "Plugin Toolbar" was among the bars) and running command index (1 when the
+// index is one of its commands, else 0).
+void Pg_AddActionNames(QStringList& names);
+bool Pg_CreateMenu(QObject* window, QMenuBar* bar);
+bool Pg_AddToolbarActions(const QList<QToolBar*>& toolbars);
+int Pg_OnMenu(QWidget* window, int index);
 
 // Small hooks of the core.
 int Pg_EventHook(QEvent* event);      // scene input; 0: the scene handles it

@@ -5,6 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
+
+// The main window's action with that object name; null when there is none
+// (or no window).
+QAction* MainFindAction(const QString& objectName);
+
 void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
 void MainEnableSaveActions();
 void MainSetWindowModified(bool modified);

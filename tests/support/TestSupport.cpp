@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,22 +35,13 @@
 #include "opengl/Sphere.h"
 #include "opengl/TextRenderer.h"
 #include "platform/Platform.h"
+#include "sirelmain/CommandTable.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
-#include "sirelmain/SirelMain.h"
 #include "tomove/Journal.h"
 #include "opengl/PortDrawing.h"
 #include "sirelmain/Startup.h"
 #include "tomove/Lasso.h"
-
-QAction* WindowAction(SirelMain& window, const char* name)
-{
-    if (QAction* action = window.findChild<QAction*>(QLatin1String(name))) return action;
-    auto* action = new QAction(&window);
-    action->setObjectName(QLatin1String(name));
-    action->setEnabled(false);
-    return action;
-}
 
 QString TestDataPath(const QString& name) { return QString(VELDRA_TEST_DATA) + "/" + name; }
 
@@ -248,6 +238,11 @@ void ProgramStateRestore()
     g_tagProperties = s.tagProperties;
     g_tagSlots = s.tagSlots;
     g_tagAddedValues.clear();
+    g_tagKnownValues.clear();
+    g_tagProperty.clear();
+    g_commandNames.clear();  // a main window fills it
+    g_pressedKeys.clear();
+    g_needRedraw = false;
     g_filters.clear();
     g_filterExpression.clear();
     g_nbDeleted = 0;

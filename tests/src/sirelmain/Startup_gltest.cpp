@@ -129,7 +129,9 @@ TEST(StartupState, WindowFoldersAndNames)
     EXPECT_EQ(g_mainWindow, run.window);
     EXPECT_TRUE(run.window->isVisible());
     EXPECT_EQ(run.window->windowTitle(), "[*]");
-    EXPECT_EQ(run.window->geometry().size(), QSize(700, 500));
+    // Placed at 500, 100; the toolbars may make it wider than 700.
+    EXPECT_EQ(run.window->geometry().topLeft(), QPoint(500, 100));
+    EXPECT_GE(run.window->width(), 700);
     EXPECT_EQ(g_installDataDir, QCoreApplication::applicationDirPath() + "/Data/");
     EXPECT_EQ(QDir::currentPath(), QDir::homePath());
     EXPECT_EQ(g_clusterNameSeparator, QChar('\\'));
@@ -165,6 +167,7 @@ TEST(StartupState, DamagedStoredOptionsStillStart)
         StartupRun run({});
         ASSERT_TRUE(run.window);
         EXPECT_TRUE(run.window->isVisible());
+        EXPECT_TRUE(run.window->Form().Startlabel->isVisible());  // the start page
         EXPECT_EQ(run.window->windowTitle(), "[*]");
         EXPECT_EQ(g_opt.iconSize, 32);  // start-up values kept
     }
