@@ -106,7 +106,6 @@ void SirelMain::SetIconTheme(bool dark) { PendingCall("SirelMain::SetIconTheme",
 void SirelMain::BuildRecentFileMenu() { PendingCall("SirelMain::BuildRecentFileMenu"); }
 void SirelMain::AddRecentFile(const QString& path) { PendingCall("SirelMain::AddRecentFile", path); }
 void SirelMain::ShowSpreadSheet() { PendingCall("SirelMain::ShowSpreadSheet"); }
-void SirelMain::setMaximized(bool fullScreen) { PendingCall("SirelMain::setMaximized", OnOff(fullScreen)); }
 
 // ---- the main window's slots and commands owned by later packages
 
@@ -127,6 +126,7 @@ void TagComboBox::editingFinished() { PendingCall("TagComboBox::editingFinished"
     void SirelMain::name(type value) { PendingCall("SirelMain::" #name, text); }
 
 SHELL_SLOT_STUB(On_plotgraph_Closed)
+SHELL_SLOT_STUB_ARG(setMaximized, bool, OnOff(value))
 SHELL_SLOT_STUB_ARG(TagResizeLinedit, const QString&, value)
 SHELL_SLOT_STUB(ComboBoxPropSetList)
 SHELL_SLOT_STUB(ComboBoxDestClusterSetList)

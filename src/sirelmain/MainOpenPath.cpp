@@ -2,8 +2,6 @@
 // modified mark, the save and similarity commands, the start page and the
 // scene's view, the first view.  Each does nothing while there is no main
 // window (the data code runs without one in batch use and in tests).
-#include <initializer_list>
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
@@ -15,35 +13,23 @@
 
 namespace {
 
-void SetActionsEnabled(std::initializer_list<const char*> names, bool enabled)
+const char* const kSaveActions[] = {"actionSave", "actionSave_as", "actionSave_Selected", "actionClose"};
+const char* const kSimActions[] = {"actionSelect_10_closest_neighbors", "actionGroup_by_Similarity"};
+
+template <size_t N>
+void SetActionsEnabled(const char* const (&names)[N], bool enabled)
 {
     if (!g_mainWindow) return;
     for (const char* name : names)
-        if (QAction* action = g_mainWindow->findChild<QAction*>(QLatin1String(name))) action->setEnabled(enabled);
+        if (QAction* action = g_mainWindow->Form().action(QLatin1String(name))) action->setEnabled(enabled);
 }
 
-const std::initializer_list<const char*> kSaveActions = {"actionSave", "actionSave_as", "actionSave_Selected",
-                                                         "actionClose"};
-const std::initializer_list<const char*> kSimActions = {"actionSelect_10_closest_neighbors",
-                                                        "actionGroup_by_Similarity"};
-
-GraphicsView* SceneView() { return g_mainWindow ? g_mainWindow->findChild<GraphicsView*>() : nullptr; }
-
-GLDrawer* Scene()
-{
-    GraphicsView* view = SceneView();
-    return view ? view->m_scene : nullptr;
-}
+GLDrawer* Scene() { return g_mainWindow ? g_mainWindow->scene : nullptr; }
 
 PortClass* FirstView()
 {
     GLDrawer* scene = Scene();
     return scene && !scene->m_ports.empty() ? scene->m_ports.front() : nullptr;
-}
-
-QLabel* StartLabel()
-{
-    return g_mainWindow ? g_mainWindow->findChild<QLabel*>(QStringLiteral("Startlabel")) : nullptr;
 }
 
 }  // namespace
@@ -74,16 +60,16 @@ void MainSetCurrentFile(const QString& path)
 void MainHideViews()
 {
     if (!g_mainWindow) return;
-    if (QLabel* label = StartLabel()) label->hide();
-    if (QWidget* central = g_mainWindow->centralWidget()) central->hide();
+    g_mainWindow->Form().Startlabel->hide();
+    g_mainWindow->Form().centralWidget->hide();
 }
 
 void MainShowSceneView()
 {
     if (!g_mainWindow) return;
-    if (QWidget* central = g_mainWindow->centralWidget()) central->show();
-    if (QLabel* label = StartLabel()) label->hide();
-    if (GraphicsView* view = SceneView()) view->show();
+    g_mainWindow->Form().centralWidget->show();
+    g_mainWindow->Form().Startlabel->hide();
+    if (g_mainWindow->view) g_mainWindow->view->show();
     // On screen before the caller goes on.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::flush();

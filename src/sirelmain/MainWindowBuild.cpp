@@ -30,6 +30,7 @@
 #include "Preferences/Options.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
+#include "molspecific/WorkerThreads.h"
 #include "opengl/Particles.h"
 #include "sirelmain/CommandTable.h"
 #include "sirelmain/Diagnostics.h"
@@ -142,6 +143,16 @@ void SirelMain::BuildWindow()
     connect(dock, &QDockWidget::topLevelChanged, this, &SirelMain::dockWidget_topLevelChanged);
     connect(dock, &QDockWidget::dockLocationChanged, this, &SirelMain::dockWidget_dockLocationChanged);
     sheetFrame = nullptr;
+
+    if (!g_flipflopThread) g_flipflopThread = new FlipflopThreadClass(&g_flipflopThread, this);
+    connect(g_flipflopThread, &WorkerThread::startGenerate, this, &SirelMain::onThreadStart);
+    connect(g_flipflopThread, &WorkerThread::endGenerate, this, &SirelMain::onThreadStop);
+    connect(g_flipflopThread, &WorkerThread::Step, this, &SirelMain::onThreadStep);
+    connect(g_flipflopThread, &FlipflopThreadClass::InfoBox, this, &SirelMain::onThreadInfoBox);
+    if (!g_bgThread) g_bgThread = new BgThreadClass(&g_bgThread, this);
+    connect(g_bgThread, &WorkerThread::startGenerate, this, &SirelMain::onThreadStart2);
+    connect(g_bgThread, &WorkerThread::endGenerate, this, &SirelMain::onThreadStop2);
+    connect(g_bgThread, &WorkerThread::Step, this, &SirelMain::onThreadStep2);
 
     for (QWidget* w : std::initializer_list<QWidget*>{
              dock, comboBoxClusterBy, binsEdit, searchEdit, comboBoxSearchProp, checkSelect, checkAppend, buttonPrev,

@@ -30,7 +30,6 @@ SirelMain::SirelMain(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(paren
     BuildWindow();
 
     connect(this, &SirelMain::QueueMessage, this, &SirelMain::QueueMessageSlot);
-    CreateWorkerThreads();
 }
 
 SirelMain::~SirelMain()

@@ -19,14 +19,14 @@
 class GLDrawer;
 class GraphicsView;
 class QCheckBox;
-class QLineEdit;
 class QCloseEvent;
+class QLineEdit;
 class QProgressDialog;
 class QPushButton;
-class QShowEvent;
 class QSignalMapper;
 class QToolBar;
 class QToolButton;
+class QShowEvent;
 class QUndoView;
 class StdRedirector;
 class TagComboBox;
@@ -64,6 +64,8 @@ public:
     int RunCommand(int k);
     Ui_SirelMainClass& Form() { return ui; }
 
+    int argc = 0;
+    char** argv = nullptr;
     noflickerComboBox* comboBoxClusterBy = nullptr;  // "Organize by:"
     QToolBar* dropdownsToolBar = nullptr;
     QToolBar* searchToolBar = nullptr;  // not in the window until "Search" shows it
@@ -141,6 +143,7 @@ public slots:
 
     // ---- slots whose bodies come with later packages (pending/Shell_pending.cpp)
     void On_plotgraph_Closed();
+    void setMaximized(bool on);
     void TagResizeLinedit(const QString& text);
     void ComboBoxPropSetList();
     void ComboBoxDestClusterSetList();
@@ -184,8 +187,8 @@ public slots:
 public:
     // The command line the first show opens (kept, not copied).
     void SetArguments(int argc, char** argv);
-    // Built by other parts of the window: the icon set and style sheet, the
-    // recent-file entries, full screen, the spreadsheet's dock.
+    // Built by later packages: the icon set and style sheet, the recent-file
+    // entries, the spreadsheet's dock.
     void SetIconTheme(bool dark);
     void BuildRecentFileMenu();
     void AddRecentFile(const QString& path);
@@ -193,7 +196,6 @@ public:
 public slots:
     // Applies the command-line options and opens the data files named there.
     void processInput(int argc, char** argv);
-    void setMaximized(bool fullScreen);
     // Save, Save as, Save Selected, Close; and the similarity commands.
     void disableSaveMenu();
     void enableSaveMenu();
@@ -203,12 +205,6 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    // The two worker threads, owned by the window, reporting to it.
-    void CreateWorkerThreads();
-    int m_argc = 0;
-    char** m_argv = nullptr;
     // ---- end of start-up
 
 private:

@@ -213,24 +213,24 @@ int VeldraMain(int& argc, char** argv)
 
 // ---------------------------------------------------------------- the window's ends
 
-void SirelMain::SetArguments(int argc, char** argv)
+void SirelMain::SetArguments(int count, char** vector)
 {
-    m_argc = argc;
-    m_argv = argv;
+    argc = count;
+    argv = vector;
 }
 
 void SirelMain::showEvent(QShowEvent*)
 {
     if (!g_firstShowPending) return;
     g_firstShowPending = false;
-    processInput(m_argc, m_argv);
+    processInput(argc, argv);
 }
 
 void SirelMain::processInput(int argc, char** argv)
 {
     g_popupOpen = 0;
     // At start-up the view exists by now; otherwise let it come.
-    if (!findChild<GraphicsView*>()) QCoreApplication::processEvents();
+    if (!view) QCoreApplication::processEvents();
     PlatformUseUtf8FileNames();
     g_opt.noLog = false;
     g_outputPath.clear();
@@ -277,17 +277,4 @@ void SirelMain::closeEvent(QCloseEvent* event)
     LogCleanup();
     Pg_SaveToOutFile();
     event->accept();
-}
-
-void SirelMain::CreateWorkerThreads()
-{
-    g_flipflopThread = new FlipflopThreadClass(&g_flipflopThread, this);
-    connect(g_flipflopThread, &WorkerThread::startGenerate, this, &SirelMain::onThreadStart);
-    connect(g_flipflopThread, &WorkerThread::endGenerate, this, &SirelMain::onThreadStop);
-    connect(g_flipflopThread, &WorkerThread::Step, this, &SirelMain::onThreadStep);
-    connect(g_flipflopThread, &FlipflopThreadClass::InfoBox, this, &SirelMain::onThreadInfoBox);
-    g_bgThread = new BgThreadClass(&g_bgThread, this);
-    connect(g_bgThread, &WorkerThread::startGenerate, this, &SirelMain::onThreadStart2);
-    connect(g_bgThread, &WorkerThread::endGenerate, this, &SirelMain::onThreadStop2);
-    connect(g_bgThread, &WorkerThread::Step, this, &SirelMain::onThreadStep2);
 }

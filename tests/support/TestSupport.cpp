@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,20 +38,10 @@
 #include "sirelmain/CommandTable.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
-#include "sirelmain/SirelMain.h"
 #include "tomove/Journal.h"
 #include "opengl/PortDrawing.h"
 #include "sirelmain/Startup.h"
 #include "tomove/Lasso.h"
-
-QAction* WindowAction(SirelMain& window, const char* name)
-{
-    if (QAction* action = window.findChild<QAction*>(QLatin1String(name))) return action;
-    auto* action = new QAction(&window);
-    action->setObjectName(QLatin1String(name));
-    action->setEnabled(false);
-    return action;
-}
 
 QString TestDataPath(const QString& name) { return QString(VELDRA_TEST_DATA) + "/" + name; }
 

@@ -7,13 +7,6 @@
 #include <QList>
 #include <QString>
 
-class QAction;
-class SirelMain;
-
-// The window's action of that object name; one is made (disabled) for a
-// window without it.
-QAction* WindowAction(SirelMain& window, const char* name);
-
 // Path of a fixture under tests/data.
 QString TestDataPath(const QString& name);
 // Path of a real SD file shipped by Debian's rdkit-data package.

@@ -288,7 +288,7 @@ TEST_F(DataSetOpen, AnExistingFingerprintFileMakesTheFingerprintsReadyAtOnce)
 {
     const QString file = File("set.sdf", Bzr().mid(0, 12));
     SirelMain window;
-    QAction* similarity = WindowAction(window, "actionGroup_by_Similarity");
+    QAction* similarity = window.Form().action("actionGroup_by_Similarity");
     BgThreadClass* worker = fptest::MakeWorker();
     ASSERT_EQ(ObjectOpenFiles({file}), 12);
     worker->wait();

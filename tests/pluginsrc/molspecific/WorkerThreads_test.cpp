@@ -138,7 +138,7 @@ TEST_F(WorkerThreads, TheUsersAbortEndsThePassWithTheFingerprintsReady)
     MakeMoleculeSet(20);
     DataDir data;
     SirelMain window;
-    QAction* similarity = WindowAction(window, "actionGroup_by_Similarity");
+    QAction* similarity = window.Form().action("actionGroup_by_Similarity");
     BgThreadClass* worker = MakeWorker();
     Reports reports(worker);
     Gate gate(worker);
@@ -183,7 +183,7 @@ TEST_F(WorkerThreads, OpeningAnotherSetWaitsForThePassWhoseLateEndChangesNothing
     const QString first = DataFile("first.sdf", 0, 30);
     const QString second = DataFile("second.sdf", 30, 8);
     SirelMain window;
-    QAction* similarity = WindowAction(window, "actionGroup_by_Similarity");
+    QAction* similarity = window.Form().action("actionGroup_by_Similarity");
     BgThreadClass* worker = MakeWorker();
     Reports reports(worker);
     Gate gate(worker);

@@ -417,7 +417,7 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     g_port = &view;
     view.tmpWindow->Add(1);
     SirelMain window;
-    QAction* save = WindowAction(window, "actionSave");
+    QAction* save = window.Form().action("actionSave");
     PendingCallsClear();
     // The set is closed before the files are read, and read with recording off.
     PendingSetAction("Pg_IsWorkbook", [save](const QString&) {
@@ -463,7 +463,7 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
     g_setReady = 1;
     g_spreadSheetOn = 1;
     SirelMain window;
-    QAction* save = WindowAction(window, "actionSave");
+    QAction* save = window.Form().action("actionSave");
     save->setEnabled(true);
     PendingCallsClear();
 
