@@ -12,11 +12,6 @@
 #include "sirelmain/SirelMain.h"
 
 void MainApplyPrefsToUi() { PendingCall(__func__); }
-void MainDisableSaveActions() { PENDING_STUB(); }
-void MainEnableSaveActions() { PENDING_STUB(); }
-void MainSetWindowModified(bool modified) { PENDING_STUB(modified ? "true" : "false"); }
-void MainSetCurrentFile(const QString& path) { PENDING_STUB(path); }
-void MainEnableSimActions() { PENDING_STUB(); }
 
 // The chooser runs through the dialog script, so tests answer it now.
 void MainAskGroupingProperty(QString& name, QString& copyFrom, const QString& defaultName)
@@ -32,11 +27,6 @@ void MainAskGroupingProperty(QString& name, QString& copyFrom, const QString& de
     copyFrom.clear();
 }
 void MainSetCurrSel(int selectionSet) { PENDING_STUB(QString::number(selectionSet)); }
-void MainHideViews() { PENDING_STUB(); }
-void MainShowSceneView() { PENDING_STUB(); }
-void MainViewLoad() { PENDING_STUB(); }
-void MainViewSave() { PENDING_STUB(); }
-void MainViewsReset() { PENDING_STUB(); }
 void MainSpreadSheetOff() { PENDING_STUB(); }
 void MainSpreadSheetOn() { PENDING_STUB(); }
 void MainPropertyComboSync() { PENDING_STUB(); }
@@ -114,6 +104,12 @@ HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
 
 void MainDrawProp3Dshader() { PENDING_STUB(); }
 
+// Parts of the main window built elsewhere.
+void SirelMain::SetIconTheme(bool dark) { PendingCall("SirelMain::SetIconTheme", OnOff(dark)); }
+void SirelMain::BuildRecentFileMenu() { PendingCall("SirelMain::BuildRecentFileMenu"); }
+void SirelMain::AddRecentFile(const QString& path) { PendingCall("SirelMain::AddRecentFile", path); }
+void SirelMain::ShowSpreadSheet() { PendingCall("SirelMain::ShowSpreadSheet"); }
+
 // ---- the main window's slots and commands owned by later packages
 
 
@@ -168,7 +164,6 @@ SHELL_SLOT_STUB_ARG(SetSearcPropText, const QString&, value)
 void MainRenameCurrentGroup() { PENDING_STUB(); }
 void SirelMain::SaveShortcuts() { PendingCall("SirelMain::SaveShortcuts"); }
 void SirelMain::ResetPrefs() { PendingCall("SirelMain::ResetPrefs"); }
-void SirelMain::ShowSpreadSheet() { PendingCall("SirelMain::ShowSpreadSheet"); }
 
 ShortcutSettings::ShortcutSettings(const QList<QAction*>& actions, QWidget* parent) : QDialog(parent)
 {

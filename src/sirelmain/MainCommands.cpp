@@ -56,15 +56,6 @@ void SetChecked(SirelMain* window, const char* name, bool on)
     if (QAction* action = window->Form().action(QLatin1String(name))) action->setChecked(on);
 }
 
-// With no set the save commands have nothing to save and the similarity
-// commands wait for the fingerprints of the next set.
-void DisableSaveAndSimActions(SirelMain* window)
-{
-    for (const char* name : {"actionSave", "actionSave_as", "actionSave_Selected", "actionClose",
-                             "actionSelect_10_closest_neighbors", "actionGroup_by_Similarity"})
-        if (QAction* action = window->Form().action(QLatin1String(name))) action->setEnabled(false);
-}
-
 // The object a step works on: the hovered one, else the current one; -1 none.
 int HoveredOrCurrent() { return ObjSelect >= 0 ? ObjSelect : (g_currentObject >= 0 ? g_currentObject : -1); }
 
@@ -156,7 +147,8 @@ int SirelMain::RunFileEditCommand(int k)
         TmpWindowClear();
         g_setReady = 0;
         ShowStartPage();
-        DisableSaveAndSimActions(this);
+        disableSaveMenu();
+        disableSimMenu();
         return 1;
     case 3:  // Quit
         if (UndoStackCount() != 0) {

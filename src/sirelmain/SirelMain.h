@@ -19,12 +19,14 @@
 class GLDrawer;
 class GraphicsView;
 class QCheckBox;
+class QCloseEvent;
 class QLineEdit;
 class QProgressDialog;
 class QPushButton;
 class QSignalMapper;
 class QToolBar;
 class QToolButton;
+class QShowEvent;
 class QUndoView;
 class StdRedirector;
 class TagComboBox;
@@ -73,7 +75,6 @@ public:
     // Built by other parts of the window.
     void SaveShortcuts();
     void ResetPrefs();
-    void ShowSpreadSheet();
     // ---- end of built-in commands
 
     int argc = 0;
@@ -194,6 +195,30 @@ public slots:
     void SetSortPropText(const QString& text);
     void SetSortDir(bool descending);
     void SetSearcPropText(const QString& text);
+
+    // ---- start-up, command line and shut-down (Startup.cpp)
+public:
+    // The command line the first show opens (kept, not copied).
+    void SetArguments(int argc, char** argv);
+    // Built by later packages: the icon set and style sheet, the recent-file
+    // entries, the spreadsheet's dock.
+    void SetIconTheme(bool dark);
+    void BuildRecentFileMenu();
+    void AddRecentFile(const QString& path);
+    void ShowSpreadSheet();
+public slots:
+    // Applies the command-line options and opens the data files named there.
+    void processInput(int argc, char** argv);
+    // Save, Save as, Save Selected, Close; and the similarity commands.
+    void disableSaveMenu();
+    void enableSaveMenu();
+    void disableSimMenu();
+    void enableSimMenu();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // ---- end of start-up
 
 private:
     void BuildWindow();

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScopedPointer>
 #include <QSet>
 #include <QSettings>
@@ -339,8 +340,6 @@ TEST_F(MainWindowTest, EveryWalkedActionReachesOnMenuWithItsPosition)
     QMenu* hidden = window->Form().menu("menuHidden");
     EXPECT_FALSE(hidden->isEnabled());
     EXPECT_FALSE(hidden->menuAction()->isVisible());
-    EXPECT_TRUE(window->shortcutActions.contains(Action("actionSplitter")) ||
-                !Action("actionSplitter")->isVisible());
 }
 
 TEST_F(MainWindowTest, ConstructionStateOfActionsToolbarsAndStatusBar)
@@ -403,6 +402,24 @@ TEST_F(MainWindowTest, ConstructionStateOfActionsToolbarsAndStatusBar)
         EXPECT_EQ(ModalScript::ShownLog().last().title, "Open Molecule Files");
         EXPECT_EQ(window->findChild<QDockWidget*>()->windowTitle(), "Dock1");
         EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+
+        // The buttons at the right end of the menu bar.
+        auto* corner = qobject_cast<QMenuBar*>(window->Form().menuBar->cornerWidget(Qt::TopRightCorner));
+        ASSERT_NE(corner, nullptr);
+        EXPECT_EQ(corner->actions(), (QList<QAction*>{Action("actionFull_screen_mode"), window->cornerMin,
+                                                      window->cornerClose}));
+        EXPECT_EQ(window->cornerMin->text(), "min");
+        EXPECT_EQ(window->cornerClose->text(), "close");
+        EXPECT_TRUE(Action("actionFull_screen_mode")->isCheckable());
+
+        // Opening any menu, submenus too, stops a drag from starting.
+        for (const char* menu : {"menuFile", "menuSave_Group_Layout"}) {
+            window->dragAllowed = true;
+            emit window->Form().menu(menu)->aboutToShow();
+            EXPECT_FALSE(window->dragAllowed) << menu;
+        }
+        EXPECT_EQ(window->comboBoxClusterBy->focusPolicy(), Qt::ClickFocus);
+        EXPECT_EQ(window->tagCombos[9]->focusPolicy(), Qt::ClickFocus);
     }
 }
 
@@ -421,8 +438,7 @@ TEST_F(MainWindowTest, StoredShortcutsReplaceTheFormKeysAfterTheTooltipsAreMade)
     EXPECT_TRUE(Action("actionQuit")->shortcut().isEmpty());  // not stored: no key
     EXPECT_EQ(Action("actionOpen")->toolTip(), "Open File (Ctrl+O)");
     EXPECT_EQ(Action("actionSelect_None")->shortcut(), QKeySequence(Qt::Key_Escape));
-    // Keys of actions outside the walk stay.
-    EXPECT_TRUE(Action("actionInfos")->shortcut().isEmpty() || !Action("actionInfos")->isVisible());
+    EXPECT_EQ(Action("actionInfos")->shortcut(), QKeySequence("Alt+Return"));  // invisible: not stored
 }
 
 TEST_F(MainWindowTest, BuiltInCommandsRunTheirEntryAndClearTheHeldKeys)
