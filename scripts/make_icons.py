@@ -450,8 +450,8 @@ def g_new_group(p, nested=False):
         for x in (0.2, 0.44):
             for y in (0.32, 0.58):
                 p.rect(x, y, x + 0.16, y + 0.16, "fill", None, 0, 0.02)
-    p.line([(0.8, 0.06), (0.8, 0.42)], 0.1, "accent")
-    p.line([(0.62, 0.24), (0.98, 0.24)], 0.1, "accent")
+    p.line([(0.78, 0.08), (0.78, 0.4)], 0.1, "accent")
+    p.line([(0.62, 0.24), (0.94, 0.24)], 0.1, "accent")
 
 
 def g_clock(p):
@@ -545,8 +545,8 @@ def g_select(mark=None):
             p.line([(0.78, 0.58), (0.78, 0.96)], 0.1, "accent")
             p.line([(0.59, 0.77), (0.97, 0.77)], 0.1, "accent")
         elif mark == "clear":
-            p.line([(0.62, 0.62), (0.92, 0.92)], 0.1, "bad")
-            p.line([(0.92, 0.62), (0.62, 0.92)], 0.1, "bad")
+            p.line([(0.62, 0.62), (0.88, 0.88)], 0.1, "bad")
+            p.line([(0.88, 0.62), (0.62, 0.88)], 0.1, "bad")
     return draw
 
 
@@ -942,9 +942,9 @@ def qss_pictures():
             if direction == "up":
                 pts = [(x, 1 - y) for x, y in pts]
             elif direction == "right":
-                pts = [(1 - y, x) for x, y in pts]
-            elif direction == "left":
                 pts = [(y, x) for x, y in pts]
+            elif direction == "left":
+                pts = [(1 - y, x) for x, y in pts]
             p.poly(pts, "ink", None)
         return draw
 
