@@ -22,7 +22,6 @@
 #include "Preferences/Options.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
-#include "molspecific/WorkerThreads.h"
 #include "opengl/PortDrawing.h"
 #include "opengl/TextRenderer.h"
 #include "platform/Platform.h"
