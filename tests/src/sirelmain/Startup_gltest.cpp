@@ -117,6 +117,8 @@ TEST(StartupState, SettingsSplashAndLookAtStart)
         EXPECT_EQ(watch.shown, c.expectSplash ? 1 : 0);
         EXPECT_EQ(g_opt.blackAndWhite, c.expectBw);
         EXPECT_TRUE(PendingCalls().contains(QString("SirelMain::SetIconTheme(%1)").arg(c.expectBw ? "true" : "false")));
+        // The window is built in that look: its start page's link colour.
+        EXPECT_TRUE(run.window->Form().Startlabel->text().contains(c.expectBw ? "#a0a0a0" : "#0000ff"));
     }
 }
 
