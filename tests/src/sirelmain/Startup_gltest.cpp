@@ -331,6 +331,20 @@ void ReportAtExit()
                  int(store.contains("recentFileList")), g_mainWindow && g_mainWindow->isVisible() ? 1 : 0,
                  int(g_logKeywords.size()));
     std::fflush(stderr);
+    // The child's settings folder: the test main's own is never cleaned up
+    // when the process ends through exit.
+    QDir(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))).removeRecursively();
+}
+
+// A data file of the child's own: "@empty" stands for an empty SD file in
+// its settings folder, removed with it.
+QByteArray ChildPath(const QByteArray& arg)
+{
+    if (arg != "@empty") return arg;
+    const QString path = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/empty.sdf";
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path.toUtf8();
 }
 
 [[noreturn]] void RunProgram(QList<QByteArray> args, bool openGL = true, bool storedPrefs = false)
@@ -348,6 +362,7 @@ void ReportAtExit()
     PlatformSetOpenGLAnswer(openGL ? 1 : 0);
     g_logKeywords.clear();
     std::atexit(ReportAtExit);
+    for (QByteArray& a : args) a = ChildPath(a);
     args.prepend("veldra");
     std::vector<char*> argv;
     for (QByteArray& a : args) argv.push_back(a.data());
@@ -372,12 +387,7 @@ TEST_F(ProgramEnds, ClearprefFirstResetsThePreferencesAndShowsWhoAndWhat)
 
 TEST_F(ProgramEnds, FilesThatDoNotOpenOfferTheDialogWhoseCancelClosesTheWindow)
 {
-    QTemporaryDir dir;
-    QFile empty(dir.filePath("empty.sdf"));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    const QList<QByteArray> lines[] = {{dir.filePath("missing.sdf").toUtf8()}, {empty.fileName().toUtf8()}, {"-out"},
-                                       {"x.sdf", "-clearpref"}};
+    const QList<QByteArray> lines[] = {{"/nonexistent-folder/missing.sdf"}, {"@empty"}, {"-out"}, {"x.sdf", "-clearpref"}};
     for (const auto& args : lines) {
         SCOPED_TRACE(args.join(' ').toStdString());
         // The open-files dialog, cancelled; the close saved the preferences.
