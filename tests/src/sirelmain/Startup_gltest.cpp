@@ -270,8 +270,7 @@ TEST(ShutDown, TheCurrentLooksColoursAreKept)
             g_dOptions.foreColorColor[i] = g_dOptions.foreColorBW[i] = 0.5f;
         }
         run.window->close();
-        const DOptions stored = ProgramStore()->value("options/opt").value<DOptions>();
-        const DOptions& kept = stored;
+        const DOptions kept = ProgramStore()->value("options/opt").value<DOptions>();
         const float* keptBack = colour ? kept.backColorColor : kept.backColorBW;
         const float* keptFore = colour ? kept.foreColorColor : kept.foreColorBW;
         const float* otherBack = colour ? kept.backColorBW : kept.backColorColor;
