@@ -420,8 +420,11 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     QAction* save = window.Form().action("actionSave");
     PendingCallsClear();
     // The set is closed before the files are read, and read with recording off.
-    PendingSetAction("Pg_IsWorkbook", [save](const QString&) {
+    PendingSetAction("Pg_IsWorkbook", [&window, save](const QString&) {
+        // Saving off and the scene's place shown instead of the start page.
         EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(window.Form().centralWidget->isHidden());
+        EXPECT_TRUE(window.Form().Startlabel->isHidden());
         EXPECT_EQ(PropListCount(), 0);
         EXPECT_EQ(g_setReady, 0);
         EXPECT_TRUE(g_logSuspended);
@@ -472,6 +475,7 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(g_objCount, 0);
     EXPECT_EQ(CallNames().last(), "Pg_IsWorkbook");
+    EXPECT_TRUE(window.Form().centralWidget->isHidden());  // the views hidden again
     EXPECT_TRUE(g_undoRecording);  // restored after the reader
     EXPECT_EQ(PendingCallCount("MainSpreadSheetOn"), 0);
     EXPECT_FALSE(save->isEnabled());
