@@ -28,6 +28,7 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 
+#include <atomic>
 #include <cmath>
 
 #include "Camera/Camera.h"
@@ -46,6 +47,7 @@
 #include "PropertyDialogs/PropertyDialogs.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
+#include "molspecific/WorkerThreads.h"
 #include "opengl/Picking.h"
 #include "sirelmain/MainCommands.h"
 #include "sirelmain/MainState.h"
@@ -1061,4 +1063,23 @@ TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
     EXPECT_EQ(PendingCallCount("ClusterPropSelector::ClusterPropSelector"), 1);  // the grouping prompt
     EXPECT_EQ(GroupNamed("Picked"), -1);
     EXPECT_EQ(ObjectGetAttrib(1, "id"), "ZINC03814459");
+}
+
+TEST_F(MainCommands, CloseStopsTheFingerprintPassBeforeTheSetGoes)
+{
+    ASSERT_NE(g_bgThread, nullptr);
+    std::atomic<int> items{0};
+    g_bgThread->beforeItem = [&items](int) {
+        ++items;
+        QThread::msleep(5);
+    };
+    OpenCdk2();
+    while (items == 0 && g_bgThread->isRunning()) QThread::msleep(1);
+    ASSERT_GT(items.load(), 0);  // the pass is under way
+    Run("actionClose");
+    EXPECT_FALSE(g_bgThread->isRunning());
+    EXPECT_LT(items.load(), 47);  // stopped, not run to its end
+    EXPECT_FALSE(g_fingerprintsReady);
+    EXPECT_EQ(g_objCount, 0);
+    g_bgThread->beforeItem = nullptr;
 }
