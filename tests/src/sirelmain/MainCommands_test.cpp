@@ -50,6 +50,7 @@
 #include "molspecific/WorkerThreads.h"
 #include "opengl/Picking.h"
 #include "sirelmain/MainCommands.h"
+#include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
@@ -1015,9 +1016,14 @@ TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
     OpenCdk2();
     g_dOptions.noAnim = true;
     g_setReady = 1;
-    // The group-name prompt names the new group.
-    PendingSetAction("MainRenameCurrentGroup",
-                     [](const QString&) { (*g_clusters)[size_t(ClusterNameSelect)]->SetName("Picked", true); });
+    // Until the group-name prompt is built its stub asks through the script
+    // as the prompt will.
+    PendingSetAction("MainRenameCurrentGroup", [](const QString&) {
+        QString name;
+        if (MainTextInput(name, "New name?", "Group name", QString()))
+            (*g_clusters)[size_t(ClusterNameSelect)]->SetName(name, true);
+    });
+    ModalScript::QueueText("Picked");
     g_mouseInView = true;
     g_mouseWorld = Vec3f(-80, -80, 0);
     ClusterSelect = SclusterSelect = -1;
