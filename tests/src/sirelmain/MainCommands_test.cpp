@@ -1089,3 +1089,22 @@ TEST_F(MainCommands, CloseStopsTheFingerprintPassBeforeTheSetGoes)
     EXPECT_EQ(g_objCount, 0);
     g_bgThread->beforeItem = nullptr;
 }
+
+TEST_F(MainCommands, OpenAsksAgainUntilSomethingIsReadOrTheDialogIsCancelled)
+{
+    const QString bad = m_dir.filePath("bad.sdf");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a molecule\n");
+    }
+    QueueFill([&](QDialog* d) { static_cast<QFileDialog*>(d)->selectFile(bad); });
+    Run("actionOpen");  // the second dialog gets no answer: cancelled
+    int dialogs = 0;
+    for (const ModalScript::Shown& s : ModalScript::ShownLog())
+        if (s.kind == Kind::Dialog && s.title == "Open Molecule Files") ++dialogs;
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_LE(g_objCount, 0);
+    EXPECT_EQ(g_setReady, 0);
+    EXPECT_TRUE(m_window->Form().Startlabel->isVisibleTo(m_window.data()));
+}
