@@ -49,6 +49,7 @@
 #include "molspecific/PgHooks.h"
 #include "molspecific/WorkerThreads.h"
 #include "opengl/Picking.h"
+#include "opengl/PortDrawing.h"
 #include "sirelmain/MainCommands.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
@@ -87,6 +88,43 @@ QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text)
     return nullptr;
 }
 
+// What the commands change beyond the state the test main puts back.
+struct CommandState {
+    int pick[7] = {ObjSelect, ClusterSelect, SclusterSelect, ClusterNameSelect, focusbox, g_curObjGroup, g_dragObject};
+    bool mouseInView = g_mouseInView;
+    Vec3f mouseWorld = g_mouseWorld;
+    bool hoverTmpWindow = g_hoverTmpWindow;
+    bool clusterPlotApplied = g_clusterPlotApplied;
+    int popupOpen = g_popupOpen;
+    int curSelSet = g_curSelSet;
+    float background[4] = {g_backgroundColor[0], g_backgroundColor[1], g_backgroundColor[2], g_backgroundColor[3]};
+    QString dest[3] = {g_destGroupProperty, g_destGroupName, g_destGroupLabel};
+    int destIndex = g_destGroupIndex;
+    QString tagNames[10];
+    QString clipboard = QApplication::clipboard()->text();
+    CommandState() { std::copy(g_tagNames, g_tagNames + 10, tagNames); }
+
+    void Restore() const
+    {
+        int* targets[7] = {&ObjSelect, &ClusterSelect, &SclusterSelect, &ClusterNameSelect, &focusbox, &g_curObjGroup,
+                           &g_dragObject};
+        for (int i = 0; i < 7; ++i) *targets[i] = pick[i];
+        g_mouseInView = mouseInView;
+        g_mouseWorld = mouseWorld;
+        g_hoverTmpWindow = hoverTmpWindow;
+        g_clusterPlotApplied = clusterPlotApplied;
+        g_popupOpen = popupOpen;
+        g_curSelSet = curSelSet;
+        std::copy(background, background + 4, g_backgroundColor);
+        g_destGroupProperty = dest[0];
+        g_destGroupName = dest[1];
+        g_destGroupLabel = dest[2];
+        g_destGroupIndex = destIndex;
+        std::copy(tagNames, tagNames + 10, g_tagNames);
+        QApplication::clipboard()->setText(clipboard);
+    }
+};
+
 class MainCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -101,6 +139,7 @@ protected:
     {
         g_port = m_savedPort;
         m_window.reset();
+        m_state.Restore();
         settingstest::ClearStore();
     }
 
@@ -171,6 +210,7 @@ protected:
     QScopedPointer<SirelMain> m_window;
     QScopedPointer<PortClass> m_view;
     PortClass* m_savedPort = g_port;
+    const CommandState m_state;
     qint64 m_mark = 0;
 };
 
@@ -1107,4 +1147,32 @@ TEST_F(MainCommands, OpenAsksAgainUntilSomethingIsReadOrTheDialogIsCancelled)
     EXPECT_LE(g_objCount, 0);
     EXPECT_EQ(g_setReady, 0);
     EXPECT_TRUE(m_window->Form().Startlabel->isVisibleTo(m_window.data()));
+}
+
+TEST_F(MainCommands, BackgroundColoursComeFromTheAcceptedDialog)
+{
+    ASSERT_LT(g_backgroundTexture, 0);  // no texture to free: no GL needed
+    g_colorMode = true;
+    g_dOptions.backgroundImageColor = "sky.png";
+    const float before = g_dOptions.backColor[0];
+    ModalScript::QueueCancel();
+    Run("actionBackground_color");
+    EXPECT_EQ(g_dOptions.backColor[0], before);
+    EXPECT_EQ(g_dOptions.backgroundImageColor, "sky.png");
+
+    QueueFill([](QDialog* d) {
+        auto* dialog = static_cast<BackgroundDialog*>(d);
+        EXPECT_EQ(dialog->imageFile, "sky.png");
+        dialog->color1 = QColor::fromRgbF(1, 0, 0, 1);
+        dialog->color2 = QColor::fromRgbF(0, 0, 1, 0.5);
+        dialog->imageChecked = false;
+    });
+    Run("actionBackground_color");
+    const float back[4] = {1, 0, 0, 1}, fore[4] = {0, 0, 1, 0.5f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(g_dOptions.backColor[i], back[i]) << i;
+        EXPECT_NEAR(g_dOptions.foreColor[i], fore[i], 1e-4) << i;  // QColor keeps 16 bits
+        EXPECT_FLOAT_EQ(g_backgroundColor[i], back[i]) << i;
+    }
+    EXPECT_TRUE(g_dOptions.backgroundImageColor.isEmpty());  // the picture is off
 }
