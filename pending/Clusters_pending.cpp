@@ -2,6 +2,7 @@
 #include "PendingLog.h"
 
 #include "Cluster/ClusterPlotLayout.h"
+#include "Cluster/ClusterRegistry.h"
 
 // ---- called by the journal and the undo commands
 
@@ -17,3 +18,20 @@ void ClusterPlot(const QString& xProperty, const QString& yProperty, int xMode, 
 // ---- called by the regrouping
 
 void ClusterPlotRestore() { PENDING_STUB(); }
+
+// ---- called by the main window's commands
+
+void ClusterGotoRight() { PENDING_STUB(); }
+void ClusterGotoLeft() { PENDING_STUB(); }
+void ClusterGotoUp() { PENDING_STUB(); }
+void ClusterGotoDown() { PENDING_STUB(); }
+void ClusterGotoNextSelected() { PENDING_STUB(); }
+void ClusterGotoPrevSelected() { PENDING_STUB(); }
+void ClusterGroupBySubstring(int mode, int position, int length, const QString& property)
+{
+    PENDING_STUB(QString("%1 %2 %3 %4").arg(mode).arg(position).arg(length).arg(property));
+}
+void ClusterSplitBySubstring(int group, int mode, int position, int length, const QString& property)
+{
+    PENDING_STUB(QString("%1 %2 %3 %4 %5").arg(group).arg(mode).arg(position).arg(length).arg(property));
+}

@@ -5,6 +5,7 @@
 #include "molspecific/PgClipboard.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgXlsx.h"
+#include "sirelmain/ModalScript.h"
 
 void Pg_XlsxWriteStructures(XlsxDocument& /*book*/, bool selectedOnly, int n)
 {
@@ -38,3 +39,35 @@ bool FileFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& so
     PendingCall("FileFilterProxyModel::filterAcceptsRow", QString::number(sourceRow));
     return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
 }
+
+// No plug-in commands until its menu is built.
+void Pg_AddActionNames(QStringList& /*names*/) { PENDING_STUB(); }
+bool Pg_CreateMenu(QObject* /*window*/, QMenuBar* /*bar*/)
+{
+    PENDING_STUB();
+    return true;
+}
+bool Pg_AddToolbarActions(const QList<QToolBar*>& toolbars)
+{
+    PENDING_STUB(QString::number(toolbars.size()));
+    return PendingResult(__func__, 0) != 0;
+}
+int Pg_OnMenu(QWidget* /*window*/, int index)
+{
+    PENDING_STUB(QString::number(index));
+    return int(PendingResult(__func__, 0));
+}
+
+// ---- called by the main window's commands
+
+void Pg_CopyPicture() { PENDING_STUB(); }
+void Pg_PasteObject(int group) { PENDING_STUB(QString::number(group)); }
+void ObjEdit(int obj) { PENDING_STUB(QString::number(obj)); }
+int Pg_FindFromClipboard()
+{
+    PENDING_STUB();
+    return int(PendingResult(__func__, 0));
+}
+void Pg_GroupBySimilarity(QWidget* /*window*/, bool subGroup) { PENDING_STUB(subGroup ? "true" : "false"); }
+void Pg_SelectNeighbors(int obj, bool append) { PENDING_STUB(QString("%1 %2").arg(obj).arg(append ? "true" : "false")); }
+void ObjFlip(int obj, bool vertical) { PENDING_STUB(QString("%1 %2").arg(obj).arg(vertical ? "true" : "false")); }

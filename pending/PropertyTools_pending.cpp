@@ -4,6 +4,12 @@
 #include "ClusterPropSelector/ClusterPropSelector.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "Preferences/Options.h"
+#include "PropertyDialogs/PropertyDialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include "SheetFrame/SpreadSheet.h"
 
 void SpreadSheetUpdateCell(int obj, const QString& property)
@@ -86,3 +92,64 @@ void ColoredDispApply(const ColoredDispOptions* options)
 }
 
 void ColoredDispApplySlot(int slot) { PENDING_STUB(QString::number(slot)); }
+
+// ---- dialogs of the main window's commands: empty until they are built
+
+void SpreadSheetPaste() { PENDING_STUB(); }
+
+bool ColoredDialogRun(QWidget* /*window*/, ColoredDispOptions& /*options*/)
+{
+    PENDING_STUB();
+    return PendingResult(__func__, 0) != 0;
+}
+
+ImportFileDlg::ImportFileDlg(QWidget* parent) : QDialog(parent) { PendingCall("ImportFileDlg::ImportFileDlg"); }
+ImportFileDlg::~ImportFileDlg() = default;
+
+PropSelectorDialog::PropSelectorDialog(PropTreeItem* /*root*/, QWidget* parent) : QDialog(parent)
+{
+    PendingCall("PropSelectorDialog::PropSelectorDialog");
+}
+PropSelectorDialog::~PropSelectorDialog() = default;
+
+FilterUi::FilterUi(std::vector<FilterRule>& /*rules*/, const QStringList& names, QString& expression, QWidget* parent)
+    : QDialog(parent)
+{
+    PendingCall("FilterUi::FilterUi", names.join(",") + "|" + expression);
+}
+FilterUi::~FilterUi() = default;
+
+GraphWidget::GraphWidget(QWidget* parent) : QWidget(parent) { PendingCall("GraphWidget::GraphWidget"); }
+GraphWidget::~GraphWidget() = default;
+
+// The picture and colours come back as given.
+BackgroundDialog::BackgroundDialog(const QString& image, const float back[4], const float fore[4], QWidget* parent)
+    : QDialog(parent), imageFile(image), imageChecked(!image.isEmpty())
+{
+    PendingCall("BackgroundDialog::BackgroundDialog", image);
+    color1 = QColor::fromRgbF(back[0], back[1], back[2], back[3]);
+    color2 = QColor::fromRgbF(fore[0], fore[1], fore[2], fore[3]);
+}
+BackgroundDialog::~BackgroundDialog() = default;
+
+// Bare lists and mode boxes, so the axis question can be answered.
+ClusterPlotUI::ClusterPlotUI(const QStringList& names, QWidget* parent) : QDialog(parent)
+{
+    PendingCall("ClusterPlotUI::ClusterPlotUI", names.join(","));
+    auto* layout = new QVBoxLayout(this);
+    xList = new QListWidget(this);
+    yList = new QListWidget(this);
+    xList->addItems(names);
+    yList->addItems(names);
+    layout->addWidget(xList);
+    layout->addWidget(yList);
+    xModes = new QButtonGroup(this);
+    yModes = new QButtonGroup(this);
+    for (QButtonGroup* group : {xModes, yModes})
+        for (const char* text : {"Min", "Mean", "Max"}) {
+            auto* box = new QCheckBox(QString::fromLatin1(text), this);
+            layout->addWidget(box);
+            group->addButton(box);
+        }
+}
+ClusterPlotUI::~ClusterPlotUI() = default;

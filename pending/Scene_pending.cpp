@@ -5,6 +5,7 @@
 
 #include "GLDrawer/GLDrawer.h"
 #include "GroupPlot/GroupPlot.h"
+#include <QString>
 #include "Object/ObjectTable.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStartup.h"
@@ -109,3 +110,13 @@ void GroupPlotZoomStart(int panel, const Vec3f& point)
 }
 void GroupPlotZoomEnd(const Vec3f& point) { PENDING_STUB(QString("%1 %2").arg(double(point.x)).arg(double(point.y))); }
 void GroupPlotResetPanelRange(int panel) { PENDING_STUB(QString::number(panel)); }
+
+// ---- called by the main window's commands
+
+void GroupPlotShow(const QString& x, const QString& y, int xMode, int yMode)
+{
+    PENDING_STUB(QString("%1 %2 %3 %4").arg(x, y).arg(xMode).arg(yMode));
+}
+void GroupPlotClose() { PENDING_STUB(); }
+void GroupPlotHide() { PENDING_STUB(); }
+void GroupPlotUnhide() { PENDING_STUB(); }

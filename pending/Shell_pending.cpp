@@ -8,17 +8,13 @@
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
+#include "sirelmain/MainWidgets.h"
 #include "sirelmain/SirelMain.h"
 
 #include <QAction>
 #include <QPoint>
 
 void MainApplyPrefsToUi() { PendingCall(__func__); }
-void MainDisableSaveActions() { PENDING_STUB(); }
-void MainEnableSaveActions() { PENDING_STUB(); }
-void MainSetWindowModified(bool modified) { PENDING_STUB(modified ? "true" : "false"); }
-void MainSetCurrentFile(const QString& path) { PENDING_STUB(path); }
-void MainEnableSimActions() { PENDING_STUB(); }
 
 // The chooser runs through the dialog script, so tests answer it now.
 void MainAskGroupingProperty(QString& name, QString& copyFrom, const QString& defaultName)
@@ -34,11 +30,6 @@ void MainAskGroupingProperty(QString& name, QString& copyFrom, const QString& de
     copyFrom.clear();
 }
 void MainSetCurrSel(int selectionSet) { PENDING_STUB(QString::number(selectionSet)); }
-void MainHideViews() { PENDING_STUB(); }
-void MainShowSceneView() { PENDING_STUB(); }
-void MainViewLoad() { PENDING_STUB(); }
-void MainViewSave() { PENDING_STUB(); }
-void MainViewsReset() { PENDING_STUB(); }
 void MainSpreadSheetOff() { PENDING_STUB(); }
 void MainSpreadSheetOn() { PENDING_STUB(); }
 void MainPropertyComboSync() { PENDING_STUB(); }
@@ -47,6 +38,7 @@ void MainComboBoxPropSetList(const QStringList& names, int count)
     PENDING_STUB(QString("%1 %2").arg(names.join(",")).arg(count));
 }
 void GroupTreeClose() { PENDING_STUB(); }
+void GroupTreeShow(SirelMain* /*window*/) { PENDING_STUB(); }
 void GroupTreeSelectGroup(int group) { PENDING_STUB(QString::number(group)); }
 void MainGraphsSelectObject(int obj) { PENDING_STUB(QString::number(obj)); }
 void MainGraphsDeselectObject(int obj) { PENDING_STUB(QString::number(obj)); }
@@ -105,6 +97,8 @@ QRect ContextHelp::BoundingRect() const
     return QRect();
 }
 void ContextHelp::LoadIcons() { PendingCall("ContextHelp::LoadIcons"); }
+void ContextHelp::Rebuild() { PendingCall("ContextHelp::Rebuild"); }
+void ContextHelpConfigure(ContextHelp* help) { PENDING_STUB(help ? "help" : "null"); }
 
 HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
 {
@@ -114,12 +108,72 @@ HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
 void MainDrawProp3Dshader() { PENDING_STUB(); }
 
 // ---- called by the scene's input handlers
-// Until the window builds its menus, the actions a test put on the window.
-QAction* MainAction(const QString& objectName)
-{
-    PENDING_STUB(objectName);
-    return g_mainWindow ? g_mainWindow->findChild<QAction*>(objectName) : nullptr;
-}
 void MainUncheckSelect() { PENDING_STUB(); }
-void MainRenameCurrentGroup() { PENDING_STUB(); }
 void GroupTreeHover(const QPoint& globalPos) { PENDING_STUB(QString("%1 %2").arg(globalPos.x()).arg(globalPos.y())); }
+
+// Parts of the main window built elsewhere.
+void SirelMain::SetIconTheme(bool dark) { PendingCall("SirelMain::SetIconTheme", OnOff(dark)); }
+void SirelMain::BuildRecentFileMenu() { PendingCall("SirelMain::BuildRecentFileMenu"); }
+void SirelMain::AddRecentFile(const QString& path) { PendingCall("SirelMain::AddRecentFile", path); }
+void SirelMain::ShowSpreadSheet() { PendingCall("SirelMain::ShowSpreadSheet"); }
+
+// ---- the main window's slots and commands owned by later packages
+
+
+void ComboFitPopupWidth(QComboBox* combo) { PENDING_STUB(combo ? combo->objectName() : QString("null")); }
+void TagComboBox::editingFinished() { PendingCall("TagComboBox::editingFinished", QString::number(slot)); }
+
+#define SHELL_SLOT_STUB(name) \
+    void SirelMain::name() { PendingCall("SirelMain::" #name); }
+#define SHELL_SLOT_STUB_ARG(name, type, text)                  \
+    void SirelMain::name(type value) { PendingCall("SirelMain::" #name, text); }
+
+SHELL_SLOT_STUB(On_plotgraph_Closed)
+SHELL_SLOT_STUB_ARG(setMaximized, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(TagResizeLinedit, const QString&, value)
+SHELL_SLOT_STUB(ComboBoxPropSetList)
+SHELL_SLOT_STUB(ComboBoxDestClusterSetList)
+SHELL_SLOT_STUB(ComboBoxClusterFocusSetList)
+SHELL_SLOT_STUB_ARG(onClusterBySelected, const QString&, value)
+SHELL_SLOT_STUB(onBin)
+SHELL_SLOT_STUB_ARG(OnPropertySelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnSortSelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnDestClusterSelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnSelectCluster, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnClusterFocusSelected, const QString&, value)
+SHELL_SLOT_STUB(OnSearchText)
+SHELL_SLOT_STUB_ARG(OnSearchPrev, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnSearchNext, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnSearchDone, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnsortDir, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnSearchSelect, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnSearchAppend, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(OnSearchSelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(SetBinText, double, QString::number(value))
+SHELL_SLOT_STUB_ARG(dockWidget_topLevelChanged, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(dockWidget_dockLocationChanged, Qt::DockWidgetArea, QString::number(int(value)))
+SHELL_SLOT_STUB(ShowHelp)
+SHELL_SLOT_STUB_ARG(OnTagPropSelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnTagSelected, const QString&, value)
+SHELL_SLOT_STUB_ARG(OnTagTextChanged, const QString&, value)
+SHELL_SLOT_STUB(OnCloseFilterDialog)
+SHELL_SLOT_STUB(openRecentFile)
+SHELL_SLOT_STUB(ShaderOn)
+SHELL_SLOT_STUB(ShaderOff)
+SHELL_SLOT_STUB(DrawProp3Dshader)
+SHELL_SLOT_STUB_ARG(setCurrSel, int, QString::number(value))
+SHELL_SLOT_STUB_ARG(SetSortPropText, const QString&, value)
+SHELL_SLOT_STUB_ARG(SetSortDir, bool, OnOff(value))
+SHELL_SLOT_STUB_ARG(SetSearcPropText, const QString&, value)
+
+// ---- called by the built-in commands
+
+void MainRenameCurrentGroup() { PENDING_STUB(); }
+void SirelMain::SaveShortcuts() { PendingCall("SirelMain::SaveShortcuts"); }
+void SirelMain::ResetPrefs() { PendingCall("SirelMain::ResetPrefs"); }
+
+ShortcutSettings::ShortcutSettings(const QList<QAction*>& actions, QWidget* parent) : QDialog(parent)
+{
+    PendingCall("ShortcutSettings::ShortcutSettings", QString::number(actions.size()));
+}
+ShortcutSettings::~ShortcutSettings() = default;

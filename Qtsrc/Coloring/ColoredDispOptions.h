@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+class QWidget;
+
 // Values x with lo <= x < hi take the colour instead of the ramp's.
 struct BarColorRange {
     double lo = 0;
@@ -49,3 +51,7 @@ void ColoredDispApply(const ColoredDispOptions* options);
 // Recomputes the colours (and the 3D heights where they apply) of one slot
 // from the current view's settings.
 void ColoredDispApplySlot(int slot);
+
+// The colouring dialog on the view's settings; OK copies its settings into
+// options and gives true.
+bool ColoredDialogRun(QWidget* window, ColoredDispOptions& options);

@@ -15,6 +15,8 @@ public:
     QRect BoundingRect() const;
     // Loads the pictures of the inputs.
     void LoadIcons();
+    // Rebuilds the rows after the key bindings changed.
+    void Rebuild();
 };
 
 // The widget that paints the overlay inside the scene.
@@ -22,3 +24,6 @@ class HelpWidget : public QWidget {
 public:
     HelpWidget(QWidget* parent, ContextHelp* help);
 };
+
+// The configuration of the context help's rows.
+void ContextHelpConfigure(ContextHelp* help);

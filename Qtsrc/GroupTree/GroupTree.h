@@ -3,6 +3,9 @@
 
 // Hides and deletes the dock with its view and model and unchecks its action.
 void GroupTreeClose();
+// Builds the dock with the tree of the groups and shows it in the window.
+class SirelMain;
+void GroupTreeShow(SirelMain* window);
 // Makes the group's row current; an invalid index selects no row.
 void GroupTreeSelectGroup(int group);
 

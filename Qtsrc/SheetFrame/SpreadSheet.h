@@ -22,3 +22,6 @@ void SpreadSheetSelectList(const std::vector<int>& objects);
 void SpreadSheetMovetoRow(int obj);
 // Hides the row of a deleted object.
 void SpreadSheetDelete(int obj);
+
+// Pastes the clipboard's table into the sheet at its current cell.
+void SpreadSheetPaste();

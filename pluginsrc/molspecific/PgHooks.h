@@ -7,6 +7,10 @@
 #include <QStringList>
 
 class QEvent;
+class QMenuBar;
+class QObject;
+class QToolBar;
+class QWidget;
 class XlsxDocument;
 
 // The plug-in's per-object arrays, kept in step with the object table:
@@ -64,6 +68,15 @@ void Pg_InitDefaults();
 // when they were built for another grouping property.
 void Pg_GroupingChanged(const QString& property);
 
+// The plug-in's commands: their names appended after the built-in ones, its
+// actions and menu (before the Help menu), its toolbar buttons (true when the
+// "Plugin Toolbar" was among the bars) and running command index (1 when the
+// index is one of its commands, else 0).
+void Pg_AddActionNames(QStringList& names);
+bool Pg_CreateMenu(QObject* window, QMenuBar* bar);
+bool Pg_AddToolbarActions(const QList<QToolBar*>& toolbars);
+int Pg_OnMenu(QWidget* window, int index);
+
 // Small hooks of the core.
 int Pg_EventHook(QEvent* event);      // scene input; 0: the scene handles it
 int Pg_LogObjectIndex(int obj);       // journal object index -> current index
@@ -109,3 +122,20 @@ void Pg_NewGroupColor(float out[4]);
 void Pg_NewGroupColorStrong(float out[4]);
 // Deletes the entry's display list, its scaffold molecule and the entry; nothing for null.
 void ScaffListDelete(ScaffEntry* entry);
+
+// ---- molecule commands of the main window
+// Copies the picture of the current object to the clipboard.
+void Pg_CopyPicture();
+// The clipboard's molecule becomes a new object of the group.
+void Pg_PasteObject(int group);
+// Opens the object's molecule in the structure editor.
+void ObjEdit(int obj);
+// Selects the objects matching the clipboard's text; their number.
+int Pg_FindFromClipboard();
+// Asks the similarity threshold and groups every object (subGroup false) or
+// sub-groups the group under the mouse.
+void Pg_GroupBySimilarity(QWidget* window, bool subGroup);
+// Selects (or adds to the selection) the object and its 10 most similar objects.
+void Pg_SelectNeighbors(int obj, bool append);
+// Mirrors the object's 2D molecule horizontally, or vertically.
+void ObjFlip(int obj, bool vertical);

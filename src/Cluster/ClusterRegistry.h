@@ -83,3 +83,19 @@ void ClusterDropHome();
 // Points every parent and sub-group pointer of a copied vector of groups at
 // the copies with the stored ids (inner groups at their owners).
 void ClusterRelinkCopies(std::vector<ClusterClass*>& groups);
+
+// Navigation between groups: flies to the group right of, left of, above or
+// below the current one, or to the next / previous group holding a selected
+// object.
+void ClusterGotoRight();
+void ClusterGotoLeft();
+void ClusterGotoUp();
+void ClusterGotoDown();
+void ClusterGotoNextSelected();
+void ClusterGotoPrevSelected();
+
+// Grouping by a substring of a property: mode 1 from the beginning, 2 from
+// position, 3 from the end, length characters.  Every object is regrouped,
+// or the group is split into sub-groups.
+void ClusterGroupBySubstring(int mode, int position, int length, const QString& property);
+void ClusterSplitBySubstring(int group, int mode, int position, int length, const QString& property);

@@ -31,7 +31,7 @@ ClusterClass* GroupAt(int i)
 void AddActions(QMenu& menu, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
-        if (QAction* a = MainAction(QString::fromLatin1(name))) menu.addAction(a);
+        if (QAction* a = MainFindAction(QString::fromLatin1(name))) menu.addAction(a);
 }
 
 QColor MenuColour()

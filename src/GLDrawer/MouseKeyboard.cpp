@@ -116,7 +116,7 @@ bool AnyModifier() { return g_mouse.shift || g_mouse.control || g_mouse.alt || g
 
 void TriggerAction(const char* name)
 {
-    if (QAction* a = MainAction(QString::fromLatin1(name))) a->trigger();
+    if (QAction* a = MainFindAction(QString::fromLatin1(name))) a->trigger();
 }
 
 // Makes the object under the mouse current unless the click edits a label there.

@@ -62,3 +62,11 @@ void GroupPlotZoomStart(int panel, const Vec3f& point);
 void GroupPlotZoomEnd(const Vec3f& point);
 // The panel's ranges back to its data (right press on it).
 void GroupPlotResetPanelRange(int panel);
+
+// The current view's plot mode: a scatter plot of the two properties
+// beside every group (modes 0 Min, 1 Mean, 2 Max), closed, hidden, shown again.
+class QString;
+void GroupPlotShow(const QString& x, const QString& y, int xMode, int yMode);
+void GroupPlotClose();
+void GroupPlotHide();
+void GroupPlotUnhide();

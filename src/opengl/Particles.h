@@ -14,6 +14,7 @@ public:
 
     int kind;
     int object;
+    bool frozen = false;  // its particles stand still
 };
 
 // The ten particle textures (0 = not loaded); entry 6 is the star sprite.

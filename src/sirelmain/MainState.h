@@ -7,6 +7,10 @@
 
 class QAction;
 
+// The main window's action with that object name; null when there is none
+// (or no window).
+QAction* MainFindAction(const QString& objectName);
+
 void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
 void MainEnableSaveActions();
 void MainSetWindowModified(bool modified);
@@ -91,8 +95,6 @@ void MainDrawProp3Dshader();
 // when the picture cannot be loaded.
 unsigned LoadTexture(const QString& path);
 
-// The main window's action with that object name; null when there is none.
-QAction* MainAction(const QString& objectName);
 // Unchecks the lasso select action.
 void MainUncheckSelect();
 // The "Group name" / "New name?" prompt renaming the group whose name is

@@ -26,12 +26,8 @@ SirelMain::SirelMain(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(paren
     // before it is gone.
     connect(m_logView, &QObject::destroyed, this, [this]() { RemoveRedirectors(); });
 
-    for (int i = 0; i < 5; ++i) {
-        m_status[i] = new QLabel(this);
-        m_status[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_status[i]->setTextFormat(Qt::PlainText);  // object and group texts come from data
-        statusBar()->addWidget(m_status[i], 1);
-    }
+    // ---- the form, toolbars, command routing, dock and workers
+    BuildWindow();
 
     connect(this, &SirelMain::QueueMessage, this, &SirelMain::QueueMessageSlot);
 }
@@ -39,6 +35,7 @@ SirelMain::SirelMain(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(paren
 SirelMain::~SirelMain()
 {
     if (g_mainWindow == this) g_mainWindow = nullptr;
+    DestroyWindowParts();
     RemoveRedirectors();
     if (m_logView) {
         disconnect(m_logView, nullptr, this, nullptr);

@@ -5,15 +5,34 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTextEdit>
 
+#include "sirelmain/MainForm.h"
 #include "sirelmain/myQProgressBar.h"
 
+class GLDrawer;
+class GraphicsView;
+class QCheckBox;
+class QCloseEvent;
+class QLineEdit;
 class QProgressDialog;
+class QPushButton;
+class QSignalMapper;
+class QToolBar;
+class QToolButton;
+class QShowEvent;
+class QUndoView;
 class StdRedirector;
+class TagComboBox;
+class lazyComboBox;
+class myQDockWidget;
+class noflickerComboBox;
 
 class SirelMain : public QMainWindow {
     Q_OBJECT
@@ -32,10 +51,89 @@ public:
     // The progress dialog of MainProgressCreate (no parent window).
     QProgressDialog* m_progress = nullptr;
 
+    // ---- window construction and command routing
+    // Fills g_commandNames with the built-in command names in number order.
+    static void InitCommandNames();
+    // The OpenGL view and the scene; the view waits hidden in the form's
+    // "verticalLayout" until a set opens.
+    void CreateGLView();
+    // Applies the stored shortcuts to shortcutActions (none stored: no change).
+    void LoadShortcuts();
+    // Runs built-in command k (0 .. commandBase - 1); 0 when it found
+    // nothing to work on, and the held keys then stay.
+    int RunCommand(int k);
+    Ui_SirelMainClass& Form() { return ui; }
+
+    // ---- built-in commands (MainCommands.cpp, MainCommandsGroups.cpp)
+    // The save question of Quit, Close and the recent files: 0 go on, -1 stop.
+    int AskSaveBeforeClose();
+    void RenameObjectCommand();
+    void CopyShownProperty();
+    void ListSearchDialog();
+    void GroupBySubstringCommand();
+    void SubGroupBySubstringCommand();
+    // Built by other parts of the window.
+    void SaveShortcuts();
+    void ResetPrefs();
+    // ---- end of built-in commands
+
+    int argc = 0;
+    char** argv = nullptr;
+    noflickerComboBox* comboBoxClusterBy = nullptr;  // "Organize by:"
+    QToolBar* dropdownsToolBar = nullptr;
+    QToolBar* searchToolBar = nullptr;  // not in the window until "Search" shows it
+    QToolBar* pluginToolBar = nullptr;
+    QToolBar* organizeToolBar = nullptr;
+    QToolBar* tagToolBar = nullptr;
+    QList<QToolBar*> toolBars;  // handed to the plug-in
+    noflickerComboBox* comboBoxTagProp = nullptr;
+    noflickerComboBox* comboBoxProp = nullptr;
+    noflickerComboBox* comboBoxSort = nullptr;
+    noflickerComboBox* comboBoxDest = nullptr;
+    lazyComboBox* comboBoxDest2 = nullptr;
+    noflickerComboBox* comboBoxSelect = nullptr;
+    lazyComboBox* comboBoxFocus = nullptr;
+    noflickerComboBox* comboBoxSearchProp = nullptr;
+    TagComboBox* tagCombos[10] = {};
+    QPushButton* buttonPrev = nullptr;
+    QPushButton* buttonNext = nullptr;
+    QPushButton* buttonDone = nullptr;
+    QPushButton* buttonSearch = nullptr;
+    QLineEdit* searchEdit = nullptr;
+    QLineEdit* binsEdit = nullptr;
+    QCheckBox* checkSelect = nullptr;
+    QCheckBox* checkRegEx = nullptr;
+    QCheckBox* checkAppend = nullptr;
+    QToolButton* sortDirButton = nullptr;
+    QStringList menuActionNames;      // object names in menu-walk order
+    QList<QAction*> menuActions;      // the walked actions
+    QList<QAction*> shortcutActions;  // the visible ones among them
+    QUndoView* undoView = nullptr;
+    myQDockWidget* dock = nullptr;    // "Dock1"
+    QWidget* sheetFrame = nullptr;    // the spreadsheet while it is open
+    int commandBase = 0;              // the plug-in's command numbers start here
+    QAction* recentFileActions[5] = {};
+    QAction* recentSeparator = nullptr;
+    GraphicsView* view = nullptr;
+    GLDrawer* scene = nullptr;
+    QList<QWidget*> plotWindows;
+    QSignalMapper* commandMapper = nullptr;
+    QMap<QString, int> destClusterMap;
+    QMap<QString, int> selectClusterMap;
+    QString searchText;
+    QString searchProperty;
+    bool comboRefresh = false;  // set while the window itself selects a combo entry
+    QString windowFilePath;
+    bool dragAllowed = true;
+    QAction* cornerMin = nullptr;
+    QAction* cornerClose = nullptr;
+
 signals:
     // Another thread logs by emitting this; the text reaches the log view on
     // the GUI thread.
     void QueueMessage(const QString& text);
+    void toNormal();
+    void netMolprotupdate();
 
 public slots:
     bool TextInputDialog(QString& out, QString title, QString label, QString defaultText);
@@ -53,7 +151,91 @@ public slots:
     void onThreadInfoBox(const QString& text, int seconds);
     void QueueMessageSlot(const QString& text);
 
+    // ---- routing of the menu actions: item is a position in menuActionNames
+    void OnMenu(int item);
+
+    // ---- slots whose bodies come with later packages (pending/Shell_pending.cpp)
+    void On_plotgraph_Closed();
+    void setMaximized(bool on);
+    void TagResizeLinedit(const QString& text);
+    void ComboBoxPropSetList();
+    void ComboBoxDestClusterSetList();
+    void ComboBoxClusterFocusSetList();
+    void onClusterBySelected(const QString& text);
+    void onBin();
+    void OnPropertySelected(const QString& text);
+    void OnSortSelected(const QString& text);
+    void OnDestClusterSelected(const QString& text);
+    void OnSelectCluster(const QString& text);
+    void OnClusterFocusSelected(const QString& text);
+    void OnSearchText();
+    void OnSearchPrev(bool checked);
+    void OnSearchNext(bool checked);
+    void OnSearchDone(bool checked);
+    void OnsortDir(bool on);
+    void OnSearchSelect(bool on);
+    void OnSearchAppend(bool on);
+    void OnSearchSelected(const QString& text);
+    void SetBinText(double binWidth);
+    void dockWidget_topLevelChanged(bool floating);
+    void dockWidget_dockLocationChanged(Qt::DockWidgetArea area);
+    void ShowHelp();
+    void onactionSubClusterSim_triggered();
+    void OnTagPropSelected(const QString& text);
+    void OnTagSelected(const QString& text);
+    void OnTagTextChanged(const QString& text);
+    void on_menuEdit_aboutToShow();
+    void OnCloseFilterDialog();
+    void openRecentFile();
+    void on_actiongraph_triggered();
+    void ShaderOn();
+    void ShaderOff();
+    void DrawProp3Dshader();
+    void setCurrSel(int selectionSet);
+    void SetSortPropText(const QString& text);
+    void SetSortDir(bool descending);
+    void SetSearcPropText(const QString& text);
+
+    // ---- start-up, command line and shut-down (Startup.cpp)
+public:
+    // The command line the first show opens (kept, not copied).
+    void SetArguments(int argc, char** argv);
+    // Built by later packages: the icon set and style sheet, the recent-file
+    // entries, the spreadsheet's dock.
+    void SetIconTheme(bool dark);
+    void BuildRecentFileMenu();
+    void AddRecentFile(const QString& path);
+    void ShowSpreadSheet();
+public slots:
+    // Applies the command-line options and opens the data files named there.
+    void processInput(int argc, char** argv);
+    // Save, Save as, Save Selected, Close; and the similarity commands.
+    void disableSaveMenu();
+    void enableSaveMenu();
+    void disableSimMenu();
+    void enableSimMenu();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // ---- end of start-up
+
 private:
+    void BuildWindow();
+    void DestroyWindowParts();
+    void BuildToolBars();
+    void BuildTagToolBar();
+    void BuildRouting();
+    void BuildCornerButtons();
+    void ApplyToolBarOptions();
+    // Command groups of RunCommand; -1 when k is not theirs.
+    int RunFileEditCommand(int k);
+    int RunNavigateCommand(int k);
+    int RunObjectGroupCommand(int k);
+    int RunDisplayCommand(int k);
+    void ShowStartPage();
+    bool m_newPropertyOpen = false;  // the New property prompt is open
+
     void ThreadStart(QPointer<QLabel>& label, QPointer<myQProgressBar>& bar, const QString& text, QObject* worker,
                      int count);
     bool ThreadStep(myQProgressBar* bar, int n);
@@ -68,6 +250,11 @@ private:
     QLabel* m_status[5] = {};
     StdRedirector* m_errRedirector = nullptr;
     StdRedirector* m_outRedirector = nullptr;
+    Ui_SirelMainClass ui;
 };
+
+// Refills the ten tag combos from the tag globals (nothing when
+// g_tagProperty is empty).
+void MainRefillTagCombos(SirelMain* window);
 
 extern SirelMain* g_mainWindow;

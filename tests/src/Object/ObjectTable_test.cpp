@@ -3,6 +3,7 @@
 // ObjectTable_gltest.cpp).
 #include <cmath>
 
+#include <QAction>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -415,9 +416,15 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     PortClass* const savedPort = g_port;
     g_port = &view;
     view.tmpWindow->Add(1);
+    SirelMain window;
+    QAction* save = window.Form().action("actionSave");
     PendingCallsClear();
     // The set is closed before the files are read, and read with recording off.
-    PendingSetAction("MainShowSceneView", [](const QString&) {
+    PendingSetAction("Pg_IsWorkbook", [&window, save](const QString&) {
+        // Saving off and the scene's place shown instead of the start page.
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(window.Form().centralWidget->isHidden());
+        EXPECT_TRUE(window.Form().Startlabel->isHidden());
         EXPECT_EQ(PropListCount(), 0);
         EXPECT_EQ(g_setReady, 0);
         EXPECT_TRUE(g_logSuspended);
@@ -427,17 +434,16 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
 
     EXPECT_EQ(ObjectOpenFiles(files), 4);
 
-    EXPECT_EQ(Before("MainShowSceneView"),
-              (QStringList{"MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
-                           "MainViewsReset", "ParticlesClearAll",  // ObjectTableFree
-                           "MainShowSceneView"}));
-    EXPECT_EQ(After("MainSetCurrentFile"),  // the reader's last call
-              (QStringList{"MainSetCurrentFile", "MainComboBoxPropSetList",
+    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose", "MainSpreadSheetOff",
+                                                    "ParticlesClearAll",  // ObjectTableFree
+                                                    "Pg_IsWorkbook"}));
+    EXPECT_EQ(After("MainComboBoxPropSetList"),  // the reader's last call
+              (QStringList{"MainComboBoxPropSetList",
                            "SpreadSheetShowColumns",  // the property list's refresh
-                           "ParticlesClearAll", "MainSetWindowModified", "MainViewSave", "MainPropertyComboSync",
-                           "MainViewLoad", "MainEnableSaveActions", "MainSpreadSheetOn"}));
-    EXPECT_TRUE(PendingCalls().contains("MainSetCurrentFile(" + files[0] + ")"));
-    EXPECT_TRUE(PendingCalls().contains("MainSetWindowModified(false)"));
+                           "ParticlesClearAll", "MainPropertyComboSync", "MainSpreadSheetOn"}));
+    EXPECT_EQ(window.windowTitle(), files[0] + "[*]");
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_TRUE(save->isEnabled());
     EXPECT_TRUE(g_undoRecording);
     EXPECT_EQ(g_setReady, 1);
     EXPECT_EQ(g_popupOpen, 0);
@@ -459,16 +465,20 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
     MakeTable(2);
     g_setReady = 1;
     g_spreadSheetOn = 1;
+    SirelMain window;
+    QAction* save = window.Form().action("actionSave");
+    save->setEnabled(true);
     PendingCallsClear();
 
     CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({dir.filePath("missing.sdf")}), 0); });
 
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(g_objCount, 0);
-    EXPECT_EQ(After("MainShowSceneView"), (QStringList{"MainShowSceneView", "Pg_IsWorkbook", "MainHideViews"}));
+    EXPECT_EQ(CallNames().last(), "Pg_IsWorkbook");
+    EXPECT_TRUE(window.Form().centralWidget->isHidden());  // the views hidden again
     EXPECT_TRUE(g_undoRecording);  // restored after the reader
     EXPECT_EQ(PendingCallCount("MainSpreadSheetOn"), 0);
-    EXPECT_EQ(PendingCallCount("MainEnableSaveActions"), 0);
+    EXPECT_FALSE(save->isEnabled());
 }
 
 TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
@@ -491,12 +501,9 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
 
     EXPECT_EQ(ObjectAddFiles(files), 3);
 
-    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"MainDisableSaveActions", "MainHideViews", "GroupTreeClose",
-                                                    "MainSpreadSheetOff", "MainViewsReset", "Pg_IsWorkbook"}));
-    EXPECT_EQ(After("MainSetCurrentFile"),
-              (QStringList{"MainSetCurrentFile", "MainComboBoxPropSetList", "SpreadSheetShowColumns",
-                           "MainSetWindowModified", "MainShowSceneView", "MainViewSave", "MainPropertyComboSync",
-                           "MainViewLoad", "MainEnableSaveActions"}));
+    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose", "MainSpreadSheetOff", "Pg_IsWorkbook"}));
+    EXPECT_EQ(After("MainComboBoxPropSetList"),
+              (QStringList{"MainComboBoxPropSetList", "SpreadSheetShowColumns", "MainPropertyComboSync"}));
     EXPECT_EQ(g_setReady, 1);
     EXPECT_FALSE(g_setModified);
     EXPECT_FALSE(g_fingerprintsReady);
@@ -514,6 +521,5 @@ TEST(ObjectAddFiles, AnUnreadableFileLeavesTheSetAsItWas)
     CapturedStdout([&] { EXPECT_EQ(ObjectAddFiles({dir.filePath("bad.sdf")}), 2); });
     EXPECT_EQ(g_setReady, 1);
     EXPECT_EQ(g_homeClusterCount, -1);  // the base grouping is not shown: no home groups saved
-    EXPECT_EQ(PendingCallCount("MainHideViews"), 1);  // only while loading
-    EXPECT_EQ(CallNames().last(), "MainEnableSaveActions");
+    EXPECT_EQ(CallNames().last(), "MainPropertyComboSync");  // the set's controls refreshed
 }

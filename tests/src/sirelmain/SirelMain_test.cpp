@@ -63,6 +63,7 @@ TEST(SirelMainLog, StreamsGoToTheLogViewAndComeBackWhenTheWindowIsDestroyed)
     QPointer<QTextEdit> view = window->LogView();
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isReadOnly());
+    view->clear();  // what the construction itself traced
 
     DebugTrace("f.cpp", "ObjWriteAs", 1, "ratio sanitized: %.2f\n", 0.98);
     std::cout << "out line\n";
@@ -114,6 +115,7 @@ TEST(SirelMainLog, OtherThreadsLogThroughTheGuiThread)
 {
     SirelMain window;
     QTextEdit* view = window.LogView();
+    view->clear();  // what the construction itself traced
     std::thread worker([&window] {
         DebugTrace("f.cpp", "FingerprintCompute", 1, "object %d\n", 7);
         emit window.QueueMessage(QString::fromUtf8("queued é"));

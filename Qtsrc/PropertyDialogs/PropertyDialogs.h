@@ -1,0 +1,72 @@
+// The property tools' dialogs that the main window's commands open: the
+// text-table import, the property selector, the filter editor, the plot
+// window, the background dialog and the plot-axis question.
+#pragma once
+
+#include <vector>
+
+#include <QColor>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class PropTreeItem;
+class QButtonGroup;
+class QListWidget;
+struct FilterRule;
+
+// Imports properties from a text table, keyed on a column.
+class ImportFileDlg : public QDialog {
+public:
+    explicit ImportFileDlg(QWidget* parent);
+    ~ImportFileDlg() override;
+};
+
+// Moves properties between the hidden and the shown side; the two trees
+// hold the choice when the dialog is accepted.
+class PropSelectorDialog : public QDialog {
+public:
+    PropSelectorDialog(PropTreeItem* root, QWidget* parent);
+    ~PropSelectorDialog() override;
+    PropTreeItem* hiddenTree = nullptr;
+    PropTreeItem* shownTree = nullptr;
+};
+
+// The filter editor over the rules and the expression; it stays open beside
+// the main window and reports its closing through finished().
+class FilterUi : public QDialog {
+public:
+    FilterUi(std::vector<FilterRule>& rules, const QStringList& names, QString& expression, QWidget* parent);
+    ~FilterUi() override;
+};
+
+// A plot window of two properties.
+class GraphWidget : public QWidget {
+public:
+    explicit GraphWidget(QWidget* parent);
+    ~GraphWidget() override;
+};
+
+// Background picture and the two colours of the scene.
+class BackgroundDialog : public QDialog {
+public:
+    BackgroundDialog(const QString& image, const float back[4], const float fore[4], QWidget* parent);
+    ~BackgroundDialog() override;
+    QString imageFile;
+    bool imageChecked = false;  // the picture is drawn
+    QColor color1;              // background
+    QColor color2;              // foreground
+};
+
+// The two axes of a plot: a property and an aggregation (Min, Mean, Max)
+// for each of X and Y.
+class ClusterPlotUI : public QDialog {
+public:
+    ClusterPlotUI(const QStringList& names, QWidget* parent);
+    ~ClusterPlotUI() override;
+    QListWidget* xList = nullptr;
+    QListWidget* yList = nullptr;
+    QButtonGroup* xModes = nullptr;  // three check boxes: Min, Mean, Max
+    QButtonGroup* yModes = nullptr;
+};

@@ -1,0 +1,1178 @@
+// The built-in commands run from the window's actions on a copy of cdk2.sdf
+// (47 records, grouped by its "Cluster" field): what each command changes,
+// the prompts it shows (scripted) and the calls into operations still to
+// come (their stubs' records).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedPointer>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QUndoCommand>
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include <atomic>
+#include <cmath>
+
+#include "Camera/Camera.h"
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Coloring/ColoredDispOptions.h"
+#include "GLDrawer/GLDrawer.h"
+#include "GLDrawer/MouseKeyboard.h"
+#include "Object/ObjectProps.h"
+#include "Object/ObjectDelete.h"
+#include "Object/ObjectSelection.h"
+#include "Object/ObjectTable.h"
+#include "PendingLog.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "PropertyDialogs/PropertyDialogs.h"
+#include "Undo/UndoHelpers.h"
+#include "molspecific/PgHooks.h"
+#include "molspecific/WorkerThreads.h"
+#include "opengl/Picking.h"
+#include "opengl/PortDrawing.h"
+#include "sirelmain/MainCommands.h"
+#include "sirelmain/MainHelpers.h"
+#include "sirelmain/MainState.h"
+#include "sirelmain/MainWidgets.h"
+#include "sirelmain/ModalScript.h"
+#include "sirelmain/SirelMain.h"
+#include "support/JournalTestSupport.h"
+#include "support/SettingsTestSupport.h"
+#include "support/TestSupport.h"
+#include "tomove/Journal.h"
+#include "tomove/PortClass.h"
+#include "tomove/TempWindow.h"
+
+namespace {
+
+using ModalScript::Kind;
+
+// Answers the next dialog with a fill.
+void QueueFill(std::function<void(QDialog*)> fill)
+{
+    ModalScript::Answer a;
+    a.fill = std::move(fill);
+    ModalScript::Queue(a);
+}
+
+// Presses a button of the next message box.
+void QueueBoxButton(std::function<QAbstractButton*(QMessageBox*)> pick)
+{
+    QueueFill([pick](QDialog* d) { pick(static_cast<QMessageBox*>(d))->click(); });
+}
+
+QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+// What the commands change beyond the state the test main puts back.
+struct CommandState {
+    int pick[7] = {ObjSelect, ClusterSelect, SclusterSelect, ClusterNameSelect, focusbox, g_curObjGroup, g_dragObject};
+    bool mouseInView = g_mouseInView;
+    Vec3f mouseWorld = g_mouseWorld;
+    char hoverTmpWindow = g_tmpWindowHover;
+    bool clusterPlotApplied = g_clusterPlotApplied;
+    int popupOpen = g_popupOpen;
+    int curSelSet = g_curSelSet;
+    float background[4] = {g_backgroundColor[0], g_backgroundColor[1], g_backgroundColor[2], g_backgroundColor[3]};
+    QString dest[3] = {g_destGroupProperty, g_destGroupName, g_destGroupLabel};
+    int destIndex = g_destGroupIndex;
+    QString tagNames[10];
+    QString clipboard = QApplication::clipboard()->text();
+    CommandState() { std::copy(g_tagNames, g_tagNames + 10, tagNames); }
+
+    void Restore() const
+    {
+        int* targets[7] = {&ObjSelect, &ClusterSelect, &SclusterSelect, &ClusterNameSelect, &focusbox, &g_curObjGroup,
+                           &g_dragObject};
+        for (int i = 0; i < 7; ++i) *targets[i] = pick[i];
+        g_mouseInView = mouseInView;
+        g_mouseWorld = mouseWorld;
+        g_tmpWindowHover = hoverTmpWindow;
+        g_clusterPlotApplied = clusterPlotApplied;
+        g_popupOpen = popupOpen;
+        g_curSelSet = curSelSet;
+        std::copy(background, background + 4, g_backgroundColor);
+        g_destGroupProperty = dest[0];
+        g_destGroupName = dest[1];
+        g_destGroupLabel = dest[2];
+        g_destGroupIndex = destIndex;
+        std::copy(tagNames, tagNames + 10, g_tagNames);
+        QApplication::clipboard()->setText(clipboard);
+    }
+};
+
+class MainCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LogKeywordsInit();
+        g_opt.noLog = false;
+        g_logSuspended = false;
+        m_window.reset(new SirelMain);
+        PendingCallsClear();
+    }
+    void TearDown() override
+    {
+        g_port = m_savedPort;
+        m_window.reset();
+        m_state.Restore();
+        settingstest::ClearStore();
+    }
+
+    // The copy of cdk2.sdf opened as the set.
+    void OpenCdk2()
+    {
+        m_file = m_dir.filePath("cdk2.sdf");
+        ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"), m_file));
+        ASSERT_EQ(ObjectOpenFiles({m_file}), 47);
+        ModalScript::ClearShown();
+        PendingCallsClear();
+        MarkJournal();
+    }
+    // A view of its own for the commands that read the current view.
+    PortClass* UseView()
+    {
+        m_view.reset(new PortClass(47, 10, 20, 600, 400, nullptr));
+        g_port = m_view.data();
+        return g_port;
+    }
+
+    QAction* Action(const char* name) const { return m_window->Form().action(QLatin1String(name)); }
+    void Run(const char* name) { Action(name)->trigger(); }
+
+    void MarkJournal()
+    {
+        g_logOut.flush();
+        m_mark = QFileInfo(g_logFileName).size();
+    }
+    QStringList JournalSinceMark()
+    {
+        g_logOut.flush();
+        QFile f(g_logFileName);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return journaltest::ParseRecords(f.readAll().mid(int(m_mark)));
+    }
+    QStringList UndoTexts() const
+    {
+        QStringList texts;
+        const QUndoStack* stack = g_undoGroup->activeStack();
+        for (int i = 0; stack && i < stack->count(); ++i) texts << stack->text(i);
+        return texts;
+    }
+    int GroupNamed(const QString& name) const
+    {
+        for (int id = 0; id < g_clusterCount; ++id) {
+            const ClusterClass* g = (*g_clusters)[size_t(id)];
+            if (g && g->memberCount >= 0 && g->shortName == name) return id;
+        }
+        return -1;
+    }
+    QList<ModalScript::Shown> Popups() const
+    {
+        QList<ModalScript::Shown> popups;
+        for (const ModalScript::Shown& s : ModalScript::ShownLog())
+            if (s.kind == Kind::InfoPopup) popups << s;
+        return popups;
+    }
+    QStringList PopupTexts() const
+    {
+        QStringList texts;
+        for (const ModalScript::Shown& s : Popups()) texts << s.text;
+        return texts;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_file;
+    QScopedPointer<SirelMain> m_window;
+    QScopedPointer<PortClass> m_view;
+    PortClass* m_savedPort = g_port;
+    const CommandState m_state;
+    qint64 m_mark = 0;
+};
+
+}  // namespace
+
+// ---- File
+
+TEST_F(MainCommands, TheSaveQuestionAnswersGoOnOrStop)
+{
+    struct Case {
+        const char* answer;  // button text; "" none pressed (Escape, closed box)
+        const char* savePath;  // "Save as": the file prompt's answer, "" cancelled
+        int result;
+        const char* call;     // the save call made, "" none
+    };
+    const Case cases[] = {
+            {"Save", "", 0, "ObjWrite()"},
+            {"Save as", "/tmp/out.sdf", 0, "ObjWriteAs(/tmp/out.sdf)"},
+            {"Save as", "", -1, ""},
+            {"Discard", "", 0, ""},
+            {"Cancel", "", -1, ""},
+            {"", "", -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " " + c.savePath);
+        PendingCallsClear();
+        ModalScript::ClearShown();
+        QString title, text, informative;
+        const QString answer = QString::fromUtf8(c.answer);
+        if (!answer.isEmpty())
+            QueueFill([&, answer](QDialog* d) {
+                auto* box = static_cast<QMessageBox*>(d);
+                title = box->windowTitle();
+                text = box->text();
+                informative = box->informativeText();
+                EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Save));
+                ButtonWithText(box, answer)->click();
+            });
+        if (answer == "Save as") {
+            if (*c.savePath)
+                ModalScript::QueueText(c.savePath);
+            else
+                ModalScript::QueueCancel();
+        }
+        EXPECT_EQ(m_window->AskSaveBeforeClose(), c.result);
+        if (!answer.isEmpty()) {
+            EXPECT_EQ(title, "Before closing");
+            EXPECT_EQ(text, "Save modifications?");
+            EXPECT_EQ(informative, "(modifications are in the session file anyway)");
+        }
+        QStringList saves;
+        for (const QString& call : PendingCalls())
+            if (call.startsWith("ObjWrite")) saves << call;
+        EXPECT_EQ(saves, *c.call ? QStringList{c.call} : QStringList());
+    }
+}
+
+TEST_F(MainCommands, CloseAsksWithEditsThenFreesTheSetAndShowsTheStartPage)
+{
+    OpenCdk2();
+    m_window->show();
+    Action("actionSave")->setEnabled(true);
+    Action("actionGroup_by_Similarity")->setEnabled(true);
+    ObjectSetAttrib(0, "id", "edited", true, true);
+    ASSERT_GT(UndoStackCount(), 0);
+    g_setReady = 1;
+
+    // Cancel changes nothing.
+    QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Cancel); });
+    Run("actionClose");
+    EXPECT_EQ(g_objCount, 47);
+    EXPECT_EQ(g_setReady, 1);
+    EXPECT_EQ(PendingCallCount("Pg_SaveToOutFile"), 0);
+
+    g_groupByProperty = "id";
+    ObjSelect = ClusterSelect = g_currentObject = 3;
+    QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Discard); });
+    Run("actionClose");
+    EXPECT_EQ(PendingCallCount("Pg_SaveToOutFile"), 1);
+    EXPECT_EQ(g_objCount, 0);
+    EXPECT_EQ(UndoStackCount(), 0);
+    EXPECT_EQ(PropListCount(), 0);
+    EXPECT_EQ(g_groupByProperty, g_defaultGroupProperty);
+    EXPECT_EQ(g_baseGroupProp, g_defaultGroupProperty);
+    EXPECT_EQ(ObjSelect, -1);
+    EXPECT_EQ(ClusterSelect, -1);
+    EXPECT_EQ(g_currentObject, -1);
+    EXPECT_FALSE(g_setModified);
+    EXPECT_FALSE(g_fingerprintsReady);
+    EXPECT_EQ(g_setReady, 0);
+    EXPECT_EQ(g_popupOpen, 1);
+    EXPECT_TRUE(m_window->Form().Startlabel->isVisible());
+    EXPECT_FALSE(Action("actionSave")->isEnabled());
+    EXPECT_FALSE(Action("actionGroup_by_Similarity")->isEnabled());
+}
+
+TEST_F(MainCommands, QuitWithoutEditsCompactsAndCloses)
+{
+    OpenCdk2();
+    m_window->show();
+    ASSERT_EQ(UndoStackCount(), 0);
+    Run("actionQuit");
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_FALSE(g_logFile.isOpen());  // the journal was compacted and closed
+    EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
+}
+
+TEST_F(MainCommands, OpenCancelledKeepsTheSetButShowsTheStartPage)
+{
+    OpenCdk2();
+    g_setReady = 1;
+    Run("actionOpen");  // no answer: the file dialog is cancelled
+    EXPECT_EQ(PendingCallCount("Pg_SaveToOutFile"), 1);
+    EXPECT_EQ(g_setReady, 0);
+    EXPECT_EQ(g_popupOpen, 1);
+    EXPECT_TRUE(m_window->Form().Startlabel->isVisible());
+    EXPECT_EQ(g_objCount, 47);
+}
+
+TEST_F(MainCommands, AddFilesAppendsToTheOpenSet)
+{
+    OpenCdk2();
+    const QString bzr = m_dir.filePath("bzr.sdf");
+    ASSERT_TRUE(QFile::copy(RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"), bzr));
+    QueueFill([&](QDialog* d) { static_cast<QFileDialog*>(d)->selectFile(bzr); });
+    Run("actionAdd_files");
+    EXPECT_EQ(g_objCount, 210);
+}
+
+TEST_F(MainCommands, SaveAsWritesOnlyWhenAPathWasGiven)
+{
+    ModalScript::QueueCancel();
+    Run("actionSave_as");
+    ModalScript::QueueText("/tmp/sel.sdf");
+    Run("actionSave_Selected");
+    EXPECT_EQ(PendingCallCount("ObjWriteAs"), 0);
+    EXPECT_TRUE(PendingCalls().contains("ObjWriteSelected(/tmp/sel.sdf)"));
+}
+
+TEST_F(MainCommands, AcceptedKeyBindingsRewriteTheTooltips)
+{
+    QAction* open = Action("actionOpen");
+    QAction* save = Action("actionSave");
+    ASSERT_EQ(open->toolTip(), "Open File (Ctrl+O)");
+    const QString saveTip = save->toolTip();
+    QueueFill([&](QDialog*) {
+        open->setShortcut(QKeySequence("Ctrl+P"));
+        save->setShortcut(QKeySequence());
+    });
+    Run("actionKey_binding");
+    EXPECT_EQ(open->toolTip(), "Open File (Ctrl+P)");
+    EXPECT_EQ(save->toolTip(), saveTip);
+    EXPECT_EQ(PendingCallCount("SirelMain::SaveShortcuts"), 1);
+
+    // Rejected: nothing changes.
+    open->setShortcut(QKeySequence("Ctrl+J"));
+    ModalScript::QueueCancel();
+    Run("actionKey_binding");
+    EXPECT_EQ(open->toolTip(), "Open File (Ctrl+P)");
+    EXPECT_EQ(PendingCallCount("SirelMain::SaveShortcuts"), 1);
+}
+
+// ---- Edit
+
+TEST_F(MainCommands, UndoWritesOneRecordUnlessTheJournalIsSuspended)
+{
+    OpenCdk2();
+    for (bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended);
+        ObjectSetAttrib(0, "id", suspended ? "second" : "first", true, true);
+        g_logSuspended = suspended;
+        MarkJournal();
+        Run("actionUndo");
+        EXPECT_EQ(ObjectGetAttrib(0, "id"), "ZINC03814457");
+        const QStringList records = JournalSinceMark();
+        EXPECT_EQ(records.size(), suspended ? 0 : 1);
+        if (!suspended && !records.isEmpty()) EXPECT_TRUE(records[0].startsWith("UNDO ")) << records[0].toStdString();
+        EXPECT_EQ(g_logSuspended, suspended);
+        g_logSuspended = false;
+    }
+}
+
+TEST_F(MainCommands, UndoOfTheGroupPlotUnchecksItAndFitsAllGroups)
+{
+    OpenCdk2();
+    g_undoGroup->activeStack()->push(new QUndoCommand("Cluster_Plot"));
+    Action("actionCluster_Plot")->setChecked(true);
+    g_clusterPlotOn = true;
+    g_dOptions.fittedToAll = 0;
+    Run("actionUndo");
+    EXPECT_FALSE(Action("actionCluster_Plot")->isChecked());
+    EXPECT_FALSE(g_clusterPlotOn);
+    EXPECT_EQ(g_dOptions.fittedToAll, 1);
+    EXPECT_EQ(g_undoGroup->activeStack()->index(), 0);
+
+    // The Edit menu names the step Undo takes back.
+    g_undoGroup->activeStack()->redo();
+    emit m_window->Form().menu("menuEdit")->aboutToShow();
+    EXPECT_EQ(Action("actionUndo")->text(), "undo Cluster_Plot");
+}
+
+TEST_F(MainCommands, NewPropertyNamesAnEmptyAnswerAfterTheCount)
+{
+    OpenCdk2();
+    const int count = PropListCount();
+    ModalScript::QueueText("");
+    Run("actionNew_property");
+    EXPECT_EQ(PropListCount(), count + 1);
+    EXPECT_TRUE(PropListNames(true).contains(QString("Prop_%1").arg(count + 1)));
+    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(ModalScript::ShownLog()[0].title, "Please enter a name");
+    EXPECT_EQ(ModalScript::ShownLog()[0].text, "Column name");
+
+    ModalScript::QueueCancel();
+    Run("actionNew_property");
+    EXPECT_EQ(PropListCount(), count + 1);
+}
+
+TEST_F(MainCommands, RenameEditsTheShownPropertyOrMovesTheObject)
+{
+    OpenCdk2();
+    struct Case {
+        const char* property;  // the shown property (label slot 2)
+        const char* answer;    // nullptr: cancelled
+        const char* value;     // the value after
+        bool newGroup;         // a group of the answer was made
+    };
+    const Case cases[] = {
+            {"Cluster", "5", "5", false},         // an existing group: the object moves there
+            {"Cluster", "Picked", "Picked", true},  // a new name makes the group first
+            {"id", "Renamed", "Renamed", false},
+            {"id", "", "Renamed", false},          // empty: the old value again
+            {"id", nullptr, "Renamed", false},
+    };
+    const int groupsBefore = g_clusterCount;
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + (c.answer ? c.answer : "(cancel)"));
+        g_colorOpts.property[2] = c.property;
+        ObjSelect = 0;
+        ModalScript::ClearShown();
+        if (c.answer)
+            ModalScript::QueueText(c.answer);
+        else
+            ModalScript::QueueCancel();
+        Run("actionRename");
+        ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+        EXPECT_EQ(ModalScript::ShownLog()[0].title, "New name?");
+        EXPECT_EQ(ModalScript::ShownLog()[0].text, "Object name");
+        EXPECT_EQ(ObjectGetAttrib(0, c.property), c.value);
+        if (QString(c.property) == "Cluster") {
+            const int g = GroupNamed(c.value);
+            ASSERT_GE(g, 0);
+            EXPECT_EQ(g_objGroup[0], g);
+        }
+        made += c.newGroup;
+        EXPECT_EQ(g_clusterCount, groupsBefore + made);
+    }
+    EXPECT_TRUE(JournalSinceMark().contains("OBJ_PROP id 0 Renamed"));
+}
+
+TEST_F(MainCommands, CopyPropertyCopiesTheSelectionsLabelsOrTheHoveredOne)
+{
+    OpenCdk2();
+    ASSERT_NE(g_objLabel[2], nullptr);
+    for (int obj : {1, 2, 5}) g_objLabel[2][obj] = QString("v%1").arg(obj);
+    ObjectSelect(2);
+    ObjectSelect(1);
+    QApplication::clipboard()->setText("before");
+
+    g_colorOpts.active[2] = false;  // slot 2 inactive: nothing
+    ObjSelect = 1;
+    Run("actionCopy_Property_to_clipboard");
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+    g_colorOpts.active[2] = true;
+    Run("actionCopy_Property_to_clipboard");  // hovered and selected: the selection in order
+    EXPECT_EQ(QApplication::clipboard()->text(), "v2\nv1\n");
+    ObjSelect = 5;
+    Run("actionCopy_Property_to_clipboard");
+    EXPECT_EQ(QApplication::clipboard()->text(), "v5");
+    EXPECT_EQ(PopupTexts(), (QStringList{"Copied 2", "Copied v5"}));
+    for (const ModalScript::Shown& p : Popups()) EXPECT_EQ(p.seconds, 1);
+}
+
+TEST_F(MainCommands, ListSearchSelectsEveryMatchAndListsWhatWasNotFound)
+{
+    OpenCdk2();
+    struct Case {
+        const char* lines;
+        const char* popup;
+        bool resultWindow;
+    };
+    const Case cases[] = {
+            {"ZINC0461774\n\nnomatchword", "4", true},
+            {"ZINC03814457\nZINC03814459", "2", false},
+            {"\n\n", "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ObjectClearSelection();
+        ModalScript::ClearShown();
+        QueueFill([&](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), "Type the list of words to search for");
+            d->findChild<QTextEdit*>("ShowlistWidget")->setPlainText(c.lines);
+        });
+        Run("actionListSearch");
+        EXPECT_EQ(PopupTexts().last(), c.popup);
+        EXPECT_EQ(int(g_selOrder.size()), QString(c.popup).toInt());
+        auto* results = m_window->findChild<QDialog*>("Search List");
+        ASSERT_EQ(results != nullptr, c.resultWindow);
+        if (!results) continue;
+        EXPECT_EQ(results->windowTitle(), "Results 4 match(es)");
+        EXPECT_FALSE(results->isModal());
+        EXPECT_TRUE(results->isVisible());
+        EXPECT_EQ(results->findChild<QTextEdit*>("ShowlistWidget")->toPlainText(), "nomatchword");
+        EXPECT_EQ(results->findChild<QTextEdit*>("ShowfoundlistWidget")->toPlainText(), "ZINC0461774");
+        QStringList labels;
+        for (QLabel* l : results->findChildren<QLabel*>()) labels << l->text();
+        EXPECT_TRUE(labels.contains("Not Found"));
+        EXPECT_TRUE(labels.contains("Found"));
+        results->close();  // it deletes itself
+        ProcessEvents();
+        EXPECT_EQ(m_window->findChild<QDialog*>("Search List"), nullptr);
+    }
+}
+
+TEST_F(MainCommands, FindSearchesEveryPropertyWithAnEmptyChooserAndRefusesABadPattern)
+{
+    OpenCdk2();
+    m_window->searchEdit->setText("ZINC03814479");
+    m_window->comboBoxSearchProp->clear();
+    Run("actionFind_Next");
+    EXPECT_EQ(m_window->searchProperty, " All");
+    EXPECT_EQ(g_currentObject, 8);
+
+    m_window->searchEdit->setText("(");
+    m_window->checkRegEx->setChecked(true);
+    ModalScript::ClearShown();
+    Run("actionFind_Previous");
+    EXPECT_TRUE(PopupTexts().contains("Invalid regular expression"));
+    EXPECT_EQ(g_currentObject, 8);
+}
+
+// ---- Navigate and Selection
+
+TEST_F(MainCommands, ZoomCommandsRequestAFitOrACentring)
+{
+    const std::pair<const char*, int> cases[] = {{"actionZoom_In_Out", 1}, {"actionZoom_in", -1}};
+    for (const auto& c : cases) {
+        g_camera.fitRequest = 0;
+        Run(c.first);
+        EXPECT_EQ(g_camera.fitRequest, c.second) << c.first;
+    }
+}
+
+TEST_F(MainCommands, NextObjectOverTheTemporaryWindowStepsTheStrip)
+{
+    OpenCdk2();
+    PortClass* view = UseView();
+    TmpWindowAddObject(3);
+    TmpWindowAddObject(5);
+    const int cursor = view->tmpWindow->cursor;
+    ObjectSetCurrent(10);
+    g_tmpWindowHover = 1;
+    Run("actionNext_molecule");
+    g_tmpWindowHover = 0;
+    EXPECT_NE(view->tmpWindow->cursor, cursor);
+    EXPECT_EQ(g_currentObject, 10);
+    TmpWindowClear();
+}
+
+TEST_F(MainCommands, SelectionCommandsAndTheirUndoSteps)
+{
+    OpenCdk2();
+    // Select leaves its macro open until the lasso ends.
+    for (const char* name : {"actionSelect", "actionAppend_to_Selection"}) {
+        SCOPED_TRACE(name);
+        ObjectSelect(4);
+        Run(name);
+        QUndoStack* stack = g_undoGroup->activeStack();
+        EXPECT_FALSE(stack->canUndo());  // a macro is open
+        EXPECT_EQ(UndoTexts().last(), "lasso selection");
+        EXPECT_EQ(g_objSelected[4] != 0, QString(name) == "actionAppend_to_Selection");
+        UndoMacroEnd();  // the lasso's end
+        EXPECT_TRUE(stack->canUndo());
+    }
+
+    ObjectSelect(1);
+    ObjectSelect(2);
+    const int groups = g_clusterCount;
+    Run("actionGroup_Selected_objects");
+    EXPECT_EQ(UndoTexts().last(), "group Selected");
+    EXPECT_EQ(g_clusterCount, groups + 1);
+    EXPECT_TRUE(g_selOrder.empty());
+
+    // Select None only while the set is ready.
+    ObjectSelect(6);
+    ObjectSetCurrent(6);
+    g_setReady = 0;
+    Run("actionSelect_None");
+    EXPECT_EQ(g_selOrder.size(), 1u);
+    g_setReady = 1;
+    Run("actionSelect_None");
+    EXPECT_TRUE(g_selOrder.empty());
+    EXPECT_EQ(g_currentObject, -1);
+}
+
+// ---- Objects, Groups, Display, Help, Hidden
+
+TEST_F(MainCommands, NewGroupIsPlacedBesideTheGroupUnderThePointerOrAtIt)
+{
+    OpenCdk2();
+    g_dOptions.noAnim = true;
+    ClusterClass* five = (*g_clusters)[size_t(GroupNamed("5"))];
+    ClusterClass* owner = (*g_clusters)[size_t(g_objGroup[0])];
+    g_mouseWorld = Vec3f(-7, 9, 3);
+    struct Case {
+        bool inView;
+        int hovered;  // group under the pointer, -1 none
+        int current;
+        Vec3f expected;
+        bool keepsOwn;  // where ClusterNew put it
+    };
+    const Case cases[] = {
+            {true, five->id, -1, Vec3f(five->position.x + g_cellWidth, five->position.y, 0), false},
+            {true, -1, -1, Vec3f(-7, 9, 0), false},
+            {false, -1, 0, Vec3f(owner->position.x + g_cellWidth, owner->position.y, 0), false},
+            {false, -1, -1, Vec3f(), true},
+    };
+    g_tagProperties = QStringList{"Cluster"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        g_mouseInView = c.inView;
+        ClusterSelect = c.hovered;
+        SclusterSelect = -1;
+        ObjSelect = -1;
+        g_currentObject = c.current;
+        Run("actionNew_Cluster");
+        ClusterClass* g = (*g_clusters)[size_t(g_clusterCount - 1)];
+        EXPECT_EQ(ClusterNameSelect, g->id);
+        if (!c.keepsOwn) {
+            EXPECT_FLOAT_EQ(g->position.x, c.expected.x);
+            EXPECT_FLOAT_EQ(g->position.y, c.expected.y);
+        }
+        EXPECT_EQ(UndoTexts().last(), "new group");
+        EXPECT_EQ(g_tagKnownValues.value("Cluster").last(), g->shortName);
+    }
+    EXPECT_EQ(PendingCallCount("MainRenameCurrentGroup"), 4);
+    g_mouseInView = false;
+    Run("actionNew_SuperCluster");
+    EXPECT_EQ(UndoTexts().last(), "new supergroup");
+    EXPECT_TRUE((*g_clusters)[size_t(g_clusterCount - 1)]->isSuper);
+}
+
+TEST_F(MainCommands, DeleteObjectDeletesTheLiveSelectionAsOneStep)
+{
+    OpenCdk2();
+    for (int obj : {1, 2, 3, 4}) ObjectSelect(obj);
+    ObjectSetHidden(3, true);
+    ObjectDelete(4);
+    const int deleted = g_nbDeleted;
+    const int steps = UndoTexts().size();
+    ObjSelect = 1;
+    Run("actionDelete_Molecule");
+    EXPECT_EQ(g_nbDeleted, deleted + 2);
+    EXPECT_TRUE(g_objDeleted[1] && g_objDeleted[2]);
+    EXPECT_FALSE(g_objDeleted[3]);
+    EXPECT_EQ(UndoTexts().size(), steps + 1);
+    EXPECT_EQ(UndoTexts().last(), "delete selected objects");
+
+    ObjSelect = 7;  // not selected: it alone
+    Run("actionDelete_Molecule");
+    EXPECT_EQ(g_nbDeleted, deleted + 3);
+}
+
+TEST_F(MainCommands, TogglesOfTheObjectsMenuFollowTheirParents)
+{
+    OpenCdk2();
+    PortClass* view = UseView();
+    // Colouring with every slot inactive gives the groups their fill back.
+    for (bool& a : g_colorOpts.active) a = false;
+    view->savedFillGroups = 1;
+    g_dOptions.fillGroups = false;
+    Action("actionDisplay_colored_properties")->setChecked(false);
+    Run("actionDisplay_colored_properties");  // the trigger checks it
+    EXPECT_TRUE(g_dOptions.fillGroups);
+    EXPECT_FALSE(Action("actionDisplay_colored_properties")->isChecked());
+
+    for (const auto& pair : {std::make_pair("actionToggle_colored_properties", "actionDisplay_colored_properties"),
+                             std::make_pair("actionToggle_Filter_on_properties", "actionFilter_on_properties")}) {
+        Action(pair.second)->setChecked(false);
+        Run(pair.first);
+        EXPECT_FALSE(Action(pair.first)->isChecked()) << pair.first;
+    }
+    EXPECT_EQ(PendingCallCount("ClusterPlot"), 0);
+    Action("actionFilter_on_properties")->setChecked(true);
+    g_clusterPlotOn = true;
+    Run("actionToggle_Filter_on_properties");
+    EXPECT_TRUE(g_dOptions.showFiltered);
+    EXPECT_FALSE(g_dOptions.filterOn);
+    EXPECT_EQ(PendingCallCount("ClusterPlot"), 1);
+}
+
+TEST_F(MainCommands, TagCommandsApplyTheirTagSlot)
+{
+    OpenCdk2();
+    g_tagProperty = "Tag";
+    for (int k = 0; k < 10; ++k) g_tagNames[k] = QString("t%1").arg(k);
+    const std::pair<const char*, int> cases[] = {{"actionTag1", 0}, {"actionTag2", 1}, {"actionTag5", 4},
+                                                 {"actionTag9", 8}, {"actionTag0", 9}};
+    ObjSelect = 3;
+    for (const auto& c : cases) {
+        Run(c.first);
+        EXPECT_EQ(ObjectGetAttrib(3, "Tag"), QString("t%1").arg(c.second)) << c.first;
+    }
+}
+
+TEST_F(MainCommands, DisplayAndHiddenSwitches)
+{
+    PortClass* view = UseView();
+    // 3D: the fixed 45-degree turn and speed both ways; off fits all groups.
+    for (bool on : {true, false}) {
+        Action("action3D")->setChecked(!on);
+        g_camera.speed = 3;
+        g_camera.fitRequest = 0;
+        Run("action3D");
+        EXPECT_EQ(g_dOptions.mode3D, on);
+        EXPECT_EQ(g_camera.speed, 20);
+        EXPECT_EQ(g_camera.fitRequest, on ? 0 : 1);
+        EXPECT_FLOAT_EQ(g_camera.rotation.w, std::cos(float(M_PI) / 8));
+        EXPECT_FLOAT_EQ(g_camera.rotation.x, std::sin(float(M_PI) / 8));
+        EXPECT_EQ(g_camera.rotation.y, 0);
+    }
+    // The pad follows its option whatever the check mark says.
+    Action("actionPad")->setChecked(false);
+    g_dOptions.showPad = true;
+    Run("actionPad");  // the mark turns on, the pad off
+    EXPECT_FALSE(g_dOptions.showPad);
+    EXPECT_EQ(view->padRect[0], int(10 + 600 * view->padAnchor[0]));
+    EXPECT_EQ(view->padRect[1], int(20 + 400 * view->padAnchor[1]));
+
+    Action("actionMiniMap")->setChecked(false);
+    Run("actionMiniMap");
+    EXPECT_TRUE(g_dOptions.showMiniMap);
+    EXPECT_EQ(view->miniMapRect[0], int(10 + 600 * view->miniMapAnchor[0]));
+    EXPECT_EQ(view->miniMapRect[1], int(20 + 400 * view->miniMapAnchor[1]));
+    EXPECT_EQ(view->miniMapRect[2], 100);
+    EXPECT_EQ(view->miniMapRect[3], 66);
+
+    PendingSetResult("Pg_FindFromClipboard", 3);
+    Run("actionFind_From_clipboard");
+    EXPECT_EQ(PopupTexts().last(), "Found: 3");
+}
+
+TEST_F(MainCommands, CompactCommandsAreOneUndoStepEach)
+{
+    OpenCdk2();
+    const std::pair<const char*, const char*> cases[] = {{"actionCompact", "compact"},
+                                                         {"actionCompact_recursively", "compact recursively"}};
+    for (int hovered : {GroupNamed("3"), -1})
+        for (const auto& c : cases) {
+            ClusterSelect = hovered;
+            const int steps = UndoTexts().size();
+            Run(c.first);
+            EXPECT_EQ(UndoTexts().size(), steps + 1) << c.first;
+            EXPECT_EQ(UndoTexts().last(), c.second);
+        }
+}
+
+TEST_F(MainCommands, DestinationGroupIsSetFromTheHoveredGroupOrUnset)
+{
+    OpenCdk2();
+    PortClass* view = UseView();
+    const int g = GroupNamed("12");
+    ClusterSelect = g;
+    Run("actionSet_as_Destination_Cluster");
+    EXPECT_EQ(g_destGroupIndex, g);
+    EXPECT_EQ(view->destGroupIndex, g);
+    EXPECT_EQ(g_destGroupLabel, "12");
+    EXPECT_EQ(g_destGroupName, "12");
+    EXPECT_EQ(g_destGroupProperty, g_groupByProperty);
+
+    // Move Object sends the hovered object there.
+    ObjSelect = 0;
+    Run("actionMove_Molecule");
+    EXPECT_EQ(g_objGroup[0], g);
+
+    ClusterSelect = SclusterSelect = -1;
+    Run("actionSet_as_Destination_Cluster");
+    EXPECT_EQ(g_destGroupIndex, -1);
+    EXPECT_EQ(view->destGroupIndex, -1);
+    EXPECT_TRUE(g_destGroupLabel.isEmpty() && g_destGroupName.isEmpty() && g_destGroupProperty.isEmpty());
+    const QList<ModalScript::Shown> popups = Popups();
+    ASSERT_EQ(popups.size(), 2);
+    EXPECT_EQ(popups[0].text, "Destination Group changed to 12");
+    EXPECT_EQ(popups[1].text, "Destination Group unset");
+    EXPECT_EQ(popups[0].seconds, 2);
+    EXPECT_EQ(popups[1].seconds, 2);
+}
+
+TEST_F(MainCommands, AboutBoxLinksTheProjectInEitherLook)
+{
+    for (bool dark : {false, true}) {
+        g_opt.blackAndWhite = dark;
+        QString title, text;
+        QueueFill([&](QDialog* d) {
+            title = d->windowTitle();
+            text = static_cast<QMessageBox*>(d)->text();
+        });
+        Run("actionAbout_Kesto");
+        EXPECT_EQ(title, "About Veldra");
+        const QString web = ProjectWebPage(), mail = ProjectMailAddress();
+        EXPECT_TRUE(web.contains("example.org") && mail.contains("example.org"));
+        EXPECT_TRUE(text.startsWith("Veldra v1.25<br><a href='" + web + "'>"));
+        EXPECT_TRUE(text.contains("<a href='mailto:" + mail + "?Subject=Veldra_1.25'>"));
+        EXPECT_EQ(text.count("color:#a0a0a0"), dark ? 2 : 0);
+    }
+}
+
+TEST_F(MainCommands, SubstringFormGivesModePositionLengthAndProperty)
+{
+    struct Case {
+        const char* radio;
+        int mode;
+        const char* command;
+        const char* call;
+    };
+    const Case cases[] = {
+            {"radioButton_Beg", 1, "actionGroup_by_string", "ClusterGroupBySubstring(1 3 4 "},
+            {"radioButton_Any", 2, "actionGroup_by_string", "ClusterGroupBySubstring(2 3 4 "},
+            {"radioButton_End", 3, "actionSubGroup_by_String", "ClusterSplitBySubstring(7 3 "},
+    };
+    OpenCdk2();
+    ClusterSelect = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radio);
+        PendingCallsClear();
+        QueueFill([&](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "substringdlg");
+            EXPECT_EQ(d->windowTitle(), "Substring to group");
+            EXPECT_TRUE(d->findChild<QRadioButton*>("radioButton_Beg")->isChecked());
+            for (const char* spin : {"spinBox", "spinBox_2"}) {
+                EXPECT_EQ(d->findChild<QSpinBox*>(spin)->minimum(), 0);
+                EXPECT_EQ(d->findChild<QSpinBox*>(spin)->maximum(), 99);
+            }
+            auto* combo = d->findChild<QComboBox*>("comboBox_prop");
+            EXPECT_EQ(combo->count(), PropListNames(true).size());
+            combo->setCurrentText("id");
+            d->findChild<QRadioButton*>(c.radio)->setChecked(true);
+            d->findChild<QSpinBox*>("spinBox")->setValue(4);
+            d->findChild<QSpinBox*>("spinBox_2")->setValue(3);
+        });
+        Run(c.command);
+        QStringList calls = PendingCalls().filter("BySubstring(");
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_TRUE(calls[0].startsWith(c.call)) << calls[0].toStdString();
+        EXPECT_TRUE(calls[0].endsWith(" id)"));
+    }
+    ModalScript::QueueCancel();
+    PendingCallsClear();
+    Run("actionGroup_by_string");
+    EXPECT_TRUE(PendingCalls().filter("BySubstring(").isEmpty());
+}
+
+TEST_F(MainCommands, PlotAxesQuestionGivesTheChosenAxesAndModes)
+{
+    OpenCdk2();
+    QString x, y;
+    int xMode = -1, yMode = -1;
+    ModalScript::QueueCancel();
+    EXPECT_FALSE(MainAskPlotAxes(m_window.data(), x, y, xMode, yMode));
+    QueueFill([](QDialog* d) {
+        auto* ui = static_cast<ClusterPlotUI*>(d);
+        ui->xList->setCurrentRow(0);  // no Y chosen
+    });
+    EXPECT_FALSE(MainAskPlotAxes(m_window.data(), x, y, xMode, yMode));
+    for (int mode : {0, 1, 2}) {
+        QueueFill([mode](QDialog* d) {
+            auto* ui = static_cast<ClusterPlotUI*>(d);
+            ui->xList->setCurrentRow(0);
+            ui->yList->setCurrentRow(1);
+            ui->xModes->buttons()[mode]->setChecked(true);
+            ui->yModes->buttons()[2 - mode]->setChecked(true);
+        });
+        ASSERT_TRUE(MainAskPlotAxes(m_window.data(), x, y, xMode, yMode));
+        EXPECT_EQ(x, PropListNames(true)[0]);
+        EXPECT_EQ(y, PropListNames(true)[1]);
+        EXPECT_EQ(xMode, mode);
+        EXPECT_EQ(yMode, 2 - mode);
+    }
+}
+
+TEST_F(MainCommands, PlotWindowsAreListedUntilClosed)
+{
+    Run("actiongraph");
+    ASSERT_EQ(m_window->plotWindows.size(), 1);
+    QWidget* graph = m_window->plotWindows[0];
+    EXPECT_EQ(graph->parent(), nullptr);
+    EXPECT_TRUE(graph->isVisible());
+    EXPECT_EQ(PendingCallCount("SirelMain::On_plotgraph_Closed"), 0);
+    graph->close();
+    ProcessEvents();
+    EXPECT_EQ(PendingCallCount("SirelMain::On_plotgraph_Closed"), 1);
+}
+
+TEST_F(MainCommands, ReservedNumbersRunTheirOperations)
+{
+    ObjSelect = 2;
+    m_window->RunCommand(16);
+    m_window->RunCommand(67);
+    m_window->onactionSubClusterSim_triggered();
+    EXPECT_EQ(PendingCalls(),
+              (QStringList{"ObjEdit(2)", "Pg_GroupBySimilarity(true)", "Pg_GroupBySimilarity(true)"}));
+}
+
+// ---- Bad input
+
+TEST_F(MainCommands, CommandsNeedingAHoveredObjectOrGroupDoNothingWithoutOne)
+{
+    OpenCdk2();
+    ObjSelect = ClusterSelect = SclusterSelect = g_currentObject = -1;
+    const QStringList before = UndoTexts();
+    const int groups = g_clusterCount;
+    for (const char* name : {"actionDelete_Molecule", "actionProtect_flag", "actionMolecule_animations",
+                             "actionSelect_10_closest_neighbors", "actionAppend_10_closest_neighbors",
+                             "actionZoom_on_current_cluster", "actionDelete_Cluster", "actionHide_Cluster",
+                             "actionMove_Molecule", "actionRename"}) {
+        SCOPED_TRACE(name);
+        PendingCallsClear();
+        Action(name)->setEnabled(true);
+        Run(name);
+        EXPECT_TRUE(PendingCalls().isEmpty()) << PendingCalls().join(" ").toStdString();
+        EXPECT_EQ(UndoTexts(), before);
+    }
+    EXPECT_EQ(g_clusterCount, groups);
+    EXPECT_EQ(g_nbDeleted, 0);
+    EXPECT_TRUE(JournalSinceMark().isEmpty());
+    EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
+    EXPECT_TRUE(g_particleEmitters.empty());
+}
+
+// ---- the command lists as tables
+
+TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
+{
+    struct Case {
+        const char* action;
+        const char* call;  // the first call recorded
+    };
+    const Case cases[] = {
+            {"actionCopy_Image", "Pg_CopyPicture()"},
+            {"actionLoadKeyProfile", "ContextHelp::ContextHelp"},  // no scene: only the keys load
+            {"actionSaveKeyProfile", "SirelMain::SaveShortcuts()"},
+            {"actionReset_Preferences", "SirelMain::ResetPrefs()"},
+            {"actionImport_from_file", "ImportFileDlg::ImportFileDlg()"},
+            {"actionProperty_Selector", "PropSelectorDialog::PropSelectorDialog()"},
+            {"actionTree_view", "GroupTreeShow()"},
+            {"actionNext_cluster", "ClusterGotoRight()"},
+            {"actionPrevious_cluster", "ClusterGotoLeft()"},
+            {"actionCluster_above", "ClusterGotoUp()"},
+            {"actionCluster_below", "ClusterGotoDown()"},
+            {"actionNext_selected_group", "ClusterGotoNextSelected()"},
+            {"actionPrevious_selected_group", "ClusterGotoPrevSelected()"},
+            {"actionSelection_2", "SirelMain::setCurrSel(1)"},
+            {"actionAll_Selections", "SirelMain::setCurrSel(-1)"},
+            {"actionGroup_by_Similarity", "Pg_GroupBySimilarity(false)"},
+            {"actionSubGroup_by_Similarity", "Pg_GroupBySimilarity(true)"},
+            {"actionSpreadSheet", "SirelMain::ShowSpreadSheet()"},
+            {"actionFull_screen_mode", "SirelMain::setMaximized(false)"},  // the mark was on
+            {"actionHelp", "SirelMain::ShowHelp()"},
+            {"actionPaste_Object", "Pg_PasteObject(-1)"},
+            {"actionBackground_color", "BackgroundDialog::BackgroundDialog"},
+            {"actionGraph", "ClusterPlotUI::ClusterPlotUI()"},
+            {"actionFilter_on_properties", "FilterUi::FilterUi"},
+    };
+    ClusterSelect = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        PendingCallsClear();
+        Action(c.action)->setEnabled(true);
+        Run(c.action);
+        if (QString(c.call) == "ContextHelp::ContextHelp") {
+            EXPECT_TRUE(PendingCalls().filter("ContextHelp").isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(PendingCalls().isEmpty());
+        EXPECT_TRUE(PendingCalls()[0].startsWith(c.call)) << PendingCalls()[0].toStdString();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QDialog") && w->isVisible()) w->close();  // the filter editor
+    ProcessEvents();
+}
+
+TEST_F(MainCommands, CheckableCommandsSetTheirOptionFromTheCheckMark)
+{
+    struct Case {
+        const char* action;
+        bool* option;
+        bool inverted;  // the option is the opposite of the mark
+        QToolBar* toolBar;
+    };
+    SirelMain* w = m_window.data();
+    const Case cases[] = {
+            {"actionSearch_All_Clusters", &g_opt.searchAllGroups, false, nullptr},
+            {"actionIndex_or_spatial_order", &g_opt.indexOrder, false, nullptr},
+            {"actionDisplay_Molecule_Properties", &g_dOptions.showObjectProperties, false, nullptr},
+            {"actionObject_view_time", &g_dOptions.objectViewTime, false, nullptr},
+            {"actionFast_Mode", &g_opt.fastMode, false, nullptr},
+            {"actionAnimations", &g_dOptions.noAnim, true, nullptr},
+            {"actionMain_Toolbar", &g_opt.mainToolbar, false, w->Form().mainToolBar},
+            {"actionAdvanced_Toolbar", &g_opt.advancedToolbar, false, w->Form().AdvancedToolBar},
+            {"actionDropdowns_Toolbar", &g_opt.dropdownsToolbar, false, w->dropdownsToolBar},
+            {"actionPlugin_Toolbar", &g_opt.pluginToolbar, false, w->pluginToolBar},
+            {"actionTag_Toolbar", &g_opt.tagToolbar, false, w->tagToolBar},
+    };
+    w->show();
+    for (const Case& c : cases)
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(std::string(c.action) + (on ? " on" : " off"));
+            Action(c.action)->setChecked(!on);
+            Run(c.action);
+            ASSERT_EQ(Action(c.action)->isChecked(), on);
+            EXPECT_EQ(*c.option, c.inverted ? !on : on);
+            if (c.toolBar) EXPECT_EQ(c.toolBar->isVisible(), on);
+        }
+
+    // Search shows its toolbar with the option's boxes.
+    g_opt.searchSelect = true;
+    g_opt.searchAppend = false;
+    w->checkAppend->setChecked(true);
+    Run("actionSearch");
+    EXPECT_TRUE(w->searchToolBar->isVisible());
+    EXPECT_EQ(w->toolBarArea(w->searchToolBar), Qt::TopToolBarArea);
+    EXPECT_TRUE(w->checkSelect->isChecked());
+    EXPECT_FALSE(w->checkAppend->isChecked());
+}
+
+// ---- end to end
+
+TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
+{
+    OpenCdk2();
+    g_dOptions.noAnim = true;
+    g_setReady = 1;
+    // Until the group-name prompt is built its stub asks through the script
+    // as the prompt will.
+    PendingSetAction("MainRenameCurrentGroup", [](const QString&) {
+        QString name;
+        if (MainTextInput(name, "New name?", "Group name", QString()))
+            (*g_clusters)[size_t(ClusterNameSelect)]->SetName(name, true);
+    });
+    ModalScript::QueueText("Picked");
+    g_mouseInView = true;
+    g_mouseWorld = Vec3f(-80, -80, 0);
+    ClusterSelect = SclusterSelect = -1;
+    Run("actionNew_Cluster");
+    g_mouseInView = false;
+    const int picked = GroupNamed("Picked");
+    ASSERT_GE(picked, 0);
+    ClusterSelect = picked;
+    Run("actionSet_as_Destination_Cluster");
+    ClusterSelect = -1;
+    ObjSelect = 0;
+    Run("actionMove_Molecule");
+    ASSERT_EQ(g_objGroup[0], picked);
+    g_colorOpts.property[2] = "id";
+    ObjSelect = 1;
+    ModalScript::QueueText("edited");
+    Run("actionRename");
+    ASSERT_EQ(ObjectGetAttrib(1, "id"), "edited");
+    QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Discard); });
+    Run("actionClose");
+    ASSERT_EQ(g_objCount, 0);
+
+    auto openAnswering = [&](QMessageBox::StandardButton resume) {
+        ModalScript::ClearShown();
+        PendingCallsClear();
+        QueueFill([&](QDialog* d) { static_cast<QFileDialog*>(d)->selectFile(m_file); });
+        ModalScript::QueueButton(resume);
+        Run("actionOpen");
+        ASSERT_EQ(g_objCount, 47);
+        EXPECT_EQ(ModalScript::Pending(), 0);
+    };
+    openAnswering(QMessageBox::Yes);
+    EXPECT_TRUE(ModalScript::ShownTexts().join("|").contains("A previous session has been found"));
+    const int again = GroupNamed("Picked");
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(g_objGroup[0], again);
+    EXPECT_EQ(ObjectGetAttrib(1, "id"), "edited");
+    EXPECT_EQ(PendingCallCount("ClusterPropSelector::ClusterPropSelector"), 0);
+
+    if (UndoStackCount() != 0) QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Discard); });
+    Run("actionClose");
+    openAnswering(QMessageBox::No);
+    EXPECT_EQ(PendingCallCount("ClusterPropSelector::ClusterPropSelector"), 1);  // the grouping prompt
+    EXPECT_EQ(GroupNamed("Picked"), -1);
+    EXPECT_EQ(ObjectGetAttrib(1, "id"), "ZINC03814459");
+}
+
+TEST_F(MainCommands, CloseStopsTheFingerprintPassBeforeTheSetGoes)
+{
+    ASSERT_NE(g_bgThread, nullptr);
+    std::atomic<int> items{0};
+    g_bgThread->beforeItem = [&items](int) {
+        ++items;
+        QThread::msleep(5);
+    };
+    OpenCdk2();
+    while (items == 0 && g_bgThread->isRunning()) QThread::msleep(1);
+    ASSERT_GT(items.load(), 0);  // the pass is under way
+    Run("actionClose");
+    EXPECT_FALSE(g_bgThread->isRunning());
+    EXPECT_LT(items.load(), 47);  // stopped, not run to its end
+    EXPECT_FALSE(g_fingerprintsReady);
+    EXPECT_EQ(g_objCount, 0);
+    g_bgThread->beforeItem = nullptr;
+}
+
+TEST_F(MainCommands, OpenAsksAgainUntilSomethingIsReadOrTheDialogIsCancelled)
+{
+    const QString bad = m_dir.filePath("bad.sdf");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a molecule\n");
+    }
+    QueueFill([&](QDialog* d) { static_cast<QFileDialog*>(d)->selectFile(bad); });
+    Run("actionOpen");  // the second dialog gets no answer: cancelled
+    int dialogs = 0;
+    for (const ModalScript::Shown& s : ModalScript::ShownLog())
+        if (s.kind == Kind::Dialog && s.title == "Open Molecule Files") ++dialogs;
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_LE(g_objCount, 0);
+    EXPECT_EQ(g_setReady, 0);
+    EXPECT_TRUE(m_window->Form().Startlabel->isVisibleTo(m_window.data()));
+}
+
+TEST_F(MainCommands, BackgroundColoursComeFromTheAcceptedDialog)
+{
+    ASSERT_LT(g_backgroundTexture, 0);  // no texture to free: no GL needed
+    g_colorMode = true;
+    g_dOptions.backgroundImageColor = "sky.png";
+    const float before = g_dOptions.backColor[0];
+    ModalScript::QueueCancel();
+    Run("actionBackground_color");
+    EXPECT_EQ(g_dOptions.backColor[0], before);
+    EXPECT_EQ(g_dOptions.backgroundImageColor, "sky.png");
+
+    QueueFill([](QDialog* d) {
+        auto* dialog = static_cast<BackgroundDialog*>(d);
+        EXPECT_EQ(dialog->imageFile, "sky.png");
+        dialog->color1 = QColor::fromRgbF(1, 0, 0, 1);
+        dialog->color2 = QColor::fromRgbF(0, 0, 1, 0.5);
+        dialog->imageChecked = false;
+    });
+    Run("actionBackground_color");
+    const float back[4] = {1, 0, 0, 1}, fore[4] = {0, 0, 1, 0.5f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(g_dOptions.backColor[i], back[i]) << i;
+        EXPECT_NEAR(g_dOptions.foreColor[i], fore[i], 1e-4) << i;  // QColor keeps 16 bits
+        EXPECT_FLOAT_EQ(g_backgroundColor[i], back[i]) << i;
+    }
+    EXPECT_TRUE(g_dOptions.backgroundImageColor.isEmpty());  // the picture is off
+}

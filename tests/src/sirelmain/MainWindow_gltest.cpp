@@ -1,0 +1,50 @@
+// The main window with its scene view under Xvfb: the view made by
+// CreateGLView and keys of the Hidden menu's commands.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QScopedPointer>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectTable.h"
+#include "PendingLog.h"
+#include "sirelmain/ModalScript.h"
+#include "sirelmain/SirelMain.h"
+#include "support/TestSupport.h"
+
+TEST(MainWindowGl, SceneViewWaitsHiddenBelowTheStartPage)
+{
+    QScopedPointer<SirelMain> window(new SirelMain);
+    ModalScript::ClearShown();
+    window->CreateGLView();
+    EXPECT_TRUE(ModalScript::ShownLog().isEmpty());  // Mesa gives a recent enough OpenGL
+    ASSERT_NE(window->view, nullptr);
+    ASSERT_NE(window->scene, nullptr);
+    EXPECT_EQ(window->view->m_scene, window->scene);
+    EXPECT_GE(window->Form().verticalLayout->indexOf(window->view), 0);
+    EXPECT_TRUE(window->view->isHidden());
+    EXPECT_FALSE(window->Form().Startlabel->isHidden());
+    EXPECT_EQ(PendingCallCount("ParticlesInit"), 1);
+}
+
+TEST(MainWindowGl, KeysOfTheHiddenMenuReachTheirCommands)
+{
+    QScopedPointer<SirelMain> window(new SirelMain);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    // Xvfb has no window manager to activate it.
+    QApplication::setActiveWindow(window.data());
+    ASSERT_EQ(QApplication::activeWindow(), window.data());
+    PendingCallsClear();
+    g_needRedraw = false;
+    QTest::keyClick(window.data(), Qt::Key_Right);  // Next object: no set, nothing to step to
+    EXPECT_TRUE(g_needRedraw);
+    EXPECT_TRUE(PendingCalls().isEmpty());
+    QTest::keyClick(window.data(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(PendingCalls(), QStringList{"ClusterGotoRight()"});
+}
