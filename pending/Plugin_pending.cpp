@@ -63,11 +63,5 @@ int Pg_OnMenu(QWidget* /*window*/, int index)
 void Pg_CopyPicture() { PENDING_STUB(); }
 void Pg_PasteObject(int group) { PENDING_STUB(QString::number(group)); }
 void ObjEdit(int obj) { PENDING_STUB(QString::number(obj)); }
-int Pg_FindFromClipboard()
-{
-    PENDING_STUB();
-    return int(PendingResult(__func__, 0));
-}
 void Pg_GroupBySimilarity(QWidget* /*window*/, bool subGroup) { PENDING_STUB(subGroup ? "true" : "false"); }
 void Pg_SelectNeighbors(int obj, bool append) { PENDING_STUB(QString("%1 %2").arg(obj).arg(append ? "true" : "false")); }
-void ObjFlip(int obj, bool vertical) { PENDING_STUB(QString("%1 %2").arg(obj).arg(vertical ? "true" : "false")); }

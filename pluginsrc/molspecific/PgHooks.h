@@ -130,12 +130,8 @@ void Pg_CopyPicture();
 void Pg_PasteObject(int group);
 // Opens the object's molecule in the structure editor.
 void ObjEdit(int obj);
-// Selects the objects matching the clipboard's text; their number.
-int Pg_FindFromClipboard();
 // Asks the similarity threshold and groups every object (subGroup false) or
 // sub-groups the group under the mouse.
 void Pg_GroupBySimilarity(QWidget* window, bool subGroup);
 // Selects (or adds to the selection) the object and its 10 most similar objects.
 void Pg_SelectNeighbors(int obj, bool append);
-// Mirrors the object's 2D molecule horizontally, or vertically.
-void ObjFlip(int obj, bool vertical);

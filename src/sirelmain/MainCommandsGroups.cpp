@@ -33,6 +33,8 @@
 #include "GLDrawer/MouseKeyboard.h"
 #include "GroupPlot/GroupPlot.h"
 #include "GroupTree/GroupTree.h"
+#include "Pg_RDKit/Perception.h"
+#include "Pg_RDKit/SubstructSearch.h"
 #include "Math3D/Math3D.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,15 +230,31 @@ TEST_F(MainCommands, TheSaveQuestionAnswersGoOnOrStop)
         const char* call;     // the save call made, "" none
     };
     const Case cases[] = {
-            {"Save", "", 0, "ObjWrite()"},
-            {"Save as", "/tmp/out.sdf", 0, "ObjWriteAs(/tmp/out.sdf)"},
+            {"Save", "", 0, "data"},
+            {"Save as", "out.sdf", 0, "out"},
             {"Save as", "", -1, ""},
             {"Discard", "", 0, ""},
             {"Cancel", "", -1, ""},
             {"", "", -1, ""},
     };
+    OpenCdk2();
+    const QString data = m_file;
+    const QString out = m_dir.filePath("out.sdf");
+    // Which file holds the case's edit: the file written, if any.
+    auto written = [&](const QString& mark) {
+        QStringList files;
+        for (const QString& path : {data, out}) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(mark.toUtf8()))
+                files << (path == data ? "data" : "out");
+        }
+        return files;
+    };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + " " + c.savePath);
+        const QString mark = QString("edit%1").arg(++n);
+        ObjectSetAttrib(0, "id", mark, true, true);
         PendingCallsClear();
         ModalScript::ClearShown();
         QString title, text, informative;
@@ -251,7 +270,7 @@ TEST_F(MainCommands, TheSaveQuestionAnswersGoOnOrStop)
             });
         if (answer == "Save as") {
             if (*c.savePath)
-                ModalScript::QueueText(c.savePath);
+                ModalScript::QueueText(m_dir.filePath(c.savePath));
             else
                 ModalScript::QueueCancel();
         }
@@ -261,10 +280,7 @@ TEST_F(MainCommands, TheSaveQuestionAnswersGoOnOrStop)
             EXPECT_EQ(text, "Save modifications?");
             EXPECT_EQ(informative, "(modifications are in the session file anyway)");
         }
-        QStringList saves;
-        for (const QString& call : PendingCalls())
-            if (call.startsWith("ObjWrite")) saves << call;
-        EXPECT_EQ(saves, *c.call ? QStringList{c.call} : QStringList());
+        EXPECT_EQ(written(mark), *c.call ? QStringList{c.call} : QStringList());
     }
 }
 
@@ -278,18 +294,21 @@ TEST_F(MainCommands, CloseAsksWithEditsThenFreesTheSetAndShowsTheStartPage)
     ASSERT_GT(UndoStackCount(), 0);
     g_setReady = 1;
 
+    // The "-out" file shows when the set was written out.
+    g_outputPath = m_dir.filePath("out.sdf");
+
     // Cancel changes nothing.
     QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Cancel); });
     Run("actionClose");
     EXPECT_EQ(g_objCount, 47);
     EXPECT_EQ(g_setReady, 1);
-    EXPECT_EQ(PendingCallCount("Pg_SaveToOutFile"), 0);
+    EXPECT_FALSE(QFileInfo::exists(g_outputPath));
 
     g_groupByProperty = "id";
     ObjSelect = ClusterSelect = g_currentObject = 3;
     QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Discard); });
     Run("actionClose");
-    EXPECT_EQ(PendingCallCount("Pg_SaveToOutFile"), 1);
+    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("out.sdf")));
     EXPECT_EQ(g_objCount, 0);
     EXPECT_EQ(UndoStackCount(), 0);
     EXPECT_EQ(PropListCount(), 0);
@@ -322,8 +341,9 @@ TEST_F(MainCommands, OpenCancelledKeepsTheSetButShowsTheStartPage)
 {
     OpenCdk2();
     g_setReady = 1;
+    g_outputPath = m_dir.filePath("out.sdf");
     Run("actionOpen");  // no answer: the file dialog is cancelled
-    EXPECT_EQ(PendingCallCount("Pg_SaveToOutFile"), 1);
+    EXPECT_TRUE(QFileInfo::exists(g_outputPath));
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(g_popupOpen, 1);
     EXPECT_TRUE(m_window->Form().Startlabel->isVisible());
@@ -342,12 +362,17 @@ TEST_F(MainCommands, AddFilesAppendsToTheOpenSet)
 
 TEST_F(MainCommands, SaveAsWritesOnlyWhenAPathWasGiven)
 {
+    OpenCdk2();
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
     ModalScript::QueueCancel();
     Run("actionSave_as");
-    ModalScript::QueueText("/tmp/sel.sdf");
+    EXPECT_EQ(g_dataFile, m_file);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), before);
+    const QString selected = m_dir.filePath("sel.sdf");
+    ModalScript::QueueText(selected);
     Run("actionSave_Selected");
-    EXPECT_EQ(PendingCallCount("ObjWriteAs"), 0);
-    EXPECT_TRUE(PendingCalls().contains("ObjWriteSelected(/tmp/sel.sdf)"));
+    EXPECT_TRUE(QFileInfo::exists(selected));
+    EXPECT_EQ(g_dataFile, m_file);
 }
 
 TEST_F(MainCommands, AcceptedKeyBindingsRewriteTheTooltips)
@@ -761,9 +786,9 @@ TEST_F(MainCommands, DisplayAndHiddenSwitches)
     EXPECT_EQ(view->miniMapRect[2], 100);
     EXPECT_EQ(view->miniMapRect[3], 66);
 
-    PendingSetResult("Pg_FindFromClipboard", 3);
+    QGuiApplication::clipboard()->setText(QString());  // no molecule: nothing found
     Run("actionFind_From_clipboard");
-    EXPECT_EQ(PopupTexts().last(), "Found: 3");
+    EXPECT_EQ(PopupTexts().last(), "Found: 0");
 }
 
 TEST_F(MainCommands, CompactCommandsAreOneUndoStepEach)

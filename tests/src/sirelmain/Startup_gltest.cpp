@@ -228,8 +228,12 @@ TEST(CommandLineOpen, OutAndNoLogWriteTheSetAtCloseWithoutAJournal)
 
 TEST(ShutDown, TheCloseStepsInOrder)
 {
+    QTemporaryDir dir;
+    const QString input = CopyTo(dir, Cdk2(), "cdk2.sdf");
+    const QString out = dir.filePath("out.sdf");
     FreshStore();
-    StartupRun run({});
+    StartupRun run({input.toUtf8(), "-out", out.toUtf8()});
+    ASSERT_EQ(g_objCount, 47);
     QGuiApplication::clipboard()->setText("kept?");
     g_dOptions.splitterOn = true;
     g_spreadSheetOn = 1;
@@ -246,11 +250,13 @@ TEST(ShutDown, TheCloseStepsInOrder)
         EXPECT_TRUE(store->contains("options/splash"));
         EXPECT_TRUE(store->contains("options/blackandwhite"));
         EXPECT_FALSE(store->value("options/opt").value<DOptions>().splitterOn);
+        // The "-out" file is written after the sheet closed.
+        EXPECT_FALSE(QFileInfo::exists(out));
     });
-    PendingSetAction("Pg_SaveToOutFile", [&](const QString&) { seen << "out"; });
 
     EXPECT_TRUE(run.window->close());
-    EXPECT_EQ(seen, (QStringList{"sheet", "out"}));
+    EXPECT_EQ(seen, QStringList{"sheet"});
+    EXPECT_TRUE(QFileInfo::exists(out));
 }
 
 TEST(ShutDown, TheCurrentLooksColoursAreKept)
