@@ -5,6 +5,8 @@
 #include "Coloring/ColoredDispOptions.h"
 #include "Preferences/Options.h"
 #include "SheetFrame/SpreadSheet.h"
+#include "SheetFrame/SheetFrame.h"
+#include "GraphWidget/GraphWidget.h"
 
 void SpreadSheetUpdateCell(int obj, const QString& property)
 {
@@ -86,3 +88,33 @@ void ColoredDispApply(const ColoredDispOptions* options)
 }
 
 void ColoredDispApplySlot(int slot) { PENDING_STUB(QString::number(slot)); }
+
+// ---- the spreadsheet window and the plot windows: empty widgets until built
+
+SheetFrame::SheetFrame(QWidget* parent) : QWidget(parent) { PendingCall("SheetFrame::SheetFrame"); }
+SheetFrame::~SheetFrame() = default;
+void SheetFrame::SetMouseInside(bool inside)
+{
+    PendingCall("SheetFrame::SetMouseInside", inside ? "true" : "false");
+}
+
+GraphWidget::GraphWidget(QWidget* parent) : QWidget(parent) { PendingCall("GraphWidget::GraphWidget"); }
+GraphWidget::~GraphWidget() = default;
+static QString PlotName(const GraphWidget* plot) { return plot->objectName(); }
+void GraphWidget::RefreshCurves() { PendingCall("GraphWidget::RefreshCurves", PlotName(this)); }
+void GraphWidget::selectObject(int obj)
+{
+    PendingCall("GraphWidget::selectObject", PlotName(this) + " " + QString::number(obj));
+}
+void GraphWidget::deSelectObject(int obj)
+{
+    PendingCall("GraphWidget::deSelectObject", PlotName(this) + " " + QString::number(obj));
+}
+void GraphWidget::SetForegroundColor(const QColor& colour)
+{
+    PendingCall("GraphWidget::SetForegroundColor", PlotName(this) + " " + colour.name());
+}
+void GraphWidget::SetBackgroundColor(const QColor& colour)
+{
+    PendingCall("GraphWidget::SetBackgroundColor", PlotName(this) + " " + colour.name());
+}

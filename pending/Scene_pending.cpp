@@ -136,3 +136,13 @@ std::vector<GroupPlotPoint> GroupPlotPanelPoints(int panel)
 
 void GroupPlotDraw(PortClass* view) { PENDING_STUB(view ? "view" : "null"); }
 void GroupPlotHighlightObject(int object) { PENDING_STUB(QString::number(object)); }
+
+// Nothing collected until the group plots are built; a test sets the result
+// and fills the maps through the action.
+bool GroupPlotBuild(const QString& x, const QString& y, std::map<int, float>& xs, std::map<int, float>& ys)
+{
+    xs.clear();
+    ys.clear();
+    PendingCall("GroupPlotBuild", x + " " + y);
+    return PendingResult("GroupPlotBuild", 0) != 0;
+}

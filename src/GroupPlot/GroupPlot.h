@@ -4,6 +4,7 @@
 #include "Math3D/Box3f.h"
 #include "Math3D/Math3D.h"
 
+#include <map>
 #include <vector>
 
 class PortClass;
@@ -46,3 +47,9 @@ Vec3f GroupPlotPanelAnchor(int group);
 void GroupPlotRestorePanels();
 // Lays the panels out again after a regrouping; nothing while the plot is off.
 void GroupPlotRelayout();
+
+// Each visible object's x and y value (text values spaced by sorted order,
+// numbers, dates as milliseconds) by object index; false when the values
+// cannot be collected.
+class QString;
+bool GroupPlotBuild(const QString& x, const QString& y, std::map<int, float>& xs, std::map<int, float>& ys);

@@ -34,6 +34,7 @@
 #include "opengl/Particles.h"
 #include "sirelmain/CommandTable.h"
 #include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainServices.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
@@ -321,7 +322,7 @@ void SirelMain::BuildTagToolBar()
 void SirelMain::ApplyToolBarOptions()
 {
     ui.action(QStringLiteral("actionMain_Toolbar"))->setChecked(g_opt.mainToolbar);
-    if (!g_opt.mainToolbar) ui.mainToolBar->hide();
+    ui.mainToolBar->setVisible(g_opt.mainToolbar);
     ui.action(QStringLiteral("actionTag_Toolbar"))->setChecked(g_opt.tagToolbar);
     if (g_opt.tagToolbar) {
         addToolBar(Qt::TopToolBarArea, tagToolBar);
@@ -331,11 +332,11 @@ void SirelMain::ApplyToolBarOptions()
         tagToolBar->hide();
     }
     ui.action(QStringLiteral("actionDropdowns_Toolbar"))->setChecked(g_opt.dropdownsToolbar);
-    if (!g_opt.dropdownsToolbar) dropdownsToolBar->hide();
+    dropdownsToolBar->setVisible(g_opt.dropdownsToolbar);
     ui.action(QStringLiteral("actionAdvanced_Toolbar"))->setChecked(g_opt.advancedToolbar);
-    if (!g_opt.advancedToolbar) ui.AdvancedToolBar->hide();
+    ui.AdvancedToolBar->setVisible(g_opt.advancedToolbar);
     ui.action(QStringLiteral("actionPlugin_Toolbar"))->setChecked(g_opt.pluginToolbar);
-    if (!g_opt.pluginToolbar) pluginToolBar->hide();
+    pluginToolBar->setVisible(g_opt.pluginToolbar);
 }
 
 void SirelMain::BuildRouting()
@@ -373,10 +374,7 @@ void SirelMain::BuildCornerButtons()
     corner->addAction(cornerMin);
     cornerClose = new QAction(CornerIcon(kCornerPictures[2]), QStringLiteral("close"), corner);
     // Ends the process at once, without the shut-down steps.
-    connect(cornerClose, &QAction::triggered, this, [](bool) {
-        fflush(nullptr);
-        std::exit(0);
-    });
+    connect(cornerClose, &QAction::triggered, this, []() { MainCornerClose(); });
     corner->addAction(cornerClose);
 }
 

@@ -23,6 +23,7 @@
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/Picking.h"
+#include "sirelmain/MainWidgets.h"
 #include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
 #include "support/TestSupport.h"
@@ -415,9 +416,12 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     PortClass* const savedPort = g_port;
     g_port = &view;
     view.tmpWindow->Add(1);
+    SirelMain window;
     PendingCallsClear();
     // The set is closed before the files are read, and read with recording off.
-    PendingSetAction("MainShowSceneView", [](const QString&) {
+    PendingSetAction("MainShowSceneView", [&window](const QString&) {
+        EXPECT_EQ(g_spreadSheetOn, 0);
+        EXPECT_TRUE(window.dock->isHidden());
         EXPECT_EQ(PropListCount(), 0);
         EXPECT_EQ(g_setReady, 0);
         EXPECT_TRUE(g_logSuspended);
@@ -428,14 +432,15 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     EXPECT_EQ(ObjectOpenFiles(files), 4);
 
     EXPECT_EQ(Before("MainShowSceneView"),
-              (QStringList{"MainDisableSaveActions", "MainHideViews", "GroupTreeClose", "MainSpreadSheetOff",
+              (QStringList{"MainDisableSaveActions", "MainHideViews", "GroupTreeClose",
                            "MainViewsReset", "ParticlesClearAll",  // ObjectTableFree
                            "MainShowSceneView"}));
     EXPECT_EQ(After("MainSetCurrentFile"),  // the reader's last call
-              (QStringList{"MainSetCurrentFile", "MainComboBoxPropSetList",
-                           "SpreadSheetShowColumns",  // the property list's refresh
+              (QStringList{"MainSetCurrentFile", "SirelMain::ComboBoxPropSetList",  // the property list's refresh
                            "ParticlesClearAll", "MainSetWindowModified", "MainViewSave", "MainPropertyComboSync",
-                           "MainViewLoad", "MainEnableSaveActions", "MainSpreadSheetOn"}));
+                           "MainViewLoad", "MainEnableSaveActions", "SheetFrame::SheetFrame"}));
+    EXPECT_EQ(g_spreadSheetOn, 1);  // open again
+    EXPECT_NE(window.sheetFrame, nullptr);
     EXPECT_TRUE(PendingCalls().contains("MainSetCurrentFile(" + files[0] + ")"));
     EXPECT_TRUE(PendingCalls().contains("MainSetWindowModified(false)"));
     EXPECT_TRUE(g_undoRecording);
@@ -459,6 +464,7 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
     MakeTable(2);
     g_setReady = 1;
     g_spreadSheetOn = 1;
+    SirelMain window;
     PendingCallsClear();
 
     CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({dir.filePath("missing.sdf")}), 0); });
@@ -467,7 +473,8 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
     EXPECT_EQ(g_objCount, 0);
     EXPECT_EQ(After("MainShowSceneView"), (QStringList{"MainShowSceneView", "Pg_IsWorkbook", "MainHideViews"}));
     EXPECT_TRUE(g_undoRecording);  // restored after the reader
-    EXPECT_EQ(PendingCallCount("MainSpreadSheetOn"), 0);
+    EXPECT_EQ(g_spreadSheetOn, 0);
+    EXPECT_EQ(window.sheetFrame, nullptr);
     EXPECT_EQ(PendingCallCount("MainEnableSaveActions"), 0);
 }
 
@@ -483,6 +490,7 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     g_currentObject = 1;
     journaltest::OpenJournal();
     LogWriteHeader({"old.sdf"}, "Cluster");
+    SirelMain window;
     PendingCallsClear();
     // The reader's first look at the file.
     PendingSetAction("Pg_IsWorkbook", [](const QString&) {
@@ -492,9 +500,11 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     EXPECT_EQ(ObjectAddFiles(files), 3);
 
     EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"MainDisableSaveActions", "MainHideViews", "GroupTreeClose",
-                                                    "MainSpreadSheetOff", "MainViewsReset", "Pg_IsWorkbook"}));
+                                                    "MainViewsReset", "Pg_IsWorkbook"}));
+    EXPECT_EQ(g_spreadSheetOn, 0);
+    EXPECT_EQ(window.sheetFrame, nullptr);
     EXPECT_EQ(After("MainSetCurrentFile"),
-              (QStringList{"MainSetCurrentFile", "MainComboBoxPropSetList", "SpreadSheetShowColumns",
+              (QStringList{"MainSetCurrentFile", "SirelMain::ComboBoxPropSetList",
                            "MainSetWindowModified", "MainShowSceneView", "MainViewSave", "MainPropertyComboSync",
                            "MainViewLoad", "MainEnableSaveActions"}));
     EXPECT_EQ(g_setReady, 1);
