@@ -136,10 +136,14 @@ void SirelMain::ComboBoxClusterFocusSetList(const QStringList& names, const std:
 }
 void SirelMain::SetIconTheme(bool dark) { PendingCall("SirelMain::SetIconTheme", OnOff(dark)); }
 
-bool MainAskPlotAxes(QWidget* /*parent*/, QString& x, QString& y, int& xMode, int& yMode)
+// Until the axis dialog is built, tests answer with one scripted text "x,y".
+bool MainAskPlotAxes(QWidget* parent, QString& x, QString& y, int& xMode, int& yMode)
 {
     PENDING_STUB();
-    x = y = QString();
     xMode = yMode = 0;
-    return false;
+    QString answer;
+    if (!ModalScript::GetText(parent, answer, "Plot axes", "x,y", QString())) return false;
+    x = answer.section(',', 0, 0);
+    y = answer.section(',', 1, 1);
+    return !x.isEmpty() && !y.isEmpty();
 }

@@ -72,12 +72,16 @@ struct ResetKeeps {
             backColor[i] = g_dOptions.backColorColor[i];
         }
     }
-    void Restore() const
+    void RestoreSession() const
     {
         g_logSuspended = logSuspended;
         g_logPropertyEdits = logPropertyEdits;
         g_opt.sessionResumed = sessionResumed;
         g_opt.viewMoving = viewMoving;
+    }
+    void Restore() const
+    {
+        RestoreSession();
         for (int i = 0; i < 4; ++i) {
             g_dOptions.foreColorBW[i] = foreBW[i];
             g_dOptions.backColorBW[i] = backBW[i];
@@ -118,12 +122,15 @@ void SirelMain::ResetPrefs()
     g_pinnedObject = -1;
     g_tmpWindowDrag = 0;
 
-    showFullScreen();
     g_opt.fullScreen = 1;
     SetChecked(ui, "actionFull_screen_mode", true, true);
 
     Pg_ResetPrefs();
+    // The plug-in's reset gives its own start values, the journal switches too.
+    keeps.RestoreSession();
     ApplyPrefsToUi();
+    // After the toolbars are back: a window that grows to fit them leaves full screen.
+    showFullScreen();
 
     if (scene) {
         scene->m_glWidget->makeCurrent();
