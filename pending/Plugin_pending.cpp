@@ -28,6 +28,7 @@ int Pg_ReadXlsxFile(const QString& path, bool multipleFiles)
 }
 
 void ObjWrite() { PENDING_STUB(); }
+void Pg_SaveToOutFile() { PENDING_STUB(g_outputPath); }
 
 // Every entry shows until the filter is built.
 bool FileFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const

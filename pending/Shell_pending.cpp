@@ -12,17 +12,6 @@
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/SirelMain.h"
 
-void MainDisableSaveActions() { PENDING_STUB(); }
-void MainEnableSaveActions() { PENDING_STUB(); }
-void MainSetWindowModified(bool modified) { PENDING_STUB(modified ? "true" : "false"); }
-void MainSetCurrentFile(const QString& path) { PENDING_STUB(path); }
-void MainEnableSimActions() { PENDING_STUB(); }
-
-void MainHideViews() { PENDING_STUB(); }
-void MainShowSceneView() { PENDING_STUB(); }
-void MainViewLoad() { PENDING_STUB(); }
-void MainViewSave() { PENDING_STUB(); }
-void MainViewsReset() { PENDING_STUB(); }
 void MainPropertyComboSync() { PENDING_STUB(); }
 void GroupTreeClose() { PENDING_STUB(); }
 void GroupTreeSelectGroup(int group) { PENDING_STUB(QString::number(group)); }
@@ -59,6 +48,10 @@ HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
     PendingCall("HelpWidget::HelpWidget", help ? "help" : "null");
 }
 
+
+// Parts of the main window built elsewhere.
+void SirelMain::BuildRecentFileMenu() { PendingCall("SirelMain::BuildRecentFileMenu"); }
+void SirelMain::AddRecentFile(const QString& path) { PendingCall("SirelMain::AddRecentFile", path); }
 
 // ---- the main window's slots and commands owned by later packages
 

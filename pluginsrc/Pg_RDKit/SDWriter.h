@@ -3,3 +3,5 @@
 
 // Save: writes every live object to g_dataFile; the session journal starts afresh.
 void ObjWrite();
+// Writes the set to g_outputPath, the "-out" path, when one was given.
+void Pg_SaveToOutFile();

@@ -7,6 +7,8 @@
 #include <ctime>
 
 #include <QCoreApplication>
+#include <QGLFormat>
+#include <QTextCodec>
 
 #include "sirelmain/Diagnostics.h"
 
@@ -45,5 +47,16 @@ bool PlatformSetHidden(const QString& path)
 }
 
 QString PlatformInstallDataDir() { return QCoreApplication::applicationDirPath() + "/Data/"; }
+
+static int s_openGLAnswer = -1;
+
+bool PlatformHasOpenGL() { return s_openGLAnswer >= 0 ? s_openGLAnswer != 0 : QGLFormat::hasOpenGL(); }
+
+void PlatformSetOpenGLAnswer(int answer) { s_openGLAnswer = answer < 0 ? -1 : (answer ? 1 : 0); }
+
+void PlatformUseUtf8FileNames()
+{
+    if (QTextCodec* utf8 = QTextCodec::codecForName("UTF-8")) QTextCodec::setCodecForLocale(utf8);
+}
 
 void QtImGui::initialize(QWidget*, bool) {}

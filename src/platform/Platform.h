@@ -34,6 +34,15 @@ bool PlatformSetHidden(const QString& path);
 // The application folder followed by "/Data/".
 QString PlatformInstallDataDir();
 
+// Whether the platform offers OpenGL at all.  A test can answer in its place
+// (PlatformSetOpenGLAnswer(0 or 1); -1 asks the platform again).
+bool PlatformHasOpenGL();
+void PlatformSetOpenGLAnswer(int answer);
+
+// Text at file and library boundaries is UTF-8 whatever the locale says, so a
+// path with non-ASCII characters opens under the C locale too.
+void PlatformUseUtf8FileNames();
+
 // The immediate-mode GUI library of the scene is not used beyond its start:
 // a no-op.
 namespace QtImGui {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -40,12 +41,15 @@ QAction* MakeAction(QMainWindow* window, const CommandRow& row)
     return action;
 }
 
+// Entries of a menu or toolbar: separators, actions and submenus in order.
 template <typename Target>
 void AddEntries(Target* target, const QStringList& entries, const Ui_SirelMainClass& form)
 {
     for (const QString& entry : entries) {
         if (entry == QLatin1String("---"))
             target->addSeparator();
+        else if (QMenu* sub = form.menu(entry))
+            target->addAction(sub->menuAction());
         else if (QAction* action = form.action(entry))
             target->addAction(action);
     }
@@ -96,7 +100,7 @@ void Ui_SirelMainClass::setupUi(QMainWindow* window)
     menuBar = new myMenuBar(window);
     menuBar->setObjectName(QStringLiteral("menuBar"));
     menuBar->setGeometry(QRect(0, 0, 1010, 26));
-    // Submenus first, so that a menu can place one where it stands.
+    // Every menu exists before any is filled, so a submenu can stand anywhere.
     const QList<MenuLayout>& menus = FormMenus();
     for (const MenuLayout& layout : menus) {
         auto* menu = new QMenu(window);
@@ -107,16 +111,9 @@ void Ui_SirelMainClass::setupUi(QMainWindow* window)
     m_menus.value(QStringLiteral("menuobjects"))->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     QSet<QString> submenus;
     for (const MenuLayout& layout : menus) {
-        QMenu* menu = m_menus.value(layout.name);
-        for (const QString& entry : layout.entries) {
-            if (entry == QLatin1String("---"))
-                menu->addSeparator();
-            else if (QMenu* sub = m_menus.value(entry)) {
-                menu->addMenu(sub);
-                submenus.insert(entry);
-            } else if (QAction* action = m_actions.value(entry))
-                menu->addAction(action);
-        }
+        AddEntries(m_menus.value(layout.name), layout.entries, *this);
+        for (const QString& entry : layout.entries)
+            if (m_menus.contains(entry)) submenus.insert(entry);
     }
     for (const MenuLayout& layout : menus)
         if (!submenus.contains(layout.name)) menuBar->addMenu(m_menus.value(layout.name));

@@ -61,6 +61,16 @@ QLabel* AddLabel(QToolBar* bar, const QString& text)
     return label;
 }
 
+// A label, then a new widget of the toolbar.
+template <typename Widget>
+Widget* AddLabelled(QToolBar* bar, const QString& label)
+{
+    if (!label.isEmpty()) AddLabel(bar, label);
+    auto* widget = new Widget(bar);
+    bar->addWidget(widget);
+    return widget;
+}
+
 // Every menu reachable from the menu bar, submenus included.
 void CollectMenus(const QList<QAction*>& actions, QList<QMenu*>& out)
 {
@@ -185,13 +195,9 @@ void SirelMain::BuildToolBars()
 
     organizeToolBar = addToolBar(tr("Organize by:"));
     organizeToolBar->setObjectName(QStringLiteral("Organize by:"));
-    AddLabel(organizeToolBar, tr("Organize by:"));
-    comboBoxClusterBy = new noflickerComboBox(organizeToolBar);
-    organizeToolBar->addWidget(comboBoxClusterBy);
-    AddLabel(organizeToolBar, tr("Bins:"));
-    binsEdit = new QLineEdit(organizeToolBar);
+    comboBoxClusterBy = AddLabelled<noflickerComboBox>(organizeToolBar, tr("Organize by:"));
+    binsEdit = AddLabelled<QLineEdit>(organizeToolBar, tr("Bins:"));
     binsEdit->setFixedWidth(50);
-    organizeToolBar->addWidget(binsEdit);
     organizeToolBar->addAction(ui.action(QStringLiteral("actionMain_Clusters")));
     connect(comboBoxClusterBy, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
             &SirelMain::onClusterBySelected);
@@ -199,28 +205,15 @@ void SirelMain::BuildToolBars()
 
     dropdownsToolBar = addToolBar(tr("Dropdowns"));
     dropdownsToolBar->setObjectName(QStringLiteral("Dropdowns"));
-    AddLabel(dropdownsToolBar, tr("Display:"));
-    comboBoxProp = new noflickerComboBox(dropdownsToolBar);
-    dropdownsToolBar->addWidget(comboBoxProp);
-    AddLabel(dropdownsToolBar, tr("Sort:"));
-    comboBoxSort = new noflickerComboBox(dropdownsToolBar);
-    dropdownsToolBar->addWidget(comboBoxSort);
-    sortDirButton = new QToolButton(dropdownsToolBar);
+    comboBoxProp = AddLabelled<noflickerComboBox>(dropdownsToolBar, tr("Display:"));
+    comboBoxSort = AddLabelled<noflickerComboBox>(dropdownsToolBar, tr("Sort:"));
+    sortDirButton = AddLabelled<QToolButton>(dropdownsToolBar, QString());
     sortDirButton->setArrowType(Qt::UpArrow);
     sortDirButton->setDefaultAction(ui.action(QStringLiteral("actionDir")));
-    dropdownsToolBar->addWidget(sortDirButton);
-    AddLabel(dropdownsToolBar, tr("Send To:"));
-    comboBoxDest = new noflickerComboBox(dropdownsToolBar);
-    dropdownsToolBar->addWidget(comboBoxDest);
-    AddLabel(dropdownsToolBar, tr("Or:"));
-    comboBoxDest2 = new lazyComboBox(dropdownsToolBar);
-    dropdownsToolBar->addWidget(comboBoxDest2);
-    AddLabel(dropdownsToolBar, tr("Select:"));
-    comboBoxSelect = new noflickerComboBox(dropdownsToolBar);
-    dropdownsToolBar->addWidget(comboBoxSelect);
-    AddLabel(dropdownsToolBar, tr("View:"));
-    comboBoxFocus = new lazyComboBox(dropdownsToolBar);
-    dropdownsToolBar->addWidget(comboBoxFocus);
+    comboBoxDest = AddLabelled<noflickerComboBox>(dropdownsToolBar, tr("Send To:"));
+    comboBoxDest2 = AddLabelled<lazyComboBox>(dropdownsToolBar, tr("Or:"));
+    comboBoxSelect = AddLabelled<noflickerComboBox>(dropdownsToolBar, tr("Select:"));
+    comboBoxFocus = AddLabelled<lazyComboBox>(dropdownsToolBar, tr("View:"));
     buttonPrev = new QPushButton(tr("Prev"), this);
     buttonPrev->hide();
     buttonNext = new QPushButton(tr("Next"), this);
@@ -237,11 +230,9 @@ void SirelMain::BuildToolBars()
     buttonSearch = new QPushButton(tr("Search"), searchToolBar);
     buttonSearch->setMaximumHeight(20);
     searchToolBar->addWidget(buttonSearch);
-    searchEdit = new QLineEdit(searchToolBar);
+    searchEdit = AddLabelled<QLineEdit>(searchToolBar, QString());
     searchEdit->setFixedWidth(100);
-    searchToolBar->addWidget(searchEdit);
-    comboBoxSearchProp = new noflickerComboBox(searchToolBar);
-    searchToolBar->addWidget(comboBoxSearchProp);
+    comboBoxSearchProp = AddLabelled<noflickerComboBox>(searchToolBar, QString());
     QAction* findPrevious = ui.action(QStringLiteral("actionFind_Previous"));
     QAction* findNext = ui.action(QStringLiteral("actionFind_Next"));
     searchToolBar->addAction(findPrevious);
@@ -291,10 +282,8 @@ void SirelMain::BuildTagToolBar()
     tagToolBar->setObjectName(QStringLiteral("Tag Toolbar"));
     tagToolBar->setFocusPolicy(Qt::ClickFocus);
     tagToolBar->setIconSize(QSize(16, 16));
-    AddLabel(tagToolBar, tr(" Tag:"));
-    comboBoxTagProp = new noflickerComboBox(tagToolBar);
+    comboBoxTagProp = AddLabelled<noflickerComboBox>(tagToolBar, tr(" Tag:"));
     comboBoxTagProp->setFocusPolicy(Qt::ClickFocus);
-    tagToolBar->addWidget(comboBoxTagProp);
     connect(comboBoxTagProp, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
             &SirelMain::OnTagPropSelected);
     for (int i = 0; i < 10; ++i) {

@@ -24,12 +24,14 @@ class QKeyEvent;
 class QResizeEvent;
 class GraphicsView;
 class QCheckBox;
+class QCloseEvent;
 class QLineEdit;
 class QProgressDialog;
 class QPushButton;
 class QSignalMapper;
 class QToolBar;
 class QToolButton;
+class QShowEvent;
 class QUndoView;
 class StdRedirector;
 class TagComboBox;
@@ -167,8 +169,6 @@ public:
     // shown object that has both; false when cancelled or none has.
     bool GraphAxesQuery(QWidget* parent, QString& x, QString& y, std::vector<int>& objects, std::vector<float>& xs,
                         std::vector<float>& ys);
-    // The icon set and style sheet of the dark or the colour look.
-    void SetIconTheme(bool dark);
 
 protected:
     bool event(QEvent* event) override;
@@ -217,6 +217,29 @@ public slots:
     void SetSortPropText(const QString& text);
     void SetSortDir(bool descending);
     void SetSearcPropText(const QString& text);
+
+    // ---- start-up, command line and shut-down (Startup.cpp)
+public:
+    // The command line the first show opens (kept, not copied).
+    void SetArguments(int argc, char** argv);
+    // Built by later packages: the icon set and style sheet, the recent-file
+    // entries.
+    void SetIconTheme(bool dark);
+    void BuildRecentFileMenu();
+    void AddRecentFile(const QString& path);
+public slots:
+    // Applies the command-line options and opens the data files named there.
+    void processInput(int argc, char** argv);
+    // Save, Save as, Save Selected, Close; and the similarity commands.
+    void disableSaveMenu();
+    void enableSaveMenu();
+    void disableSimMenu();
+    void enableSimMenu();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // ---- end of start-up
 
 private:
     void BuildWindow();

@@ -11,6 +11,7 @@
 
 #include "PendingLog.h"
 #include "sirelmain/ModalScript.h"
+#include "sirelmain/Startup.h"
 #include "support/GlTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     ModalScript::Enable();
+    // Windows that tests show open no command line.
+    g_firstShowPending = false;
     ProgramStateTake();
     ::testing::UnitTest::GetInstance()->listeners().Append(new PendingResetListener);
     return RUN_ALL_TESTS();

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QLocale>
+#include <QTextCodec>
 #include <QEventLoop>
 
 #include <gtest/gtest.h>
@@ -36,6 +39,8 @@
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "tomove/Journal.h"
+#include "opengl/PortDrawing.h"
+#include "sirelmain/Startup.h"
 #include "tomove/Lasso.h"
 
 QString TestDataPath(const QString& name) { return QString(VELDRA_TEST_DATA) + "/" + name; }
@@ -96,6 +101,12 @@ struct ProgramState {
     QString dataDir, dataFile, fingerprintPath, logFileName, currentDir;
     std::streambuf* cerrBuffer = nullptr;
     std::streambuf* coutBuffer = nullptr;
+    // What the start-up and the global defaults set.
+    QString organisation, application, version;
+    QLocale locale;
+    QTextCodec* localeCodec = nullptr;
+    QString defaultGroupProperty, noInfo, installDataDir, outputPath;
+    char keyForward = 0, keyLeft = 0;
 };
 
 ProgramState& Saved()
@@ -136,6 +147,17 @@ void ProgramStateTake()
     s.fingerprintPath = g_fingerprintPath;
     s.logFileName = g_logFileName;
     s.currentDir = QDir::currentPath();
+    s.organisation = QCoreApplication::organizationName();
+    s.application = QCoreApplication::applicationName();
+    s.version = QCoreApplication::applicationVersion();
+    s.locale = QLocale();
+    s.localeCodec = QTextCodec::codecForLocale();
+    s.defaultGroupProperty = g_defaultGroupProperty;
+    s.noInfo = g_noInfo;
+    s.installDataDir = g_installDataDir;
+    s.outputPath = g_outputPath;
+    s.keyForward = g_keyForward;
+    s.keyLeft = g_keyLeft;
     s.cerrBuffer = std::cerr.rdbuf();
     s.coutBuffer = std::cout.rdbuf();
 }
@@ -232,6 +254,21 @@ void ProgramStateRestore()
     g_fingerprintPath = s.fingerprintPath;
     g_logFileName = s.logFileName;
     QDir::setCurrent(s.currentDir);  // opening a set makes its folder current
+    QCoreApplication::setOrganizationName(s.organisation);
+    QCoreApplication::setApplicationName(s.application);
+    QCoreApplication::setApplicationVersion(s.version);
+    QLocale::setDefault(s.locale);
+    QTextCodec::setCodecForLocale(s.localeCodec);
+    g_defaultGroupProperty = s.defaultGroupProperty;
+    g_noInfo = s.noInfo;
+    g_installDataDir = s.installDataDir;
+    g_outputPath = s.outputPath;
+    g_keyForward = s.keyForward;
+    g_keyLeft = s.keyLeft;
+    g_firstShowPending = false;
+    PlatformSetOpenGLAnswer(-1);
+    delete g_appFont;
+    g_appFont = nullptr;
     ProjectSrand(1);
 }
 

@@ -4,6 +4,7 @@
 // SD files of rdkit-data into a folder of the test's own.
 #include <algorithm>
 
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -139,7 +140,7 @@ TEST_F(DataSetOpen, ANewJournalHeadsItsRecordsWithTheFilesAndTheGrouping)
     EXPECT_EQ(g_groupByProperty, " Title");
     EXPECT_EQ(GroupNames().size(), 5);  // bzr's names are all different
     EXPECT_EQ(window.StatusLabel(0)->text(), "Create SuperCluster");
-    EXPECT_TRUE(PendingCalls().contains("MainSetCurrentFile(" + a + ")"));
+    EXPECT_EQ(window.windowTitle(), a + "[*]");
 
     // Resumed, the property comes back whole, and nothing is asked but the resume.
     LogFileClose();
@@ -286,6 +287,8 @@ TEST_F(DataSetOpen, AppendingAFileWithADataDirectoryOfItsOwnStartsItAfresh)
 TEST_F(DataSetOpen, AnExistingFingerprintFileMakesTheFingerprintsReadyAtOnce)
 {
     const QString file = File("set.sdf", Bzr().mid(0, 12));
+    SirelMain window;
+    QAction* similarity = window.Form().action("actionGroup_by_Similarity");
     BgThreadClass* worker = fptest::MakeWorker();
     ASSERT_EQ(ObjectOpenFiles({file}), 12);
     worker->wait();
@@ -296,11 +299,12 @@ TEST_F(DataSetOpen, AnExistingFingerprintFileMakesTheFingerprintsReadyAtOnce)
     PendingCallsClear();
     g_fingerprintsLoaded = true;  // the set before was read whole
     ModalScript::QueueButton(QMessageBox::Yes);  // resumed: the file stays
+    similarity->setEnabled(false);
     ASSERT_EQ(ObjectOpenFiles({file}), 12);
     EXPECT_FALSE(g_fingerprintsLoaded);
 
     EXPECT_TRUE(g_fingerprintsReady);
-    EXPECT_EQ(PendingCallCount("MainEnableSimActions"), 1);
+    EXPECT_TRUE(similarity->isEnabled());
     EXPECT_FALSE(worker->isRunning());
     EXPECT_TRUE(g_fingerprints.empty());
     EXPECT_TRUE(g_fingerprintsReload);

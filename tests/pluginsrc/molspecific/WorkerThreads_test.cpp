@@ -5,6 +5,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <QAction>
+#include <QTextEdit>
 #include <QSemaphore>
 
 #include <gmock/gmock.h>
@@ -15,6 +17,8 @@
 #include "Preferences/Options.h"
 #include "molspecific/DataSetOpen.h"
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
+#include "sirelmain/SirelMain.h"
+#include "support/TestSupport.h"
 #include "tomove/Journal.h"
 
 using ::testing::HasSubstr;
@@ -133,6 +137,8 @@ TEST_F(WorkerThreads, TheUsersAbortEndsThePassWithTheFingerprintsReady)
 {
     MakeMoleculeSet(20);
     DataDir data;
+    SirelMain window;
+    QAction* similarity = window.Form().action("actionGroup_by_Similarity");
     BgThreadClass* worker = MakeWorker();
     Reports reports(worker);
     Gate gate(worker);
@@ -149,11 +155,12 @@ TEST_F(WorkerThreads, TheUsersAbortEndsThePassWithTheFingerprintsReady)
 
     EXPECT_EQ(reports.ends, 1);
     EXPECT_TRUE(g_fingerprintsReady);
-    EXPECT_EQ(PendingCallCount("MainEnableSimActions"), 1);
+    EXPECT_TRUE(similarity->isEnabled());
     // The pass stopped before object 6 and left a short file: the first
     // read finds it so and the fingerprints are not ready any more.
     g_fingerprintsLoaded = true;
-    const QString trace = CapturedStderr([] { FingerprintOpen(); });
+    FingerprintOpen();
+    const QString trace = window.LogView()->toPlainText();  // the window shows the trace lines
     EXPECT_THAT(trace.toStdString(), HasSubstr("FingerprintOpen:0:FP file corrupted! please recompute\n"));
     EXPECT_FALSE(g_fingerprintsReady);
     EXPECT_FALSE(g_fingerprintsLoaded);
@@ -175,6 +182,8 @@ TEST_F(WorkerThreads, OpeningAnotherSetWaitsForThePassWhoseLateEndChangesNothing
 {
     const QString first = DataFile("first.sdf", 0, 30);
     const QString second = DataFile("second.sdf", 30, 8);
+    SirelMain window;
+    QAction* similarity = window.Form().action("actionGroup_by_Similarity");
     BgThreadClass* worker = MakeWorker();
     Reports reports(worker);
     Gate gate(worker);
@@ -186,12 +195,12 @@ TEST_F(WorkerThreads, OpeningAnotherSetWaitsForThePassWhoseLateEndChangesNothing
     gate.Arm(2);
     ASSERT_EQ(ObjectOpenFiles({second}), 8);
     ASSERT_TRUE(gate.Reached());
-    PendingCallsClear();
+    similarity->setEnabled(false);
     ProcessEvents();  // the first pass's end arrives now
 
     EXPECT_FALSE(g_fingerprintsReady);
     EXPECT_EQ(reports.ends, 0);
-    EXPECT_EQ(PendingCallCount("MainEnableSimActions"), 0);
+    EXPECT_FALSE(similarity->isEnabled());
 
     gate.Release();
     ExpectOneWholePass(worker, reports, 8);

@@ -3,6 +3,7 @@
 // ObjectTable_gltest.cpp).
 #include <cmath>
 
+#include <QAction>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -417,9 +418,11 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     g_port = &view;
     view.tmpWindow->Add(1);
     SirelMain window;
+    QAction* save = window.Form().action("actionSave");
     PendingCallsClear();
     // The set is closed before the files are read, and read with recording off.
-    PendingSetAction("MainShowSceneView", [&window](const QString&) {
+    PendingSetAction("Pg_IsWorkbook", [save, &window](const QString&) {
+        EXPECT_FALSE(save->isEnabled());
         EXPECT_EQ(g_spreadSheetOn, 0);
         EXPECT_TRUE(window.dock->isHidden());
         EXPECT_EQ(PropListCount(), 0);
@@ -431,18 +434,17 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
 
     EXPECT_EQ(ObjectOpenFiles(files), 4);
 
-    EXPECT_EQ(Before("MainShowSceneView"),
-              (QStringList{"MainDisableSaveActions", "MainHideViews", "GroupTreeClose",
-                           "MainViewsReset", "ParticlesClearAll",  // ObjectTableFree
-                           "MainShowSceneView"}));
-    EXPECT_EQ(After("MainSetCurrentFile"),  // the reader's last call
-              (QStringList{"MainSetCurrentFile", "SirelMain::ComboBoxPropSetList",  // the property list's refresh
-                           "ParticlesClearAll", "MainSetWindowModified", "MainViewSave", "MainPropertyComboSync",
-                           "MainViewLoad", "MainEnableSaveActions", "SheetFrame::SheetFrame"}));
+    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose",
+                                                    "ParticlesClearAll",  // ObjectTableFree
+                                                    "Pg_IsWorkbook"}));
+    EXPECT_EQ(After("SirelMain::ComboBoxPropSetList"),  // the reader's last call
+              (QStringList{"SirelMain::ComboBoxPropSetList",  // the property list's refresh
+                           "ParticlesClearAll", "MainPropertyComboSync", "SheetFrame::SheetFrame"}));
     EXPECT_EQ(g_spreadSheetOn, 1);  // open again
     EXPECT_NE(window.sheetFrame, nullptr);
-    EXPECT_TRUE(PendingCalls().contains("MainSetCurrentFile(" + files[0] + ")"));
-    EXPECT_TRUE(PendingCalls().contains("MainSetWindowModified(false)"));
+    EXPECT_EQ(window.windowTitle(), files[0] + "[*]");
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_TRUE(save->isEnabled());
     EXPECT_TRUE(g_undoRecording);
     EXPECT_EQ(g_setReady, 1);
     EXPECT_EQ(g_popupOpen, 0);
@@ -465,17 +467,19 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
     g_setReady = 1;
     g_spreadSheetOn = 1;
     SirelMain window;
+    QAction* save = window.Form().action("actionSave");
+    save->setEnabled(true);
     PendingCallsClear();
 
     CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({dir.filePath("missing.sdf")}), 0); });
 
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(g_objCount, 0);
-    EXPECT_EQ(After("MainShowSceneView"), (QStringList{"MainShowSceneView", "Pg_IsWorkbook", "MainHideViews"}));
+    EXPECT_EQ(CallNames().last(), "Pg_IsWorkbook");
     EXPECT_TRUE(g_undoRecording);  // restored after the reader
     EXPECT_EQ(g_spreadSheetOn, 0);
     EXPECT_EQ(window.sheetFrame, nullptr);
-    EXPECT_EQ(PendingCallCount("MainEnableSaveActions"), 0);
+    EXPECT_FALSE(save->isEnabled());
 }
 
 TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
@@ -499,14 +503,11 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
 
     EXPECT_EQ(ObjectAddFiles(files), 3);
 
-    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"MainDisableSaveActions", "MainHideViews", "GroupTreeClose",
-                                                    "MainViewsReset", "Pg_IsWorkbook"}));
+    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose", "Pg_IsWorkbook"}));
     EXPECT_EQ(g_spreadSheetOn, 0);
     EXPECT_EQ(window.sheetFrame, nullptr);
-    EXPECT_EQ(After("MainSetCurrentFile"),
-              (QStringList{"MainSetCurrentFile", "SirelMain::ComboBoxPropSetList",
-                           "MainSetWindowModified", "MainShowSceneView", "MainViewSave", "MainPropertyComboSync",
-                           "MainViewLoad", "MainEnableSaveActions"}));
+    EXPECT_EQ(After("SirelMain::ComboBoxPropSetList"),
+              (QStringList{"SirelMain::ComboBoxPropSetList", "MainPropertyComboSync"}));
     EXPECT_EQ(g_setReady, 1);
     EXPECT_FALSE(g_setModified);
     EXPECT_FALSE(g_fingerprintsReady);
@@ -524,6 +525,5 @@ TEST(ObjectAddFiles, AnUnreadableFileLeavesTheSetAsItWas)
     CapturedStdout([&] { EXPECT_EQ(ObjectAddFiles({dir.filePath("bad.sdf")}), 2); });
     EXPECT_EQ(g_setReady, 1);
     EXPECT_EQ(g_homeClusterCount, -1);  // the base grouping is not shown: no home groups saved
-    EXPECT_EQ(PendingCallCount("MainHideViews"), 1);  // only while loading
-    EXPECT_EQ(CallNames().last(), "MainEnableSaveActions");
+    EXPECT_EQ(CallNames().last(), "MainPropertyComboSync");  // the set's controls refreshed
 }

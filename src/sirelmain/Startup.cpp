@@ -1,0 +1,280 @@
+#include "sirelmain/Startup.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
+#include <QBitmap>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QInputMethod>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QShowEvent>
+#include <QTranslator>
+
+#include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectTable.h"
+#include "Pg_RDKit/SDWriter.h"
+#include "Preferences/Options.h"
+#include "molspecific/DataSetOpen.h"
+#include "molspecific/PgHooks.h"
+#include "molspecific/WorkerThreads.h"
+#include "opengl/PortDrawing.h"
+#include "opengl/TextRenderer.h"
+#include "platform/Platform.h"
+#include "sirelmain/GlobalsInit.h"
+#include "sirelmain/MainHelpers.h"
+#include "sirelmain/MainState.h"
+#include "sirelmain/SirelMain.h"
+#include "tomove/JournalCompaction.h"
+#include "tomove/PortClass.h"
+
+QString g_installDataDir;
+bool g_translatorLoaded = false;
+QFont* g_appFont = nullptr;
+bool g_firstShowPending = true;
+
+namespace {
+
+const char* const kOrganisation = "Quindrel";
+const char* const kApplication = "Veldra";
+const char* const kVersion = "1.25";
+const int kSplashMs = 3000;
+
+// Both translators live as long as the application object.
+void LoadTranslations()
+{
+    const QString locale = QLocale::system().name();
+    auto* app = new QTranslator(qApp);
+    g_translatorLoaded = app->load(QStringLiteral("veldra_") + locale, g_installDataDir);
+    if (!g_translatorLoaded) {
+        delete app;
+        return;
+    }
+    QCoreApplication::installTranslator(app);
+    auto* qt = new QTranslator(qApp);
+    if (qt->load(QStringLiteral("qt_") + locale, g_installDataDir))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
+}
+
+void ShowSplash()
+{
+    const QPixmap picture(QStringLiteral(":/Pg_Mol/0Data/splash3_round.png"));
+    SplashScreen splash(picture);
+    if (!picture.isNull()) splash.setMask(picture.mask());
+    splash.show();
+    splash.showMessage(QStringLiteral("Version: ") + kVersion + QStringLiteral(" Date: 2024"),
+                       Qt::AlignHCenter | Qt::AlignBottom, Qt::black);
+    SplashWait(splash, kSplashMs);
+}
+
+}  // namespace
+
+CommandLine CommandLineParse(const QStringList& args)
+{
+    CommandLine line;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("-NSDocumentRevisionsDebugMode")) {
+            ++i;  // and its value
+        } else if (arg == QLatin1String("-clearpref")) {
+            // only the entry point acts on it, as the first argument
+        } else if (arg == QLatin1String("-nolog")) {
+            line.noLog = true;
+        } else if (arg == QLatin1String("-out") && i + 1 < args.size()) {
+            line.outputPath = args[++i];
+        } else {
+            line.files << arg;
+        }
+    }
+    return line;
+}
+
+QStringList CommandLineArguments(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc && argv && argv[i]; ++i) args << QString::fromUtf8(argv[i]);
+    return args;
+}
+
+void NavigationKeysFor(QLocale::Country country, char& forward, char& left)
+{
+    const bool azerty = country == QLocale::France;
+    forward = azerty ? 'Z' : 'W';
+    left = azerty ? 'Q' : 'A';
+}
+
+SplashScreen::SplashScreen(const QPixmap& picture)
+    : QSplashScreen(picture, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+}
+
+SplashScreen::~SplashScreen() = default;
+
+void SplashScreen::mousePressEvent(QMouseEvent* event)
+{
+    clicked = true;
+    QSplashScreen::mousePressEvent(event);
+}
+
+bool SplashWait(SplashScreen& splash, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!splash.clicked && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    return splash.clicked;
+}
+
+SirelMain* VeldraStartup(int argc, char** argv)
+{
+    QCoreApplication::setOrganizationName(kOrganisation);
+    QCoreApplication::setApplicationName(kApplication);
+    QCoreApplication::setApplicationVersion(kVersion);
+    QApplication::setQuitOnLastWindowClosed(true);
+    // Paths are decoded and encoded as UTF-8 before any of them is opened.
+    PlatformUseUtf8FileNames();
+
+    // The group name separator stays the backslash on every platform.
+    QLocale::Country country = QLocale::system().country();
+    if (QInputMethod* input = QGuiApplication::inputMethod()) country = input->locale().country();
+    NavigationKeysFor(country, g_keyForward, g_keyLeft);
+    g_installDataDir = PlatformInstallDataDir();
+
+    bool splash = true;
+    bool blackAndWhite = true;
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("options"));
+        splash = settings.value(QStringLiteral("splash"), true).toBool();
+        blackAndWhite = settings.value(QStringLiteral("blackandwhite"), true).toBool();
+        settings.endGroup();
+    }
+    g_opt.blackAndWhite = blackAndWhite;
+    if (splash) ShowSplash();
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::AnyCountry));
+    LoadTranslations();
+
+    if (!PlatformHasOpenGL()) {
+        MainMessage(QCoreApplication::translate("", "Sorry, Opengl is not supported on this machine. Cannot continue."));
+        std::exit(0);
+    }
+
+    GlobalsInit();
+    g_opt.blackAndWhite = blackAndWhite;
+    g_opt.splash = splash;
+
+    auto* window = new SirelMain;
+    g_mainWindow = window;
+    window->SetIconTheme(blackAndWhite);
+    QDir::setCurrent(QDir::homePath());
+    window->BuildRecentFileMenu();
+
+    const QStringList args = CommandLineArguments(argc, argv);
+    if (!args.isEmpty() && args.first() == QLatin1String("-clearpref")) {
+        OptionsReset();
+        MainMessage(QStringLiteral("User :") + QDir(QDir::homePath()).dirName() + QStringLiteral(":\n") +
+                    QStringLiteral("Preferences reset\n") + kApplication + QLatin1Char(' ') + kVersion);
+        std::exit(0);
+    }
+
+    OptionsLoad(&g_dOptions, &g_opt);
+    window->CreateGLView();
+
+    // The show opens the command line's files.
+    window->SetArguments(argc, argv);
+    g_firstShowPending = true;
+    window->show();
+    window->setGeometry(500, 100, 700, 500);
+    // The title of a set opened just now stays.
+    if (!g_setReady) MainSetCurrentFile(QString());
+    delete g_appFont;
+    g_appFont = new QFont(QStringLiteral("Arial"));
+    if (g_opt.fullScreen) window->setMaximized(true);
+    return window;
+}
+
+int VeldraMain(int& argc, char** argv)
+{
+    std::unique_ptr<QApplication> app;
+    if (!QCoreApplication::instance()) app.reset(new QApplication(argc, argv));
+    FreeTypeCheckStartup();
+    SirelMain* window = VeldraStartup(argc, argv);
+    QApplication::exec();
+    delete window;
+    return 0;
+}
+
+// ---------------------------------------------------------------- the window's ends
+
+void SirelMain::SetArguments(int count, char** vector)
+{
+    argc = count;
+    argv = vector;
+}
+
+void SirelMain::showEvent(QShowEvent*)
+{
+    if (!g_firstShowPending) return;
+    g_firstShowPending = false;
+    processInput(argc, argv);
+}
+
+void SirelMain::processInput(int argc, char** argv)
+{
+    g_popupOpen = 0;
+    // At start-up the view exists by now; otherwise let it come.
+    if (!view) QCoreApplication::processEvents();
+    PlatformUseUtf8FileNames();
+    g_opt.noLog = false;
+    g_outputPath.clear();
+
+    const CommandLine line = CommandLineParse(CommandLineArguments(argc, argv));
+    g_opt.noLog = line.noLog;
+    g_outputPath = line.outputPath;
+    if (line.files.isEmpty()) return;
+
+    // Until a set opens or the user gives up.
+    int opened = ObjectOpenFiles(line.files);
+    while (opened <= 0) {
+        const QStringList chosen = Pg_OpenFilesDialog();
+        if (chosen.isEmpty() || chosen.first().isEmpty()) {
+            close();
+            std::exit(0);
+        }
+        opened = ObjectOpenFiles(chosen);
+    }
+}
+
+void SirelMain::closeEvent(QCloseEvent* event)
+{
+    QGuiApplication::clipboard()->clear();
+    // Nothing below may free or change what a worker pass still reads.
+    WorkerThreadsAbort();
+    WorkerThreadsWait();
+
+    if (g_port) {
+        for (int i = 0; i < 4; ++i) g_dOptions.backColor[i] = g_port->backgroundColor[i];
+    }
+    float* back = g_colorMode ? g_dOptions.backColorColor : g_dOptions.backColorBW;
+    float* fore = g_colorMode ? g_dOptions.foreColorColor : g_dOptions.foreColorBW;
+    for (int i = 0; i < 4; ++i) {
+        back[i] = g_dOptions.backColor[i];
+        fore[i] = g_dOptions.foreColor[i];
+    }
+    // The split mode is never stored as on.
+    g_dOptions.splitterOn = false;
+    OptionsSave(&g_dOptions, &g_opt);
+
+    g_spreadSheetOn = 0;
+    ShowSpreadSheet();
+    LogCleanup();
+    Pg_SaveToOutFile();
+    event->accept();
+}

@@ -1,0 +1,100 @@
+// The window's side of opening a set: start page, scene view, title and mark,
+// the save and similarity commands.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectTable.h"
+#include "molspecific/PgHooks.h"
+#include "molspecific/WorkerThreads.h"
+#include "sirelmain/MainState.h"
+#include "sirelmain/ModalScript.h"
+#include "sirelmain/SirelMain.h"
+#include "support/TestSupport.h"
+#include "tomove/Journal.h"
+
+namespace {
+
+const char* const kSave[] = {"actionSave", "actionSave_as", "actionSave_Selected", "actionClose"};
+const char* const kSimilarity[] = {"actionSelect_10_closest_neighbors", "actionGroup_by_Similarity"};
+
+template <size_t N>
+bool AllEnabled(SirelMain& w, const char* const (&names)[N], bool enabled)
+{
+    for (const char* name : names)
+        if (w.Form().action(name)->isEnabled() != enabled) return false;
+    return true;
+}
+
+class OpenPath : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.CreateGLView();
+        window.show();
+        ProcessEvents();
+    }
+    SirelMain window;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(OpenPath, TheViewWaitsHiddenUntilASetOpens)
+{
+    ASSERT_TRUE(window.view);
+    EXPECT_TRUE(ModalScript::ShownLog().isEmpty());  // no warning box on Mesa
+    EXPECT_GE(window.Form().verticalLayout->indexOf(window.view), 0);
+    EXPECT_FALSE(window.view->isVisible());
+    EXPECT_TRUE(window.Form().Startlabel->isVisible());
+    EXPECT_TRUE(AllEnabled(window, kSave, false));
+
+    const QString path = dir.filePath("cdk2.sdf");
+    ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"), path));
+    ASSERT_EQ(ObjectOpenFiles({path}), 47);
+    EXPECT_FALSE(window.Form().Startlabel->isVisible());
+    EXPECT_TRUE(window.view->isVisible());
+    EXPECT_TRUE(AllEnabled(window, kSave, true));
+    EXPECT_EQ(window.windowTitle(), path + "[*]");
+    EXPECT_FALSE(window.isWindowModified());
+
+    // The mark follows the set's state, each change once.
+    MainSetWindowModified(true);
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_TRUE(g_setModified);
+    MainSetWindowModified(false);
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_FALSE(g_setModified);
+}
+
+TEST_F(OpenPath, AnExistingFingerprintFileEnablesTheSimilarityCommandsAtOnce)
+{
+    const QString path = dir.filePath("cdk2.sdf");
+    ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"), path));
+    ASSERT_EQ(ObjectOpenFiles({path}), 47);
+    ASSERT_TRUE(g_bgThread);
+    g_bgThread->wait();
+    ProcessEvents();
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("cdk2/FingerPrints.Rfp")));
+    LogFileClose();
+
+    window.disableSimMenu();
+    ASSERT_TRUE(AllEnabled(window, kSimilarity, false));
+    ModalScript::QueueButton(QMessageBox::Yes);  // resume the session
+    ASSERT_EQ(ObjectOpenFiles({path}), 47);
+    EXPECT_TRUE(AllEnabled(window, kSimilarity, true));  // before any worker reports
+}
+
+TEST_F(OpenPath, AMissingFileKeepsTheViewsHiddenAndSavingOff)
+{
+    CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({dir.filePath("missing.sdf")}), 0); });
+    EXPECT_FALSE(window.view->isVisible());
+    EXPECT_FALSE(window.Form().centralWidget->isVisible());
+    EXPECT_TRUE(AllEnabled(window, kSave, false));
+}

@@ -1,0 +1,396 @@
+// Start-up, the command line and shut-down of the whole window, in the test
+// process and, for the ends of the process, in death tests.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QTextEdit>
+#include <QThread>
+#include <QProcess>
+#include <QSplashScreen>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include "Cluster/ClusterRegistry.h"
+#include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectTable.h"
+#include "PendingLog.h"
+#include "Preferences/Options.h"
+#include "molspecific/PgHooks.h"
+#include "molspecific/WorkerThreads.h"
+#include "platform/Platform.h"
+#include "sirelmain/ModalScript.h"
+#include "src/sirelmain/StartupFixture.h"
+#include "support/SettingsTestSupport.h"
+#include "opengl/PortDrawing.h"
+#include "tomove/Journal.h"
+#include "tomove/PortClass.h"
+
+using startuptest::FreshStore;
+using startuptest::ProgramStore;
+using startuptest::StartupRun;
+using testing::HasSubstr;
+
+namespace {
+
+QString Cdk2() { return RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"); }
+QString Bzr() { return RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"); }
+QString Egfr() { return RdkitDataPath("Contrib/PBF/testData/egfr.sdf"); }
+
+// A copy of the file in the folder under the name.
+QString CopyTo(const QTemporaryDir& dir, const QString& from, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(QFile::copy(from, path)) << from.toStdString();
+    return path;
+}
+
+// The molecule names of an SD file, as RDKit's own reader gives them.
+QStringList OracleNames(const QString& path)
+{
+    QProcess py;
+    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/pluginsrc/Pg_RDKit/sd_oracle.py", path});
+    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
+        ADD_FAILURE() << "oracle failed: " << py.readAllStandardError().toStdString();
+        return {};
+    }
+    QStringList names;
+    for (const QJsonValue& v : QJsonDocument::fromJson(py.readAllStandardOutput()).object().value("records").toArray())
+        names << v.toObject().value("name").toString();
+    return names;
+}
+
+// Notes every splash screen shown and clicks it at once.
+class SplashWatch : public QObject {
+public:
+    SplashWatch() { qApp->installEventFilter(this); }
+    ~SplashWatch() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<SplashScreen*>(obj)) {
+            ++shown;
+            QApplication::postEvent(obj, new QMouseEvent(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton,
+                                                         Qt::LeftButton, Qt::NoModifier));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(StartupState, SettingsSplashAndLookAtStart)
+{
+    const struct {
+        bool store;          // write the two keys
+        bool blackAndWhite;  // stored look
+        bool splash;         // stored splash
+        bool expectBw;
+        bool expectSplash;
+    } cases[] = {{false, false, false, true, true}, {true, false, false, false, false}, {true, true, true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.store << " bw " << c.blackAndWhite);
+        FreshStore(false);
+        if (c.store) {
+            auto store = ProgramStore();
+            store->setValue("options/blackandwhite", c.blackAndWhite);
+            store->setValue("options/splash", c.splash);
+        }
+        SplashWatch watch;
+        PendingCallsClear();
+        StartupRun run({});
+        ASSERT_TRUE(run.window);
+        EXPECT_EQ(watch.shown, c.expectSplash ? 1 : 0);
+        EXPECT_EQ(g_opt.blackAndWhite, c.expectBw);
+        EXPECT_TRUE(PendingCalls().contains(QString("SirelMain::SetIconTheme(%1)").arg(c.expectBw ? "true" : "false")));
+    }
+}
+
+TEST(StartupState, WindowFoldersAndNames)
+{
+    FreshStore();
+    PendingCallsClear();
+    StartupRun run({});
+    ASSERT_TRUE(run.window);
+    EXPECT_EQ(g_mainWindow, run.window);
+    EXPECT_TRUE(run.window->isVisible());
+    EXPECT_EQ(run.window->windowTitle(), "[*]");
+    // Placed at 500, 100; the toolbars may make it wider than 700.
+    EXPECT_EQ(run.window->geometry().topLeft(), QPoint(500, 100));
+    EXPECT_GE(run.window->width(), 700);
+    EXPECT_EQ(g_installDataDir, QCoreApplication::applicationDirPath() + "/Data/");
+    EXPECT_EQ(QDir::currentPath(), QDir::homePath());
+    EXPECT_EQ(g_clusterNameSeparator, QChar('\\'));
+    EXPECT_EQ(QCoreApplication::organizationName(), "Quindrel");
+    EXPECT_EQ(QCoreApplication::applicationName(), "Veldra");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), "1.25");
+    EXPECT_EQ(QLocale().language(), QLocale::English);
+    char forward = 0, left = 0;
+    NavigationKeysFor(QGuiApplication::inputMethod()->locale().country(), forward, left);
+    EXPECT_EQ(g_keyForward, forward);
+    EXPECT_EQ(g_keyLeft, left);
+    ASSERT_TRUE(g_appFont);
+    EXPECT_EQ(g_appFont->family(), "Arial");
+    // Nothing stored: full screen; no file: nothing opened, no "-out", a journal.
+    EXPECT_TRUE(PendingCalls().contains("SirelMain::setMaximized(true)"));
+    EXPECT_EQ(g_objCount, -1);
+    EXPECT_TRUE(g_outputPath.isEmpty());
+    EXPECT_FALSE(g_opt.noLog);
+    EXPECT_EQ(g_logKeywords.size(), 46);
+}
+
+TEST(StartupState, DamagedStoredOptionsStillStart)
+{
+    const QList<QPair<QString, QByteArray>> stores[] = {
+        {{"opt", QByteArray("\x00\x00\x00\x7f\x00\x00\x00\x08\x00D\x00O", 12)}, {"sopt", QByteArray("garbage")}},
+        {{"opt", QByteArray()}, {"sopt", QByteArray("\x00\x00\x00\x7f", 4)}},
+    };
+    for (const auto& entries : stores) {
+        QCoreApplication::setApplicationName("Veldra");
+        settingstest::WriteStoreFile(entries);
+        settingstest::ForgetCachedStore();
+        ProgramStore()->setValue("options/splash", false);
+        StartupRun run({});
+        ASSERT_TRUE(run.window);
+        EXPECT_TRUE(run.window->isVisible());
+        EXPECT_TRUE(run.window->Form().Startlabel->isVisible());  // the start page
+        EXPECT_EQ(run.window->windowTitle(), "[*]");
+        EXPECT_EQ(g_opt.iconSize, 32);  // start-up values kept
+    }
+}
+
+TEST(CommandLineOpen, FilesNamedTogetherOpenAsOneSet)
+{
+    QTemporaryDir dir;
+    const QString cdk2 = CopyTo(dir, Cdk2(), "cdk2.sdf");
+    const QString bzr = CopyTo(dir, Bzr(), "bzr.sdf");
+    FreshStore();
+    StartupRun run({cdk2.toUtf8(), bzr.toUtf8()});
+    ASSERT_EQ(g_objCount, 210);
+    for (int i = 0; i < g_objCount; ++i) ASSERT_TRUE(g_objAttribs[i].contains("SourceFile")) << i;
+    EXPECT_EQ(g_objAttribs[0]["SourceFile"], cdk2);
+    EXPECT_EQ(g_objAttribs[209]["SourceFile"], bzr);
+    // The opener's title stays.
+    EXPECT_EQ(run.window->windowTitle(), cdk2 + "[*]");
+    EXPECT_EQ(g_setReady, 1);
+}
+
+TEST(CommandLineOpen, ANonAsciiNameOpensUnderTheCLocale)
+{
+    QTemporaryDir dir;
+    const QString path = CopyTo(dir, Cdk2(), QString::fromUtf8("bzr_\u00e9.sdf"));
+    // What the C locale gives file names: 8-bit, not UTF-8.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    FreshStore();
+    StartupRun run({path.toUtf8()});
+    EXPECT_EQ(g_objCount, 47);
+    EXPECT_EQ(g_dataFile, path);
+}
+
+TEST(CommandLineOpen, OutAndNoLogWriteTheSetAtCloseWithoutAJournal)
+{
+    QTemporaryDir dir;
+    const QString input = CopyTo(dir, Cdk2(), "cdk2.sdf");
+    const QString out = dir.filePath("out.sdf");
+    FreshStore();
+    StartupRun run({input.toUtf8(), "-out", out.toUtf8(), "-nolog"});
+    ASSERT_EQ(g_objCount, 47);
+    EXPECT_TRUE(g_opt.noLog);
+    EXPECT_EQ(g_outputPath, out);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("cdk2/log.log")));
+
+    PendingCallsClear();
+    EXPECT_TRUE(run.window->close());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("cdk2/log.log")));
+    if (PendingCallCount("Pg_SaveToOutFile") > 0)
+        GTEST_SKIP() << "the set's SD writing is still a stub: out.sdf is not written yet";
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const QStringList names = OracleNames(out);
+    EXPECT_EQ(names.size(), 47);
+    EXPECT_EQ(names, OracleNames(input));
+}
+
+TEST(ShutDown, TheCloseStepsInOrder)
+{
+    FreshStore();
+    StartupRun run({});
+    QGuiApplication::clipboard()->setText("kept?");
+    g_dOptions.splitterOn = true;
+    g_spreadSheetOn = 1;
+    run.window->ShowSpreadSheet();
+    QStringList seen;
+    // The spreadsheet closes after the preferences are saved.
+    QObject::connect(run.window->sheetFrame, &QObject::destroyed, [&] {
+        seen << "sheet";
+        EXPECT_EQ(g_spreadSheetOn, 0);
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+        // The preferences were saved before, with the split mode off.
+        auto store = ProgramStore();
+        store->sync();
+        EXPECT_TRUE(store->contains("options/opt"));
+        EXPECT_TRUE(store->contains("options/sopt"));
+        EXPECT_TRUE(store->contains("options/splash"));
+        EXPECT_TRUE(store->contains("options/blackandwhite"));
+        EXPECT_FALSE(store->value("options/opt").value<DOptions>().splitterOn);
+    });
+    PendingSetAction("Pg_SaveToOutFile", [&](const QString&) { seen << "out"; });
+
+    EXPECT_TRUE(run.window->close());
+    EXPECT_EQ(seen, (QStringList{"sheet", "out"}));
+}
+
+TEST(ShutDown, TheCurrentLooksColoursAreKept)
+{
+    const float back[4] = {0.1f, 0.2f, 0.3f, 1};
+    const float fore[4] = {0.9f, 0.8f, 0.7f, 1};
+    for (bool colour : {true, false}) {
+        SCOPED_TRACE(colour ? "colour look" : "black-and-white look");
+        FreshStore();
+        StartupRun run({});
+        g_colorMode = colour;
+        for (int i = 0; i < 4; ++i) {
+            if (g_port) g_port->backgroundColor[i] = back[i];
+            g_dOptions.backColor[i] = back[i];
+            g_dOptions.foreColor[i] = fore[i];
+            g_dOptions.backColorColor[i] = g_dOptions.backColorBW[i] = 0.5f;
+            g_dOptions.foreColorColor[i] = g_dOptions.foreColorBW[i] = 0.5f;
+        }
+        run.window->close();
+        const DOptions stored = ProgramStore()->value("options/opt").value<DOptions>();
+        const DOptions& kept = stored;
+        const float* keptBack = colour ? kept.backColorColor : kept.backColorBW;
+        const float* keptFore = colour ? kept.foreColorColor : kept.foreColorBW;
+        const float* otherBack = colour ? kept.backColorBW : kept.backColorColor;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(kept.backColor[i], back[i]);
+            EXPECT_FLOAT_EQ(keptBack[i], back[i]);
+            EXPECT_FLOAT_EQ(keptFore[i], fore[i]);
+            EXPECT_FLOAT_EQ(otherBack[i], 0.5f);  // the other look's stay
+        }
+    }
+}
+
+TEST(ShutDown, ARunningFingerprintWorkerHasEndedBeforeThePreferencesAreSaved)
+{
+    QTemporaryDir dir;
+    const QString egfr = CopyTo(dir, Egfr(), "egfr.sdf");
+    FreshStore();
+    StartupRun run({egfr.toUtf8()});
+    ASSERT_EQ(g_objCount, 365);
+    ASSERT_TRUE(g_bgThread);
+    // Slow the pass down so that it still runs at the close.
+    g_bgThread->beforeItem = [](int) { QThread::msleep(2); };
+    WorkerThreadStart(g_bgThread, g_dataDir + "FingerPrints", g_objCount);
+    ASSERT_TRUE(g_bgThread->isRunning());
+    bool runningAtSave = true;
+    g_spreadSheetOn = 1;
+    run.window->ShowSpreadSheet();
+    QObject::connect(run.window->sheetFrame, &QObject::destroyed,
+                     [&] { runningAtSave = g_bgThread && g_bgThread->isRunning(); });
+    EXPECT_TRUE(run.window->close());
+    EXPECT_FALSE(runningAtSave);
+}
+
+TEST(ShutDown, StandardErrorGoesBackToItsFileAfterTheWindow)
+{
+    FreshStore();
+    {
+        StartupRun run({});
+        std::cerr << "into the log view\n";
+        EXPECT_THAT(run.window->LogView()->toPlainText().toStdString(), HasSubstr("into the log view"));
+    }
+    const QString err = CapturedStderr([] { std::cerr << "after the window\n" << std::flush; });
+    EXPECT_EQ(err, "after the window\n");
+}
+
+// ---------------------------------------------------------------- ends of the process
+
+namespace {
+
+// The death tests' child: the start-up in a fresh process, splash off; what
+// was shown and what was stored is printed at exit for the parent to read.
+void ReportAtExit()
+{
+    for (const ModalScript::Shown& s : ModalScript::ShownLog())
+        std::fprintf(stderr, "shown %d [%s] (%s)\n", int(s.kind), s.text.toUtf8().constData(),
+                     s.title.toUtf8().constData());
+    QSettings store(QStringLiteral("Quindrel"), QStringLiteral("Veldra"));
+    std::fprintf(stderr, "stored options %d recent %d window %d keywords %d\n", int(store.contains("options/opt")),
+                 int(store.contains("recentFileList")), g_mainWindow && g_mainWindow->isVisible() ? 1 : 0,
+                 int(g_logKeywords.size()));
+    std::fflush(stderr);
+}
+
+[[noreturn]] void RunProgram(QList<QByteArray> args, bool openGL = true, bool storedPrefs = false)
+{
+    auto store = ProgramStore();
+    store->clear();
+    store->setValue("options/splash", false);
+    if (storedPrefs) {
+        store->setValue("options/blackandwhite", false);
+        store->setValue("recentFileList", QStringList{"x.sdf"});
+        store->setValue("options/opt", QVariant::fromValue(DOptions()));
+    }
+    store->sync();
+    store.reset();
+    PlatformSetOpenGLAnswer(openGL ? 1 : 0);
+    g_logKeywords.clear();
+    std::atexit(ReportAtExit);
+    args.prepend("veldra");
+    std::vector<char*> argv;
+    for (QByteArray& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = int(args.size());
+    std::exit(VeldraMain(argc, argv.data()) == 0 ? 3 : 4);  // the event loop must not be reached
+}
+
+class ProgramEnds : public testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+}  // namespace
+
+TEST_F(ProgramEnds, ClearprefFirstResetsThePreferencesAndShowsWhoAndWhat)
+{
+    const std::string expected = "shown 0 [User :" + QDir(QDir::homePath()).dirName().toStdString() +
+                                 ":\nPreferences reset\nVeldra 1.25] ()\nstored options 0 recent 0 window 0";
+    EXPECT_EXIT(RunProgram({"-clearpref"}, true, true), testing::ExitedWithCode(0), HasSubstr(expected));
+}
+
+TEST_F(ProgramEnds, FilesThatDoNotOpenOfferTheDialogWhoseCancelClosesTheWindow)
+{
+    QTemporaryDir dir;
+    QFile empty(dir.filePath("empty.sdf"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const QList<QByteArray> lines[] = {{dir.filePath("missing.sdf").toUtf8()}, {empty.fileName().toUtf8()}, {"-out"},
+                                       {"x.sdf", "-clearpref"}};
+    for (const auto& args : lines) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        // The open-files dialog, cancelled; the close saved the preferences.
+        EXPECT_EXIT(RunProgram(args), testing::ExitedWithCode(0),
+                    testing::AllOf(HasSubstr("shown 12 [] (Open Molecule Files)"), HasSubstr("stored options 1")));
+    }
+}
+
+TEST_F(ProgramEnds, WithoutOpenGLTheProgramStopsBeforeTheGlobalDefaults)
+{
+    EXPECT_EXIT(RunProgram({}, false), testing::ExitedWithCode(0),
+                HasSubstr("shown 0 [Sorry, Opengl is not supported on this machine. Cannot continue.] ()\n"
+                          "stored options 0 recent 0 window 0 keywords 0"));
+}
