@@ -11,12 +11,28 @@
 #include "Object/ObjectFilter.h"
 #include "PendingLog.h"
 #include "Preferences/Options.h"
+#include "molspecific/PgHooks.h"
 #include "sirelmain/MainServices.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/MainWidgets.h"
 #include "src/sirelmain/WindowFixture.h"
 
 using MainStateHelpers = windowtest::Test;
+
+namespace {
+
+// Counts the window's modified-mark changes.
+class ModifiedChanges : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ModifiedChange) ++count;
+        return false;
+    }
+};
+
+}  // namespace
 
 TEST_F(MainStateHelpers, CheckMarksRunToggledListenersOnlyWhereNotBlocked)
 {
@@ -90,6 +106,22 @@ TEST_F(MainStateHelpers, ModesChangeOnlyWhenTheyDiffer)
     EXPECT_FALSE(filter->isChecked());
     EXPECT_FALSE(g_dOptions.filterOn);
     EXPECT_EQ(toggled.count(), 2);  // listeners run
+}
+
+TEST_F(MainStateHelpers, ModifiedMarkChangesOnce)
+{
+    ModifiedChanges changes;
+    window->installEventFilter(&changes);
+    window->setWindowTitle("set.sdf[*]");
+    MainSetWindowModified(true);
+    MainSetWindowModified(true);
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(g_setModified);
+    MainSetWindowModified(false);
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_FALSE(g_setModified);
 }
 
 TEST_F(MainStateHelpers, ToolbarIconSizesAndActionLookup)

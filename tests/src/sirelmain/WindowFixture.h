@@ -2,6 +2,9 @@
 // scene and window state they touch put back afterwards.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QScopedPointer>
 
 #include <gtest/gtest.h>
@@ -15,38 +18,48 @@
 
 namespace windowtest {
 
+// Puts every variable handed to Keep back as it was, last kept first.
+class KeptValues {
+public:
+    template <typename T>
+    void Keep(T& variable)
+    {
+        m_restore.push_back([&variable, saved = variable] { variable = saved; });
+    }
+    void RestoreAll()
+    {
+        while (!m_restore.empty()) {
+            m_restore.back()();
+            m_restore.pop_back();
+        }
+    }
+
+private:
+    std::vector<std::function<void()>> m_restore;
+};
+
 class Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_mouse = g_mouse;
-        m_minimized = g_windowMinimized;
-        m_pinned = g_pinnedObject;
-        m_tmpDrag = g_tmpWindowDrag;
-        m_texture = g_backgroundTexture;
-        m_textureColor = g_backgroundTextureColor;
-        m_textureBW = g_backgroundTextureBW;
-        for (int i = 0; i < 4; ++i) m_background[i] = g_backgroundColor[i];
-        m_nameSelect = ClusterNameSelect;
-        m_drop = ClusterDrop;
-        m_port = g_port;
+        m_kept.Keep(g_mouse);
+        m_kept.Keep(g_windowMinimized);
+        m_kept.Keep(g_pinnedObject);
+        m_kept.Keep(g_tmpWindowDrag);
+        m_kept.Keep(g_backgroundTexture);
+        m_kept.Keep(g_backgroundTextureColor);
+        m_kept.Keep(g_backgroundTextureBW);
+        for (float& channel : g_backgroundColor) m_kept.Keep(channel);
+        m_kept.Keep(ClusterNameSelect);
+        m_kept.Keep(ClusterDrop);
+        m_kept.Keep(g_port);
         window.reset(new SirelMain);
     }
     void TearDown() override
     {
         window.reset();
         settingstest::ClearStore();
-        g_mouse = m_mouse;
-        g_windowMinimized = m_minimized;
-        g_pinnedObject = m_pinned;
-        g_tmpWindowDrag = m_tmpDrag;
-        g_backgroundTexture = m_texture;
-        g_backgroundTextureColor = m_textureColor;
-        g_backgroundTextureBW = m_textureBW;
-        for (int i = 0; i < 4; ++i) g_backgroundColor[i] = m_background[i];
-        ClusterNameSelect = m_nameSelect;
-        ClusterDrop = m_drop;
-        g_port = m_port;
+        m_kept.RestoreAll();
     }
 
     QAction* Action(const char* name) const { return window->Form().action(QLatin1String(name)); }
@@ -54,12 +67,7 @@ protected:
     QScopedPointer<SirelMain> window;
 
 private:
-    MouseState m_mouse;
-    int m_minimized = 0, m_pinned = -1, m_texture = -1, m_textureColor = -1, m_textureBW = -1;
-    char m_tmpDrag = 0;
-    float m_background[4] = {};
-    int m_nameSelect = -1, m_drop = -1;
-    PortClass* m_port = nullptr;
+    KeptValues m_kept;
 };
 
 }  // namespace windowtest
