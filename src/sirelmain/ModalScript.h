@@ -37,7 +37,8 @@ struct Answer {
     QStringList texts;                               // several file names
     double number = 0;                               // int and double prompts
     QColor color;                                    // colour prompt
-    std::function<void(QDialog*)> fill;              // custom dialogs: set fields before accepting
+    std::function<void(QDialog*)> fill;              // custom dialogs: set fields before accepting;
+                                                     // text prompts: runs while open, with no dialog
 };
 
 void Enable();               // start scripting: clears the queue and the record

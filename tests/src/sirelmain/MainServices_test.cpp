@@ -306,6 +306,22 @@ TEST_F(MainGroupRename, AnswerRenamesJournalsAndFollowsTheTags)
     EXPECT_EQ(other->shortName, "B");
     EXPECT_TRUE(ModalScript::ShownTexts().last().contains("backslash"));
 
+    // A second rename while the prompt is open is ignored.
+    ClusterNameSelect = g->id;
+    ModalScript::ClearShown();
+    ModalScript::Answer answer;
+    answer.text = "D";
+    answer.fill = [](QDialog*) {
+        ModalScript::QueueText("E");
+        MainRenameCurrentGroup();
+    };
+    ModalScript::Queue(answer);
+    MainRenameCurrentGroup();
+    EXPECT_EQ(g->shortName, "D");
+    EXPECT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(ModalScript::Pending(), 1);  // the inner answer was never asked for
+    ModalScript::Enable();                 // drops it
+
     // No group under the mouse: no prompt.
     ClusterNameSelect = -1;
     ModalScript::ClearShown();
@@ -323,6 +339,11 @@ TEST_F(MainServices, PromptsAnswerTheirDefaults)
     EXPECT_EQ(ModalScript::ShownLog().at(0).title, "New Value?");
     EXPECT_EQ(ModalScript::ShownLog().at(0).text, "Property");
     EXPECT_EQ(MainPropertyValueInput(0, "x"), "x");  // cancelled
+    ModalScript::Answer nested;
+    nested.text = "outer";
+    nested.fill = [](QDialog*) { EXPECT_EQ(MainPropertyValueInput(1, "inner"), "inner"); };  // open: no prompt
+    ModalScript::Queue(nested);
+    EXPECT_EQ(MainPropertyValueInput(0, "x"), "outer");
 
     // Closing the resume question counts as No.
     g_opt.sessionResumed = true;
