@@ -12,9 +12,9 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libquazip1-qt5-dev libxlsxwriter-dev qtkeychain-qt5-dev
-  xvfb xauth
+  xvfb xauth mesa-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3-openpyxl
+  python3-openpyxl python3-xlib python3-pil
 )
 
 missing=()

@@ -22,7 +22,6 @@
 #include "Preferences/Options.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
-#include "molspecific/WorkerThreads.h"
 #include "opengl/PortDrawing.h"
 #include "opengl/TextRenderer.h"
 #include "platform/Platform.h"
@@ -140,10 +139,8 @@ SirelMain* VeldraStartup(int argc, char** argv)
     // Paths are decoded and encoded as UTF-8 before any of them is opened.
     PlatformUseUtf8FileNames();
 
-    // The group name separator stays the backslash on every platform.
-    QLocale::Country country = QLocale::system().country();
-    if (QInputMethod* input = QGuiApplication::inputMethod()) country = input->locale().country();
-    NavigationKeysFor(country, g_keyForward, g_keyLeft);
+    // The group-name separator is left alone: the backslash on every platform.
+    NavigationKeysFor(QGuiApplication::inputMethod()->locale().country(), g_keyForward, g_keyLeft);
     g_installDataDir = PlatformInstallDataDir();
 
     bool splash = true;

@@ -421,10 +421,14 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     QAction* save = window.Form().action("actionSave");
     PendingCallsClear();
     // The set is closed before the files are read, and read with recording off.
-    PendingSetAction("Pg_IsWorkbook", [save, &window](const QString&) {
+    PendingSetAction("Pg_IsWorkbook", [&window, save](const QString&) {
+        // Saving off, the spreadsheet closed and the scene's place shown
+        // instead of the start page.
         EXPECT_FALSE(save->isEnabled());
         EXPECT_EQ(g_spreadSheetOn, 0);
         EXPECT_TRUE(window.dock->isHidden());
+        EXPECT_FALSE(window.Form().centralWidget->isHidden());
+        EXPECT_TRUE(window.Form().Startlabel->isHidden());
         EXPECT_EQ(PropListCount(), 0);
         EXPECT_EQ(g_setReady, 0);
         EXPECT_TRUE(g_logSuspended);
@@ -476,6 +480,7 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(g_objCount, 0);
     EXPECT_EQ(CallNames().last(), "Pg_IsWorkbook");
+    EXPECT_TRUE(window.Form().centralWidget->isHidden());  // the views hidden again
     EXPECT_TRUE(g_undoRecording);  // restored after the reader
     EXPECT_EQ(g_spreadSheetOn, 0);
     EXPECT_EQ(window.sheetFrame, nullptr);

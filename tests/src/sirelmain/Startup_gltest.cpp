@@ -117,6 +117,8 @@ TEST(StartupState, SettingsSplashAndLookAtStart)
         EXPECT_EQ(watch.shown, c.expectSplash ? 1 : 0);
         EXPECT_EQ(g_opt.blackAndWhite, c.expectBw);
         EXPECT_TRUE(PendingCalls().contains(QString("SirelMain::SetIconTheme(%1)").arg(c.expectBw ? "true" : "false")));
+        // The window is built in that look: its start page's link colour.
+        EXPECT_TRUE(run.window->Form().Startlabel->text().contains(c.expectBw ? "#a0a0a0" : "#0000ff"));
     }
 }
 
@@ -270,8 +272,7 @@ TEST(ShutDown, TheCurrentLooksColoursAreKept)
             g_dOptions.foreColorColor[i] = g_dOptions.foreColorBW[i] = 0.5f;
         }
         run.window->close();
-        const DOptions stored = ProgramStore()->value("options/opt").value<DOptions>();
-        const DOptions& kept = stored;
+        const DOptions kept = ProgramStore()->value("options/opt").value<DOptions>();
         const float* keptBack = colour ? kept.backColorColor : kept.backColorBW;
         const float* keptFore = colour ? kept.foreColorColor : kept.foreColorBW;
         const float* otherBack = colour ? kept.backColorBW : kept.backColorColor;
@@ -333,6 +334,20 @@ void ReportAtExit()
                  int(store.contains("recentFileList")), g_mainWindow && g_mainWindow->isVisible() ? 1 : 0,
                  int(g_logKeywords.size()));
     std::fflush(stderr);
+    // The child's settings folder: the test main's own is never cleaned up
+    // when the process ends through exit.
+    QDir(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))).removeRecursively();
+}
+
+// A data file of the child's own: "@empty" stands for an empty SD file in
+// its settings folder, removed with it.
+QByteArray ChildPath(const QByteArray& arg)
+{
+    if (arg != "@empty") return arg;
+    const QString path = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/empty.sdf";
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path.toUtf8();
 }
 
 [[noreturn]] void RunProgram(QList<QByteArray> args, bool openGL = true, bool storedPrefs = false)
@@ -350,6 +365,7 @@ void ReportAtExit()
     PlatformSetOpenGLAnswer(openGL ? 1 : 0);
     g_logKeywords.clear();
     std::atexit(ReportAtExit);
+    for (QByteArray& a : args) a = ChildPath(a);
     args.prepend("veldra");
     std::vector<char*> argv;
     for (QByteArray& a : args) argv.push_back(a.data());
@@ -374,12 +390,7 @@ TEST_F(ProgramEnds, ClearprefFirstResetsThePreferencesAndShowsWhoAndWhat)
 
 TEST_F(ProgramEnds, FilesThatDoNotOpenOfferTheDialogWhoseCancelClosesTheWindow)
 {
-    QTemporaryDir dir;
-    QFile empty(dir.filePath("empty.sdf"));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    const QList<QByteArray> lines[] = {{dir.filePath("missing.sdf").toUtf8()}, {empty.fileName().toUtf8()}, {"-out"},
-                                       {"x.sdf", "-clearpref"}};
+    const QList<QByteArray> lines[] = {{"/nonexistent-folder/missing.sdf"}, {"@empty"}, {"-out"}, {"x.sdf", "-clearpref"}};
     for (const auto& args : lines) {
         SCOPED_TRACE(args.join(' ').toStdString());
         // The open-files dialog, cancelled; the close saved the preferences.
