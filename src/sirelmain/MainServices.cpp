@@ -268,8 +268,9 @@ void MainRenameCurrentGroup()
     const QString current = group->shortName;
     QString answer;
     s_renameGroupOpen = true;
-    const bool accepted = ModalScript::GetText(g_mainWindow, answer, QCoreApplication::translate("SirelMain", "New name?"),
-                                               QCoreApplication::translate("SirelMain", "Group name"), current);
+    const bool accepted =
+        ModalScript::GetText(g_mainWindow, answer, QCoreApplication::translate("SirelMain", "New name?"),
+                             QCoreApplication::translate("SirelMain", "Group name"), current);
     s_renameGroupOpen = false;
     if (!accepted) {
         // The button's release went to the prompt.

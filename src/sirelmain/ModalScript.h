@@ -37,8 +37,9 @@ struct Answer {
     QStringList texts;                               // several file names
     double number = 0;                               // int and double prompts
     QColor color;                                    // colour prompt
-    std::function<void(QDialog*)> fill;              // custom dialogs: set fields before accepting;
-                                                     // text prompts: runs while open, with no dialog
+    // Custom dialogs: sets fields before accepting.  Text prompts: runs while
+    // the prompt is open, with no dialog.
+    std::function<void(QDialog*)> fill;
 };
 
 void Enable();               // start scripting: clears the queue and the record

@@ -27,7 +27,8 @@ std::vector<int> Sets(int obj)
 
 QStringList Notifications()
 {
-    return CallsOf({"SpreadSheetSelect", "SpreadSheetDeSelect", "GraphWidget::selectObject", "GraphWidget::deSelectObject"});
+    return CallsOf(
+        {"SpreadSheetSelect", "SpreadSheetDeSelect", "GraphWidget::selectObject", "GraphWidget::deSelectObject"});
 }
 
 }  // namespace
