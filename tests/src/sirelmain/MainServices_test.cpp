@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ClusterPropSelector/ClusterPropSelector.h"
+#include "Coloring/ColoredDispOptions.h"
 #include "GraphWidget/GraphWidget.h"
 #include "PendingLog.h"
 #include "Preferences/Options.h"
@@ -77,6 +78,7 @@ TEST_F(MainServices, ResetPreferencesGivesStartValuesAndKeepsSessionStateAndLook
     SetColor(g_dOptions.backColorColor, 0.4f);
     g_pinnedObject = 3;
     g_tmpWindowDrag = 1;
+    g_colorOpts.colorRamp[2] = true;
     QSignalSpy toggled(full, &QAction::toggled);
     // The offscreen screen is smaller than the window, whose layout then
     // resizes it out of full screen again: the request is what is seen.
@@ -120,6 +122,7 @@ TEST_F(MainServices, ResetPreferencesGivesStartValuesAndKeepsSessionStateAndLook
     EXPECT_TRUE(g_opt.noLog);
     EXPECT_FLOAT_EQ(g_dOptions.foreColorBW[0], 0.1f);
     EXPECT_FLOAT_EQ(g_dOptions.foreColorColor[0], 0.3f);
+    EXPECT_TRUE(g_colorOpts.colorRamp[2]);  // the colouring slots
     // The backgrounds are the plug-in's start colours; the colour look is
     // the start look, its colours are the live ones.
     EXPECT_FLOAT_EQ(g_dOptions.backColorBW[0], 0.0f);
