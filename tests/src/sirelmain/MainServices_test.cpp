@@ -3,6 +3,7 @@
 // the diagnostic print and the group combos' name lookup.
 #include <QAction>
 #include <QDockWidget>
+#include <QListWidget>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -16,6 +17,7 @@
 #include "GraphWidget/GraphWidget.h"
 #include "PendingLog.h"
 #include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainServices.h"
 #include "sirelmain/MainState.h"
@@ -33,6 +35,23 @@ namespace {
 void SetColor(float c[4], float v)
 {
     for (int i = 0; i < 4; ++i) c[i] = v;
+}
+
+// The axis question answered with the two properties (empty: none chosen),
+// whether it asks for one text "x,y" or shows its two lists.
+ModalScript::Answer AxesAnswer(const QString& x, const QString& y)
+{
+    ModalScript::Answer answer;
+    answer.text = x + "," + y;
+    answer.fill = [x, y](QDialog* dialog) {
+        if (!dialog) return;
+        const QList<QListWidget*> lists = dialog->findChildren<QListWidget*>();
+        for (int k = 0; k < 2 && k < lists.size(); ++k) {
+            const QList<QListWidgetItem*> items = lists[k]->findItems(k ? y : x, Qt::MatchExactly);
+            if (!items.isEmpty()) lists[k]->setCurrentItem(items.first());
+        }
+    };
+    return answer;
 }
 
 QStringList ShownTexts(ModalScript::Kind kind)
@@ -233,11 +252,12 @@ TEST_F(MainServices, PlotValuesOfLiveShownObjectsWithBothValues)
 {
     g_objAttribs = {{{"X", "1"}, {"Y", "10"}},
                     {{"X", "2"}},  // no Y
-                    {{"X", "3"}, {"Y", "30"}},
+                    {{"X", "3"}, {"Y", "30"}, {"W", "7"}},
                     {{"X", "4"}, {"Y", "40"}},
                     {{"X", "5"}, {"Y", "50"}}};
     ObjectTableAlloc(5);
     g_objCount = 5;
+    PropListRebuild();
     g_objDeleted[2] = 1;
     g_objHidden[3] = 1;
     QString x = "old", y = "old";
@@ -246,16 +266,16 @@ TEST_F(MainServices, PlotValuesOfLiveShownObjectsWithBothValues)
 
     EXPECT_FALSE(window->GraphAxesQuery(window.data(), x, y, objects, xs, ys));  // cancelled
     EXPECT_EQ(x, "old");
-    ModalScript::QueueText("X,");
+    ModalScript::Queue(AxesAnswer("X", ""));
     EXPECT_FALSE(window->GraphAxesQuery(window.data(), x, y, objects, xs, ys));  // a name empty
     PendingSetResult("GroupPlotBuild", 0);
-    ModalScript::QueueText("X,Y");
+    ModalScript::Queue(AxesAnswer("X", "Y"));
     EXPECT_FALSE(window->GraphAxesQuery(window.data(), x, y, objects, xs, ys));  // no values
     PendingSetResult("GroupPlotBuild", 1);
-    ModalScript::QueueText("X,Z");
-    EXPECT_FALSE(window->GraphAxesQuery(window.data(), x, y, objects, xs, ys));  // none has both
+    ModalScript::Queue(AxesAnswer("X", "W"));
+    EXPECT_FALSE(window->GraphAxesQuery(window.data(), x, y, objects, xs, ys));  // only a deleted one has both
 
-    ModalScript::QueueText("X,Y");
+    ModalScript::Queue(AxesAnswer("X", "Y"));
     ASSERT_TRUE(MainGraphAxesQuery(x, y, objects, xs, ys));
     EXPECT_EQ(x, "X");
     EXPECT_EQ(y, "Y");
