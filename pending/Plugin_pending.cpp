@@ -52,6 +52,8 @@ bool Pg_AddToolbarActions(const QList<QToolBar*>& toolbars)
     PENDING_STUB(QString::number(toolbars.size()));
     return PendingResult(__func__, 0) != 0;
 }
+void Pg_SyncActions() { PENDING_STUB(); }
+
 int Pg_OnMenu(QWidget* /*window*/, int index)
 {
     PENDING_STUB(QString::number(index));

@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include "SheetFrame/SpreadSheet.h"
+#include "SheetFrame/SheetFrame.h"
+#include "GraphWidget/GraphWidget.h"
 
 void SpreadSheetUpdateCell(int obj, const QString& property)
 {
@@ -119,9 +121,6 @@ FilterUi::FilterUi(std::vector<FilterRule>& /*rules*/, const QStringList& names,
 }
 FilterUi::~FilterUi() = default;
 
-GraphWidget::GraphWidget(QWidget* parent) : QWidget(parent) { PendingCall("GraphWidget::GraphWidget"); }
-GraphWidget::~GraphWidget() = default;
-
 // The picture and colours come back as given.
 BackgroundDialog::BackgroundDialog(const QString& image, const float back[4], const float fore[4], QWidget* parent)
     : QDialog(parent), imageFile(image), imageChecked(!image.isEmpty())
@@ -153,3 +152,33 @@ ClusterPlotUI::ClusterPlotUI(const QStringList& names, QWidget* parent) : QDialo
         }
 }
 ClusterPlotUI::~ClusterPlotUI() = default;
+
+// ---- the spreadsheet window and the plot windows: empty widgets until built
+
+SheetFrame::SheetFrame(QWidget* parent) : QWidget(parent) { PendingCall("SheetFrame::SheetFrame"); }
+SheetFrame::~SheetFrame() = default;
+void SheetFrame::SetMouseInside(bool inside)
+{
+    PendingCall("SheetFrame::SetMouseInside", inside ? "true" : "false");
+}
+
+GraphWidget::GraphWidget(QWidget* parent) : QWidget(parent) { PendingCall("GraphWidget::GraphWidget"); }
+GraphWidget::~GraphWidget() = default;
+static QString PlotName(const GraphWidget* plot) { return plot->objectName(); }
+void GraphWidget::RefreshCurves() { PendingCall("GraphWidget::RefreshCurves", PlotName(this)); }
+void GraphWidget::selectObject(int obj)
+{
+    PendingCall("GraphWidget::selectObject", PlotName(this) + " " + QString::number(obj));
+}
+void GraphWidget::deSelectObject(int obj)
+{
+    PendingCall("GraphWidget::deSelectObject", PlotName(this) + " " + QString::number(obj));
+}
+void GraphWidget::SetForegroundColor(const QColor& colour)
+{
+    PendingCall("GraphWidget::SetForegroundColor", PlotName(this) + " " + colour.name());
+}
+void GraphWidget::SetBackgroundColor(const QColor& colour)
+{
+    PendingCall("GraphWidget::SetBackgroundColor", PlotName(this) + " " + colour.name());
+}

@@ -120,3 +120,21 @@ void GroupPlotShow(const QString& x, const QString& y, int xMode, int yMode)
 void GroupPlotClose() { PENDING_STUB(); }
 void GroupPlotHide() { PENDING_STUB(); }
 void GroupPlotUnhide() { PENDING_STUB(); }
+
+// Until the group plots are built: the numeric values only, of every object;
+// a test makes it fail by setting the result 0.
+bool GroupPlotBuild(const QString& x, const QString& y, std::map<int, float>& xs, std::map<int, float>& ys)
+{
+    xs.clear();
+    ys.clear();
+    PendingCall("GroupPlotBuild", x + " " + y);
+    if (PendingResult("GroupPlotBuild", 1) == 0) return false;
+    for (int obj = 0; obj < g_objCount && size_t(obj) < g_objAttribs.size(); ++obj) {
+        bool ok = false;
+        const float vx = g_objAttribs[size_t(obj)].value(x).toFloat(&ok);
+        if (ok) xs[obj] = vx;
+        const float vy = g_objAttribs[size_t(obj)].value(y).toFloat(&ok);
+        if (ok) ys[obj] = vy;
+    }
+    return true;
+}

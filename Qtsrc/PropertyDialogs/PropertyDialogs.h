@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QDialog>
+
+#include "GraphWidget/GraphWidget.h"
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -42,12 +44,6 @@ public:
 };
 
 // A plot window of two properties.
-class GraphWidget : public QWidget {
-public:
-    explicit GraphWidget(QWidget* parent);
-    ~GraphWidget() override;
-};
-
 // Background picture and the two colours of the scene.
 class BackgroundDialog : public QDialog {
 public:

@@ -76,6 +76,8 @@ void Pg_AddActionNames(QStringList& names);
 bool Pg_CreateMenu(QObject* window, QMenuBar* bar);
 bool Pg_AddToolbarActions(const QList<QToolBar*>& toolbars);
 int Pg_OnMenu(QWidget* window, int index);
+// Check marks of the plug-in's commands from its options.
+void Pg_SyncActions();
 
 // Small hooks of the core.
 int Pg_EventHook(QEvent* event);      // scene input; 0: the scene handles it

@@ -4,6 +4,7 @@
 #include "Math3D/Box3f.h"
 #include "Math3D/Math3D.h"
 
+#include <map>
 #include <vector>
 
 class PortClass;
@@ -70,3 +71,8 @@ void GroupPlotShow(const QString& x, const QString& y, int xMode, int yMode);
 void GroupPlotClose();
 void GroupPlotHide();
 void GroupPlotUnhide();
+
+// Each visible object's x and y value (text values spaced by sorted order,
+// numbers, dates as milliseconds) by object index; false when the values
+// cannot be collected.
+bool GroupPlotBuild(const QString& x, const QString& y, std::map<int, float>& xs, std::map<int, float>& ys);

@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QMenuBar>
 
+class SheetFrame;
 class SirelMain;
 
 // The form's menu bar.
@@ -24,6 +25,21 @@ public:
     myQDockWidget(const QString& title, SirelMain* window);
     bool mouseInside = false;
     SirelMain* window;
+    SheetFrame* sheet = nullptr;  // the spreadsheet while it is open
+
+protected:
+    // Entering gives the dock (and the sheet) the keyboard, leaving gives it back.
+    bool event(QEvent* event) override;
+};
+
+// On the main window: keeps g_pressedKeys, the plain keys held down.
+class KeyPressEater : public QObject {
+    Q_OBJECT
+public:
+    explicit KeyPressEater(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Toolbar combos.

@@ -34,6 +34,7 @@
 #include "opengl/Particles.h"
 #include "sirelmain/CommandTable.h"
 #include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainServices.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
@@ -310,7 +311,7 @@ void SirelMain::BuildTagToolBar()
 void SirelMain::ApplyToolBarOptions()
 {
     ui.action(QStringLiteral("actionMain_Toolbar"))->setChecked(g_opt.mainToolbar);
-    if (!g_opt.mainToolbar) ui.mainToolBar->hide();
+    ui.mainToolBar->setVisible(g_opt.mainToolbar);
     ui.action(QStringLiteral("actionTag_Toolbar"))->setChecked(g_opt.tagToolbar);
     if (g_opt.tagToolbar) {
         addToolBar(Qt::TopToolBarArea, tagToolBar);
@@ -320,11 +321,11 @@ void SirelMain::ApplyToolBarOptions()
         tagToolBar->hide();
     }
     ui.action(QStringLiteral("actionDropdowns_Toolbar"))->setChecked(g_opt.dropdownsToolbar);
-    if (!g_opt.dropdownsToolbar) dropdownsToolBar->hide();
+    dropdownsToolBar->setVisible(g_opt.dropdownsToolbar);
     ui.action(QStringLiteral("actionAdvanced_Toolbar"))->setChecked(g_opt.advancedToolbar);
-    if (!g_opt.advancedToolbar) ui.AdvancedToolBar->hide();
+    ui.AdvancedToolBar->setVisible(g_opt.advancedToolbar);
     ui.action(QStringLiteral("actionPlugin_Toolbar"))->setChecked(g_opt.pluginToolbar);
-    if (!g_opt.pluginToolbar) pluginToolBar->hide();
+    pluginToolBar->setVisible(g_opt.pluginToolbar);
 }
 
 void SirelMain::BuildRouting()
@@ -362,10 +363,7 @@ void SirelMain::BuildCornerButtons()
     corner->addAction(cornerMin);
     cornerClose = new QAction(CornerIcon(kCornerPictures[2]), QStringLiteral("close"), corner);
     // Ends the process at once, without the shut-down steps.
-    connect(cornerClose, &QAction::triggered, this, [](bool) {
-        fflush(nullptr);
-        std::exit(0);
-    });
+    connect(cornerClose, &QAction::triggered, this, []() { MainCornerClose(); });
     corner->addAction(cornerClose);
 }
 

@@ -150,6 +150,7 @@ bool GetText(QWidget* parent, QString& out, const QString& title, const QString&
 {
     Answer a;
     if (Scripted(Kind::Text, title, label, QString(), defaultText, a)) {
+        if (a.fill) a.fill(nullptr);  // while the prompt is open
         out = a.accepted ? a.text : QString();
         return a.accepted;
     }

@@ -40,7 +40,9 @@ struct Answer {
     QStringList texts;                               // several file names
     double number = 0;                               // int and double prompts
     QColor color;                                    // colour prompt
-    std::function<void(QDialog*)> fill;              // custom dialogs: set fields before accepting
+    // Custom dialogs: sets fields before accepting.  Text prompts: runs while
+    // the prompt is open, with no dialog.
+    std::function<void(QDialog*)> fill;
     std::function<void(QMenu*)> menu;                // menus: sees the menu before the choice
 };
 

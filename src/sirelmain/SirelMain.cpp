@@ -28,6 +28,7 @@ SirelMain::SirelMain(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(paren
 
     // ---- the form, toolbars, command routing, dock and workers
     BuildWindow();
+    InstallInputFilters();
 
     connect(this, &SirelMain::QueueMessage, this, &SirelMain::QueueMessageSlot);
 }

@@ -13,10 +13,15 @@
 #include <QStringList>
 #include <QTextEdit>
 
+#include <vector>
+
 #include "sirelmain/MainForm.h"
 #include "sirelmain/myQProgressBar.h"
 
 class GLDrawer;
+class GraphWidget;
+class QKeyEvent;
+class QResizeEvent;
 class GraphicsView;
 class QCheckBox;
 class QCloseEvent;
@@ -74,7 +79,6 @@ public:
     void SubGroupBySubstringCommand();
     // Built by other parts of the window.
     void SaveShortcuts();
-    void ResetPrefs();
     // ---- end of built-in commands
 
     int argc = 0;
@@ -116,7 +120,7 @@ public:
     QAction* recentSeparator = nullptr;
     GraphicsView* view = nullptr;
     GLDrawer* scene = nullptr;
-    QList<QWidget*> plotWindows;
+    QList<GraphWidget*> plotWindows;  // open plot windows
     QSignalMapper* commandMapper = nullptr;
     QMap<QString, int> destClusterMap;
     QMap<QString, int> selectClusterMap;
@@ -154,13 +158,46 @@ public slots:
     // ---- routing of the menu actions: item is a position in menuActionNames
     void OnMenu(int item);
 
+    // ---- window services, state helpers and input (MainServices.cpp,
+    // MainStateHelpers.cpp, MainInput.cpp)
+    // Removes the first entry equal to plot from the plot-window list.
+    void On_plotgraph_Closed(QObject* plot);
+    void OnCloseFilterDialog();
+    void dockWidget_topLevelChanged(bool floating);
+    void dockWidget_dockLocationChanged(Qt::DockWidgetArea area);
+    // Modifier flags, the overview key (Tab) and the K listing.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+public:
+    // Reset Preferences: asks, then start-up values, full screen, the
+    // built-in background and the controls.
+    void ResetPrefs();
+    // The live options into the window's check marks, toolbars and look.
+    void ApplyPrefsToUi();
+    // Opens or closes the spreadsheet in the dock as g_spreadSheetOn says.
+    void ShowSpreadSheet();
+    // Asks the two axes of a plot window and gives the values of every live,
+    // shown object that has both; false when cancelled or none has.
+    bool GraphAxesQuery(QWidget* parent, QString& x, QString& y, std::vector<int>& objects, std::vector<float>& xs,
+                        std::vector<float>& ys);
+
+protected:
+    bool event(QEvent* event) override;
+    // On the application: drags the window by its menu bar; Tab for the scene.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void InstallInputFilters();
+
+public slots:
     // ---- slots whose bodies come with later packages (pending/Shell_pending.cpp)
-    void On_plotgraph_Closed();
     void setMaximized(bool on);
     void TagResizeLinedit(const QString& text);
-    void ComboBoxPropSetList();
-    void ComboBoxDestClusterSetList();
-    void ComboBoxClusterFocusSetList();
+    void ComboBoxPropSetList(const QStringList& names, int count);
+    void ComboBoxDestClusterSetList(const QStringList& names, const std::vector<int>& ids);
+    void ComboBoxClusterFocusSetList(const QStringList& names, const std::vector<int>& ids);
     void onClusterBySelected(const QString& text);
     void onBin();
     void OnPropertySelected(const QString& text);
@@ -177,15 +214,12 @@ public slots:
     void OnSearchAppend(bool on);
     void OnSearchSelected(const QString& text);
     void SetBinText(double binWidth);
-    void dockWidget_topLevelChanged(bool floating);
-    void dockWidget_dockLocationChanged(Qt::DockWidgetArea area);
     void ShowHelp();
     void onactionSubClusterSim_triggered();
     void OnTagPropSelected(const QString& text);
     void OnTagSelected(const QString& text);
     void OnTagTextChanged(const QString& text);
     void on_menuEdit_aboutToShow();
-    void OnCloseFilterDialog();
     void openRecentFile();
     void on_actiongraph_triggered();
     void ShaderOn();
@@ -201,11 +235,10 @@ public:
     // The command line the first show opens (kept, not copied).
     void SetArguments(int argc, char** argv);
     // Built by later packages: the icon set and style sheet, the recent-file
-    // entries, the spreadsheet's dock.
+    // entries.
     void SetIconTheme(bool dark);
     void BuildRecentFileMenu();
     void AddRecentFile(const QString& path);
-    void ShowSpreadSheet();
 public slots:
     // Applies the command-line options and opens the data files named there.
     void processInput(int argc, char** argv);

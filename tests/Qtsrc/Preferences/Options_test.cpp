@@ -9,12 +9,14 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
 #include <QSettings>
 
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
+#include "sirelmain/SirelMain.h"
 
 using namespace settingstest;
 
@@ -475,7 +477,7 @@ TEST_F(OptionsStore, BothRecordsRoundTripThroughTheStoreFieldForField)
     EXPECT_EQ(&g_colorMode, &g_opt.colorMode);
     EXPECT_EQ(&g_coloredOpacity, &g_dOptions.coloredOpacity);
 
-    EXPECT_EQ(PendingCalls(), QStringList{"MainApplyPrefsToUi()"});
+    EXPECT_TRUE(PendingCalls().isEmpty());  // no window to show them
 }
 
 TEST_F(OptionsStore, EmptyStoreLeavesTheStartupValuesAndTheFirstSaveStoresNoSplash)
@@ -486,12 +488,18 @@ TEST_F(OptionsStore, EmptyStoreLeavesTheStartupValuesAndTheFirstSaveStoresNoSpla
     EXPECT_TRUE(SameDOptions(g_dOptions, d));
     EXPECT_TRUE(SameOpt(g_opt, o));
     EXPECT_FALSE(g_opt.splash);
-    EXPECT_EQ(PendingCallCount("MainApplyPrefsToUi"), 1);
 
     OptionsSave(&g_dOptions, &g_opt);
     QScopedPointer<QSettings> s(Store());
     EXPECT_EQ(s->value("options/splash", true).toBool(), false);
     EXPECT_EQ(s->value("options/blackandwhite", false).toBool(), true);
+
+    // With a window the loaded options reach its controls.
+    SirelMain window;
+    QAction* fast = window.Form().action("actionFast_Mode");
+    fast->setChecked(true);
+    OptionsLoad(&g_dOptions, &g_opt);
+    EXPECT_FALSE(fast->isChecked());
 }
 
 TEST_F(OptionsStore, MissingSplashKeepsItAndLogPropertyEditsStaysLive)

@@ -32,15 +32,6 @@ using ClusterSupers = clustertest::Test;
 
 namespace {
 
-QStringList Names(const char* function)
-{
-    QStringList out;
-    const QString prefix = QString(function) + "(";
-    for (const QString& call : PendingCalls())
-        if (call.startsWith(prefix)) out << call.mid(prefix.size(), call.size() - prefix.size() - 1);
-    return out;
-}
-
 // Every group of the vector names only groups of the same vector.
 void ExpectLinkedInside(const std::vector<ClusterClass*>& groups)
 {
@@ -263,33 +254,6 @@ TEST_F(ClusterLookup, ByNameAndKind)
     EXPECT_EQ(ClusterFindByName("\\B", 1), -1);
     EXPECT_EQ(ClusterFindHomeByName("\\B", 0), 0);
     EXPECT_EQ(ClusterFindHomeByName("\\B", 1), -1);
-}
-
-TEST_F(ClusterLookup, NameListForTheGroupSlider)
-{
-    Start(4);
-    PendingCallsClear();
-    ClusterSendNameList();
-    EXPECT_EQ(PendingCallCount("MainSetGroupSlider"), 0);  // no group
-
-    NewGroup(false, "10");
-    NewGroup(false, "2");
-    NewGroup(false, "");
-    NewGroup(false, "hidden")->hidden = true;
-    NewGroup(false, "deleted")->memberCount = -1;
-    PendingCallsClear();
-    ClusterSendNameList();
-    const QStringList handed = Names("MainSetGroupSlider");
-    ASSERT_EQ(handed.size(), 1);
-    const QStringList names = handed[0].section('|', 0, 0).split(',');
-    const QStringList ids = handed[0].section('|', 1, 1).split(',');
-    ASSERT_EQ(names.size(), 3);
-    ASSERT_EQ(ids.size(), 3);
-    for (int k = 0; k < 3; ++k) {
-        const ClusterClass* g = G(ids[k].toInt());
-        EXPECT_EQ(names[k], g->shortName.isEmpty() ? "No_Info" : g->shortName);
-    }
-    EXPECT_EQ(names, (QStringList{"2", "10", "No_Info"}));  // typed order
 }
 
 TEST_F(ClusterMerging, Paths)

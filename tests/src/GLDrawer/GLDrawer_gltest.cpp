@@ -289,10 +289,11 @@ TEST_F(SceneFrame, BackgroundPictureReloadFailureIsTraced)
     g_backgroundTexture = -1;
     g_dOptions.backgroundImageBW = "bw.png";
     g_dOptions.backgroundImageColor = "colour.png";
-    const QString err = CapturedStderr([] { SetBackgroundTexture(true); });
+    QString err;
+    const QString out = CapturedStdout([&err] { err = CapturedStderr([] { SetBackgroundTexture(true); }); });
     EXPECT_TRUE(err.contains("no BackTex bw.png colour.png\n")) << err.toStdString();
     EXPECT_EQ(g_backgroundTexture, -1);
-    EXPECT_EQ(PendingCalls().filter("LoadTexture(").size(), 1);
+    EXPECT_EQ(out.count("Cannot load texture: "), 1) << out.toStdString();
     SetBackgroundTexture(false);
     EXPECT_EQ(g_backgroundTexture, -1);
 }

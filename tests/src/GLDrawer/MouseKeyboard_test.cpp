@@ -414,9 +414,11 @@ TEST_F(Input, RightClickOpensTheMenuAfter100MsUnlessDoubleClicked)
     Release(Qt::RightButton, 80, 60);
     EXPECT_FALSE(m_input->ContextMenuPending());
 
-    // A left double click on a name renames the group; its release does
-    // nothing, also after a move.
-    PendingCallsClear();
+    // A left double click on a name renames the group (one "New name?"
+    // prompt); its release does nothing, also after a move.
+    SirelMain window;
+    ModalScript::ClearShown();
+    ModalScript::QueueText("Renamed");
     ClusterNameSelect = 0;
     Press(Qt::LeftButton, 40, 60);
     Release(Qt::LeftButton, 40, 60);
@@ -425,7 +427,8 @@ TEST_F(Input, RightClickOpensTheMenuAfter100MsUnlessDoubleClicked)
     ObjSelect = 4;
     Mouse(QEvent::GraphicsSceneMouseMove, Qt::NoButton, 41, 60, Qt::NoModifier, Qt::LeftButton);
     Release(Qt::LeftButton, 41, 60);
-    EXPECT_EQ(CallsOf({"MainRenameCurrentGroup"}).size(), 1);
+    EXPECT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(G(0)->shortName, "Renamed");
     EXPECT_EQ(g_currentObject, 3);
 }
 

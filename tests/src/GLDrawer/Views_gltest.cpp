@@ -1,5 +1,6 @@
 // Views under Xvfb (their scene needs a GL context): the view record's
 // defaults, geometry and copies, the live-state swaps, and the view commands.
+#include <QAction>
 #include "src/GLDrawer/SceneGlFixture.h"
 
 #include <QStringList>
@@ -17,6 +18,7 @@
 #include "support/TestSupport.h"
 #include "tomove/PortClass.h"
 #include "tomove/TempWindow.h"
+#include "sirelmain/SirelMain.h"
 
 using namespace scenetest;
 
@@ -309,15 +311,19 @@ TEST_F(Views, SwitchingBackAndForthKeepsEachViewsSettings)
     EXPECT_EQ(g_dOptions.molDrawStyle, 5);
     EXPECT_TRUE(PendingCalls().contains("MainClusterByComboSelect(PB)"));
     g_groupByProperty = "PB2";
+    SirelMain window;  // the view's pad switch reaches the window's check mark
+    QAction* pad = window.Form().action("actionPad");
+    pad->setChecked(true);
     PendingCallsClear();
     m_drawer->SwitchView(a, b);
+    EXPECT_FALSE(pad->isChecked());
     EXPECT_EQ(g_groupByProperty, "PA");
     EXPECT_EQ(g_sortProperty, "SA");
     EXPECT_EQ(g_dOptions.molDrawStyle, 1);
     EXPECT_EQ(b->groupByProperty, "PB2");
-    const QStringList controls = clustertest::CallsOf({"MainClusterByComboSelect", "MainSortComboSelect",
-                                                        "MainCheckPad", "myTreeView::MouseEntered"});
-    EXPECT_EQ(controls, (QStringList{"MainClusterByComboSelect(PA)", "MainSortComboSelect(SA)", "MainCheckPad(false)",
+    const QStringList controls =
+        clustertest::CallsOf({"MainClusterByComboSelect", "MainSortComboSelect", "myTreeView::MouseEntered"});
+    EXPECT_EQ(controls, (QStringList{"MainClusterByComboSelect(PA)", "MainSortComboSelect(SA)",
                                      "myTreeView::MouseEntered()"}));
 }
 

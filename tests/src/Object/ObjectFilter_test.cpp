@@ -16,6 +16,8 @@
 #include "Coloring/ColoredDispOptions.h"
 #include "Object/ObjectFilter.h"
 #include "PropListClass/PropTypes.h"
+#include "GraphWidget/GraphWidget.h"
+#include "sirelmain/SirelMain.h"
 #include "src/Object/ObjectGroupFixture.h"
 #include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
@@ -180,7 +182,7 @@ TEST_F(ObjectFilters, ExpressionChecks)
         EXPECT_EQ(ObjectApplyFilters(rules, "r1 and ("), 0);
         EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"Invalid Formula"});
         EXPECT_EQ(Flags(), "0000110");
-        EXPECT_EQ(PendingCallCount("MainSetFilterOn"), 0);
+        EXPECT_FALSE(g_dOptions.filterOn);
     }
     {
         SCOPED_TRACE("an invalid pattern matches everything");
@@ -227,6 +229,11 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     std::vector<FilterRule> rules{Range(1, 1, 1)};
     ASSERT_EQ(g_propList.GetType("T", false), PROP_ALPHANUM);
     a->countsDirty = b->countsDirty = false;
+    // The open plot windows are told through the main window.
+    SirelMain window;
+    auto* plot = new GraphWidget(&window);
+    plot->setObjectName("plot");
+    window.plotWindows.append(plot);
     PendingCallsClear();
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 1);
     EXPECT_EQ(Flags(), "0100110");
@@ -234,8 +241,9 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     EXPECT_FALSE(b->countsDirty);
     EXPECT_EQ(g_propList.CachedType("T"), PROP_TYPE_UNKNOWN);
     EXPECT_EQ(g_propList.GetType("T", false), PROP_ALPHANUM);
-    EXPECT_EQ(CallsOf({"MainGraphsRefresh", "MainSetFilterOn", "ColoredDispApplySlot", "ClusterPlot("}),
-              (QStringList{"MainGraphsRefresh()", "MainSetFilterOn(true)"}));
+    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves", "ColoredDispApplySlot", "ClusterPlot("}),
+              (QStringList{"GraphWidget::RefreshCurves(plot)"}));
+    EXPECT_TRUE(g_dOptions.filterOn);
 
     // Object 3 has no group; the colour ramps and the group plot follow.
     a->countsDirty = false;
@@ -253,14 +261,15 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 2);
     EXPECT_FALSE(b->hidden);  // shown again first
     EXPECT_FALSE(a->countsDirty);
-    EXPECT_EQ(CallsOf({"MainGraphsRefresh", "MainSetFilterOn", "ColoredDispApplySlot", "ClusterPlot("}),
-              (QStringList{"MainGraphsRefresh()", "ColoredDispApplySlot(1)", "ColoredDispApplySlot(3)",
-                           "ClusterPlot(X Y 1 2 0)", "MainSetFilterOn(true)"}));
+    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves", "ColoredDispApplySlot", "ClusterPlot("}),
+              (QStringList{"GraphWidget::RefreshCurves(plot)", "ColoredDispApplySlot(1)", "ColoredDispApplySlot(3)",
+                           "ClusterPlot(X Y 1 2 0)"}));
+    EXPECT_TRUE(g_dOptions.filterOn);
     // Without rules nothing but the colouring is told.
     PendingCallsClear();
     rules.clear();
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 0);
-    EXPECT_EQ(CallsOf({"MainGraphsRefresh", "MainSetFilterOn", "ColoredDispApplySlot", "ClusterPlot("}),
+    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves", "ColoredDispApplySlot", "ClusterPlot("}),
               (QStringList{"ColoredDispApplySlot(1)", "ColoredDispApplySlot(3)"}));
     g_clusterPlotOn = false;
 }

@@ -15,6 +15,7 @@
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
 #include "Undo/UndoHelpers.h"
+#include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
 
 using ::testing::HasSubstr;
@@ -159,7 +160,10 @@ TEST(ObjectProps, WritePaths)
              EXPECT_EQ(g_objAttribs[1], (QMap<QString, QString>{{"B", "a1"}}));
              EXPECT_TRUE(g_objAttribsErased[2].isEmpty());
          }},
-        {"erasing from every object", none, [] { ObjectEraseAttribAll("A", true); }, "",
+        {"erasing from every object", none, [] {
+             SirelMain window;  // the property combos are refilled through it
+             ObjectEraseAttribAll("A", true);
+         }, "",
          {"DELPROP A A"},
          [] {
              EXPECT_FALSE(g_objAttribs[0].contains("A"));
@@ -168,7 +172,7 @@ TEST(ObjectProps, WritePaths)
              EXPECT_EQ(g_objAttribsErased[1], Mark({"A"}));
              EXPECT_TRUE(g_objAttribsErased[2].isEmpty());
              EXPECT_EQ(g_propList.StateOf("A"), 2);  // deleted in the property list
-             EXPECT_EQ(PendingCalls().last(), "MainComboBoxPropSetList(B 1)");
+             EXPECT_EQ(PendingCalls().last(), "SirelMain::ComboBoxPropSetList(B 1)");
          }},
         {"copying goes through the single edit", none, [] { ObjectCopyAttrib("E", "A"); }, "",
          {"OBJ_PROP E 0 a0", "OBJ_PROP E 1 a1", "undo object property", "undo object property"},
@@ -207,10 +211,11 @@ TEST(ObjectProps, WritePaths)
 
 TEST(ObjectProps, SingleEditRegistersTheProperty)
 {
+    SirelMain window;  // the property combos are refilled through it
     MakeFixture();
     g_spreadSheetOn = 1;
     ObjectSetAttrib(1, "N", "v", false, true);
-    EXPECT_EQ(PendingCalls(), (QStringList{"SpreadSheetAddColumn(2)", "MainComboBoxPropSetList(A,B,N 3)",
+    EXPECT_EQ(PendingCalls(), (QStringList{"SpreadSheetAddColumn(2)", "SirelMain::ComboBoxPropSetList(A,B,N 3)",
                                            "SpreadSheetShowColumns(A,B,N)", "SpreadSheetUpdateCell(1 N)"}));
     EXPECT_EQ(Records(), QStringList{"undo object property"});
     EXPECT_EQ(PropListColumnOf("N"), 2);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "opengl/Particles.h"
+#include "GraphWidget/GraphWidget.h"
+#include "sirelmain/SirelMain.h"
 #include "src/Object/ObjectGroupFixture.h"
 
 using namespace clustertest;
@@ -25,7 +27,8 @@ std::vector<int> Sets(int obj)
 
 QStringList Notifications()
 {
-    return CallsOf({"SpreadSheetSelect", "SpreadSheetDeSelect", "MainGraphsSelectObject", "MainGraphsDeselectObject"});
+    return CallsOf(
+        {"SpreadSheetSelect", "SpreadSheetDeSelect", "GraphWidget::selectObject", "GraphWidget::deSelectObject"});
 }
 
 }  // namespace
@@ -36,6 +39,11 @@ TEST_F(ObjectSelection, SetsCountsOrderMacrosAndUndo)
     ClusterClass* g = Group("G", {0, 1, 2, 3});
     Group("H", {4, 5});
     g_spreadSheetOn = 1;
+    // Open plot windows hear of every change.
+    SirelMain window;
+    auto* plot = new GraphWidget(&window);
+    plot->setObjectName("plot");
+    window.plotWindows.append(plot);
     Mark();
 
     ObjectSelect(1);
@@ -44,7 +52,7 @@ TEST_F(ObjectSelection, SetsCountsOrderMacrosAndUndo)
     EXPECT_EQ(Sets(1), (std::vector<int>{1, 0, 0, 0}));
     EXPECT_EQ(g->selectedCount, 1);
     EXPECT_EQ(UndoEntries(), QStringList{"select object"});
-    EXPECT_EQ(Notifications(), (QStringList{"SpreadSheetSelect(1)", "MainGraphsSelectObject(1)"}));
+    EXPECT_EQ(Notifications(), (QStringList{"SpreadSheetSelect(1)", "GraphWidget::selectObject(plot 1)"}));
     // Deleted and hidden objects are never selected; an object without a group is.
     g_objDeleted[6] = 1;
     g_objHidden[2] = 1;

@@ -24,6 +24,7 @@
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/Picking.h"
+#include "sirelmain/MainWidgets.h"
 #include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
 #include "support/TestSupport.h"
@@ -421,8 +422,11 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     PendingCallsClear();
     // The set is closed before the files are read, and read with recording off.
     PendingSetAction("Pg_IsWorkbook", [&window, save](const QString&) {
-        // Saving off and the scene's place shown instead of the start page.
+        // Saving off, the spreadsheet closed and the scene's place shown
+        // instead of the start page.
         EXPECT_FALSE(save->isEnabled());
+        EXPECT_EQ(g_spreadSheetOn, 0);
+        EXPECT_TRUE(window.dock->isHidden());
         EXPECT_FALSE(window.Form().centralWidget->isHidden());
         EXPECT_TRUE(window.Form().Startlabel->isHidden());
         EXPECT_EQ(PropListCount(), 0);
@@ -434,13 +438,14 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
 
     EXPECT_EQ(ObjectOpenFiles(files), 4);
 
-    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose", "MainSpreadSheetOff",
+    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose",
                                                     "ParticlesClearAll",  // ObjectTableFree
                                                     "Pg_IsWorkbook"}));
-    EXPECT_EQ(After("MainComboBoxPropSetList"),  // the reader's last call
-              (QStringList{"MainComboBoxPropSetList",
-                           "SpreadSheetShowColumns",  // the property list's refresh
-                           "ParticlesClearAll", "MainPropertyComboSync", "MainSpreadSheetOn"}));
+    EXPECT_EQ(After("SirelMain::ComboBoxPropSetList"),  // the reader's last call
+              (QStringList{"SirelMain::ComboBoxPropSetList",  // the property list's refresh
+                           "ParticlesClearAll", "MainPropertyComboSync", "SheetFrame::SheetFrame"}));
+    EXPECT_EQ(g_spreadSheetOn, 1);  // open again
+    EXPECT_NE(window.sheetFrame, nullptr);
     EXPECT_EQ(window.windowTitle(), files[0] + "[*]");
     EXPECT_FALSE(window.isWindowModified());
     EXPECT_TRUE(save->isEnabled());
@@ -477,7 +482,8 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
     EXPECT_EQ(CallNames().last(), "Pg_IsWorkbook");
     EXPECT_TRUE(window.Form().centralWidget->isHidden());  // the views hidden again
     EXPECT_TRUE(g_undoRecording);  // restored after the reader
-    EXPECT_EQ(PendingCallCount("MainSpreadSheetOn"), 0);
+    EXPECT_EQ(g_spreadSheetOn, 0);
+    EXPECT_EQ(window.sheetFrame, nullptr);
     EXPECT_FALSE(save->isEnabled());
 }
 
@@ -493,6 +499,7 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     g_currentObject = 1;
     journaltest::OpenJournal();
     LogWriteHeader({"old.sdf"}, "Cluster");
+    SirelMain window;
     PendingCallsClear();
     // The reader's first look at the file.
     PendingSetAction("Pg_IsWorkbook", [](const QString&) {
@@ -501,9 +508,11 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
 
     EXPECT_EQ(ObjectAddFiles(files), 3);
 
-    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose", "MainSpreadSheetOff", "Pg_IsWorkbook"}));
-    EXPECT_EQ(After("MainComboBoxPropSetList"),
-              (QStringList{"MainComboBoxPropSetList", "SpreadSheetShowColumns", "MainPropertyComboSync"}));
+    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose", "Pg_IsWorkbook"}));
+    EXPECT_EQ(g_spreadSheetOn, 0);
+    EXPECT_EQ(window.sheetFrame, nullptr);
+    EXPECT_EQ(After("SirelMain::ComboBoxPropSetList"),
+              (QStringList{"SirelMain::ComboBoxPropSetList", "MainPropertyComboSync"}));
     EXPECT_EQ(g_setReady, 1);
     EXPECT_FALSE(g_setModified);
     EXPECT_FALSE(g_fingerprintsReady);

@@ -8,6 +8,7 @@
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTree.h"
 #include "PropListClass/PropTypes.h"
+#include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
 
 // Readable texts in failure messages.
@@ -56,6 +57,7 @@ TEST(PropNameHash, KnownValues)
 
 TEST(PropList, RegistrationGivesColumnsInOrderAndListsInNameOrder)
 {
+    SirelMain window;  // the property combos are refilled through it
     MakeTable({{{"b", "1"}}, {{"b", "2"}, {"a", "x"}}}, true);
     EXPECT_EQ(PendingCalls(), (QStringList{"SpreadSheetAddColumn(0)", "SpreadSheetAddColumn(1)"}));
     EXPECT_EQ(PropListColumnOf("b"), 0);
@@ -76,9 +78,9 @@ TEST(PropList, RegistrationGivesColumnsInOrderAndListsInNameOrder)
     PropListAdd("c", false);
     EXPECT_EQ(PendingCalls(), QStringList{"SpreadSheetAddColumn(2)"});
     PropListAdd("c", true);
-    EXPECT_EQ(PendingCallCount("MainComboBoxPropSetList"), 0);
+    EXPECT_EQ(PendingCallCount("SirelMain::ComboBoxPropSetList"), 0);
     PropListAdd("d", true);
-    EXPECT_EQ(PendingCalls().mid(2), (QStringList{"MainComboBoxPropSetList(a,b,c,d 4)",
+    EXPECT_EQ(PendingCalls().mid(2), (QStringList{"SirelMain::ComboBoxPropSetList(a,b,c,d 4)",
                                                   "SpreadSheetShowColumns(a,b,c,d)"}));
 
     for (int bad : {-1, 4, 1000}) EXPECT_EQ(PropListNameAt(bad), "") << bad;
@@ -96,11 +98,12 @@ TEST(PropList, RegistrationGivesColumnsInOrderAndListsInNameOrder)
 
 TEST(PropList, DeletedNameKeepsItsColumnUntilShownAgain)
 {
+    SirelMain window;  // the property combos are refilled through it
     MakeTable({{{"a", "1"}, {"b", "2"}, {"c", "3"}}});
     PendingCallsClear();
 
     PropListDeleteProperty("b", true);
-    EXPECT_EQ(PendingCalls(), QStringList{"MainComboBoxPropSetList(a,c 2)"});
+    EXPECT_EQ(PendingCalls(), QStringList{"SirelMain::ComboBoxPropSetList(a,c 2)"});
     EXPECT_EQ(PropListColumnOf("b"), 1);
     EXPECT_EQ(PropListCount(), 3);
     EXPECT_EQ(PropListCountOf(2), 1);
@@ -131,11 +134,12 @@ TEST(PropList, DeletedNameKeepsItsColumnUntilShownAgain)
     EXPECT_EQ(PropListNames(true), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(PropListCountOf(2), 0);
     EXPECT_EQ(PropListColumnOf("b"), 1);
-    EXPECT_EQ(PendingCalls().last(), "MainComboBoxPropSetList(a,b,c 3)");
+    EXPECT_EQ(PendingCalls().last(), "SirelMain::ComboBoxPropSetList(a,b,c 3)");
 }
 
 TEST(PropList, SuperGroupColumnsAreRegisteredButNeverListed)
 {
+    SirelMain window;  // the property combos are refilled through it
     const QString level1 = Level("G", "01");
     MakeTable({{{"G", "x"}, {level1, "\\A"}, {"H", "y"}}});
     EXPECT_EQ(PropListCount(), 3);
@@ -148,7 +152,7 @@ TEST(PropList, SuperGroupColumnsAreRegisteredButNeverListed)
 
     PendingCallsClear();
     PropListRefresh();
-    EXPECT_EQ(PendingCalls(), QStringList{"MainComboBoxPropSetList(G,H 2)"});
+    EXPECT_EQ(PendingCalls(), QStringList{"SirelMain::ComboBoxPropSetList(G,H 2)"});
 
     EXPECT_TRUE(PropListIsShown(level1));
     PropListSetShown({"G"}, false);
@@ -164,6 +168,7 @@ TEST(PropList, SuperGroupColumnsAreRegisteredButNeverListed)
 
 TEST(PropList, ShowAndHideFollowTheUnbrokenRunOfLevels)
 {
+    SirelMain window;  // the property combos are refilled through it
     const QString level1 = Level("G", "01");
     const QString level3 = Level("G", "03");
     MakeTable({{{"G", "x"}, {level1, "\\A"}, {level3, "\\A\\B\\C"}, {"H", "y"}}});
@@ -191,7 +196,7 @@ TEST(PropList, ShowAndHideFollowTheUnbrokenRunOfLevels)
     g_spreadSheetOn = 1;
     PendingCallsClear();
     PropListHideColumn(99);
-    EXPECT_EQ(PendingCalls(), (QStringList{"MainComboBoxPropSetList( 0)", "SpreadSheetShowColumns()"}));
+    EXPECT_EQ(PendingCalls(), (QStringList{"SirelMain::ComboBoxPropSetList( 0)", "SpreadSheetShowColumns()"}));
     PropListHideColumn(-1);
     EXPECT_EQ(PendingCallCount("SpreadSheetShowColumns"), 2);
     PropListShowAll();
@@ -261,6 +266,7 @@ TEST(PropList, UniqueNames)
 
 TEST(PropList, RenameMovesEverythingKeptForTheName)
 {
+    SirelMain window;  // the property combos are refilled through it
     MakeTable({{{"x", "1"}, {"y", "a"}}, {{"x", "2"}}, {{"x", "3"}, {"y", "b"}}});
     g_objFiltered[0] = 1;
     PropStats before;
@@ -274,7 +280,7 @@ TEST(PropList, RenameMovesEverythingKeptForTheName)
 
     EXPECT_TRUE(PropListRename("x", "z"));
     EXPECT_EQ(journaltest::JournalRecords(), QStringList{"PROP_RENAME x z"});
-    EXPECT_EQ(PendingCallCount("MainComboBoxPropSetList"), 1);
+    EXPECT_EQ(PendingCallCount("SirelMain::ComboBoxPropSetList"), 1);
     EXPECT_EQ(PropListColumnOf("x"), -1);
     EXPECT_EQ(PropListColumnOf("z"), column);
     EXPECT_EQ(PropListNameAt(column), "z");

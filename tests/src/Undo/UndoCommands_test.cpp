@@ -23,6 +23,7 @@
 #include "Undo/UndoCommands.h"
 #include "platform/Platform.h"
 #include "src/Cluster/ClusterFixture.h"
+#include "sirelmain/SirelMain.h"
 
 using ::testing::HasSubstr;
 using namespace clustertest;
@@ -381,6 +382,7 @@ TEST_F(UndoCommands, ObjectMoveBetweenHomeGroups)
 
 TEST_F(UndoCommands, ObjectDeleteSelectAndDeselect)
 {
+    SirelMain window;  // the selection set shown follows the undo steps
     const Scene sc = MakeScene();
     g_baseGroupingShown = 1;
     g_homeClusters = {new ClusterClass(*sc.g)};
@@ -402,8 +404,9 @@ TEST_F(UndoCommands, ObjectDeleteSelectAndDeselect)
         states << state();
     }
     EXPECT_EQ(states, (QStringList{"1 1 -1", "0 1 -1", "0 0 1", "0 1 -1", "1 1 -1", "0 1 -1"}));
-    EXPECT_EQ(CallsOf({"MainSetCurrSel"}), (QStringList{"MainSetCurrSel(-1)", "MainSetCurrSel(3)",
-                                                        "MainSetCurrSel(3)", "MainSetCurrSel(-1)"}));
+    EXPECT_EQ(CallsOf({"SirelMain::setCurrSel"}),
+              (QStringList{"SirelMain::setCurrSel(-1)", "SirelMain::setCurrSel(3)", "SirelMain::setCurrSel(3)",
+                           "SirelMain::setCurrSel(-1)"}));
 }
 
 TEST_F(UndoCommands, GroupCreateUndoAndRedo)

@@ -674,9 +674,12 @@ TEST_F(MainCommands, NewGroupIsPlacedBesideTheGroupUnderThePointerOrAtIt)
         SclusterSelect = -1;
         ObjSelect = -1;
         g_currentObject = c.current;
+        const QString name = QString("Picked%1").arg(int(&c - cases));
+        ModalScript::QueueText(name);  // the new group's name prompt
         Run("actionNew_Cluster");
         ClusterClass* g = (*g_clusters)[size_t(g_clusterCount - 1)];
         EXPECT_EQ(ClusterNameSelect, g->id);
+        EXPECT_EQ(g->shortName, name);
         if (!c.keepsOwn) {
             EXPECT_FLOAT_EQ(g->position.x, c.expected.x);
             EXPECT_FLOAT_EQ(g->position.y, c.expected.y);
@@ -684,7 +687,6 @@ TEST_F(MainCommands, NewGroupIsPlacedBesideTheGroupUnderThePointerOrAtIt)
         EXPECT_EQ(UndoTexts().last(), "new group");
         EXPECT_EQ(g_tagKnownValues.value("Cluster").last(), g->shortName);
     }
-    EXPECT_EQ(PendingCallCount("MainRenameCurrentGroup"), 4);
     g_mouseInView = false;
     Run("actionNew_SuperCluster");
     EXPECT_EQ(UndoTexts().last(), "new supergroup");
@@ -936,10 +938,9 @@ TEST_F(MainCommands, PlotWindowsAreListedUntilClosed)
     QWidget* graph = m_window->plotWindows[0];
     EXPECT_EQ(graph->parent(), nullptr);
     EXPECT_TRUE(graph->isVisible());
-    EXPECT_EQ(PendingCallCount("SirelMain::On_plotgraph_Closed"), 0);
     graph->close();
     ProcessEvents();
-    EXPECT_EQ(PendingCallCount("SirelMain::On_plotgraph_Closed"), 1);
+    EXPECT_TRUE(m_window->plotWindows.isEmpty());
 }
 
 TEST_F(MainCommands, ReservedNumbersRunTheirOperations)
@@ -990,7 +991,6 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             {"actionCopy_Image", "Pg_CopyPicture()"},
             {"actionLoadKeyProfile", "ContextHelp::ContextHelp"},  // no scene: only the keys load
             {"actionSaveKeyProfile", "SirelMain::SaveShortcuts()"},
-            {"actionReset_Preferences", "SirelMain::ResetPrefs()"},
             {"actionImport_from_file", "ImportFileDlg::ImportFileDlg()"},
             {"actionProperty_Selector", "PropSelectorDialog::PropSelectorDialog()"},
             {"actionTree_view", "GroupTreeShow()"},
@@ -1004,7 +1004,7 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             {"actionAll_Selections", "SirelMain::setCurrSel(-1)"},
             {"actionGroup_by_Similarity", "Pg_GroupBySimilarity(false)"},
             {"actionSubGroup_by_Similarity", "Pg_GroupBySimilarity(true)"},
-            {"actionSpreadSheet", "SirelMain::ShowSpreadSheet()"},
+            {"actionSpreadSheet", "SheetFrame::SheetFrame()"},  // the sheet opens in the dock
             {"actionFull_screen_mode", "SirelMain::setMaximized(false)"},  // the mark was on
             {"actionHelp", "SirelMain::ShowHelp()"},
             {"actionPaste_Object", "Pg_PasteObject(-1)"},
@@ -1028,6 +1028,14 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("QDialog") && w->isVisible()) w->close();  // the filter editor
     ProcessEvents();
+
+    // Reset Preferences asks first; Cancel leaves everything.
+    ModalScript::ClearShown();
+    ModalScript::QueueButton(QMessageBox::Cancel);
+    Run("actionReset_Preferences");
+    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(ModalScript::ShownTexts()[0].contains("Reset preferences to default values?"), true)
+            << ModalScript::ShownTexts()[0].toStdString();
 }
 
 TEST_F(MainCommands, CheckableCommandsSetTheirOptionFromTheCheckMark)

@@ -237,8 +237,10 @@ TEST(ShutDown, TheCloseStepsInOrder)
     QGuiApplication::clipboard()->setText("kept?");
     g_dOptions.splitterOn = true;
     g_spreadSheetOn = 1;
+    run.window->ShowSpreadSheet();
     QStringList seen;
-    PendingSetAction("SirelMain::ShowSpreadSheet", [&](const QString&) {
+    // The spreadsheet closes after the preferences are saved.
+    QObject::connect(run.window->sheetFrame, &QObject::destroyed, [&] {
         seen << "sheet";
         EXPECT_EQ(g_spreadSheetOn, 0);
         EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
@@ -302,8 +304,10 @@ TEST(ShutDown, ARunningFingerprintWorkerHasEndedBeforeThePreferencesAreSaved)
     WorkerThreadStart(g_bgThread, g_dataDir + "FingerPrints", g_objCount);
     ASSERT_TRUE(g_bgThread->isRunning());
     bool runningAtSave = true;
-    PendingSetAction("SirelMain::ShowSpreadSheet",
-                     [&](const QString&) { runningAtSave = g_bgThread && g_bgThread->isRunning(); });
+    g_spreadSheetOn = 1;
+    run.window->ShowSpreadSheet();
+    QObject::connect(run.window->sheetFrame, &QObject::destroyed,
+                     [&] { runningAtSave = g_bgThread && g_bgThread->isRunning(); });
     EXPECT_TRUE(run.window->close());
     EXPECT_FALSE(runningAtSave);
 }
