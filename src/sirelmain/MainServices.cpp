@@ -190,7 +190,8 @@ void SirelMain::ApplyPrefsToUi()
     SetIconTheme(g_opt.blackAndWhite);
 
     const bool colour = g_colorMode;
-    g_backgroundTexture = colour ? g_backgroundTextureColor : g_backgroundTextureBW;
+    const int slot = colour ? g_backgroundTextureColor : g_backgroundTextureBW;
+    g_backgroundTexture = slot > 0 ? slot : -1;  // 0: no picture for this look
     CopyColor(g_dOptions.foreColor, colour ? g_dOptions.foreColorColor : g_dOptions.foreColorBW);
     CopyColor(g_dOptions.backColor, colour ? g_dOptions.backColorColor : g_dOptions.backColorBW);
     g_dOptions.fillSuperGroups = !colour;
