@@ -8,6 +8,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
 #include "SheetFrame/SpreadSheet.h"
@@ -77,6 +80,22 @@ ClusterPropSelector::ClusterPropSelector(const QStringList& names, const QString
     : QDialog(parent), chosenName(current)
 {
     PendingCall("ClusterPropSelector::ClusterPropSelector", names.join(",") + "|" + disabled.join(",") + "|" + current);
+    // Until the full chooser is built: a plain list of the names, so the
+    // prompt is never an empty box.
+    setWindowTitle(tr("Group by"));
+    auto* layout = new QVBoxLayout(this);
+    auto* combo = new QComboBox(this);
+    for (const QString& name : names)
+        if (!disabled.contains(name)) combo->addItem(name);
+    if (combo->findText(current) < 0) combo->addItem(current);
+    combo->setCurrentText(current);
+    connect(combo, &QComboBox::currentTextChanged, this, [this](const QString& name) { chosenName = name; });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(new QLabel(tr("Group the objects by:"), this));
+    layout->addWidget(combo);
+    layout->addWidget(buttons);
 }
 
 ClusterPropSelector::ClusterPropSelector(const QStringList& names, const QString& current, QWidget* parent)
