@@ -43,6 +43,8 @@ void PickStateInit()
     g_mouse = MouseState();
     g_mouseWorld = Vec3f(0, 0, 0);
     g_tmpWindowDrag = 0;
+    g_plotPointDrag = 0;
+    g_superDrag = -1;
 }
 
 void ColoringInit()

@@ -130,8 +130,18 @@ bool SplashWait(SplashScreen& splash, int ms)
     return splash.clicked;
 }
 
+// The resource bundles are compiled into the static library, so each is
+// registered by name before anything reads ":/" paths.
+static void ResourceBundlesInit()
+{
+    Q_INIT_RESOURCE(Pg_Mol);
+    Q_INIT_RESOURCE(SirelMain);
+    Q_INIT_RESOURCE(qdarkstyle);
+}
+
 SirelMain* VeldraStartup(int argc, char** argv)
 {
+    ResourceBundlesInit();
     QCoreApplication::setOrganizationName(kOrganisation);
     QCoreApplication::setApplicationName(kApplication);
     QCoreApplication::setApplicationVersion(kVersion);

@@ -10,6 +10,7 @@
 #include "Camera/Camera.h"
 #include "Cluster/ClusterPlacement.h"
 #include "Coloring/ColoredDispOptions.h"
+#include "GLDrawer/MouseKeyboard.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
@@ -87,6 +88,8 @@ TEST(Startup, AClickEndsTheSplashWaitAtOnce)
 TEST(GlobalsInit, JournalKeywordsEaseTablesAndNames)
 {
     QStringList twice;
+    g_superDrag = 3;  // drags left over are ended
+    g_plotPointDrag = 1;
     for (int run = 0; run < 2; ++run) {
         GlobalsInit();
         ASSERT_EQ(g_logKeywords.size(), 46);
@@ -115,6 +118,8 @@ TEST(GlobalsInit, JournalKeywordsEaseTablesAndNames)
     EXPECT_EQ(g_baseGroupProp, "Cluster");
     EXPECT_EQ(g_objCount, -1);
     EXPECT_EQ(g_currentObject, -1);
+    EXPECT_EQ(g_superDrag, -1);
+    EXPECT_EQ(g_plotPointDrag, 0);
     // The plug-in's tag properties once, however often the defaults are set.
     EXPECT_EQ(g_tagProperties.size(), g_tagProperties.toSet().size());
 }
