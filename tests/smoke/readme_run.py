@@ -24,21 +24,12 @@ import time
 
 from PIL import Image
 from Xlib import X, XK, display, protocol
+from Xlib.error import XError
 from Xlib.ext import xtest
 
 SAMPLE = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf"
 RECORDS = 163
-SKIPPED = 77  # CTest's skip code for this test
 
-
-def drawing_stubbed(source):
-    """Whether the objects' drawing pass is still a link stub: then the scene
-    shows no molecules yet and the picture checks wait for it."""
-    for path in glob.glob(os.path.join(source, "pending", "*.cpp")):
-        with open(path, encoding="utf-8", errors="replace") as f:
-            if any(line.startswith("void DrawObjects()") for line in f):
-                return True
-    return False
 
 
 def fail(message):
@@ -97,12 +88,17 @@ class Screen:
         """Return takes a dialog's default button; a dialog without one
         takes its default answer on Escape."""
         for w in self.windows():
-            if not self.is_dialog(w):
+            # The reading's progress dialog (title " ") goes by itself; a key
+            # there would stop the reading.
+            if not self.is_dialog(w) or self.title(w) == " ":
                 continue
             self.answered.append(self.title(w))
             print("answering dialog %r" % self.title(w), flush=True)
             for key in ("Return", "Escape"):
-                self.press(w, key)
+                try:
+                    self.press(w, key)
+                except XError:  # the dialog went between the listing and the key
+                    break
                 time.sleep(0.5)
                 if w not in self.windows():
                     break
@@ -176,7 +172,6 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
     ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--source", required=True)
     ap.add_argument("--bound", type=float, default=90)
     args = ap.parse_args()
 
@@ -198,18 +193,17 @@ def run(args, home):
     log_path = os.path.join(args.artefacts, "readme_run.log")
     log = open(log_path, "wb")
 
-    stubbed = drawing_stubbed(args.source)
     start = time.monotonic()
     proc = subprocess.Popen([args.binary, copy], env=env, cwd=home, stdout=log, stderr=subprocess.STDOUT)
     try:
-        return checks(args, proc, log, log_path, home, samples, copy, config, stubbed, start)
+        return checks(args, proc, log, log_path, home, samples, copy, config, start)
     finally:
         if proc.poll() is None:
             proc.kill()
             proc.wait()
 
 
-def checks(args, proc, log, log_path, home, samples, copy, config, stubbed, start):
+def checks(args, proc, log, log_path, home, samples, copy, config, start):
     screen = Screen(proc.pid)
     main_window, first_frame = None, None
     while time.monotonic() - start < args.bound:
@@ -219,9 +213,6 @@ def checks(args, proc, log, log_path, home, samples, copy, config, stubbed, star
         for w in screen.windows():
             if copy in screen.title(w) and not screen.is_dialog(w):
                 main_window = w
-        if main_window and stubbed:
-            first_frame = time.monotonic() - start
-            break
         if main_window:
             view = screen.largest_child(main_window)
             if view:
@@ -242,8 +233,7 @@ def checks(args, proc, log, log_path, home, samples, copy, config, stubbed, star
         img.save(os.path.join(args.artefacts, "readme_run_scene.png"))
         fail("no molecules drawn within %.0f s (lit, blue, red pixels: %s, of %d)"
              % (args.bound, colour_counts(img), img.width * img.height))
-    print("time to first frame: %.1f s%s" % (first_frame, " (titled window: nothing is drawn yet)" if stubbed else ""),
-          flush=True)
+    print("time to first frame: %.1f s" % first_frame, flush=True)
 
     data_dir = os.path.join(samples, "bzr")
     with open(os.path.join(data_dir, "log.log"), "rb") as journal:
@@ -279,9 +269,6 @@ def checks(args, proc, log, log_path, home, samples, copy, config, stubbed, star
     cores = glob.glob(os.path.join(home, "core*")) + glob.glob(os.path.join(samples, "core*"))
     if cores:
         fail("core files left: %r" % cores)
-    if stubbed:
-        print("SKIPPED the picture checks: the objects' drawing pass is still a stub in pending/", flush=True)
-        return SKIPPED
     print("PASS", flush=True)
     return 0
 
