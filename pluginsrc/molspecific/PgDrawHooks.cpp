@@ -17,6 +17,7 @@
 #include "ColorPicker/HsvRgb.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
+#include "Object/ObjectGroups.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolDisplayList.h"
 #include "Pg_RDKit/MolStore.h"
@@ -38,8 +39,7 @@ bool ValidObject(int obj) { return obj >= 0 && obj < g_objCount && g_objList; }
 // The group's cell size; false for a group outside the registry.
 bool GroupCell(int group, float& w, float& h)
 {
-    if (!g_clusters || group < 0 || group >= g_clusterCount || size_t(group) >= g_clusters->size()) return false;
-    const ClusterClass* g = (*g_clusters)[size_t(group)];
+    const ClusterClass* g = objgroups::GroupAt(group);
     if (!g || g->cellWidth <= 0 || g->cellHeight <= 0) return false;
     w = g->cellWidth;
     h = g->cellHeight;

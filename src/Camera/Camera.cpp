@@ -11,6 +11,7 @@
 #include "GLDrawer/MouseKeyboard.h"
 #include "GroupPlot/GroupPlot.h"
 #include "GroupTree/GroupTree.h"
+#include "Object/ObjectGroups.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "opengl/Picking.h"
@@ -76,10 +77,8 @@ float FrameDistance(float w, float h, float factor)
 // The object's cell centre; false for an object without a group or cell.
 bool ObjectCellCentre(int obj, Vec3f& out)
 {
-    if (obj < 0 || obj >= g_objCount || !g_objGroup || !g_clusters) return false;
-    const int group = g_objGroup[obj];
-    if (group < 0 || group >= g_clusterCount || size_t(group) >= g_clusters->size()) return false;
-    const ClusterClass* g = (*g_clusters)[size_t(group)];
+    if (obj < 0 || obj >= g_objCount || !g_objGroup) return false;
+    const ClusterClass* g = objgroups::GroupAt(g_objGroup[obj]);
     if (!g) return false;
     const Box3f b = g->ObjectBox(obj);
     if (b.IsEmpty()) return false;
@@ -282,8 +281,7 @@ void CameraFlyTo(const Vec3f& t, bool instant)
 
 void ZoomOnCluster(int group, bool animate)
 {
-    if (!g_clusters || group < 0 || group >= g_clusterCount || size_t(group) >= g_clusters->size()) return;
-    const ClusterClass* g = (*g_clusters)[size_t(group)];
+    const ClusterClass* g = objgroups::GroupAt(group);
     if (!g) return;
     if (g->isSuper && BoxSelected >= 0 && g->innerGroup) g = g->innerGroup;
     Box3f box = g->contentBox;

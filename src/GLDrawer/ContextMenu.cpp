@@ -10,6 +10,7 @@
 #include "ColorPicker/ColorButton.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
+#include "Object/ObjectGroups.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
@@ -21,11 +22,7 @@
 
 namespace {
 
-ClusterClass* GroupAt(int i)
-{
-    if (!g_clusters || i < 0 || i >= g_clusterCount || size_t(i) >= g_clusters->size()) return nullptr;
-    return (*g_clusters)[size_t(i)];
-}
+using objgroups::GroupAt;
 
 // The main window's actions by object name; a missing one is skipped.
 void AddActions(QMenu& menu, std::initializer_list<const char*> names)

@@ -15,6 +15,7 @@
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
 #include "GroupTree/GroupTree.h"
+#include "Object/ObjectGroups.h"
 #include "Object/ObjectMoves.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
@@ -375,8 +376,7 @@ void GLDrawer::ShowViewOrRegroup(const QString& property, int mode)
 
 void GroupSetColour(int group, const QColor& colour)
 {
-    if (!g_clusters || group < 0 || group >= g_clusterCount || size_t(group) >= g_clusters->size()) return;
-    ClusterClass* g = (*g_clusters)[size_t(group)];
+    ClusterClass* g = objgroups::GroupAt(group);
     if (!g) return;
     const float rgba[4] = {float(colour.redF()), float(colour.greenF()), float(colour.blueF()), float(colour.alphaF())};
     g->SetColour(rgba);

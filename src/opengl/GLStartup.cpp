@@ -13,6 +13,7 @@
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectGroups.h"
 #include "Preferences/Options.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStateCache.h"
@@ -167,8 +168,7 @@ int initextensions()
 void DrawSuperGroupBackground(int group, std::vector<bool>& pending)
 {
     if (group < 0 || size_t(group) >= pending.size() || !pending[size_t(group)]) return;
-    if (!g_clusters || group >= g_clusterCount || size_t(group) >= g_clusters->size()) return;
-    const ClusterClass* g = (*g_clusters)[size_t(group)];
+    const ClusterClass* g = objgroups::GroupAt(group);
     if (!g || !g->isSuper || g->memberCount < 0 || g->hidden || g->dragging) return;
 
     float colour[4];

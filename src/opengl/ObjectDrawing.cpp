@@ -13,6 +13,7 @@
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
+#include "Object/ObjectGroups.h"
 #include "Object/ObjectMoves.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectSelection.h"
@@ -633,10 +634,7 @@ void DrawObjectDisks()
 
 void DrawPlotCoordinates()
 {
-    if (ClusterSelect < 0 || ClusterSelect >= g_clusterCount || !g_clusters ||
-        size_t(ClusterSelect) >= g_clusters->size() || !g_fontLarge)
-        return;
-    const ClusterClass* g = (*g_clusters)[size_t(ClusterSelect)];
+    const ClusterClass* g = g_fontLarge ? objgroups::GroupAt(ClusterSelect) : nullptr;
     if (!g) return;
     const QByteArray text =
         (QStringLiteral("(") + PlotNumberText(g->plotX) + "," + PlotNumberText(g->plotY) + ")").toLatin1();

@@ -14,6 +14,7 @@
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
 #include "GroupPlot/GroupPlot.h"
+#include "Object/ObjectGroups.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgDrawHooks.h"
@@ -40,11 +41,7 @@ Vec3f g_dropPoint;
 
 namespace {
 
-ClusterClass* Group(int i)
-{
-    if (!g_clusters || i < 0 || i >= g_clusterCount || size_t(i) >= g_clusters->size()) return nullptr;
-    return (*g_clusters)[size_t(i)];
-}
+using objgroups::GroupAt;
 
 bool ValidObject(int obj) { return obj >= 0 && obj < g_objCount; }
 
@@ -64,7 +61,7 @@ void PickGroups()
     const float mx = g_mouseWorld.x, my = g_mouseWorld.y;
     int deepest = -1;
     for (int i = 0; i < g_clusterCount; ++i) {
-        const ClusterClass* g = Group(i);
+        const ClusterClass* g = GroupAt(i);
         if (!g || g->memberCount < 0 || i == ClustDrag) continue;
         const bool onlyTitle = g->hidden;
         if (onlyTitle && !g_dOptions.displayHidden) continue;
@@ -138,9 +135,9 @@ bool LeftHeldWithoutShift() { return g_mouse.leftDown && !g_mouse.shift; }
 // Step 8: the cell under the mouse.
 void PickCell()
 {
-    if (const ClusterClass* g = Group(ClusterSelect)) {
+    if (const ClusterClass* g = GroupAt(ClusterSelect)) {
         BoxSelected = g->SlotUnderMouse();
-    } else if (ClusterClass* s = Group(SclusterSelect)) {
+    } else if (ClusterClass* s = GroupAt(SclusterSelect)) {
         BoxSelected = s->SlotUnderMouse();
         ClusterClass* inner = s->innerGroup;
         if (inner && inner->memberCount > 0 && inner->HitSlotArea(g_mouseWorld.x, g_mouseWorld.y))
@@ -217,7 +214,7 @@ void DecodePicks(int count, const unsigned* buffer)
         if (group >= 0 && group == ClustDrag) continue;
         ObjSelect = obj;
         ClusterSelect = group;
-        const ClusterClass* g = Group(group);
+        const ClusterClass* g = GroupAt(group);
         SclusterSelect = g ? g->parentId : -1;
         g_rootInnerCluster = g && g->isSuper ? g->innerGroup : nullptr;
         best = h.depth;
@@ -345,7 +342,7 @@ void WorldPass()
     glPushName(kPickObject);
     for (int i = 0; i < g_objCount; ++i) {
         if ((g_objDeleted && g_objDeleted[i]) || g_objHidden[i] || !g_objVisible[i]) continue;
-        const ClusterClass* g = Group(g_objGroup[i]);
+        const ClusterClass* g = GroupAt(g_objGroup[i]);
         if (!g || g->hidden) continue;
         const Vec3f& p = g_objPos[i];
         const float dx = p.x - g_mouseWorld.x, dy = p.y - g_mouseWorld.y;

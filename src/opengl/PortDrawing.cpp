@@ -225,7 +225,6 @@ int DrawPort(int active, PortClass* port)
     ClusterRefreshChangedTitles();
     ClusterClearFrameFlags();
 
-    glColor3f(1, 1, 1);
     g_mouse.dx = g_mouse.dy = 0;
     GLStateEnable(GL_BLEND);
     glColor4fv(g_dOptions.foreColor);

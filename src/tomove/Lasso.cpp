@@ -8,6 +8,7 @@
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/MouseKeyboard.h"
 #include "GroupPlot/GroupPlot.h"
+#include "Object/ObjectGroups.h"
 #include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
@@ -45,10 +46,8 @@ bool Far(const Point& a, const Point& b)
 // The object's group, or null for a group id that names no live group.
 const ClusterClass* LiveGroup(int obj)
 {
-    if (!g_objGroup || !g_clusters) return nullptr;
-    const int g = g_objGroup[obj];
-    if (g < 0 || g >= g_clusterCount || size_t(g) >= g_clusters->size()) return nullptr;
-    const ClusterClass* group = (*g_clusters)[size_t(g)];
+    if (!g_objGroup) return nullptr;
+    const ClusterClass* group = objgroups::GroupAt(g_objGroup[obj]);
     return group && group->memberCount >= 0 ? group : nullptr;
 }
 

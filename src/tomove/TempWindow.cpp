@@ -11,6 +11,7 @@
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
+#include "Object/ObjectGroups.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgDrawHooks.h"
@@ -35,10 +36,8 @@ TemporaryWindow* Current() { return g_port ? g_port->tmpWindow.get() : nullptr; 
 // The group the object is drawn in: its cell size frames its picture.
 const ClusterClass* GroupOf(int object)
 {
-    if (object < 0 || object >= g_objCount || !g_objGroup || !g_clusters) return nullptr;
-    const int g = g_objGroup[object];
-    if (g < 0 || g >= g_clusterCount || size_t(g) >= g_clusters->size()) return nullptr;
-    const ClusterClass* group = (*g_clusters)[size_t(g)];
+    if (object < 0 || object >= g_objCount || !g_objGroup) return nullptr;
+    const ClusterClass* group = objgroups::GroupAt(g_objGroup[object]);
     return group && group->memberCount >= 0 ? group : nullptr;
 }
 

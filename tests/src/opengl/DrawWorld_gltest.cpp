@@ -14,6 +14,7 @@
 #include "pluginsrc/Pg_RDKit/MolDrawFixture.h"
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
+#include "src/opengl/DrawingGlFixture.h"
 #include "support/GlTestSupport.h"
 #include "support/TestSupport.h"
 #include "tomove/Lasso.h"
@@ -69,15 +70,7 @@ protected:
         EXPECT_EQ(m_gl.Error(), 0u);
         clustertest::Test::TearDown();
     }
-    static void LoadCamera()
-    {
-        glViewport(0, 0, kW, kH);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(g_camera.projection.m);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(g_camera.modelview.m);
-        ExtractFrustum(g_camera.projection, g_camera.modelview);
-    }
+    static void LoadCamera() { drawtest::LoadCamera(kW, kH); }
     // Only the named passes draw.
     static void Only(const QStringList& names)
     {

@@ -37,6 +37,17 @@ inline Texel TexelAt(const QImage& picture, float u, float v)
     return {qBlue(p) / 255.0f, qGreen(p) / 255.0f, qRed(p) / 255.0f, qAlpha(p) / 255.0f};
 }
 
+// The camera's matrices loaded over a w x h viewport, and its frustum.
+inline void LoadCamera(int w, int h)
+{
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(g_camera.projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(g_camera.modelview.m);
+    ExtractFrustum(g_camera.projection, g_camera.modelview);
+}
+
 class Test : public clustertest::Test {
 protected:
     void SetUp() override
@@ -76,12 +87,7 @@ protected:
     void Look(float x, float y, float z)
     {
         cameratest::TopDown(x, y, z, kW, kH);
-        glViewport(0, 0, kW, kH);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(g_camera.projection.m);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(g_camera.modelview.m);
-        ExtractFrustum(g_camera.projection, g_camera.modelview);
+        LoadCamera(kW, kH);
         Clear();
     }
     void Clear()
