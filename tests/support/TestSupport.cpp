@@ -119,50 +119,58 @@ ProgramState& Saved()
     return state;
 }
 
+// The program globals kept as they are: saved by ProgramStateTake, put back
+// by ProgramStateRestore, each listed once.
+template <class Copy>
+void EachGlobal(ProgramState& s, Copy copy)
+{
+    copy(s.dOptions, g_dOptions);
+    copy(s.options, g_opt);
+    copy(s.colorOpts, g_colorOpts);
+    copy(s.pgOptions, g_pgOptions);
+    copy(s.camera, g_camera);
+    copy(s.cellWidth, g_cellWidth);
+    copy(s.cellHeight, g_cellHeight);
+    copy(s.tickNow, g_tickNow);
+    copy(s.clusterCount, g_clusterCount);
+    copy(s.homeClusterCount, g_homeClusterCount);
+    copy(s.baseGroupingShown, g_baseGroupingShown);
+    copy(s.setReady, g_setReady);
+    copy(s.currentObject, g_currentObject);
+    copy(s.setModified, g_setModified);
+    copy(s.fingerprintsReady, g_fingerprintsReady);
+    copy(s.undoRecording, g_undoRecording);
+    copy(s.undoRecordingStack, g_undoRecordingStack);
+    copy(s.groupByProperty, g_groupByProperty);
+    copy(s.baseGroupProp, g_baseGroupProp);
+    copy(s.builtinColumns, g_builtinColumns);
+    copy(s.tagProperties, g_tagProperties);
+    copy(s.tagSlots, g_tagSlots);
+    copy(s.dataDir, g_dataDir);
+    copy(s.dataFile, g_dataFile);
+    copy(s.dataFileIsWorkbook, g_dataFileIsWorkbook);
+    copy(s.fingerprintPath, g_fingerprintPath);
+    copy(s.logFileName, g_logFileName);
+    copy(s.defaultGroupProperty, g_defaultGroupProperty);
+    copy(s.noInfo, g_noInfo);
+    copy(s.installDataDir, g_installDataDir);
+    copy(s.outputPath, g_outputPath);
+    copy(s.keyForward, g_keyForward);
+    copy(s.keyLeft, g_keyLeft);
+}
+
 }  // namespace
 
 void ProgramStateTake()
 {
     ProgramState& s = Saved();
-    s.dOptions = g_dOptions;
-    s.options = g_opt;
-    s.colorOpts = g_colorOpts;
-    s.pgOptions = g_pgOptions;
-    s.camera = g_camera;
-    s.cellWidth = g_cellWidth;
-    s.cellHeight = g_cellHeight;
-    s.tickNow = g_tickNow;
-    s.clusterCount = g_clusterCount;
-    s.homeClusterCount = g_homeClusterCount;
-    s.baseGroupingShown = g_baseGroupingShown;
-    s.setReady = g_setReady;
-    s.currentObject = g_currentObject;
-    s.setModified = g_setModified;
-    s.fingerprintsReady = g_fingerprintsReady;
-    s.undoRecording = g_undoRecording;
-    s.undoRecordingStack = g_undoRecordingStack;
-    s.groupByProperty = g_groupByProperty;
-    s.baseGroupProp = g_baseGroupProp;
-    s.builtinColumns = g_builtinColumns;
-    s.tagProperties = g_tagProperties;
-    s.tagSlots = g_tagSlots;
-    s.dataDir = g_dataDir;
-    s.dataFile = g_dataFile;
-    s.dataFileIsWorkbook = g_dataFileIsWorkbook;
-    s.fingerprintPath = g_fingerprintPath;
-    s.logFileName = g_logFileName;
+    EachGlobal(s, [](auto& saved, const auto& live) { saved = live; });
     s.currentDir = QDir::currentPath();
     s.organisation = QCoreApplication::organizationName();
     s.application = QCoreApplication::applicationName();
     s.version = QCoreApplication::applicationVersion();
     s.locale = QLocale();
     s.localeCodec = QTextCodec::codecForLocale();
-    s.defaultGroupProperty = g_defaultGroupProperty;
-    s.noInfo = g_noInfo;
-    s.installDataDir = g_installDataDir;
-    s.outputPath = g_outputPath;
-    s.keyForward = g_keyForward;
-    s.keyLeft = g_keyLeft;
     s.cerrBuffer = std::cerr.rdbuf();
     s.coutBuffer = std::cout.rdbuf();
 }
@@ -213,35 +221,14 @@ void ProgramStateRestore()
     PropListReset();
     UndoRemoveStacks();
 
-    const ProgramState& s = Saved();
+    ProgramState& s = Saved();
     // Trace lines go to the standard error stream: a stream left diverted or
     // failed would swallow the next test's lines.
     std::cerr.rdbuf(s.cerrBuffer);
     std::cout.rdbuf(s.coutBuffer);
     std::cerr.clear();
     std::cout.clear();
-    g_dOptions = s.dOptions;
-    g_opt = s.options;
-    g_colorOpts = s.colorOpts;
-    g_pgOptions = s.pgOptions;
-    g_camera = s.camera;
-    g_cellWidth = s.cellWidth;
-    g_cellHeight = s.cellHeight;
-    g_tickNow = s.tickNow;
-    g_clusterCount = s.clusterCount;
-    g_homeClusterCount = s.homeClusterCount;
-    g_baseGroupingShown = s.baseGroupingShown;
-    g_setReady = s.setReady;
-    g_currentObject = s.currentObject;
-    g_setModified = s.setModified;
-    g_fingerprintsReady = s.fingerprintsReady;
-    g_undoRecording = s.undoRecording;
-    g_undoRecordingStack = s.undoRecordingStack;
-    g_groupByProperty = s.groupByProperty;
-    g_baseGroupProp = s.baseGroupProp;
-    g_builtinColumns = s.builtinColumns;
-    g_tagProperties = s.tagProperties;
-    g_tagSlots = s.tagSlots;
+    EachGlobal(s, [](const auto& saved, auto& live) { live = saved; });
     g_tagAddedValues.clear();
     g_tagKnownValues.clear();
     g_tagProperty.clear();
@@ -265,23 +252,12 @@ void ProgramStateRestore()
     g_nbFloatLabels = 0;
     g_nbVisible = g_selectedVisible = g_selectedShown = 0;
     g_randomEngine.seed(1);
-    g_dataDir = s.dataDir;
-    g_dataFile = s.dataFile;
-    g_dataFileIsWorkbook = s.dataFileIsWorkbook;
-    g_fingerprintPath = s.fingerprintPath;
-    g_logFileName = s.logFileName;
     QDir::setCurrent(s.currentDir);  // opening a set makes its folder current
     QCoreApplication::setOrganizationName(s.organisation);
     QCoreApplication::setApplicationName(s.application);
     QCoreApplication::setApplicationVersion(s.version);
     QLocale::setDefault(s.locale);
     QTextCodec::setCodecForLocale(s.localeCodec);
-    g_defaultGroupProperty = s.defaultGroupProperty;
-    g_noInfo = s.noInfo;
-    g_installDataDir = s.installDataDir;
-    g_outputPath = s.outputPath;
-    g_keyForward = s.keyForward;
-    g_keyLeft = s.keyLeft;
     g_firstShowPending = false;
     PlatformSetOpenGLAnswer(-1);
     delete g_appFont;
