@@ -51,11 +51,6 @@
 
 namespace {
 
-void SetChecked(SirelMain* window, const char* name, bool on)
-{
-    if (QAction* action = window->Form().action(QLatin1String(name))) action->setChecked(on);
-}
-
 // The object a step works on: the hovered one, else the current one; -1 none.
 int HoveredOrCurrent() { return ObjSelect >= 0 ? ObjSelect : (g_currentObject >= 0 ? g_currentObject : -1); }
 
@@ -211,7 +206,7 @@ int SirelMain::RunFileEditCommand(int k)
         if (!stack) return 1;
         if (stack->undoText() == QLatin1String("Cluster_Plot")) {
             g_clusterPlotOn = false;
-            SetChecked(this, "actionCluster_Plot", false);
+            ui.setChecked("actionCluster_Plot", false);
             UndoGroupUndo();
             CameraFitView(true, true);
         } else {
