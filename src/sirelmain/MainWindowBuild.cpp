@@ -112,9 +112,7 @@ void SirelMain::BuildWindow()
         statusBar()->addWidget(m_status[i], 1);
     }
 
-    // Ready once the fingerprints are.
-    ui.action(QStringLiteral("actionSelect_10_closest_neighbors"))->setEnabled(false);
-    ui.action(QStringLiteral("actionGroup_by_Similarity"))->setEnabled(false);
+    disableSimMenu();  // ready once the fingerprints are
 
     auto* selections = new QActionGroup(this);
     selections->setExclusive(true);
@@ -166,8 +164,7 @@ void SirelMain::BuildWindow()
     LoadShortcuts();
     ui.action(QStringLiteral("actionSelect_None"))->setShortcut(QKeySequence(Qt::Key_Escape));
 
-    for (const char* name : {"actionSave", "actionSave_as", "actionSave_Selected", "actionClose"})
-        ui.action(QString::fromUtf8(name))->setEnabled(false);
+    disableSaveMenu();  // until a set is open
 
     // The start page: a link that opens files, above the splash picture.
     const bool dark = g_opt.blackAndWhite;
