@@ -72,7 +72,6 @@ void SirelMain::ShowStartPage()
     show();
     if (view) view->hide();
     if (ui.centralWidget) ui.centralWidget->show();
-    ui.Startlabel->setScaledContents(true);
     ui.Startlabel->show();
 }
 
