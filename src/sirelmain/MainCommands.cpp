@@ -51,11 +51,6 @@
 
 namespace {
 
-void SetChecked(SirelMain* window, const char* name, bool on)
-{
-    if (QAction* action = window->Form().action(QLatin1String(name))) action->setChecked(on);
-}
-
 // The object a step works on: the hovered one, else the current one; -1 none.
 int HoveredOrCurrent() { return ObjSelect >= 0 ? ObjSelect : (g_currentObject >= 0 ? g_currentObject : -1); }
 
@@ -77,7 +72,6 @@ void SirelMain::ShowStartPage()
     show();
     if (view) view->hide();
     if (ui.centralWidget) ui.centralWidget->show();
-    ui.Startlabel->setScaledContents(true);
     ui.Startlabel->show();
 }
 
@@ -211,7 +205,7 @@ int SirelMain::RunFileEditCommand(int k)
         if (!stack) return 1;
         if (stack->undoText() == QLatin1String("Cluster_Plot")) {
             g_clusterPlotOn = false;
-            SetChecked(this, "actionCluster_Plot", false);
+            ui.setChecked("actionCluster_Plot", false);
             UndoGroupUndo();
             CameraFitView(true, true);
         } else {

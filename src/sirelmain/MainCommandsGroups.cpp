@@ -68,7 +68,6 @@ namespace {
 
 QAction* Action(SirelMain* window, const char* name) { return window->Form().action(QLatin1String(name)); }
 bool Checked(SirelMain* window, const char* name) { return Action(window, name)->isChecked(); }
-void SetChecked(SirelMain* window, const char* name, bool on) { Action(window, name)->setChecked(on); }
 
 ClusterClass* Group(int id) { return id >= 0 && id < g_clusterCount ? (*g_clusters)[size_t(id)] : nullptr; }
 
@@ -139,7 +138,7 @@ void ColoredCommand(SirelMain* window)
         }
         for (int obj = 0; obj < g_objCount; ++obj) ObjectSetPropDisplay(k, obj, c.property[k]);
     }
-    SetChecked(window, "actionDisplay_colored_properties", any);
+    window->Form().setChecked("actionDisplay_colored_properties", any);
 }
 
 void Compact(bool recursive)
@@ -203,7 +202,7 @@ int SirelMain::RunObjectGroupCommand(int k)
         return 1;
     case 72: {  // Hide colored properties
         if (!Checked(this, "actionDisplay_colored_properties")) {
-            SetChecked(this, "actionToggle_colored_properties", false);
+            ui.setChecked("actionToggle_colored_properties", false);
             return 1;
         }
         if (Checked(this, "actionToggle_colored_properties")) {
@@ -228,7 +227,7 @@ int SirelMain::RunObjectGroupCommand(int k)
     }
     case 73: {  // Disable Filters
         if (!Checked(this, "actionFilter_on_properties")) {
-            SetChecked(this, "actionToggle_Filter_on_properties", false);
+            ui.setChecked("actionToggle_Filter_on_properties", false);
             return 1;
         }
         const bool on = Checked(this, "actionToggle_Filter_on_properties");
@@ -325,13 +324,13 @@ int SirelMain::RunObjectGroupCommand(int k)
     }
     case 75:
         if (!g_port || !g_port->groupPlotShown) {
-            SetChecked(this, "actionHide_Graphs", false);
+            ui.setChecked("actionHide_Graphs", false);
         } else if (!g_port->groupPlotsHidden) {
             GroupPlotHide();
-            SetChecked(this, "actionHide_Graphs", true);
+            ui.setChecked("actionHide_Graphs", true);
         } else {
             GroupPlotUnhide();
-            SetChecked(this, "actionHide_Graphs", false);
+            ui.setChecked("actionHide_Graphs", false);
         }
         return 1;
     case 86: ClusterHideWithoutSelection(); return 1;

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -141,4 +142,12 @@ void Ui_SirelMainClass::setupUi(QMainWindow* window)
     QObject::connect(Startlabel, &QLabel::linkActivated, m_actions.value(QStringLiteral("actionOpen")),
                      &QAction::trigger);
     QMetaObject::connectSlotsByName(window);
+}
+
+void Ui_SirelMainClass::setChecked(const char* name, bool on, bool blocked) const
+{
+    QAction* target = action(QLatin1String(name));
+    if (!target) return;
+    const QSignalBlocker blocker(blocked ? target : nullptr);
+    target->setChecked(on);
 }

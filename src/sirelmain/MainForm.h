@@ -32,6 +32,9 @@ public:
     // The form's action / menu with that object name; null when there is none.
     QAction* action(const QString& name) const { return m_actions.value(name); }
     QMenu* menu(const QString& name) const { return m_menus.value(name); }
+    // Sets the check mark of the action with that name, if there is one;
+    // blocked: its "toggled" listeners do not run.
+    void setChecked(const char* name, bool on, bool blocked = false) const;
 
 private:
     QHash<QString, QAction*> m_actions;

@@ -17,11 +17,10 @@ const char* const kSaveActions[] = {"actionSave", "actionSave_as", "actionSave_S
 const char* const kSimActions[] = {"actionSelect_10_closest_neighbors", "actionGroup_by_Similarity"};
 
 template <size_t N>
-void SetActionsEnabled(const char* const (&names)[N], bool enabled)
+void SetActionsEnabled(const Ui_SirelMainClass& form, const char* const (&names)[N], bool enabled)
 {
-    if (!g_mainWindow) return;
     for (const char* name : names)
-        if (QAction* action = g_mainWindow->Form().action(QLatin1String(name))) action->setEnabled(enabled);
+        if (QAction* action = form.action(QLatin1String(name))) action->setEnabled(enabled);
 }
 
 GLDrawer* Scene() { return g_mainWindow ? g_mainWindow->scene : nullptr; }
@@ -34,14 +33,23 @@ PortClass* FirstView()
 
 }  // namespace
 
-void SirelMain::disableSaveMenu() { SetActionsEnabled(kSaveActions, false); }
-void SirelMain::enableSaveMenu() { SetActionsEnabled(kSaveActions, true); }
-void SirelMain::disableSimMenu() { SetActionsEnabled(kSimActions, false); }
-void SirelMain::enableSimMenu() { SetActionsEnabled(kSimActions, true); }
+void SirelMain::disableSaveMenu() { SetActionsEnabled(ui, kSaveActions, false); }
+void SirelMain::enableSaveMenu() { SetActionsEnabled(ui, kSaveActions, true); }
+void SirelMain::disableSimMenu() { SetActionsEnabled(ui, kSimActions, false); }
+void SirelMain::enableSimMenu() { SetActionsEnabled(ui, kSimActions, true); }
 
-void MainDisableSaveActions() { SetActionsEnabled(kSaveActions, false); }
-void MainEnableSaveActions() { SetActionsEnabled(kSaveActions, true); }
-void MainEnableSimActions() { SetActionsEnabled(kSimActions, true); }
+void MainDisableSaveActions()
+{
+    if (g_mainWindow) g_mainWindow->disableSaveMenu();
+}
+void MainEnableSaveActions()
+{
+    if (g_mainWindow) g_mainWindow->enableSaveMenu();
+}
+void MainEnableSimActions()
+{
+    if (g_mainWindow) g_mainWindow->enableSimMenu();
+}
 
 void MainSetWindowModified(bool modified)
 {

@@ -14,7 +14,6 @@
 #include <QGLWidget>
 #include <QImage>
 #include <QSettings>
-#include <QSignalBlocker>
 #include <QToolBar>
 
 #include "Cluster/ClusterClass.h"
@@ -46,14 +45,6 @@
 namespace {
 
 const char kBuiltinBackground[] = ":/SirelMain/0Data/Background.png";
-
-void SetChecked(Ui_SirelMainClass& ui, const char* name, bool on, bool blocked = false)
-{
-    QAction* action = ui.action(QLatin1String(name));
-    if (!action) return;
-    const QSignalBlocker blocker(blocked ? action : nullptr);
-    action->setChecked(on);
-}
 
 // Live state that a preferences reset keeps: the journal's switches belong to
 // the open session, the per-look colours to the user's looks.
@@ -123,7 +114,7 @@ void SirelMain::ResetPrefs()
     g_tmpWindowDrag = 0;
 
     g_opt.fullScreen = 1;
-    SetChecked(ui, "actionFull_screen_mode", true, true);
+    ui.setChecked("actionFull_screen_mode", true, true);
 
     Pg_ResetPrefs();
     // The plug-in's reset gives its own start values, the journal switches too.
@@ -155,31 +146,31 @@ void SirelMain::ResetPrefs()
 
 void SirelMain::ApplyPrefsToUi()
 {
-    SetChecked(ui, "actionSpreadSheet", g_spreadSheetOn != 0);
+    ui.setChecked("actionSpreadSheet", g_spreadSheetOn != 0);
     ShowSpreadSheet();
 
-    SetChecked(ui, "actionTree_view", g_dOptions.treeShown != 0);
-    SetChecked(ui, "actionDisplay_Molecule_Properties", g_dOptions.showObjectProperties);
-    SetChecked(ui, "actionPad", g_dOptions.showPad);
-    SetChecked(ui, "actionMiniMap", g_dOptions.showMiniMap);
-    SetChecked(ui, "action3D", g_dOptions.mode3D);
+    ui.setChecked("actionTree_view", g_dOptions.treeShown != 0);
+    ui.setChecked("actionDisplay_Molecule_Properties", g_dOptions.showObjectProperties);
+    ui.setChecked("actionPad", g_dOptions.showPad);
+    ui.setChecked("actionMiniMap", g_dOptions.showMiniMap);
+    ui.setChecked("action3D", g_dOptions.mode3D);
     MainCheckGraph(g_groupPlotOn, false);
-    SetChecked(ui, "actionHide_Graphs", g_groupPlotOn);
-    SetChecked(ui, "actionCluster_Plot", g_clusterPlotOn);
-    SetChecked(ui, "actionDisplay_colored_properties", g_dOptions.coloredOn);
-    SetChecked(ui, "actionToggle_colored_properties", g_dOptions.coloredToggle);
-    SetChecked(ui, "actionToggle_Filter_on_properties", g_dOptions.showFiltered);
-    SetChecked(ui, "actionObject_view_time", g_dOptions.objectViewTime);
-    SetChecked(ui, "actionGroup_Slider", g_opt.groupSlider);
+    ui.setChecked("actionHide_Graphs", g_groupPlotOn);
+    ui.setChecked("actionCluster_Plot", g_clusterPlotOn);
+    ui.setChecked("actionDisplay_colored_properties", g_dOptions.coloredOn);
+    ui.setChecked("actionToggle_colored_properties", g_dOptions.coloredToggle);
+    ui.setChecked("actionToggle_Filter_on_properties", g_dOptions.showFiltered);
+    ui.setChecked("actionObject_view_time", g_dOptions.objectViewTime);
+    ui.setChecked("actionGroup_Slider", g_opt.groupSlider);
 
     if (g_opt.groupSlider)
         ClusterSendNameList();
     else if (scene)
         scene->HideGroupSlider();
 
-    SetChecked(ui, "actionFast_Mode", g_opt.fastMode);
-    SetChecked(ui, "actionSearch_All_Clusters", g_opt.searchAllGroups);
-    SetChecked(ui, "actionFull_screen_mode", g_opt.fullScreen != 0, true);
+    ui.setChecked("actionFast_Mode", g_opt.fastMode);
+    ui.setChecked("actionSearch_All_Clusters", g_opt.searchAllGroups);
+    ui.setChecked("actionFull_screen_mode", g_opt.fullScreen != 0, true);
 
     // Every toolbar's stored state, not only the tag toolbar's: a bar the
     // user hid stays hidden at the next start.

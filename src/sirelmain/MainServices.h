@@ -17,9 +17,6 @@
 class QAction;
 class QWidget;
 
-// Asks the new name of the group ClusterNameSelect ("New name?") and renames
-// it; a second call while the prompt is open is ignored.
-void MainRenameCurrentGroup();
 // Writes the text to the standard error stream (the log view), no line end added.
 void DebugPrintString(const QString& text);
 
@@ -43,7 +40,6 @@ void MainComboBoxDestClusterSetList(const QStringList& names, const std::vector<
 void MainComboBoxClusterFocusSetList(const QStringList& names, const std::vector<int>& ids);
 
 void MainCheckTreeView(bool on);  // "toggled" listeners run
-void MainUncheckSelect();         // "toggled" listeners run
 
 // The first action the window showed at construction with that object name
 // (case-sensitive); null when none.

@@ -95,8 +95,9 @@ void MainDrawProp3Dshader();
 // when the picture cannot be loaded.
 unsigned LoadTexture(const QString& path);
 
-// Unchecks the lasso select action.
+// Unchecks the lasso select action; its "toggled" listeners run.
 void MainUncheckSelect();
 // The "Group name" / "New name?" prompt renaming the group whose name is
-// under the mouse (ClusterNameSelect).
+// under the mouse (ClusterNameSelect); a second call while the prompt is
+// open is ignored.
 void MainRenameCurrentGroup();

@@ -3,7 +3,6 @@
 // windows, toolbars, forwarders to the window's slots and the dock's
 // placement.  Window parts change only while there is a window.
 #include <QAction>
-#include <QSignalBlocker>
 #include <QToolBar>
 
 #include "GraphWidget/GraphWidget.h"
@@ -17,17 +16,9 @@
 
 namespace {
 
-QAction* FormAction(const char* name)
-{
-    return g_mainWindow ? g_mainWindow->Form().action(QLatin1String(name)) : nullptr;
-}
-
 void Check(const char* name, bool on, bool blocked)
 {
-    QAction* action = FormAction(name);
-    if (!action) return;
-    const QSignalBlocker blocker(blocked ? action : nullptr);
-    action->setChecked(on);
+    if (g_mainWindow) g_mainWindow->Form().setChecked(name, on, blocked);
 }
 
 void CheckBlocked(const char* name, bool on) { Check(name, on, true); }

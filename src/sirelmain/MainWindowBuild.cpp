@@ -101,10 +101,6 @@ void SirelMain::BuildWindow()
     hidden->setEnabled(false);
     hidden->menuAction()->setVisible(false);
 
-    comboRefresh = false;
-    searchText.clear();
-    searchProperty.clear();
-
     for (int i = 0; i < 5; ++i) {
         m_status[i] = new QLabel(this);
         m_status[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -112,9 +108,7 @@ void SirelMain::BuildWindow()
         statusBar()->addWidget(m_status[i], 1);
     }
 
-    // Ready once the fingerprints are.
-    ui.action(QStringLiteral("actionSelect_10_closest_neighbors"))->setEnabled(false);
-    ui.action(QStringLiteral("actionGroup_by_Similarity"))->setEnabled(false);
+    disableSimMenu();  // ready once the fingerprints are
 
     auto* selections = new QActionGroup(this);
     selections->setExclusive(true);
@@ -143,7 +137,6 @@ void SirelMain::BuildWindow()
     dock->hide();
     connect(dock, &QDockWidget::topLevelChanged, this, &SirelMain::dockWidget_topLevelChanged);
     connect(dock, &QDockWidget::dockLocationChanged, this, &SirelMain::dockWidget_dockLocationChanged);
-    sheetFrame = nullptr;
 
     if (!g_flipflopThread) g_flipflopThread = new FlipflopThreadClass(&g_flipflopThread, this);
     connect(g_flipflopThread, &WorkerThread::startGenerate, this, &SirelMain::onThreadStart);
@@ -166,12 +159,10 @@ void SirelMain::BuildWindow()
     LoadShortcuts();
     ui.action(QStringLiteral("actionSelect_None"))->setShortcut(QKeySequence(Qt::Key_Escape));
 
-    for (const char* name : {"actionSave", "actionSave_as", "actionSave_Selected", "actionClose"})
-        ui.action(QString::fromUtf8(name))->setEnabled(false);
+    disableSaveMenu();  // until a set is open
 
     // The start page: a link that opens files, above the splash picture.
     const bool dark = g_opt.blackAndWhite;
-    ui.Startlabel->setScaledContents(true);
     ui.Startlabel->setText(
         QStringLiteral("<p><a href=\"test\"><span style=\" text-decoration: underline; color:%1;\">%2</span></a>"
                        "<br><img src=\"%3\"/></p>")

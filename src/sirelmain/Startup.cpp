@@ -162,7 +162,6 @@ SirelMain* VeldraStartup(int argc, char** argv)
         blackAndWhite = settings.value(QStringLiteral("blackandwhite"), true).toBool();
         settings.endGroup();
     }
-    g_opt.blackAndWhite = blackAndWhite;
     if (splash) ShowSplash();
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::AnyCountry));
@@ -173,12 +172,12 @@ SirelMain* VeldraStartup(int argc, char** argv)
         std::exit(0);
     }
 
+    // The option record starts afresh here: the two settings read above go in after.
     GlobalsInit();
     g_opt.blackAndWhite = blackAndWhite;
     g_opt.splash = splash;
 
-    auto* window = new SirelMain;
-    g_mainWindow = window;
+    auto* window = new SirelMain;  // becomes g_mainWindow
     window->SetIconTheme(blackAndWhite);
     QDir::setCurrent(QDir::homePath());
     window->BuildRecentFileMenu();
@@ -238,9 +237,6 @@ void SirelMain::processInput(int argc, char** argv)
     g_popupOpen = 0;
     // At start-up the view exists by now; otherwise let it come.
     if (!view) QCoreApplication::processEvents();
-    PlatformUseUtf8FileNames();
-    g_opt.noLog = false;
-    g_outputPath.clear();
 
     const CommandLine line = CommandLineParse(CommandLineArguments(argc, argv));
     g_opt.noLog = line.noLog;
