@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFont>
 #include <QLocale>
+#include <QProcess>
 #include <QTextCodec>
 #include <QEventLoop>
 
@@ -50,6 +51,16 @@
 QString TestDataPath(const QString& name) { return QString(VELDRA_TEST_DATA) + "/" + name; }
 
 QString RdkitDataPath(const QString& relative) { return "/usr/share/RDKit/" + relative; }
+
+bool RunOracle(const QString& script, const QStringList& args, QByteArray& out, QString* error, int timeoutMs)
+{
+    QProcess py;
+    py.start("/usr/bin/python3", QStringList{QString(VELDRA_SOURCE_DIR) + "/" + script} + args);
+    const bool ok = py.waitForFinished(timeoutMs) && py.exitStatus() == QProcess::NormalExit && py.exitCode() == 0;
+    out = ok ? py.readAllStandardOutput() : QByteArray();
+    if (!ok && error) *error = QString::fromLocal8Bit(py.readAllStandardError());
+    return ok;
+}
 
 QList<QByteArray> SdRecords(const QString& path)
 {

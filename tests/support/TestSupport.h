@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Path of a fixture under tests/data.
 QString TestDataPath(const QString& name);
@@ -17,6 +18,11 @@ QList<QByteArray> SdRecords(const QString& path);
 bool WriteSdFile(const QString& path, const QList<QByteArray>& records);
 // Processes pending events (queued signals, deferred deletes).
 void ProcessEvents();
+// Runs a python3 oracle script (path under the source tree) with the
+// arguments; true when it ended with code 0 within the time, with its
+// standard output in out, else its error output in error.
+bool RunOracle(const QString& script, const QStringList& args, QByteArray& out, QString* error = nullptr,
+               int timeoutMs = 120000);
 
 // The program's shared state as the first test found it: option records,
 // camera, object table, groups, property list, undo stacks, the journal

@@ -3,17 +3,16 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
+#include "support/TestSupport.h"
 #include <QString>
 
 // The first sheet: one array per row of [value, openpyxl data type] cells;
 // empty when the workbook cannot be read.
 inline QJsonArray XlsxCells(const QString& path)
 {
-    QProcess py;
-    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/support/xlsx_cells.py", path});
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) return QJsonArray();
-    return QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+    QByteArray out;
+    if (!RunOracle("tests/support/xlsx_cells.py", {path}, out, nullptr, 60000)) return QJsonArray();
+    return QJsonDocument::fromJson(out).array();
 }
 
 // Cell (r, c) of those rows, counted from 0, as [value, data type]; empty

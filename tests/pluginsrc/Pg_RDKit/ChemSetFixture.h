@@ -7,7 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
+#include "support/TestSupport.h"
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,13 +30,13 @@ inline QList<QByteArray> Refused() { return SdRecords(TestDataPath("sd/refused.s
 // The JSON answer of chem_oracle.py to the arguments.
 inline QJsonArray Oracle(const QStringList& args)
 {
-    QProcess py;
-    py.start("/usr/bin/python3", QStringList{QString(VELDRA_SOURCE_DIR) + "/tests/pluginsrc/Pg_RDKit/chem_oracle.py"} + args);
-    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
-        ADD_FAILURE() << "oracle failed: " << py.readAllStandardError().toStdString();
+    QByteArray out;
+    QString error;
+    if (!RunOracle("tests/pluginsrc/Pg_RDKit/chem_oracle.py", args, out, &error)) {
+        ADD_FAILURE() << "oracle failed: " << error.toStdString();
         return QJsonArray();
     }
-    return QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+    return QJsonDocument::fromJson(out).array();
 }
 
 // Every coordinate of every conformer of the object's molecule.

@@ -1,7 +1,6 @@
 // The fingerprint file: the bytes a pass writes, checked against RDKit's own
 // Python bindings, and the reader with its stops on damaged or hostile input.
 #include <QDir>
-#include <QProcess>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include "FingerprintFixture.h"
 #include "molspecific/DataSetOpen.h"
 #include "support/FileFaults.h"
+#include "support/TestSupport.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -26,10 +26,10 @@ int ReadSet(const QString& path)
 
 QByteArray OracleFile(const QString& sdFile, const QString& out)
 {
-    QProcess py;
-    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/pluginsrc/Pg_RDKit/fp_oracle.py", sdFile, out});
-    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
-        ADD_FAILURE() << "oracle failed: " << py.readAllStandardError().toStdString();
+    QByteArray ignored;
+    QString error;
+    if (!RunOracle("tests/pluginsrc/Pg_RDKit/fp_oracle.py", {sdFile, out}, ignored, &error)) {
+        ADD_FAILURE() << "oracle failed: " << error.toStdString();
         return QByteArray();
     }
     QFile f(out);

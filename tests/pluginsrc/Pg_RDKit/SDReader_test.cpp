@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QPointer>
-#include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -59,16 +58,16 @@ struct Oracle {
     QVector<OracleRecord> records;
 };
 
-Oracle RunOracle(const QString& path)
+Oracle SdOracle(const QString& path)
 {
     Oracle o;
-    QProcess py;
-    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/pluginsrc/Pg_RDKit/sd_oracle.py", path});
-    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
-        ADD_FAILURE() << "oracle failed: " << py.readAllStandardError().toStdString();
+    QByteArray out;
+    QString error;
+    if (!RunOracle("tests/pluginsrc/Pg_RDKit/sd_oracle.py", {path}, out, &error)) {
+        ADD_FAILURE() << "oracle failed: " << error.toStdString();
         return o;
     }
-    const QJsonObject doc = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    const QJsonObject doc = QJsonDocument::fromJson(out).object();
     o.length = doc.value("length").toInt(-1);
     for (const QJsonValue& v : doc.value("records").toArray()) {
         const QJsonObject r = v.toObject();
@@ -167,7 +166,7 @@ class RealSdFile : public SdReader, public ::testing::WithParamInterface<const c
 TEST_P(RealSdFile, ReadsAsRdkitDoes)
 {
     const QString path = RdkitDataPath(GetParam());
-    const Oracle oracle = RunOracle(path);
+    const Oracle oracle = SdOracle(path);
     ASSERT_GT(oracle.records.size(), 0);
 
     EXPECT_EQ(SDFileCount(path), oracle.length);
@@ -200,8 +199,8 @@ TEST_F(SdReader, AppendedFilesCarryTheirSourceAndContinueTheIndex)
 {
     const QString first = RdkitDataPath("Projects/DbCLI/testData/bzr.sdf");
     const QString second = RdkitDataPath("Contrib/PBF/testData/egfr.sdf");
-    const Oracle a = RunOracle(first);
-    const Oracle b = RunOracle(second);
+    const Oracle a = SdOracle(first);
+    const Oracle b = SdOracle(second);
     g_colorMode = false;  // the black-and-white look sizes SD molecules to 0.4
 
     ASSERT_EQ(OpenSd(first, true), a.records.size());

@@ -23,6 +23,7 @@
 #include "pluginsrc/Pg_RDKit/ChemSetFixture.h"
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "sirelmain/ModalScript.h"
+#include "support/TestSupport.h"
 
 using namespace chemtest;
 using ::testing::HasSubstr;
@@ -40,14 +41,14 @@ struct Written {
 
 QList<Written> ReadBack(const QString& path)
 {
-    QProcess py;
-    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/pluginsrc/Pg_RDKit/sd_oracle.py", path});
-    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
-        ADD_FAILURE() << "oracle failed: " << py.readAllStandardError().toStdString();
+    QByteArray text;
+    QString error;
+    if (!RunOracle("tests/pluginsrc/Pg_RDKit/sd_oracle.py", {path}, text, &error)) {
+        ADD_FAILURE() << "oracle failed: " << error.toStdString();
         return {};
     }
     QList<Written> out;
-    const QJsonObject doc = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    const QJsonObject doc = QJsonDocument::fromJson(text).object();
     for (const QJsonValue& v : doc.value("records").toArray()) {
         const QJsonObject r = v.toObject();
         Written w;

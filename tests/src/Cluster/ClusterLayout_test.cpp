@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "Cluster/ClusterLayout.h"
@@ -19,6 +18,7 @@
 #include "platform/Platform.h"
 #include "src/tomove/ReplayFixture.h"
 #include "support/FileFaults.h"
+#include "support/TestSupport.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -48,13 +48,13 @@ protected:
 // The raw 16-bit values of a slot-order text, decoded by python3.
 QString OracleValues(const QByteArray& text)
 {
-    QProcess py;
-    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/src/Cluster/layout_oracle.py", text});
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
-        ADD_FAILURE() << py.readAllStandardError().toStdString();
+    QByteArray out;
+    QString error;
+    if (!RunOracle("tests/src/Cluster/layout_oracle.py", {QString::fromUtf8(text)}, out, &error, 60000)) {
+        ADD_FAILURE() << error.toStdString();
         return QString();
     }
-    return QString::fromLatin1(py.readAllStandardOutput()).trimmed();
+    return QString::fromLatin1(out).trimmed();
 }
 
 // A slot-order text as the writer makes it, from raw 16-bit values.

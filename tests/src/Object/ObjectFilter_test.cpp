@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "Cluster/ClusterState.h"
@@ -281,10 +280,10 @@ TEST_F(ObjectFilters, RealDataAsRdkitReadsIt)
     QTemporaryDir dir;
     const QString path = dir.path() + "/first_200.props.sdf";
     ASSERT_TRUE(QFile::copy(RdkitDataPath("Data/NCI/first_200.props.sdf"), path));
-    QProcess py;
-    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/src/Object/filter_oracle.py", path});
-    ASSERT_TRUE(py.waitForFinished(120000) && py.exitCode() == 0) << py.readAllStandardError().toStdString();
-    const QJsonObject oracle = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    QByteArray out;
+    QString error;
+    ASSERT_TRUE(RunOracle("tests/src/Object/filter_oracle.py", {path}, out, &error)) << error.toStdString();
+    const QJsonObject oracle = QJsonDocument::fromJson(out).object();
     auto indices = [&](const char* key) {
         std::vector<int> v;
         for (const QJsonValue& x : oracle[key].toArray()) v.push_back(x.toInt());

@@ -4,7 +4,6 @@
 // path columns of a group's members.
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -223,10 +222,10 @@ protected:
 TEST_P(RealGrouping, GroupsAsRdkitCollectsThem)
 {
     const QString path = RdkitDataPath(GetParam().first);
-    QProcess py;
-    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/src/Object/group_oracle.py", path, "Cluster"});
-    ASSERT_TRUE(py.waitForFinished(120000) && py.exitCode() == 0) << py.readAllStandardError().toStdString();
-    const QJsonArray oracle = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+    QByteArray out;
+    QString error;
+    ASSERT_TRUE(RunOracle("tests/src/Object/group_oracle.py", {path, "Cluster"}, out, &error)) << error.toStdString();
+    const QJsonArray oracle = QJsonDocument::fromJson(out).array();
     ASSERT_EQ(oracle.size(), GetParam().second);
 
     Start(0, "Cluster");

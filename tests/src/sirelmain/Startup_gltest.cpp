@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QTextEdit>
 #include <QThread>
-#include <QProcess>
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -60,14 +59,14 @@ QString CopyTo(const QTemporaryDir& dir, const QString& from, const QString& nam
 // The molecule names of an SD file, as RDKit's own reader gives them.
 QStringList OracleNames(const QString& path)
 {
-    QProcess py;
-    py.start("/usr/bin/python3", {QString(VELDRA_SOURCE_DIR) + "/tests/pluginsrc/Pg_RDKit/sd_oracle.py", path});
-    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
-        ADD_FAILURE() << "oracle failed: " << py.readAllStandardError().toStdString();
+    QByteArray out;
+    QString error;
+    if (!RunOracle("tests/pluginsrc/Pg_RDKit/sd_oracle.py", {path}, out, &error)) {
+        ADD_FAILURE() << "oracle failed: " << error.toStdString();
         return {};
     }
     QStringList names;
-    for (const QJsonValue& v : QJsonDocument::fromJson(py.readAllStandardOutput()).object().value("records").toArray())
+    for (const QJsonValue& v : QJsonDocument::fromJson(out).object().value("records").toArray())
         names << v.toObject().value("name").toString();
     return names;
 }
