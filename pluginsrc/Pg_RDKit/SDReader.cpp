@@ -27,6 +27,7 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/Perception.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
@@ -97,9 +98,6 @@ float ViewTimeFromText(const std::string& text)
     if (std::fabs(whole) > double(std::numeric_limits<float>::max())) return 0.0f;
     return float(whole);
 }
-
-// A radius too small to divide by: one atom, or every atom on the centroid.
-float UsableRadius(float r) { return r >= 1e-4f && std::isfinite(r) ? r : 1.0f; }
 
 // ---- the file in memory and its records
 
@@ -612,8 +610,7 @@ int Pg_ReadSDFile(const QString& path, bool multipleFiles)
             QMap<QString, QString>& props = g_objAttribs[size_t(f)];
             if (multipleFiles) props[sourceFile] = path;
             ObjAtomSelectionNew(f);
-            const float s = k * g_cellWidth / UsableRadius(ObjCenter(f));
-            g_objScale[f] = Vec3f(s, s, s);
+            ObjCenterReplaced(f, k);
             g_bondUnit[f] = ObjBondUnit(f);
             g_objIs3D[f] = ObjIs3D(f) ? 1 : 0;
             if (props.contains(protect)) g_objProtected[f] = 1;
@@ -663,16 +660,8 @@ float ObjCenter(int obj)
 
     // Without heavy atoms the hydrogens, without atoms the origin: RDKit's
     // heavy-atom centroid of such a molecule is NaN.
-    RDGeom::Point3D c(0, 0, 0);
-    if (atoms > 0 && conf.getNumAtoms() == atoms) {
-        bool heavy = false;
-        for (const RDKit::Atom* a : mol->atoms())
-            if (a->getAtomicNum() != 1) {
-                heavy = true;
-                break;
-            }
-        c = MolTransforms::computeCentroid(conf, heavy);
-    }
+    const RDGeom::Point3D c =
+        atoms > 0 && conf.getNumAtoms() == atoms ? MolCentroid(*mol, conf) : RDGeom::Point3D(0, 0, 0);
 
     for (auto it = mol->beginConformers(); it != mol->endConformers(); ++it)
         for (RDGeom::Point3D& pos : (*it)->getPositions()) pos -= c;
