@@ -43,14 +43,6 @@ constexpr bool kSanitize = false;
 constexpr bool kRemoveHs = false;
 constexpr bool kStrict = true;
 
-std::string PathBytes(const QString& path)
-{
-    const QByteArray bytes = path.toUtf8();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
-
 bool IsUtf8(const std::string& s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -507,7 +499,7 @@ void MoveFields(int obj, RDKit::ROMol& mol, std::string* badText)
             g_objViewTime[size_t(obj)] = ViewTimeFromText(value);
         } else if (!value.empty()) {
             if (badText && badText->empty() && (!IsUtf8(pair.key) || !IsUtf8(value))) *badText = pair.key;
-            props[FromUtf8(pair.key)] = FromUtf8(value);
+            props[QString::fromStdString(pair.key)] = QString::fromStdString(value);
         }
         if (nonPod) RDKit::RDValue::cleanup_rdvalue(pair.val);
     }
@@ -539,7 +531,7 @@ void TableReadyFor(int old, int n)
 
 int SDFileCount(const QString& path)
 {
-    const std::string p = PathBytes(path);
+    const std::string p = path.toStdString();
     SdData sd;
     FileKey key;
     // An empty file, like a missing one, is one RDKit's supplier cannot open.
@@ -557,7 +549,7 @@ int SDFileCount(const QString& path)
 
 int ReadMoleculeFile(const QString& path, int first)
 {
-    const std::string p = PathBytes(path);
+    const std::string p = path.toStdString();
     if (first < 0) {
         DEBUG_TRACE("ReadMoleculeFile! %d\n", first);
         return 0;
@@ -573,7 +565,7 @@ int ReadMoleculeFile(const QString& path, int first)
 int Pg_ReadSDFile(const QString& path, bool multipleFiles)
 {
     if (path.isEmpty()) return 0;
-    const std::string p = PathBytes(path);
+    const std::string p = path.toStdString();
     const int old = std::max(g_objCount, 0);
 
     const QString title = g_builtinColumns.value(10, QStringLiteral(" Title"));
@@ -614,7 +606,7 @@ int Pg_ReadSDFile(const QString& path, bool multipleFiles)
             g_bondUnit[f] = ObjBondUnit(f);
             g_objIs3D[f] = ObjIs3D(f) ? 1 : 0;
             if (props.contains(protect)) g_objProtected[f] = 1;
-            const QString name = FromUtf8(rawName);
+            const QString name = QString::fromStdString(rawName);
             g_objLabel[2][f] = name;
             if (!name.isEmpty()) props[title] = name;
             g_objList[f] = -1;
@@ -625,7 +617,7 @@ int Pg_ReadSDFile(const QString& path, bool multipleFiles)
     }
     if (badRecord >= 0)
         DEBUG_TRACE("file %s: text that is not UTF-8 was replaced, first in record %d, field %s\n", p.c_str(),
-                    badRecord, QString::fromUtf8(badField.data(), int(badField.size())).toUtf8().constData());
+                    badRecord, QString::fromStdString(badField).toUtf8().constData());
 
     g_objCount = old + count;
     // The store keeps one slot more than the rows, as the table's growth leaves it.
