@@ -45,8 +45,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
-QString FocusTimeName() { return g_builtinColumns.size() > 2 ? g_builtinColumns[2] : QStringLiteral(" FocusTime"); }
-
 int CountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
 
 // The names of a property's path columns, "SUPERCLUSTER_<hash>_01" upward,
@@ -206,7 +204,7 @@ int ObjectRecluster(const QString& property, int mode)
     if (property != g_baseGroupProp && g_groupByProperty == g_baseGroupProp) ClusterSaveHome();
     g_groupByProperty = property;
 
-    const bool focusTime = property == FocusTimeName();
+    const bool focusTime = property == ObjectFocusTimeName();
     std::vector<int> handled;
     std::vector<Vec3f> oldCorners;
     bool restored = false;
@@ -438,7 +436,7 @@ int ObjectSubRecluster(int group, const QString& property, bool animate)
     UndoRecordingRestore();
 
     const QString name = owner->shortName + QLatin1Char('_') + property.trimmed();
-    if (property == FocusTimeName()) ObjectViewTimeToProp();
+    if (property == ObjectFocusTimeName()) ObjectViewTimeToProp();
     std::map<QString, std::vector<int>> keyed;
     std::vector<std::pair<int, Vec3f>> olds;
     for (int obj : std::vector<int>(cells->slotObject)) {
