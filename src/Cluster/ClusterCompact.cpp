@@ -28,8 +28,6 @@ ClusterClass* GroupAt(int i)
     return (*g_clusters)[size_t(i)];
 }
 
-int CountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
-
 // The view's aspect made fit for the grid rule and the packers for the
 // length of one compaction: a zero, negative, non-finite or extreme aspect
 // would divide by zero, overflow or never let the shaping loop end.
@@ -142,7 +140,7 @@ void ClusterClass::Compact(bool recursive, bool journal)
 void ClusterCompactAll(bool recursive)
 {
     LogWrite(LOG_COMPACT_ALL, QString(), QString());
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->parentId >= 0 || g->parent) continue;
@@ -464,7 +462,7 @@ std::map<int, Vec3f> MakeRoomSolve(int group, int iterations)
     };
     const ClusterClass* parent = gi->parentId >= 0 ? (gi->parent ? gi->parent : GroupAt(gi->parentId)) : nullptr;
     if (gi->parentId < 0) {
-        const int n = CountedGroups();
+        const int n = ClusterCountedGroups();
         for (int id = 0; id < n; ++id) {
             const ClusterClass* g = (*g_clusters)[size_t(id)];
             if (g && (g == gi || (g->memberCount >= 0 && g->parentId < 0 && !g->hidden))) takePart(g, id);
@@ -580,7 +578,7 @@ void DoMakeRoom(int group, int mode, int iterations)
 
     std::vector<Vec3f> before;
     if (mode != 0) {
-        const int n = CountedGroups();
+        const int n = ClusterCountedGroups();
         before.reserve(size_t(n));
         for (int id = 0; id < n; ++id) {
             const ClusterClass* g = (*g_clusters)[size_t(id)];

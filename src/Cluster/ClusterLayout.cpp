@@ -433,7 +433,7 @@ bool ClusterLoadLayout()
     file.close();
     records.BuildIndex();
 
-    const int n = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id)
         if (ClusterClass* g = (*g_clusters)[size_t(id)]) g->AnimateStop();
     // Loading writes no journal record, also where a group's state change

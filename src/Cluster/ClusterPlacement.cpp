@@ -34,9 +34,6 @@ ClusterClass* GroupAt(int i)
     return (*g_clusters)[size_t(i)];
 }
 
-// The groups that count: ids below g_clusterCount.
-int CountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
-
 // A super group's frame is its slot area.
 const Box3f& Frame(const ClusterClass* g) { return g->isSuper ? g->slotArea : g->contentBox; }
 
@@ -389,7 +386,7 @@ Box3f ClusterSceneBounds()
 {
     if (g_sceneBoundsValid) return g_sceneBounds;
     Box3f box = Box3f::Empty();
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->parent || g->parentId >= 0 || g->memberCount < 0 || g->hidden) continue;
@@ -411,7 +408,7 @@ void ClusterInvalidateBounds() { g_sceneBoundsValid = false; }
 void ClusterHomothety(float factor)
 {
     LogWrite(LOG_HOMOTHETY, QString::number(double(factor), 'g', 6), QString());
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->parent || g->parentId >= 0 || g->memberCount < 0) continue;

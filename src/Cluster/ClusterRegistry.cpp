@@ -44,6 +44,8 @@ int g_homeClusterCount = -1;
 std::vector<int> g_clusterFirstObject;
 QString g_pendingGroupName;
 
+int ClusterCountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
+
 namespace {
 
 QByteArray TraceText(const QString& text) { return text.toUtf8(); }
@@ -54,8 +56,6 @@ ClusterClass* Group(int id)
     if (!g_clusters || id < 0 || id >= g_clusterCount || size_t(id) >= g_clusters->size()) return nullptr;
     return (*g_clusters)[size_t(id)];
 }
-
-int RegistrySize() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
 
 bool KindMatches(const ClusterClass* g, int kind)
 {
@@ -373,12 +373,12 @@ void Unfile(size_t k)
 int CurrentId(const ClusterClass* g)
 {
     const int id = g->id;
-    return id >= 0 && id < RegistrySize() && (*g_clusters)[size_t(id)] == g ? id : -1;
+    return id >= 0 && id < ClusterCountedGroups() && (*g_clusters)[size_t(id)] == g ? id : -1;
 }
 
 void CompleteFlagged()
 {
-    const int n = RegistrySize();
+    const int n = ClusterCountedGroups();
     ClusterClass* const* data = g_clusters ? g_clusters->data() : nullptr;
     if (g_clusters == s_completedFor && data == s_completedData && n == s_completedCount) return;
     for (int id = 0; id < n; ++id) {
@@ -442,7 +442,7 @@ void ClusterClearFrameFlags()
 
 void ClusterRefreshTitles()
 {
-    for (int id = 0; id < RegistrySize(); ++id) {
+    for (int id = 0; id < ClusterCountedGroups(); ++id) {
         if (ClusterClass* g = (*g_clusters)[size_t(id)]) {
             g->CountMembers();
             g->BuildTitle();
@@ -480,7 +480,7 @@ void ClusterWalkFlagged(int limit, const std::function<void(ClusterClass*)>& vis
         }
         if (id <= last) continue;
         last = id;
-        if (id >= std::min(limit, RegistrySize())) break;
+        if (id >= std::min(limit, ClusterCountedGroups())) break;
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g) continue;
         visit(g);
@@ -509,7 +509,7 @@ void ClusterSendNameList()
 {
     QMultiMap<QString, int> values;
     // Equal names come out newest first: insert from the last id so they keep id order.
-    for (int id = RegistrySize() - 1; id >= 0; --id) {
+    for (int id = ClusterCountedGroups() - 1; id >= 0; --id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->memberCount < 0 || g->hidden) continue;
         values.insert(g->shortName.isEmpty() ? g_noInfo : g->shortName, id);
@@ -532,7 +532,7 @@ void ClusterSendNameList()
 
 int ClusterFindByName(const QString& fullName, int kind)
 {
-    for (int id = 0; id < RegistrySize(); ++id) {
+    for (int id = 0; id < ClusterCountedGroups(); ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
         if (g && KindMatches(g, kind) && g->fullName == fullName) return id;
     }
@@ -541,7 +541,7 @@ int ClusterFindByName(const QString& fullName, int kind)
 
 int ClusterFindByShortName(const QString& name, int kind)
 {
-    for (int id = 0; id < RegistrySize(); ++id) {
+    for (int id = 0; id < ClusterCountedGroups(); ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
         if (g && KindMatches(g, kind) && g->shortName == name) return id;
     }
@@ -757,7 +757,7 @@ void ObjectNestFromData(int object) { ObjectNestFromDataImpl(object, nullptr); }
 bool ClusterMakeSupersFromData()
 {
     const QString key = QString::asprintf("SUPERCLUSTER_%s_01", PropNameHash(g_groupByProperty).toLatin1().constData());
-    const int existing = RegistrySize();
+    const int existing = ClusterCountedGroups();
     bool nested = false;
     for (int id = 0; id < existing; ++id) {
         const ClusterClass* g = Group(id);
@@ -769,7 +769,7 @@ bool ClusterMakeSupersFromData()
     }
     if (nested) {
         g_clusterListDirty = true;
-        for (int id = 0; id < RegistrySize(); ++id) {
+        for (int id = 0; id < ClusterCountedGroups(); ++id) {
             ClusterClass* g = Group(id);
             if (g && g->isSuper && g->parentId < 0) g->Compact(true, false);
         }

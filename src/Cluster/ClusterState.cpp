@@ -30,8 +30,6 @@ ClusterClass* GroupAt(int id)
     return (*g_clusters)[size_t(id)];
 }
 
-int CountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
-
 void CopyColour(float* to, const float* from) { std::copy(from, from + 4, to); }
 
 // A group's own colour changed: shown at once unless the group is shown as
@@ -76,7 +74,7 @@ void Resaturate(ClusterClass* g, float s)
 
 void HideWhere(bool withSelection)
 {
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     // Counted first: hiding a group deselects objects other groups count.
     std::vector<char> selected(size_t(n), 0);
     for (int id = 0; id < n; ++id) {
@@ -170,7 +168,7 @@ void ClusterChangeHideState(int i)
 
 int ClusterShowAll()
 {
-    for (int id = 0; id < CountedGroups(); ++id)
+    for (int id = 0; id < ClusterCountedGroups(); ++id)
         if (ClusterClass* g = GroupAt(id); g && g->hidden) g->SetHidden(false, true);
     for (int id = 0; id < g_homeClusterCount && size_t(id) < g_homeClusters.size(); ++id)
         if (ClusterClass* home = g_homeClusters[size_t(id)]) home->hidden = false;
