@@ -22,12 +22,6 @@
 
 namespace {
 
-ClusterClass* GroupAt(int i)
-{
-    if (!g_clusters || i < 0 || i >= g_clusterCount || size_t(i) >= g_clusters->size()) return nullptr;
-    return (*g_clusters)[size_t(i)];
-}
-
 // The view's aspect made fit for the grid rule and the packers for the
 // length of one compaction: a zero, negative, non-finite or extreme aspect
 // would divide by zero, overflow or never let the shaping loop end.
@@ -430,7 +424,7 @@ void ClusterClass::compactRest(const Box3f& block, const std::vector<bool>& plac
 std::map<int, Vec3f> MakeRoomSolve(int group, int iterations)
 {
     std::map<int, Vec3f> result;
-    const ClusterClass* gi = GroupAt(group);
+    const ClusterClass* gi = ClusterGroupAt(group);
     if (!gi || gi->hidden) return result;
     const Box3f& frameI = Frame(gi);
     if (frameI.IsEmpty()) return result;
@@ -460,7 +454,7 @@ std::map<int, Vec3f> MakeRoomSolve(int group, int iterations)
         box.maxY = g->position.y + TitleTop(g);
         parts.push_back(Part{g, id, box, Vec3f()});
     };
-    const ClusterClass* parent = gi->parentId >= 0 ? (gi->parent ? gi->parent : GroupAt(gi->parentId)) : nullptr;
+    const ClusterClass* parent = gi->parentId >= 0 ? (gi->parent ? gi->parent : ClusterGroupAt(gi->parentId)) : nullptr;
     if (gi->parentId < 0) {
         const int n = ClusterCountedGroups();
         for (int id = 0; id < n; ++id) {
@@ -569,7 +563,7 @@ void DoMakeRoom(int group, int mode, int iterations)
 {
     // Pairwise pushing: too slow for many groups; the plot layout owns the places.
     if (g_clusterPlotOn || g_clusterCount > 500) return;
-    if (!GroupAt(group)) {
+    if (!ClusterGroupAt(group)) {
         DEBUG_TRACE("DoMakeRoom!\n");
         return;
     }
@@ -591,7 +585,7 @@ void DoMakeRoom(int group, int mode, int iterations)
 
     UndoMacroBegin(QStringLiteral("make room"));
     for (const auto& move : moves) {
-        ClusterClass* g = GroupAt(move.first);
+        ClusterClass* g = ClusterGroupAt(move.first);
         if (!g || move.first == group) continue;
         if (mode == 0)
             g->Place(move.second, false, true);

@@ -28,12 +28,6 @@ Vec3f g_easeTable[201];
 
 namespace {
 
-ClusterClass* GroupAt(int i)
-{
-    if (!g_clusters || i < 0 || i >= g_clusterCount || size_t(i) >= g_clusters->size()) return nullptr;
-    return (*g_clusters)[size_t(i)];
-}
-
 // A super group's frame is its slot area.
 const Box3f& Frame(const ClusterClass* g) { return g->isSuper ? g->slotArea : g->contentBox; }
 
@@ -131,7 +125,7 @@ void ClusterClass::ShiftBy(const Vec3f& delta, bool journal)
 
 void ClusterLogPosition(int i)
 {
-    ClusterClass* g = GroupAt(i);
+    ClusterClass* g = ClusterGroupAt(i);
     if (!g) {
         DEBUG_TRACE("ClusterLogPosition!\n");
         return;
@@ -238,7 +232,7 @@ void ClusterClass::AnimateCancel()
 
 int ClustDragStart(int i)
 {
-    ClusterClass* g = GroupAt(i);
+    ClusterClass* g = ClusterGroupAt(i);
     if (!g) {
         DEBUG_TRACE("ClustDragStart!\n");
         return 0;
@@ -362,7 +356,7 @@ void ClustDragDrop()
 {
     if (ClustDrag == -1) return;
     const int i = ClustDrag;
-    ClusterClass* g = GroupAt(i);
+    ClusterClass* g = ClusterGroupAt(i);
     if (!g) {
         DEBUG_TRACE("ClustDragDrop! %d\n", i);
         ClustDrag = -1;
@@ -504,7 +498,7 @@ void FitSuper(ClusterClass& s, bool makeRoom)
 
 void ClusterFitSuper(int group, bool makeRoom)
 {
-    ClusterClass* s = GroupAt(group);
+    ClusterClass* s = ClusterGroupAt(group);
     if (!s) {
         DEBUG_TRACE("ClusterFitSuper! %d\n", group);
         return;
