@@ -393,6 +393,14 @@ private:
     bool m_active = false;
 };
 
+// RDKit's supplier over the stream of sd's bytes, its records at sd's starts.
+std::unique_ptr<RDKit::SDMolSupplier> SupplierOver(std::istream& stream, const SdData& sd)
+{
+    auto supplier = std::make_unique<RDKit::SDMolSupplier>(&stream, false, kSanitize, kRemoveHs, kStrict);
+    supplier->setStreamIndices(sd.starts);
+    return supplier;
+}
+
 // Reads record i on its own, from its own start: a broken neighbour cannot
 // leave the supplier anywhere else.  Null when it cannot be used; why says
 // what RDKit or the checks found.
@@ -433,8 +441,7 @@ int ReadRecords(const SdData& sd, const std::string& path, int first,
     std::istream stream(&buffer);
     std::unique_ptr<RDKit::SDMolSupplier> supplier;
     try {
-        supplier = std::make_unique<RDKit::SDMolSupplier>(&stream, false, kSanitize, kRemoveHs, kStrict);
-        supplier->setStreamIndices(sd.starts);
+        supplier = SupplierOver(stream, sd);
     } catch (...) {
         READ_TRACE("file not readable %s\n", path.c_str());
         return 0;
@@ -682,9 +689,7 @@ RDKit::ROMol* MolFromSDString(const std::string& text, bool* hasRecord)
     RDKit::ROMol* mol = nullptr;
     std::string why;
     try {
-        RDKit::SDMolSupplier supplier(&stream, false, kSanitize, kRemoveHs, kStrict);
-        supplier.setStreamIndices(sd.starts);
-        mol = ReadRecord(supplier, buffer, sd, 0, &why);
+        mol = ReadRecord(*SupplierOver(stream, sd), buffer, sd, 0, &why);
     } catch (...) {
         why = "the text cannot be read";
     }
