@@ -185,9 +185,7 @@ std::unique_ptr<RDKit::RWMol> Embedded(const RDKit::ROMol& stored)
 
 void ObjCenterReplaced(int obj, float share)
 {
-    float r = ObjCenter(obj);
-    if (!std::isfinite(r) || r < 1e-4f) r = 1.0f;
-    const float s = share * g_cellWidth / r;
+    const float s = share * g_cellWidth / ObjCenter(obj);
     g_objScale[obj] = Vec3f(s, s, s);
 }
 

@@ -43,8 +43,7 @@ bool ObjRedepict(int obj);
 
 // Centres a molecule just read or one that replaced the object's own (the
 // offset to where the old one was read goes with it) and sizes the object to
-// fill share of its cell; a radius too small to divide by (one atom, or
-// every atom on the centroid) counts as 1.
+// fill share of its cell.
 void ObjCenterReplaced(int obj, float share = 0.45f);
 // The point a molecule is centred and mirrored on: the heavy-atom centroid
 // of the conformer, the hydrogens' when there is no heavy atom.

@@ -671,7 +671,9 @@ float ObjCenter(int obj)
         const float x = float(pos.x), y = float(pos.y), z = float(pos.z);
         r2 = std::max(r2, x * x + y * y + z * z);
     }
-    return std::sqrt(r2);
+    // A radius too small to divide by: one atom, or every atom on the centroid.
+    const float r = std::sqrt(r2);
+    return r >= 1e-4f && std::isfinite(r) ? r : 1.0f;
 }
 
 RDKit::ROMol* MolFromSDString(const std::string& text, bool* hasRecord)
