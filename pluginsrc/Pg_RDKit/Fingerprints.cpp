@@ -41,12 +41,6 @@ namespace io = boost::iostreams;
 std::string s_writePath;
 std::string s_tempPath;
 
-std::string PathBytes(const QString& path)
-{
-    const QByteArray bytes = path.toUtf8();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
 enum class Read { Number, End, Bad };
 
 bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -206,7 +200,7 @@ void FingerprintStoreClear(int n)
 bool FingerprintCreate(const QString& path, int count)
 {
     if (g_fpOut.is_complete()) g_fpOut.reset();
-    s_writePath = PathBytes(path);
+    s_writePath = path.toStdString();
     s_tempPath = s_writePath + ".part";
     // A descriptor sink: a write that fails or falls short (a full disk)
     // fails the stream, where a file sink would drop the bytes silently.
@@ -271,7 +265,7 @@ void FingerprintOpen()
 
     if (g_fpIn.is_complete()) g_fpIn.reset();
     g_fpIn.clear();
-    io::file_source source(PathBytes(g_fingerprintPath), std::ios::in | std::ios::binary);
+    io::file_source source(g_fingerprintPath.toStdString(), std::ios::in | std::ios::binary);
     if (!source.is_open()) {
         OPEN_TRACE("Cannot open FP file\n");
         return;

@@ -260,5 +260,5 @@ QString ObjMolName(int obj)
     const RDKit::ROMol* mol = Molecule(obj);
     std::string name;
     if (!mol || !mol->getPropIfPresent(RDKit::common_properties::_Name, name)) return QString();
-    return QString::fromUtf8(name.data(), int(name.size()));
+    return QString::fromStdString(name);
 }

@@ -183,13 +183,21 @@ std::unique_ptr<RDKit::RWMol> Embedded(const RDKit::ROMol& stored)
 
 }  // namespace
 
-void ObjCenterReplaced(int obj)
+void ObjCenterReplaced(int obj, float share)
 {
-    float r = ObjCenter(obj);
-    // A one-atom molecule has no radius.
-    if (!std::isfinite(r) || r < 1e-4f) r = 1.0f;
-    const float s = 0.45f * g_cellWidth / r;
+    const float s = share * g_cellWidth / ObjCenter(obj);
     g_objScale[obj] = Vec3f(s, s, s);
+}
+
+RDGeom::Point3D MolCentroid(const RDKit::ROMol& mol, const RDKit::Conformer& conf)
+{
+    bool heavy = false;
+    for (const RDKit::Atom* a : mol.atoms())
+        if (a->getAtomicNum() != 1) {
+            heavy = true;
+            break;
+        }
+    return MolTransforms::computeCentroid(conf, heavy);
 }
 
 RDKit::ROMol* ObjMolecule(int obj)
@@ -393,11 +401,7 @@ void ObjFlip(int obj, bool vertical)
     if (!mol || mol->getNumConformers() == 0) return;
     RDKit::Conformer& conf = mol->getConformer();
     if (conf.is3D() || conf.getNumAtoms() == 0) return;
-    bool heavy = false;
-    for (const RDKit::Atom* a : mol->atoms())
-        if (a->getAtomicNum() != 1) heavy = true;
-    // Hydrogens only: their own centroid.
-    const RDGeom::Point3D c = MolTransforms::computeCentroid(conf, heavy);
+    const RDGeom::Point3D c = MolCentroid(*mol, conf);
     for (RDGeom::Point3D& p : conf.getPositions()) {
         if (vertical)
             p.y = 2 * c.y - p.y;

@@ -12,9 +12,13 @@
 #include <string>
 
 namespace RDKit {
+class Conformer;
 class ROMol;
 class RWMol;
 }  // namespace RDKit
+namespace RDGeom {
+class Point3D;
+}
 
 // The object's molecule; null for no object or no molecule.
 RDKit::ROMol* ObjMolecule(int obj);
@@ -37,9 +41,13 @@ std::string ObjSmiles(int obj);
 // object flat and unrotated; false (molecule unchanged) when a step failed.
 bool ObjRedepict(int obj);
 
-// Centres a molecule that replaced the object's own (the offset to where it
-// was read goes with the old one) and sizes the object for its cell.
-void ObjCenterReplaced(int obj);
+// Centres a molecule just read or one that replaced the object's own (the
+// offset to where the old one was read goes with it) and sizes the object to
+// fill share of its cell.
+void ObjCenterReplaced(int obj, float share = 0.45f);
+// The point a molecule is centred and mirrored on: the heavy-atom centroid
+// of the conformer, the hydrogens' when there is no heavy atom.
+RDGeom::Point3D MolCentroid(const RDKit::ROMol& mol, const RDKit::Conformer& conf);
 
 // "3D to 2D": the chosen objects, else the current object alone, else every
 // live, unhidden object.

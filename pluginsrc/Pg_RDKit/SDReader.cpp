@@ -27,6 +27,7 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/Perception.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
@@ -41,14 +42,6 @@ namespace {
 constexpr bool kSanitize = false;
 constexpr bool kRemoveHs = false;
 constexpr bool kStrict = true;
-
-std::string PathBytes(const QString& path)
-{
-    const QByteArray bytes = path.toUtf8();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
 bool IsUtf8(const std::string& s)
 {
@@ -97,9 +90,6 @@ float ViewTimeFromText(const std::string& text)
     if (std::fabs(whole) > double(std::numeric_limits<float>::max())) return 0.0f;
     return float(whole);
 }
-
-// A radius too small to divide by: one atom, or every atom on the centroid.
-float UsableRadius(float r) { return r >= 1e-4f && std::isfinite(r) ? r : 1.0f; }
 
 // ---- the file in memory and its records
 
@@ -403,6 +393,14 @@ private:
     bool m_active = false;
 };
 
+// RDKit's supplier over the stream of sd's bytes, its records at sd's starts.
+std::unique_ptr<RDKit::SDMolSupplier> SupplierOver(std::istream& stream, const SdData& sd)
+{
+    auto supplier = std::make_unique<RDKit::SDMolSupplier>(&stream, false, kSanitize, kRemoveHs, kStrict);
+    supplier->setStreamIndices(sd.starts);
+    return supplier;
+}
+
 // Reads record i on its own, from its own start: a broken neighbour cannot
 // leave the supplier anywhere else.  Null when it cannot be used; why says
 // what RDKit or the checks found.
@@ -443,8 +441,7 @@ int ReadRecords(const SdData& sd, const std::string& path, int first,
     std::istream stream(&buffer);
     std::unique_ptr<RDKit::SDMolSupplier> supplier;
     try {
-        supplier = std::make_unique<RDKit::SDMolSupplier>(&stream, false, kSanitize, kRemoveHs, kStrict);
-        supplier->setStreamIndices(sd.starts);
+        supplier = SupplierOver(stream, sd);
     } catch (...) {
         READ_TRACE("file not readable %s\n", path.c_str());
         return 0;
@@ -509,7 +506,7 @@ void MoveFields(int obj, RDKit::ROMol& mol, std::string* badText)
             g_objViewTime[size_t(obj)] = ViewTimeFromText(value);
         } else if (!value.empty()) {
             if (badText && badText->empty() && (!IsUtf8(pair.key) || !IsUtf8(value))) *badText = pair.key;
-            props[FromUtf8(pair.key)] = FromUtf8(value);
+            props[QString::fromStdString(pair.key)] = QString::fromStdString(value);
         }
         if (nonPod) RDKit::RDValue::cleanup_rdvalue(pair.val);
     }
@@ -541,7 +538,7 @@ void TableReadyFor(int old, int n)
 
 int SDFileCount(const QString& path)
 {
-    const std::string p = PathBytes(path);
+    const std::string p = path.toStdString();
     SdData sd;
     FileKey key;
     // An empty file, like a missing one, is one RDKit's supplier cannot open.
@@ -559,7 +556,7 @@ int SDFileCount(const QString& path)
 
 int ReadMoleculeFile(const QString& path, int first)
 {
-    const std::string p = PathBytes(path);
+    const std::string p = path.toStdString();
     if (first < 0) {
         DEBUG_TRACE("ReadMoleculeFile! %d\n", first);
         return 0;
@@ -575,7 +572,7 @@ int ReadMoleculeFile(const QString& path, int first)
 int Pg_ReadSDFile(const QString& path, bool multipleFiles)
 {
     if (path.isEmpty()) return 0;
-    const std::string p = PathBytes(path);
+    const std::string p = path.toStdString();
     const int old = std::max(g_objCount, 0);
 
     const QString title = g_builtinColumns.value(10, QStringLiteral(" Title"));
@@ -612,12 +609,11 @@ int Pg_ReadSDFile(const QString& path, bool multipleFiles)
             QMap<QString, QString>& props = g_objAttribs[size_t(f)];
             if (multipleFiles) props[sourceFile] = path;
             ObjAtomSelectionNew(f);
-            const float s = k * g_cellWidth / UsableRadius(ObjCenter(f));
-            g_objScale[f] = Vec3f(s, s, s);
+            ObjCenterReplaced(f, k);
             g_bondUnit[f] = ObjBondUnit(f);
             g_objIs3D[f] = ObjIs3D(f) ? 1 : 0;
             if (props.contains(protect)) g_objProtected[f] = 1;
-            const QString name = FromUtf8(rawName);
+            const QString name = QString::fromStdString(rawName);
             g_objLabel[2][f] = name;
             if (!name.isEmpty()) props[title] = name;
             g_objList[f] = -1;
@@ -628,7 +624,7 @@ int Pg_ReadSDFile(const QString& path, bool multipleFiles)
     }
     if (badRecord >= 0)
         DEBUG_TRACE("file %s: text that is not UTF-8 was replaced, first in record %d, field %s\n", p.c_str(),
-                    badRecord, QString::fromUtf8(badField.data(), int(badField.size())).toUtf8().constData());
+                    badRecord, QString::fromStdString(badField).toUtf8().constData());
 
     g_objCount = old + count;
     // The store keeps one slot more than the rows, as the table's growth leaves it.
@@ -663,16 +659,8 @@ float ObjCenter(int obj)
 
     // Without heavy atoms the hydrogens, without atoms the origin: RDKit's
     // heavy-atom centroid of such a molecule is NaN.
-    RDGeom::Point3D c(0, 0, 0);
-    if (atoms > 0 && conf.getNumAtoms() == atoms) {
-        bool heavy = false;
-        for (const RDKit::Atom* a : mol->atoms())
-            if (a->getAtomicNum() != 1) {
-                heavy = true;
-                break;
-            }
-        c = MolTransforms::computeCentroid(conf, heavy);
-    }
+    const RDGeom::Point3D c =
+        atoms > 0 && conf.getNumAtoms() == atoms ? MolCentroid(*mol, conf) : RDGeom::Point3D(0, 0, 0);
 
     for (auto it = mol->beginConformers(); it != mol->endConformers(); ++it)
         for (RDGeom::Point3D& pos : (*it)->getPositions()) pos -= c;
@@ -683,7 +671,9 @@ float ObjCenter(int obj)
         const float x = float(pos.x), y = float(pos.y), z = float(pos.z);
         r2 = std::max(r2, x * x + y * y + z * z);
     }
-    return std::sqrt(r2);
+    // A radius too small to divide by: one atom, or every atom on the centroid.
+    const float r = std::sqrt(r2);
+    return r >= 1e-4f && std::isfinite(r) ? r : 1.0f;
 }
 
 RDKit::ROMol* MolFromSDString(const std::string& text, bool* hasRecord)
@@ -701,9 +691,7 @@ RDKit::ROMol* MolFromSDString(const std::string& text, bool* hasRecord)
     RDKit::ROMol* mol = nullptr;
     std::string why;
     try {
-        RDKit::SDMolSupplier supplier(&stream, false, kSanitize, kRemoveHs, kStrict);
-        supplier.setStreamIndices(sd.starts);
-        mol = ReadRecord(supplier, buffer, sd, 0, &why);
+        mol = ReadRecord(*SupplierOver(stream, sd), buffer, sd, 0, &why);
     } catch (...) {
         why = "the text cannot be read";
     }

@@ -53,12 +53,6 @@ const char* FunctionOf(SaveKind kind)
     return "ObjWriteSelected";
 }
 
-std::string Utf8(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
 // The data fields a save put on the molecule go again afterwards.
 void ClearDataFields(RDKit::ROMol& mol)
 {
@@ -266,14 +260,14 @@ void ObjPropsToMol(int obj)
             continue;
         }
         if (it.key() == index || it.key().isEmpty() || !PropListIsShown(it.key())) continue;
-        mol->setProp(Utf8(it.key()), Utf8(it.value()));
+        mol->setProp(it.key().toStdString(), it.value().toStdString());
     }
     const float viewTime = size_t(obj) < g_objViewTime.size() ? g_objViewTime[size_t(obj)] : 0.0f;
-    if (viewTime > 100) mol->setProp("FocusTime", Utf8(QString::number(double(viewTime), 'g', 6)));
+    if (viewTime > 100) mol->setProp("FocusTime", QString::number(double(viewTime), 'g', 6).toStdString());
     // A line break in the name line would split the record.
     title.replace(QLatin1Char('\r'), QLatin1Char(' '));
     title.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    mol->setProp(RDKit::common_properties::_Name, Utf8(title));
+    mol->setProp(RDKit::common_properties::_Name, title.toStdString());
 }
 
 void ObjWrite()

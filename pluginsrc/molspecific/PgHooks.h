@@ -29,7 +29,8 @@ void ObjGenList(int obj, const float colour[4]);
 // Deletes the fingerprint file of the data directory when it exists.
 void Pg_RemoveFingerprintFile();
 // Centres the object's molecule on its heavy-atom centroid (kept in
-// g_objCentroid) and returns its radius; 1 for an index outside the table.
+// g_objCentroid) and returns its radius; 1 for an index outside the table
+// and for a radius too small to divide by (one atom).
 float ObjCenter(int obj);
 // Clears every bit of the object's atom selection (none: nothing).
 void ObjAtomSelectionClear(int obj);

@@ -22,14 +22,6 @@
 
 namespace {
 
-ClusterClass* GroupAt(int i)
-{
-    if (!g_clusters || i < 0 || i >= g_clusterCount || size_t(i) >= g_clusters->size()) return nullptr;
-    return (*g_clusters)[size_t(i)];
-}
-
-int CountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
-
 // The view's aspect made fit for the grid rule and the packers for the
 // length of one compaction: a zero, negative, non-finite or extreme aspect
 // would divide by zero, overflow or never let the shaping loop end.
@@ -142,7 +134,7 @@ void ClusterClass::Compact(bool recursive, bool journal)
 void ClusterCompactAll(bool recursive)
 {
     LogWrite(LOG_COMPACT_ALL, QString(), QString());
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->parentId >= 0 || g->parent) continue;
@@ -432,7 +424,7 @@ void ClusterClass::compactRest(const Box3f& block, const std::vector<bool>& plac
 std::map<int, Vec3f> MakeRoomSolve(int group, int iterations)
 {
     std::map<int, Vec3f> result;
-    const ClusterClass* gi = GroupAt(group);
+    const ClusterClass* gi = ClusterGroupAt(group);
     if (!gi || gi->hidden) return result;
     const Box3f& frameI = Frame(gi);
     if (frameI.IsEmpty()) return result;
@@ -462,9 +454,9 @@ std::map<int, Vec3f> MakeRoomSolve(int group, int iterations)
         box.maxY = g->position.y + TitleTop(g);
         parts.push_back(Part{g, id, box, Vec3f()});
     };
-    const ClusterClass* parent = gi->parentId >= 0 ? (gi->parent ? gi->parent : GroupAt(gi->parentId)) : nullptr;
+    const ClusterClass* parent = gi->parentId >= 0 ? (gi->parent ? gi->parent : ClusterGroupAt(gi->parentId)) : nullptr;
     if (gi->parentId < 0) {
-        const int n = CountedGroups();
+        const int n = ClusterCountedGroups();
         for (int id = 0; id < n; ++id) {
             const ClusterClass* g = (*g_clusters)[size_t(id)];
             if (g && (g == gi || (g->memberCount >= 0 && g->parentId < 0 && !g->hidden))) takePart(g, id);
@@ -571,7 +563,7 @@ void DoMakeRoom(int group, int mode, int iterations)
 {
     // Pairwise pushing: too slow for many groups; the plot layout owns the places.
     if (g_clusterPlotOn || g_clusterCount > 500) return;
-    if (!GroupAt(group)) {
+    if (!ClusterGroupAt(group)) {
         DEBUG_TRACE("DoMakeRoom!\n");
         return;
     }
@@ -580,7 +572,7 @@ void DoMakeRoom(int group, int mode, int iterations)
 
     std::vector<Vec3f> before;
     if (mode != 0) {
-        const int n = CountedGroups();
+        const int n = ClusterCountedGroups();
         before.reserve(size_t(n));
         for (int id = 0; id < n; ++id) {
             const ClusterClass* g = (*g_clusters)[size_t(id)];
@@ -593,7 +585,7 @@ void DoMakeRoom(int group, int mode, int iterations)
 
     UndoMacroBegin(QStringLiteral("make room"));
     for (const auto& move : moves) {
-        ClusterClass* g = GroupAt(move.first);
+        ClusterClass* g = ClusterGroupAt(move.first);
         if (!g || move.first == group) continue;
         if (mode == 0)
             g->Place(move.second, false, true);

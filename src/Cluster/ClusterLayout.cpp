@@ -17,6 +17,7 @@
 #include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Cluster/ClusterState.h"
+#include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
@@ -28,8 +29,6 @@
 namespace {
 
 QByteArray TraceText(const QString& text) { return text.toLocal8Bit(); }
-
-QString FocusTimeName() { return g_builtinColumns.size() > 2 ? g_builtinColumns[2] : QStringLiteral(" FocusTime"); }
 
 // The group whose grid a record describes.
 const ClusterClass* Cells(const ClusterClass* g) { return g->isSuper ? g->innerGroup : g; }
@@ -398,7 +397,7 @@ void ClusterSaveLayout()
 
 bool ClusterLoadLayout()
 {
-    if (g_logSuspended || g_groupByProperty == FocusTimeName()) return false;
+    if (g_logSuspended || g_groupByProperty == ObjectFocusTimeName()) return false;
     const QString path = ClusterLayoutPath(g_groupByProperty);
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         DEBUG_TRACE("ClusterRestoreLayout: Cannot open Layout file for reading\n");
@@ -434,7 +433,7 @@ bool ClusterLoadLayout()
     file.close();
     records.BuildIndex();
 
-    const int n = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id)
         if (ClusterClass* g = (*g_clusters)[size_t(id)]) g->AnimateStop();
     // Loading writes no journal record, also where a group's state change

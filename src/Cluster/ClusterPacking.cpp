@@ -37,8 +37,6 @@ constexpr float MAX_CELLS = 20000.0f;
 
 using Bins = std::vector<std::vector<int>>;
 
-int CountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
-
 ClusterClass* GroupAt(int id) { return (*g_clusters)[size_t(id)]; }
 
 bool IsCandidate(const ClusterClass* g) { return g && g->memberCount >= 0 && g->parentId < 0 && !g->hidden; }
@@ -134,7 +132,7 @@ Box3f TargetContentBox(const ClusterClass* g, const Vec3f& target)
 // Packing needs final positions: running animations end at once, unrecorded.
 void FinishAnimations()
 {
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         ClusterClass* g = GroupAt(id);
         if (g && g->animating) g->AnimateStop();
@@ -152,7 +150,7 @@ void FinishAnimations()
 bool HiddenGroupsToStack()
 {
     if (!g_dOptions.displayHidden) return false;
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         const ClusterClass* g = GroupAt(id);
         if (g && g->hidden && g->parentId < 0) return true;
@@ -169,7 +167,7 @@ struct PackInput {
 PackInput CollectCandidates(const std::vector<bool>* placed, const char* checkedBy)
 {
     PackInput in;
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         const ClusterClass* g = GroupAt(id);
         if (!IsCandidate(g) || (placed && (*placed)[size_t(id)])) continue;
@@ -355,7 +353,7 @@ void ClusterPackingFixed()
 
     // Fixed footprints on a grid of half units, one unit of margin around.
     std::vector<FloatBox> fixedBoxes;
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         const ClusterClass* g = GroupAt(id);
         if (!g || !g->fixed || g->parentId >= 0 || g->hidden) continue;
@@ -435,7 +433,7 @@ void ClusterPackingFixed()
 
 void ClusterPackIntoHole(const Box3f& rect, std::vector<bool>& placed)
 {
-    if (placed.size() < size_t(CountedGroups())) placed.resize(size_t(CountedGroups()), false);
+    if (placed.size() < size_t(ClusterCountedGroups())) placed.resize(size_t(ClusterCountedGroups()), false);
     const PackInput in = CollectCandidates(&placed, nullptr);
     if (in.ids.empty()) return;
     Bins result;
@@ -455,7 +453,7 @@ void ClusterPackIntoHole(const Box3f& rect, std::vector<bool>& placed)
 void ClusterPackingRest(const Box3f& block, std::vector<bool>& placed)
 {
     g_clusterPlotOn = false;
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     if (placed.size() < size_t(n)) placed.resize(size_t(n), false);
     PackInput in = CollectCandidates(&placed, "ClusterPackingRest");
     // The block already arranged is one more item.  Not rounded: truncated;
@@ -530,7 +528,7 @@ void ClusterStackHiddenGroups(const std::vector<Box3f>& boxes)
         any = true;
     }
     float y = 0;
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         ClusterClass* g = GroupAt(id);
         if (!g || !g->hidden || g->parentId >= 0) continue;
@@ -542,7 +540,7 @@ void ClusterStackHiddenGroups(const std::vector<Box3f>& boxes)
 void ClusterPackingSorted(int key)
 {
     g_clusterPlotOn = false;
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id)
         if (ClusterClass* g = GroupAt(id)) g->AnimateStop();
     if (g_groupPlotOn) GroupPlotRestorePanels();

@@ -28,15 +28,6 @@ Vec3f g_easeTable[201];
 
 namespace {
 
-ClusterClass* GroupAt(int i)
-{
-    if (!g_clusters || i < 0 || i >= g_clusterCount || size_t(i) >= g_clusters->size()) return nullptr;
-    return (*g_clusters)[size_t(i)];
-}
-
-// The groups that count: ids below g_clusterCount.
-int CountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
-
 // A super group's frame is its slot area.
 const Box3f& Frame(const ClusterClass* g) { return g->isSuper ? g->slotArea : g->contentBox; }
 
@@ -134,7 +125,7 @@ void ClusterClass::ShiftBy(const Vec3f& delta, bool journal)
 
 void ClusterLogPosition(int i)
 {
-    ClusterClass* g = GroupAt(i);
+    ClusterClass* g = ClusterGroupAt(i);
     if (!g) {
         DEBUG_TRACE("ClusterLogPosition!\n");
         return;
@@ -241,7 +232,7 @@ void ClusterClass::AnimateCancel()
 
 int ClustDragStart(int i)
 {
-    ClusterClass* g = GroupAt(i);
+    ClusterClass* g = ClusterGroupAt(i);
     if (!g) {
         DEBUG_TRACE("ClustDragStart!\n");
         return 0;
@@ -365,7 +356,7 @@ void ClustDragDrop()
 {
     if (ClustDrag == -1) return;
     const int i = ClustDrag;
-    ClusterClass* g = GroupAt(i);
+    ClusterClass* g = ClusterGroupAt(i);
     if (!g) {
         DEBUG_TRACE("ClustDragDrop! %d\n", i);
         ClustDrag = -1;
@@ -389,7 +380,7 @@ Box3f ClusterSceneBounds()
 {
     if (g_sceneBoundsValid) return g_sceneBounds;
     Box3f box = Box3f::Empty();
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->parent || g->parentId >= 0 || g->memberCount < 0 || g->hidden) continue;
@@ -411,7 +402,7 @@ void ClusterInvalidateBounds() { g_sceneBoundsValid = false; }
 void ClusterHomothety(float factor)
 {
     LogWrite(LOG_HOMOTHETY, QString::number(double(factor), 'g', 6), QString());
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->parent || g->parentId >= 0 || g->memberCount < 0) continue;
@@ -507,7 +498,7 @@ void FitSuper(ClusterClass& s, bool makeRoom)
 
 void ClusterFitSuper(int group, bool makeRoom)
 {
-    ClusterClass* s = GroupAt(group);
+    ClusterClass* s = ClusterGroupAt(group);
     if (!s) {
         DEBUG_TRACE("ClusterFitSuper! %d\n", group);
         return;

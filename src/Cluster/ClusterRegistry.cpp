@@ -44,19 +44,19 @@ int g_homeClusterCount = -1;
 std::vector<int> g_clusterFirstObject;
 QString g_pendingGroupName;
 
-namespace {
+int ClusterCountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
 
-QByteArray TraceText(const QString& text) { return text.toUtf8(); }
-
-// The group with that id, or null outside 0 .. g_clusterCount - 1.
-ClusterClass* Group(int id)
+ClusterClass* ClusterGroupAt(int id)
 {
     if (!g_clusters || id < 0 || id >= g_clusterCount || size_t(id) >= g_clusters->size()) return nullptr;
     return (*g_clusters)[size_t(id)];
 }
 
-int RegistrySize() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
+namespace {
 
+QByteArray TraceText(const QString& text) { return text.toUtf8(); }
+
+// The group with that id, or null outside 0 .. g_clusterCount - 1.
 bool KindMatches(const ClusterClass* g, int kind)
 {
     if (kind == -1) return true;
@@ -209,7 +209,7 @@ void ObjectNestFromDataImpl(int object, bool* nested)
         return;
     }
     int group = g_objGroup[object];
-    const ClusterClass* g = Group(group);
+    const ClusterClass* g = ClusterGroupAt(group);
     if (!g || g->parentId >= 0) return;
     const QString prefix = QStringLiteral("SUPERCLUSTER_") + PropNameHash(g_groupByProperty) + QLatin1Char('_');
     QStringList paths;
@@ -244,7 +244,7 @@ QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name,
         if (it == s_names.ids.constEnd()) return false;
         for (int id : *it) {
             if (id == group->id) continue;
-            const ClusterClass* other = Group(id);
+            const ClusterClass* other = ClusterGroupAt(id);
             if (other && other->isSuper == group->isSuper && other->parentFullName == parent &&
                 other->shortName == candidate)
                 return true;
@@ -321,7 +321,7 @@ void ClusterNewFromSelection()
 {
     if (ClusterNameRefused(g_pendingGroupName)) return;
     const int id = ClusterNew(false, true, true);
-    ClusterClass* group = Group(id);
+    ClusterClass* group = ClusterGroupAt(id);
     if (!g_pendingGroupName.isEmpty()) group->SetName(g_pendingGroupName, true);
     for (int obj = 0; obj < g_objCount && g_objSelected; ++obj) {
         if (!g_objSelected[obj]) continue;
@@ -373,12 +373,12 @@ void Unfile(size_t k)
 int CurrentId(const ClusterClass* g)
 {
     const int id = g->id;
-    return id >= 0 && id < RegistrySize() && (*g_clusters)[size_t(id)] == g ? id : -1;
+    return id >= 0 && id < ClusterCountedGroups() && (*g_clusters)[size_t(id)] == g ? id : -1;
 }
 
 void CompleteFlagged()
 {
-    const int n = RegistrySize();
+    const int n = ClusterCountedGroups();
     ClusterClass* const* data = g_clusters ? g_clusters->data() : nullptr;
     if (g_clusters == s_completedFor && data == s_completedData && n == s_completedCount) return;
     for (int id = 0; id < n; ++id) {
@@ -442,7 +442,7 @@ void ClusterClearFrameFlags()
 
 void ClusterRefreshTitles()
 {
-    for (int id = 0; id < RegistrySize(); ++id) {
+    for (int id = 0; id < ClusterCountedGroups(); ++id) {
         if (ClusterClass* g = (*g_clusters)[size_t(id)]) {
             g->CountMembers();
             g->BuildTitle();
@@ -480,7 +480,7 @@ void ClusterWalkFlagged(int limit, const std::function<void(ClusterClass*)>& vis
         }
         if (id <= last) continue;
         last = id;
-        if (id >= std::min(limit, RegistrySize())) break;
+        if (id >= std::min(limit, ClusterCountedGroups())) break;
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g) continue;
         visit(g);
@@ -509,7 +509,7 @@ void ClusterSendNameList()
 {
     QMultiMap<QString, int> values;
     // Equal names come out newest first: insert from the last id so they keep id order.
-    for (int id = RegistrySize() - 1; id >= 0; --id) {
+    for (int id = ClusterCountedGroups() - 1; id >= 0; --id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->memberCount < 0 || g->hidden) continue;
         values.insert(g->shortName.isEmpty() ? g_noInfo : g->shortName, id);
@@ -520,7 +520,7 @@ void ClusterSendNameList()
     QStringList names;
     QList<int> ids;
     for (int id : order) {
-        const ClusterClass* g = Group(id);
+        const ClusterClass* g = ClusterGroupAt(id);
         if (!g) return;
         names << (g->shortName.isEmpty() ? g_noInfo : g->shortName);
         ids << id;
@@ -532,7 +532,7 @@ void ClusterSendNameList()
 
 int ClusterFindByName(const QString& fullName, int kind)
 {
-    for (int id = 0; id < RegistrySize(); ++id) {
+    for (int id = 0; id < ClusterCountedGroups(); ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
         if (g && KindMatches(g, kind) && g->fullName == fullName) return id;
     }
@@ -541,7 +541,7 @@ int ClusterFindByName(const QString& fullName, int kind)
 
 int ClusterFindByShortName(const QString& name, int kind)
 {
-    for (int id = 0; id < RegistrySize(); ++id) {
+    for (int id = 0; id < ClusterCountedGroups(); ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
         if (g && KindMatches(g, kind) && g->shortName == name) return id;
     }
@@ -561,7 +561,7 @@ int ClusterFindHomeByName(const QString& fullName, int kind)
 
 void ClusterDelete(int group)
 {
-    ClusterClass* g = Group(group);
+    ClusterClass* g = ClusterGroupAt(group);
     if (!g) {
         DEBUG_TRACE("ClusterDelete!\n");
         return;
@@ -608,8 +608,8 @@ void ClusterDeleteAll()
 
 int ClusterAdd(int i, int j)
 {
-    ClusterClass* sub = Group(i);
-    ClusterClass* super = Group(j);
+    ClusterClass* sub = ClusterGroupAt(i);
+    ClusterClass* super = ClusterGroupAt(j);
     if (!sub || !super) {
         DEBUG_TRACE("ClusterAdd!\n");
         return -1;
@@ -621,7 +621,7 @@ int ClusterAdd(int i, int j)
 
 int ClusterMerge(int i, int j)
 {
-    ClusterClass* g = Group(i);
+    ClusterClass* g = ClusterGroupAt(i);
     if (!g) {
         DEBUG_TRACE("ClusterMerge!\n");
         return -1;
@@ -652,7 +652,7 @@ int ClusterMerge(int i, int j)
         if (g->parent) g->parent->RemoveSubCluster(g, true);
         return finish(-1);
     }
-    ClusterClass* target = Group(j);
+    ClusterClass* target = ClusterGroupAt(j);
     if (!target || target == g) {
         if (!target) DEBUG_TRACE("ClusterMerge! target %d\n", j);
         return finish(-1);
@@ -708,7 +708,7 @@ int ClusterMerge(int i, int j)
 
 int AddSclusterFromData(const QString& path, int id)
 {
-    ClusterClass* g = Group(id);
+    ClusterClass* g = ClusterGroupAt(id);
     if (!g) {
         DEBUG_TRACE("AddSclusterFromData! %d\n", id);
         return -1;
@@ -724,7 +724,7 @@ int AddSclusterFromData(const QString& path, int id)
         return id;
     }
     const int found = ClusterFindByName(path, -1);
-    if (ClusterClass* s = Group(found)) {
+    if (ClusterClass* s = ClusterGroupAt(found)) {
         if (s->isSuper) {
             s->AddSubCluster(g, false, false);
             return found;
@@ -746,7 +746,7 @@ int AddSclusterFromData(const QString& path, int id)
         return found;
     }
     const int created = ClusterNew(true, false, false);
-    ClusterClass* super = Group(created);
+    ClusterClass* super = ClusterGroupAt(created);
     super->SetFullName(path, false);
     super->AddSubCluster(g, false, false);
     return created;
@@ -757,10 +757,10 @@ void ObjectNestFromData(int object) { ObjectNestFromDataImpl(object, nullptr); }
 bool ClusterMakeSupersFromData()
 {
     const QString key = QString::asprintf("SUPERCLUSTER_%s_01", PropNameHash(g_groupByProperty).toLatin1().constData());
-    const int existing = RegistrySize();
+    const int existing = ClusterCountedGroups();
     bool nested = false;
     for (int id = 0; id < existing; ++id) {
-        const ClusterClass* g = Group(id);
+        const ClusterClass* g = ClusterGroupAt(id);
         if (!g || g->isSuper || g->memberCount <= 0) continue;
         int object = g->ObjectInSlot(0);
         for (size_t s = 0; object < 0 && s < g->slotObject.size(); ++s) object = g->slotObject[s];
@@ -769,8 +769,8 @@ bool ClusterMakeSupersFromData()
     }
     if (nested) {
         g_clusterListDirty = true;
-        for (int id = 0; id < RegistrySize(); ++id) {
-            ClusterClass* g = Group(id);
+        for (int id = 0; id < ClusterCountedGroups(); ++id) {
+            ClusterClass* g = ClusterGroupAt(id);
             if (g && g->isSuper && g->parentId < 0) g->Compact(true, false);
         }
     }

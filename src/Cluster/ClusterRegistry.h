@@ -16,6 +16,12 @@ class ClusterClass;
 extern std::vector<ClusterClass*>* g_clusters;
 extern int g_clusterCount;         // ids 0 .. g_clusterCount - 1; -1 before the first set
 extern bool g_clusterListDirty;    // the group lists must be rebuilt at the next frame
+// The ids in use, 0 .. ClusterCountedGroups() - 1: those below g_clusterCount
+// that the registry holds; 0 without a registry.
+int ClusterCountedGroups();
+// The group with the id; null for an id outside 0 .. g_clusterCount - 1
+// or one the registry does not hold.
+ClusterClass* ClusterGroupAt(int id);
 
 // Separates the levels of a group's full name; also used by the stored
 // journals, layout files and "SUPERCLUSTER_" path columns.

@@ -24,14 +24,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
-ClusterClass* GroupAt(int id)
-{
-    if (!g_clusters || id < 0 || id >= g_clusterCount || size_t(id) >= g_clusters->size()) return nullptr;
-    return (*g_clusters)[size_t(id)];
-}
-
-int CountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
-
 void CopyColour(float* to, const float* from) { std::copy(from, from + 4, to); }
 
 // A group's own colour changed: shown at once unless the group is shown as
@@ -76,17 +68,17 @@ void Resaturate(ClusterClass* g, float s)
 
 void HideWhere(bool withSelection)
 {
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     // Counted first: hiding a group deselects objects other groups count.
     std::vector<char> selected(size_t(n), 0);
     for (int id = 0; id < n; ++id) {
-        if (ClusterClass* g = GroupAt(id)) {
+        if (ClusterClass* g = ClusterGroupAt(id)) {
             g->CountMembers();
             selected[size_t(id)] = g->selectedCount > 0;
         }
     }
     for (int id = 0; id < n; ++id) {
-        ClusterClass* g = GroupAt(id);
+        ClusterClass* g = ClusterGroupAt(id);
         if (g && !g->hidden && bool(selected[size_t(id)]) == withSelection) g->SetHidden(true, true);
     }
 }
@@ -160,7 +152,7 @@ void ClusterClass::SetHidden(bool hide, bool journal, bool spread)
 
 void ClusterChangeHideState(int i)
 {
-    ClusterClass* g = GroupAt(i);
+    ClusterClass* g = ClusterGroupAt(i);
     if (!g) {
         DEBUG_TRACE("ClusterHide!\n");
         return;
@@ -170,8 +162,8 @@ void ClusterChangeHideState(int i)
 
 int ClusterShowAll()
 {
-    for (int id = 0; id < CountedGroups(); ++id)
-        if (ClusterClass* g = GroupAt(id); g && g->hidden) g->SetHidden(false, true);
+    for (int id = 0; id < ClusterCountedGroups(); ++id)
+        if (ClusterClass* g = ClusterGroupAt(id); g && g->hidden) g->SetHidden(false, true);
     for (int id = 0; id < g_homeClusterCount && size_t(id) < g_homeClusters.size(); ++id)
         if (ClusterClass* home = g_homeClusters[size_t(id)]) home->hidden = false;
     const int result = ObjectRegroupOrphans(g_groupByProperty, true);
@@ -237,7 +229,7 @@ void ClusterClass::SetDone(bool isDone, bool journal)
 
 void ClusterChangeDoneState(int i)
 {
-    ClusterClass* g = GroupAt(i);
+    ClusterClass* g = ClusterGroupAt(i);
     if (!g) {
         DEBUG_TRACE("ClusterChangeDoneState!\n");
         return;
@@ -249,7 +241,7 @@ void ClusterChangeDoneState(int i)
 
 void ClusterToggleFixed()
 {
-    ClusterClass* g = GroupAt(ClusterSelect >= 0 ? ClusterSelect : SclusterSelect);
+    ClusterClass* g = ClusterGroupAt(ClusterSelect >= 0 ? ClusterSelect : SclusterSelect);
     if (!g) return;
     g->fixed = !g->fixed;
     if (g->innerGroup) g->innerGroup->fixed = g->fixed;
@@ -305,7 +297,7 @@ void ClusterClass::InvertSelection()
 
 void ClusterInvertSelection(int i)
 {
-    if (ClusterClass* g = GroupAt(i)) g->InvertSelection();
+    if (ClusterClass* g = ClusterGroupAt(i)) g->InvertSelection();
 }
 
 void ClusterInvertSelectionHome(int i)

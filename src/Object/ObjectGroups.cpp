@@ -15,11 +15,7 @@ namespace objgroups {
 
 bool ValidObject(int obj) { return obj >= 0 && obj < g_objCount && g_objGroup && size_t(obj) < g_objAttribs.size(); }
 
-ClusterClass* GroupAt(int id)
-{
-    if (!g_clusters || id < 0 || id >= g_clusterCount || size_t(id) >= g_clusters->size()) return nullptr;
-    return (*g_clusters)[size_t(id)];
-}
+ClusterClass* GroupAt(int id) { return ClusterGroupAt(id); }
 
 ClusterClass* HoldingGroup(int obj)
 {

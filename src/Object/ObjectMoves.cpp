@@ -267,7 +267,7 @@ int ObjectDropInto(int obj)
 void ObjectSortByProp(const QString& property, bool descending)
 {
     if (property.isEmpty() || !g_clusters) return;
-    if (property == (g_builtinColumns.size() > 2 ? g_builtinColumns[2] : QStringLiteral(" FocusTime")))
+    if (property == ObjectFocusTimeName())
         ObjectViewTimeToProp();
 
     // Only members of the group they name take part; hidden objects keep their slots.

@@ -261,9 +261,11 @@ void ObjectClearSearchProps()
     ObjectEraseAttribAll(QCoreApplication::translate("", " SearchVal"), true);
 }
 
+QString ObjectFocusTimeName() { return g_builtinColumns.size() > 2 ? g_builtinColumns[2] : QStringLiteral(" FocusTime"); }
+
 double ObjectViewTimeToProp()
 {
-    const QString name = g_builtinColumns.size() > 2 ? g_builtinColumns[2] : QStringLiteral(" FocusTime");
+    const QString name = ObjectFocusTimeName();
     int largest = -10;
     int smallest = 999999;
     const int n = std::min(g_objCount, int(g_objViewTime.size()));

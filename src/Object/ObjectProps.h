@@ -31,6 +31,9 @@ void ObjectSetPropDisplay(int slot, int obj, const QString& name);
 
 void ObjectToggleProtect(int obj);
 void ObjectClearSearchProps();
+// The view-time column, built-in column 2 (" FocusTime" before the
+// built-in names are set).
+QString ObjectFocusTimeName();
 // Writes " FocusTime" from the view times; returns (largest - smallest) / 20.
 double ObjectViewTimeToProp();
 

@@ -45,10 +45,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
-QString FocusTimeName() { return g_builtinColumns.size() > 2 ? g_builtinColumns[2] : QStringLiteral(" FocusTime"); }
-
-int CountedGroups() { return g_clusters ? std::min(std::max(g_clusterCount, 0), int(g_clusters->size())) : 0; }
-
 // The names of a property's path columns, "SUPERCLUSTER_<hash>_01" upward,
 // made once per regrouping.
 class PathColumns {
@@ -206,7 +202,7 @@ int ObjectRecluster(const QString& property, int mode)
     if (property != g_baseGroupProp && g_groupByProperty == g_baseGroupProp) ClusterSaveHome();
     g_groupByProperty = property;
 
-    const bool focusTime = property == FocusTimeName();
+    const bool focusTime = property == ObjectFocusTimeName();
     std::vector<int> handled;
     std::vector<Vec3f> oldCorners;
     bool restored = false;
@@ -250,7 +246,7 @@ int ObjectRecluster(const QString& property, int mode)
 
         if (g_tagProperties.contains(property)) {
             QStringList names;
-            for (int id = 0; id < CountedGroups(); ++id) {
+            for (int id = 0; id < ClusterCountedGroups(); ++id) {
                 const ClusterClass* g = GroupAt(id);
                 if (g && !g->isSuper) names << g->shortName;
             }
@@ -267,7 +263,7 @@ int ObjectRecluster(const QString& property, int mode)
         g_tickNow = PlatformTickCount();
         if (mode & 1) {
             if (!((mode & 2) && ClusterLoadLayout())) {
-                for (int id = 0; id < CountedGroups(); ++id)
+                for (int id = 0; id < ClusterCountedGroups(); ++id)
                     if (ClusterClass* g = GroupAt(id)) g->Compact(false, false);
                 ClusterPacking(50);
             }
@@ -309,7 +305,7 @@ void ObjectMergeNumericGroups()
 {
     if (g_groupBinSize == 0 || !g_clusters) return;
     const double bin = g_groupBinSize;
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
 
     // Numeric regular groups per parent path, sorted by value: only groups
     // under the same path merge, or objects would leave their super groups.
@@ -438,7 +434,7 @@ int ObjectSubRecluster(int group, const QString& property, bool animate)
     UndoRecordingRestore();
 
     const QString name = owner->shortName + QLatin1Char('_') + property.trimmed();
-    if (property == FocusTimeName()) ObjectViewTimeToProp();
+    if (property == ObjectFocusTimeName()) ObjectViewTimeToProp();
     std::map<QString, std::vector<int>> keyed;
     std::vector<std::pair<int, Vec3f>> olds;
     for (int obj : std::vector<int>(cells->slotObject)) {
@@ -495,7 +491,7 @@ void ObjectSubgroupAll()
     const QString property = selector.chosenName;
     if (property.isEmpty() || property == g_groupByProperty) return;
 
-    const int n = CountedGroups();
+    const int n = ClusterCountedGroups();
     std::vector<int> targets;
     for (int id = 0; id < n; ++id) {
         const ClusterClass* g = GroupAt(id);
@@ -525,7 +521,7 @@ int ObjectRegroupOrphans(const QString& property, bool animate)
 
     // A live regular group of that short name (deleted groups stay deleted).
     auto findLive = [](const QString& name) {
-        for (int id = 0; id < CountedGroups(); ++id) {
+        for (int id = 0; id < ClusterCountedGroups(); ++id) {
             const ClusterClass* g = GroupAt(id);
             if (g && !g->isSuper && g->memberCount >= 0 && g->shortName == name) return id;
         }
@@ -551,7 +547,7 @@ int ObjectRegroupOrphans(const QString& property, bool animate)
     const int first = std::max(g_clusterCount, 0);
     MakeGroups(keyed, false, int(entered.size()));
     // New groups stand one cell left of the scene, as every new group does.
-    for (int id = first; id < CountedGroups(); ++id) {
+    for (int id = first; id < ClusterCountedGroups(); ++id) {
         ClusterClass* g = GroupAt(id);
         const Box3f scene = ClusterSceneBounds();
         g->Place(Vec3f(scene.IsEmpty() ? -g_cellWidth : scene.minX - g_cellWidth, 0, 0), false, false);

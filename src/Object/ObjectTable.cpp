@@ -449,10 +449,8 @@ float ObjectSetScaleForCell(int obj, float cellW, float cellH)
     // The molecule is centred already: the offset to where it was read
     // stays for saving.
     const Vec3f offset = g_objCentroid[obj];
-    float r = ObjCenter(obj);
+    const float r = ObjCenter(obj);
     g_objCentroid[obj] += offset;
-    // A one-atom molecule has no radius; the molecule store takes 1 as well.
-    if (!std::isfinite(r) || r < 1e-4f) r = 1.0f;
     const float sx = cellW * 0.45f / r;
     Vec3f& scale = g_objScale[obj];
     scale.x = sx;

@@ -11,7 +11,7 @@ ClusterClass* UndoFindGroup(const QString& fullName, int kind, bool preferDelete
 {
     if (!g_clusters) return nullptr;
     ClusterClass* other = nullptr;
-    const int count = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    const int count = ClusterCountedGroups();
     for (int id = 0; id < count; ++id) {
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->fullName != fullName) continue;

@@ -17,6 +17,7 @@
 #include "Cluster/ClusterRegistry.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "Object/ObjectFilter.h"
+#include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
@@ -29,8 +30,6 @@
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
-
-QString FocusTimeName() { return g_builtinColumns.size() > 2 ? g_builtinColumns[2] : QStringLiteral(" FocusTime"); }
 
 // Lines into the copy, written in blocks; every write is checked and the
 // first failure is kept.
@@ -195,7 +194,7 @@ void WriteState(CopyWriter& out, const Renumbering& renumber)
 
     out.Record(LOG_DELPROP, g_familyWord, g_familyWord);
     out.Record(LOG_SET_CLUSTERPROP, g_baseGroupProp, g_baseGroupProp);
-    if (!g_baseGroupingShown && g_groupByProperty != FocusTimeName())
+    if (!g_baseGroupingShown && g_groupByProperty != ObjectFocusTimeName())
         out.Record(LOG_RECLUSTER, g_groupByProperty, g_groupByProperty);
 
     out.Keyword(LOG_COLPROP);

@@ -395,7 +395,7 @@ private:
 
 void FinishReplay()
 {
-    const int n = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         ClusterClass* g = GroupAt(id);
         if (g && g->isSuper) g->Compact(true, false);
@@ -462,7 +462,7 @@ int LogUseFile(const QString& path)
     const bool suspended = g_logSuspended;
     g_logSuspended = true;
     UndoRecordingOn();
-    const int existing = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    const int existing = ClusterCountedGroups();
     for (int id = 0; id < existing; ++id)
         if (ClusterClass* g = GroupAt(id)) g->AnimateStop();
 
@@ -472,7 +472,7 @@ int LogUseFile(const QString& path)
             MainStatusTextNow(Tr("Reading Log File") + QStringLiteral(": %1").arg(read), 0);
     }
 
-    const int n = std::min(std::max(g_clusterCount, 0), int(g_clusters->size()));
+    const int n = ClusterCountedGroups();
     // Empty groups count as deleted; a super group holding objects of its
     // own is not empty.
     for (int id = 0; id < n; ++id) {
