@@ -9,6 +9,9 @@ dir="$root/build/$kind"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/veldra-ccache}"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# Paths relative to the clone, so clones and worktrees in other folders share the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR=1
 
 case "$kind" in
   release) btype=Release; extra=(-DVELDRA_BUILD_TESTS=OFF) ;;
