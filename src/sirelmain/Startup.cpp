@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QBitmap>
@@ -73,26 +74,86 @@ void ShowSplash()
     SplashWait(splash, kSplashMs);
 }
 
+enum class ArgRole { Option, Skipped, DataFile, OutPath };
+
+// The one walk over the arguments, shared by the parse and the resolution.
+std::vector<ArgRole> ArgumentRoles(const QStringList& args)
+{
+    std::vector<ArgRole> roles(size_t(args.size()), ArgRole::DataFile);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("-NSDocumentRevisionsDebugMode")) {
+            roles[i] = ArgRole::Option;
+            if (i + 1 < args.size()) roles[++i] = ArgRole::Skipped;  // its value
+        } else if (arg == QLatin1String("-clearpref") || arg == QLatin1String("-nolog")) {
+            // "-clearpref" only acts in the entry point, as the first argument
+            roles[i] = ArgRole::Option;
+        } else if (arg == QLatin1String("-out") && i + 1 < args.size()) {
+            roles[i] = ArgRole::Option;
+            roles[++i] = ArgRole::OutPath;
+        }
+    }
+    return roles;
+}
+
+// The command line the window is given: main's vector with the resolved
+// names in place of the relative ones.  Like main's, it lives to the end.
+struct KeptArguments {
+    std::vector<QByteArray> bytes;
+    std::vector<char*> vector;
+};
+
+// Arguments that did not change keep their bytes as given.
+KeptArguments& KeepArguments(int argc, char** argv, const QStringList& given, const QStringList& resolved)
+{
+    static KeptArguments kept;
+    kept.bytes.clear();
+    kept.vector.clear();
+    for (int i = 0; i < argc && argv && argv[i]; ++i) {
+        const int arg = i - 1;
+        const bool changed = arg >= 0 && arg < resolved.size() && resolved[arg] != given[arg];
+        kept.bytes.push_back(changed ? resolved[arg].toUtf8() : QByteArray(argv[i]));
+    }
+    for (QByteArray& bytes : kept.bytes) kept.vector.push_back(bytes.data());
+    kept.vector.push_back(nullptr);
+    return kept;
+}
+
 }  // namespace
 
 CommandLine CommandLineParse(const QStringList& args)
 {
     CommandLine line;
+    const std::vector<ArgRole> roles = ArgumentRoles(args);
     for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("-NSDocumentRevisionsDebugMode")) {
-            ++i;  // and its value
-        } else if (arg == QLatin1String("-clearpref")) {
-            // only the entry point acts on it, as the first argument
-        } else if (arg == QLatin1String("-nolog")) {
-            line.noLog = true;
-        } else if (arg == QLatin1String("-out") && i + 1 < args.size()) {
-            line.outputPath = args[++i];
-        } else {
-            line.files << arg;
+        switch (roles[i]) {
+        case ArgRole::DataFile:
+            line.files << args[i];
+            break;
+        case ArgRole::OutPath:
+            line.outputPath = args[i];
+            break;
+        case ArgRole::Option:
+            if (args[i] == QLatin1String("-nolog")) line.noLog = true;
+            break;
+        case ArgRole::Skipped:
+            break;
         }
     }
     return line;
+}
+
+QStringList CommandLineResolve(const QStringList& args, const QString& startFolder)
+{
+    if (startFolder.isEmpty()) return args;
+    QStringList resolved = args;
+    const std::vector<ArgRole> roles = ArgumentRoles(args);
+    for (int i = 0; i < args.size(); ++i) {
+        const bool name = roles[i] == ArgRole::DataFile || roles[i] == ArgRole::OutPath;
+        if (name && !args[i].isEmpty() && QDir::isRelativePath(args[i]))
+            resolved[i] = QDir::cleanPath(startFolder + QLatin1Char('/') + args[i]);
+    }
+    return resolved;
 }
 
 QStringList CommandLineArguments(int argc, char** argv)
@@ -179,10 +240,13 @@ SirelMain* VeldraStartup(int argc, char** argv)
 
     auto* window = new SirelMain;  // becomes g_mainWindow
     window->SetIconTheme(blackAndWhite);
+    // The user named the files from the folder the program started in; later
+    // dialogs start from the home folder.
+    const QStringList args = CommandLineArguments(argc, argv);
+    KeptArguments& kept = KeepArguments(argc, argv, args, CommandLineResolve(args, QDir::currentPath()));
     QDir::setCurrent(QDir::homePath());
     window->BuildRecentFileMenu();
 
-    const QStringList args = CommandLineArguments(argc, argv);
     if (!args.isEmpty() && args.first() == QLatin1String("-clearpref")) {
         OptionsReset();
         MainMessage(QStringLiteral("User :") + QDir(QDir::homePath()).dirName() + QStringLiteral(":\n") +
@@ -194,7 +258,7 @@ SirelMain* VeldraStartup(int argc, char** argv)
     window->CreateGLView();
 
     // The show opens the command line's files.
-    window->SetArguments(argc, argv);
+    window->SetArguments(int(kept.bytes.size()), kept.vector.data());
     g_firstShowPending = true;
     window->show();
     window->setGeometry(500, 100, 700, 500);

@@ -27,6 +27,10 @@ struct CommandLine {
 CommandLine CommandLineParse(const QStringList& args);
 // The arguments after the program name, each decoded as UTF-8.
 QStringList CommandLineArguments(int argc, char** argv);
+// The arguments with every relative data file and "-out" path made absolute
+// against startFolder, options and their values left as they are.  Names
+// are not expanded ("~" is the shell's); with no start folder nothing changes.
+QStringList CommandLineResolve(const QStringList& args, const QString& startFolder);
 
 // The scene's forward and left keys for the input locale's country.
 void NavigationKeysFor(QLocale::Country country, char& forward, char& left);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include <QAction>
@@ -223,6 +224,41 @@ TEST(CommandLineOpen, OutAndNoLogWriteTheSetAtCloseWithoutAJournal)
     const QStringList names = OracleNames(out);
     EXPECT_EQ(names.size(), 47);
     EXPECT_EQ(names, OracleNames(input));
+}
+
+TEST(CommandLineOpen, RelativeNamesAreTheStartingFoldersNotTheHomeFolders)
+{
+    QTemporaryDir dir;
+    const QString start = dir.filePath(QString::fromUtf8("d\u00e9part"));
+    ASSERT_TRUE(QDir().mkpath(start + "/data") && QDir().mkpath(start + "/out"));
+    ASSERT_TRUE(QFile::copy(Cdk2(), start + "/data/x.sdf"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(start));
+    FreshStore();
+    // Names looked up in the wrong folder end in the open dialog, whose
+    // cancel ends the process with code 0: that end must fail the test.
+    static bool inStartup = false;
+    static const bool guarded = std::atexit([] {
+        if (!inStartup) return;
+        std::fputs("the process ended during the start-up on relative names\n", stderr);
+        std::_Exit(1);
+    }) == 0;
+    ASSERT_TRUE(guarded);
+    {
+        inStartup = true;
+        StartupRun run({"-out", "out/y.sdf", "data/x.sdf"});
+        inStartup = false;
+        ASSERT_EQ(g_objCount, 47);
+        EXPECT_EQ(g_dataFile, start + "/data/x.sdf");
+        EXPECT_EQ(run.window->windowTitle(), start + "/data/x.sdf[*]");
+        EXPECT_TRUE(QFileInfo::exists(start + "/data/x/log.log"));
+        EXPECT_EQ(g_outputPath, start + "/out/y.sdf");
+        EXPECT_TRUE(run.window->close());
+    }
+    QDir::setCurrent(previous);
+    const QString out = start + "/out/y.sdf";
+    ASSERT_TRUE(QFileInfo::exists(out));
+    EXPECT_EQ(OracleNames(out), OracleNames(start + "/data/x.sdf"));
 }
 
 TEST(ShutDown, TheCloseStepsInOrder)

@@ -45,6 +45,46 @@ TEST(CommandLine, TheArgumentWalk)
     }
 }
 
+TEST(CommandLine, RelativeNamesAreTakenFromTheStartFolder)
+{
+    const QString start = QString::fromUtf8("/home/u/d\u00e9part");
+    struct Case {
+        QStringList args;
+        QStringList resolved;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"data/x.sdf"}, {start + "/data/x.sdf"}},
+        {{"-out", "out/y.sdf", "-nolog", "data/x.sdf"}, {"-out", start + "/out/y.sdf", "-nolog", start + "/data/x.sdf"}},
+        {{"a.sdf", "-out", "/abs/b.sdf"}, {start + "/a.sdf", "-out", "/abs/b.sdf"}},
+        // absolute names stay as given, untidy or not
+        {{"/data//x.sdf", "/tmp/./b.sdf"}, {"/data//x.sdf", "/tmp/./b.sdf"}},
+        {{"./x.sdf", "../x.sdf", "data/../y.sdf"}, {start + "/x.sdf", "/home/u/x.sdf", start + "/y.sdf"}},
+        {{QString::fromUtf8("donn\u00e9es/\u00e9.sdf"), QString::fromUtf8("/t/\u00e9.sdf")},
+         {start + QString::fromUtf8("/donn\u00e9es/\u00e9.sdf"), QString::fromUtf8("/t/\u00e9.sdf")}},
+        // "~" is the shell's to expand: quoted, it is a folder name
+        {{"~/x.sdf"}, {start + "/~/x.sdf"}},
+        // options, and the value skipped with the first, are not names
+        {{"-clearpref", "-NSDocumentRevisionsDebugMode", "YES", "a.sdf"},
+         {"-clearpref", "-NSDocumentRevisionsDebugMode", "YES", start + "/a.sdf"}},
+        // "-out" last is a data file; an empty name stays empty
+        {{"a.sdf", "-out"}, {start + "/a.sdf", start + "/-out"}},
+        {{"-out", "", ""}, {"-out", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QStringList resolved = CommandLineResolve(c.args, start);
+        EXPECT_EQ(resolved, c.resolved);
+        // The parse reads the same roles from both.
+        const CommandLine before = CommandLineParse(c.args), after = CommandLineParse(resolved);
+        EXPECT_EQ(after.files.size(), before.files.size());
+        EXPECT_EQ(after.outputPath.isEmpty(), before.outputPath.isEmpty());
+        EXPECT_EQ(after.noLog, before.noLog);
+    }
+    // Without a start folder (it was removed under the program) nothing changes.
+    EXPECT_EQ(CommandLineResolve({"data/x.sdf"}, QString()), QStringList{"data/x.sdf"});
+}
+
 TEST(CommandLine, ArgumentsAreUtf8AfterTheProgramName)
 {
     QByteArray program("veldra"), name("bzr_\xc3\xa9.sdf");
