@@ -1,5 +1,6 @@
 #include "molspecific/DataDirLock.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <QCoreApplication>
@@ -42,6 +43,8 @@ bool Pg_LockDataDir(const QString& dir)
     const QString text = QCoreApplication::translate(
         "", "This data set is already open in another Veldra window; it opens without a session journal");
     DEBUG_TRACE("%s: %s\n", dir.toUtf8().constData(), text.toUtf8().constData());
+    std::printf("data folder %s is held by another process: no journal\n", dir.toLocal8Bit().constData());
+    std::fflush(stdout);
     MainMessage(text);
     return false;
 }
