@@ -9,6 +9,7 @@
 
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolDisplayList.h"
+#include "Pg_RDKit/SDReader.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 
@@ -167,6 +168,9 @@ void Pg_FreeObjects()
     ObjChemArraysFree();
     Release(s_chem.bondUnit);
     PointChemArrays();
+    // The records the reader refused go with the set they were read into.
+    g_refusedRecords.clear();
+    g_refusedRecords.shrink_to_fit();
 }
 
 void MolStoreResize(int n)

@@ -33,6 +33,8 @@
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 
+std::vector<RefusedRecord> g_refusedRecords;
+
 // The reading's trace lines come from ReadMoleculeFile, whichever caller ran it.
 #define READ_TRACE(...) DebugTrace(__FILE__, "ReadMoleculeFile", __LINE__, __VA_ARGS__)
 
@@ -429,9 +431,11 @@ RDKit::ROMol* ReadRecord(RDKit::SDMolSupplier& supplier, MemoryBuf& buffer, cons
 }
 
 // Reads the records of sd into store slots first, first + 1, ...; each good
-// record is handed to stored(slot, record) at once, while it is in cache.
+// record is handed to stored(slot, record) at once, while it is in cache,
+// and each refused one to refused(slot the next good one takes, record).
 int ReadRecords(const SdData& sd, const std::string& path, int first,
-                const std::function<void(int slot, int record)>& stored)
+                const std::function<void(int slot, int record)>& stored,
+                const std::function<void(int slot, int record)>& refused = nullptr)
 {
     const int n = int(sd.starts.size());
     // The opener sizes the store; a short one would be written past its end.
@@ -458,6 +462,7 @@ int ReadRecords(const SdData& sd, const std::string& path, int first,
         if (!mol) {
             READ_TRACE("Error reading object %d in file %s\n", i, path.c_str());
             if (!why.empty()) READ_TRACE("record %d: %s\n", i, why.c_str());
+            if (refused) refused(first + count, i);
             continue;
         }
         if (!why.empty()) READ_TRACE("record %d of file %s read in part: %s\n", i, path.c_str(), why.c_str());
@@ -588,6 +593,10 @@ int Pg_ReadSDFile(const QString& path, bool multipleFiles)
     if (LoadSdFile(p, sd) && !sd.bytes.empty()) {
         bool tableReady = false;
         // Each object is finished right after its record is read.
+        auto keepRefused = [&](int at, int record) {
+            const size_t start = size_t(std::streamoff(sd.starts[size_t(record)]));
+            g_refusedRecords.push_back({at, sd.bytes.substr(start, sd.RecordEnd(size_t(record)) - start)});
+        };
         count = ReadRecords(sd, p, old, [&](int f, int record) {
             if (!tableReady) {
                 TableReadyFor(old, old + int(sd.starts.size()));
@@ -618,7 +627,7 @@ int Pg_ReadSDFile(const QString& path, bool multipleFiles)
             if (!name.isEmpty()) props[title] = name;
             g_objList[f] = -1;
             props[index] = QString::number(f);
-        });
+        }, keepRefused);
     } else {
         DEBUG_TRACE("file not readable %s\n", p.c_str());
     }

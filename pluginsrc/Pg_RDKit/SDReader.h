@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -16,6 +17,17 @@ class ROMol;
 // when the file cannot be read or is not a regular file.  The record starts
 // are kept for the next reading of the same, unchanged file.
 int SDFileCount(const QString& path);
+// A record the reader refused, kept as its text so that Save can write it
+// back where it was: before object at (the object read after it from its
+// file), or after every object when at is the object count.
+struct RefusedRecord {
+    int at;
+    std::string text;
+};
+// The refused records of the open set's files, in reading order.  They are
+// no objects and appear nowhere else; opening a set empties the list.
+extern std::vector<RefusedRecord> g_refusedRecords;
+
 // Reads the good records into store slots first, first + 1, ...; the number of
 // molecules stored.  Each record is read on its own, within its own bytes:
 // an unreadable one (RDKit refuses it, its V3000 counts claim more than it
@@ -24,7 +36,8 @@ int SDFileCount(const QString& path);
 // was read.
 int ReadMoleculeFile(const QString& path, int first);
 // Reads one file as new objects after the current ones; the number added.
-// Each object is finished as its record is read.  multipleFiles tags each new
+// Each object is finished as its record is read; each refused record joins
+// g_refusedRecords.  multipleFiles tags each new
 // object with "SourceFile".  Text that is not UTF-8 is replaced, with one
 // trace line per file naming the first record and field.
 int Pg_ReadSDFile(const QString& path, bool multipleFiles);

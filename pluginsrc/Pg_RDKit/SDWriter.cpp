@@ -21,8 +21,10 @@
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/Perception.h"
+#include "Pg_RDKit/SDReader.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "molspecific/DataDirLock.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
@@ -108,9 +110,25 @@ struct NotReadyWhileSaving {
     ~NotReadyWhileSaving() { g_setReady = 1; }
 };
 
+// The record of the molecule; false when RDKit's writer refused it.
+bool TryWrite(RDKit::SDWriter& writer, const RDKit::ROMol& mol, bool kekulize)
+{
+    writer.setKekulize(kekulize);
+    bool ok = true;
+    try {
+        writer.write(mol);
+    } catch (...) {
+        ok = false;
+    }
+    writer.setKekulize(true);
+    return ok;
+}
+
 // One object into the writer: its data fields put on its molecule, the
 // molecule moved back to where it was read, perceived once, written and
-// moved again.  perceived counts the objects perceived here.
+// moved again.  A molecule RDKit cannot perceive or kekulise is written as
+// it was read, its aromatic bonds as aromatic (type 4): the writer's own
+// settings never cost a record.  perceived counts the objects perceived here.
 void WriteObject(RDKit::SDWriter& writer, int obj, SaveKind kind, int& perceived)
 {
     const char* function = FunctionOf(kind);
@@ -139,20 +157,92 @@ void WriteObject(RDKit::SDWriter& writer, int obj, SaveKind kind, int& perceived
             }
         }
     }
-    try {
-        writer.write(mol);
-    } catch (...) {
+    const bool perceivedOnce = g_stereoPerceived[obj] != 0;
+    if (!(perceivedOnce && TryWrite(writer, mol, true)) && !TryWrite(writer, mol, false))
         DebugTrace(__FILE__, function, __LINE__, "RDKIT problem writing %d: %s\n", obj, title.toUtf8().constData());
-    }
     Translate(mol, Vec3f(-centroid.x, -centroid.y, -centroid.z));
     ClearDataFields(mol);
 }
 
-// Writes the objects of the kind to path.  True when the new file is in
-// place; dropped then holds the deleted objects left out.
-bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped)
+// A refused record ends with its "$$$$" line (the last one of a file may not).
+bool EndsWithSeparator(const std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0) {
+        const size_t start = text.rfind('\n', end - 1);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        const std::string line = text.substr(from, end - from);
+        if (line.find_first_not_of(" \t\r\n") != std::string::npos) return line.compare(0, 4, "$$$$") == 0;
+        if (start == std::string::npos) break;
+        end = start;
+    }
+    return false;
+}
+
+// The records the reader refused, written back byte for byte before the
+// objects that followed them in their files.
+class RefusedWriter {
+public:
+    RefusedWriter(std::ostream& stream, bool active) : m_stream(stream), m_active(active) {}
+    // The records that came before object obj (all that are left when obj
+    // is past the objects).
+    void Before(int obj)
+    {
+        while (m_active && m_next < g_refusedRecords.size() && g_refusedRecords[m_next].at <= obj) {
+            Separate();
+            const std::string& text = g_refusedRecords[m_next++].text;
+            m_stream.write(text.data(), std::streamsize(text.size()));
+            m_open = !EndsWithSeparator(text);
+            if (m_open && !text.empty() && text.back() != '\n') m_stream.put('\n');
+        }
+    }
+    // A record read last from its file without "$$$$" gets it once a
+    // record follows.
+    void Separate()
+    {
+        if (!m_open) return;
+        m_stream.write("$$$$\n", 5);
+        m_open = false;
+    }
+
+private:
+    std::ostream& m_stream;
+    bool m_active;
+    size_t m_next = 0;
+    bool m_open = false;
+};
+
+// Asked before the file is replaced when some objects could not be written:
+// true to save the others.
+bool SaveTheRest(SaveKind kind, const QString& path, unsigned written, int objects)
+{
+    const QString text = kind == SaveKind::Selected ? QStringLiteral("Couldn't write all molecules!")
+                                                    : Tr("Couldn't write all molecules! see log (F1)");
+    const QString informative = Tr("%1 of %2 objects could not be written. Save the others to %3, or stop and "
+                                   "leave it as it is?")
+                                    .arg(objects - int(written))
+                                    .arg(objects)
+                                    .arg(QDir::toNativeSeparators(path));
+    g_popupOpen = 1;
+    const QMessageBox::StandardButton answer =
+        ModalScript::Question(nullptr, Tr("Save File"), text, informative, QMessageBox::Save | QMessageBox::Cancel,
+                              QMessageBox::Cancel, QMessageBox::Warning);
+    g_popupOpen = 0;
+    return answer == QMessageBox::Save;
+}
+
+// Writes the objects of the kind to path, and the refused records with them
+// when withRefused is set.  True when the new file is in place; dropped then
+// holds the deleted objects left out.  Only a regular file (or a link to
+// one, which stays) is replaced.
+bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bool withRefused)
 {
     const char* function = FunctionOf(kind);
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        MainMessage(Tr("Cannot save %1:\nit is not a regular file").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
     FingerprintPassStop();
 
     QSaveFile file(path);
@@ -168,9 +258,11 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped)
     unsigned written = 0;
     {
         RDKit::SDWriter writer(&stream, false);
+        RefusedWriter refused(stream, withRefused);
         StopwatchStart();
         MainProgressCreate(g_objCount, QString());
         for (int obj = 0; obj < g_objCount; ++obj) {
+            refused.Before(obj);
             if (g_objDeleted[obj]) {
                 if (kind != SaveKind::Selected) dropped.push_back(obj);
                 continue;
@@ -183,15 +275,23 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped)
                     break;
                 }
             }
+            refused.Separate();
             WriteObject(writer, obj, kind, perceived);
             ++saved;
         }
+        if (!stopped) refused.Before(g_objCount);
         writer.flush();
         written = writer.numMols();
         StopwatchStop(QStringLiteral("sdwrite omol"));
     }
     MainProgressClose();
 
+    if (!stopped) {
+        DebugTrace(__FILE__, function, __LINE__, "ratio sanitized: %.2f\n",
+                   double(float(perceived) * 100.0f / float(saved)));
+        // The old file stays until the user has chosen.
+        if (written != unsigned(saved - 1) && !SaveTheRest(kind, path, written, saved - 1)) stopped = true;
+    }
     if (stopped) {
         MainInfoPopup(Tr("Saving stopped: %1 was not changed").arg(QDir::toNativeSeparators(path)), 2);
         return false;
@@ -201,12 +301,11 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped)
         MainMessage(Tr("Cannot save %1:\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
-
-    DebugTrace(__FILE__, function, __LINE__, "ratio sanitized: %.2f\n", double(float(perceived) * 100.0f / float(saved)));
-    if (written != unsigned(saved - 1)) {
-        MainInfoPopup(kind == SaveKind::Selected ? QStringLiteral("Couldn't write all molecules!")
-                                                 : Tr("Couldn't write all molecules! see log (F1)"),
-                      2);
+    if (!withRefused && !g_refusedRecords.empty()) {
+        MainInfoPopup(Tr("%1 saved; %2 record(s) that could not be read when the set was opened were left out")
+                          .arg(QDir::toNativeSeparators(path))
+                          .arg(g_refusedRecords.size()),
+                      3);
     }
     return true;
 }
@@ -270,36 +369,44 @@ void ObjPropsToMol(int obj)
     mol->setProp(RDKit::common_properties::_Name, title.toStdString());
 }
 
-void ObjWrite()
+bool ObjWrite()
 {
-    if (g_dataFile.isEmpty() || g_objCount <= 0) return;
+    if (g_dataFile.isEmpty() || g_objCount <= 0) return false;
     // SD text written over the user's workbook would lose it.
     if (g_dataFileIsWorkbook) {
         const QString path = Pg_SaveFileDialog();
-        if (!path.isEmpty()) ObjWriteAs(path);
-        return;
+        return !path.isEmpty() && ObjWriteAs(path);
     }
     NotReadyWhileSaving notReady;
     std::vector<int> dropped;
-    if (!WriteFile(g_dataFile, SaveKind::Save, dropped)) return;
+    if (!WriteFile(g_dataFile, SaveKind::Save, dropped, true)) return false;
     // The file is what the journal's object numbers are renumbered against.
     g_droppedObjects = dropped;
 
-    const QString journal = g_logFileName.isEmpty() ? g_dataDir + kJournalName : g_logFileName;
-    LogFileClose();
-    LogFileDelete();
-    StartJournal(journal);
+    if (g_opt.noLog) {
+        // No journal to start afresh: what one would remove goes all the same.
+        Pg_DataDirAfresh(g_dataDir);
+    } else {
+        const QString journal = g_logFileName.isEmpty() ? g_dataDir + kJournalName : g_logFileName;
+        LogFileClose();
+        LogFileDelete();
+        StartJournal(journal);
+    }
     ClearChangedMarks();
     MainSetWindowModified(false);
     g_setModified = false;
+    Pg_MarkSaved();
+    return true;
 }
 
-void ObjWriteAs(const QString& path)
+bool ObjWriteAs(const QString& path)
 {
-    if (path.isEmpty() || g_objCount <= 0) return;
+    if (path.isEmpty() || g_objCount <= 0) return false;
     NotReadyWhileSaving notReady;
     std::vector<int> dropped;
-    if (!WriteFile(path, SaveKind::SaveAs, dropped)) return;
+    // Saved over its own data file, the set keeps what the reader refused.
+    const bool ownFile = !g_dataFile.isEmpty() && QFileInfo(path) == QFileInfo(g_dataFile);
+    if (!WriteFile(path, SaveKind::SaveAs, dropped, ownFile)) return false;
 
     MainSetWindowModified(false);
     // The old journal is compacted against the old file, which keeps the
@@ -307,27 +414,34 @@ void ObjWriteAs(const QString& path)
     LogCleanup();
     LogFileClose();
     g_droppedObjects = dropped;
+    if (!ownFile) g_refusedRecords.clear();
 
     const QString oldDir = g_dataDir;
     g_dataFile = path;
     g_dataFileIsWorkbook = false;
     const QString newDir = Pg_PrepareDataDir(path);
-    if (oldDir.isEmpty() || !QFileInfo(oldDir).isDir()) return;
+    if (oldDir.isEmpty() || !QFileInfo(oldDir).isDir()) return true;
     g_dataDir = newDir;
-    CopyLayoutFiles(oldDir, g_dataDir);
+    Pg_LockDataDir(g_dataDir);
+    if (g_opt.noLog)
+        Pg_DataDirAfresh(g_dataDir);
+    else
+        CopyLayoutFiles(oldDir, g_dataDir);
     StartJournal(g_dataDir + kJournalName);
     ClearChangedMarks();
     MainSetCurrentFile(g_dataFile);
     MainSetWindowModified(false);
     g_setModified = false;
+    Pg_MarkSaved();
+    return true;
 }
 
-void ObjWriteSelected(const QString& path)
+bool ObjWriteSelected(const QString& path)
 {
-    if (path.isEmpty() || g_objCount <= 0) return;
+    if (path.isEmpty() || g_objCount <= 0) return false;
     NotReadyWhileSaving notReady;
     std::vector<int> dropped;
-    WriteFile(path, SaveKind::Selected, dropped);
+    return WriteFile(path, SaveKind::Selected, dropped, false);
 }
 
 void Pg_SaveToOutFile()

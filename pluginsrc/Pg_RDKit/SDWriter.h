@@ -2,11 +2,14 @@
 //
 // Each save writes the file whole into a temporary file beside the target
 // and puts it in place by rename only after a complete, checked write: a
-// target that cannot be written, a failed write or "Stop" is reported and
-// leaves the old file, the journal, the changed marks, the modified flag and
-// g_droppedObjects as they were.  A running fingerprint pass is stopped
-// first (its end still marks the fingerprints ready).  Molecules RDKit
-// refuses to perceive are written as they were read.
+// target that cannot be written or is no regular file (a device, FIFO,
+// socket or directory; a link to a regular file is followed and kept), a
+// failed write or "Stop" is reported and leaves the old file, the journal,
+// the changed marks, the modified flag and g_droppedObjects as they were.
+// A running fingerprint pass is stopped first (its end still marks the
+// fingerprints ready).  Molecules RDKit refuses to perceive or kekulise are
+// written as they were read.  When an object still cannot be written the
+// user is asked, before anything is replaced, whether to save the others.
 #pragma once
 
 #include <QString>
@@ -17,17 +20,22 @@
 // time when above 100; " Title" becomes the name, line breaks as blanks.
 void ObjPropsToMol(int obj);
 
-// Save: every live object to g_dataFile; the deleted ones left out become
-// g_droppedObjects, the journal starts afresh and the set is not modified
-// any more.  A set whose data file was read as a workbook asks for an SD
-// file and saves as.
-void ObjWrite();
+// Save: every live object to g_dataFile, and the records the reader refused
+// back at their places; the deleted ones left out become g_droppedObjects,
+// the journal starts afresh (without a journal, what it would remove goes)
+// and the set is not modified any more.  A set whose data file was read as
+// a workbook asks for an SD file and saves as.  True when the file was
+// written.
+bool ObjWrite();
 // Save As: every live object to the path, which becomes the set's data file
-// with its own data directory and a new journal.  An empty path does nothing.
-void ObjWriteAs(const QString& path);
+// with its own data directory and a new journal.  Records the reader refused
+// are left out, and the completion note says how many, unless the path is
+// the set's own data file.  An empty path does nothing.
+bool ObjWriteAs(const QString& path);
 // Save Selected: the live selected objects to the path; nothing else
-// changes.  An empty path does nothing.
-void ObjWriteSelected(const QString& path);
+// changes.  Its note says how many refused records were left out.  An empty
+// path does nothing.
+bool ObjWriteSelected(const QString& path);
 // Save As to the path given with "-out", when there is one.
 void Pg_SaveToOutFile();
 // The path chosen in the save dialog, empty when cancelled.

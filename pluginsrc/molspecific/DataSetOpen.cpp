@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUndoGroup>
+#include <QUndoStack>
 
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
@@ -21,6 +25,7 @@
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
+#include "molspecific/DataDirLock.h"
 #include "molspecific/FileFilterProxyModel.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgXlsx.h"
@@ -63,11 +68,28 @@ void MakeRoomFor(int rows)
     MolStoreResize(g_objCount + rows);
 }
 
+// The fingerprints of a set its data directory does not describe (files
+// appended without a journal, or a directory another window holds) are
+// kept in a folder of this process's own: the directory's fingerprint file
+// goes on belonging to its data file and journal.
+std::unique_ptr<QTemporaryDir> s_apartDir;
+
+void KeepFingerprintsApart(bool apart)
+{
+    s_apartDir.reset();
+    if (!apart) return;
+    s_apartDir = std::make_unique<QTemporaryDir>();
+    if (!s_apartDir->isValid()) {
+        DEBUG_TRACE("no folder for the fingerprints: %s\n", s_apartDir->errorString().toUtf8().constData());
+        s_apartDir.reset();
+    }
+}
+
 // The fingerprint file of the data directory is found, or a pass writes it
 // for every object.  The path is set here, on the GUI thread, before a pass.
 void FindOrMakeFingerprints()
 {
-    const QString name = g_dataDir + kFingerprintName;
+    const QString name = (s_apartDir ? s_apartDir->path() + QLatin1Char('/') : g_dataDir) + kFingerprintName;
     g_fingerprintPath = name + g_fingerprintExt;
     if (QFileInfo::exists(g_fingerprintPath)) {
         g_fingerprintsReady = true;
@@ -86,6 +108,9 @@ void FinishLoading(const QString& dataFile, const QStringList& headerFiles, bool
     g_dataFileIsWorkbook = s_workbooksRead.contains(dataFile);
     s_workbooksRead.clear();
     g_dataDir = Pg_PrepareDataDir(dataFile);
+    // Taken before anything of the directory is read or removed.
+    Pg_LockDataDir(g_dataDir);
+    KeepFingerprintsApart(Pg_DataDirForeign() || (append && g_opt.noLog));
     const QString journal = g_dataDir + kJournalName;
     // A journal beside an appended file describes that file alone: the
     // combined set starts a journal of its own, and the directory's layouts
@@ -174,9 +199,13 @@ int Pg_OpenFiles(const QStringList& files)
     if (files.isEmpty()) return 0;
     const bool multipleFiles = files.size() > 1;
     StopWorkersForLoading();
+    // The set before is closed: its data directory is free again.
+    Pg_UnlockDataDir();
+    KeepFingerprintsApart(false);
 
     for (QMap<QString, QString>& props : g_objAttribs) props.clear();
     g_objAttribs.clear();
+    g_refusedRecords.clear();
     MolStoreClear(1);
     FingerprintStoreClear(0);  // the old set's; the new set's come from its file
     g_objCount = 0;
@@ -189,6 +218,12 @@ int Pg_OpenFiles(const QStringList& files)
         expected += n;
     }
     PropListRebuild();
+    if (g_objCount <= 0) {
+        // Nothing to show (the reader said so): no data directory, journal
+        // or fingerprints are left for a later opening to offer.
+        g_refusedRecords.clear();
+        return -1;
+    }
 
     FinishLoading(files.first(), files, false);
     WarnIfShort(g_objCount, expected);
@@ -201,17 +236,21 @@ int Pg_AddFiles(const QStringList& files)
     StopWorkersForLoading();
 
     const int before = std::max(g_objCount, 0);
+    const size_t refusedBefore = g_refusedRecords.size();
     int expected = 0;
     QStringList read;
     for (const QString& path : files) {
+        const int objects = g_objCount;
         const int n = Pg_ReadDataFile(path, true);
         if (n < 0) continue;  // skipped; the others are still read
         expected += n;
-        read << path;
+        // A file that gave no object is no data file of the set.
+        if (g_objCount > objects) read << path;
     }
     PropListRebuild();
 
     if (read.isEmpty()) {
+        g_refusedRecords.resize(refusedBefore);
         // Nothing was appended: the set goes on with its journal and fingerprints.
         if (!g_opt.noLog && QFileInfo(g_logFileName).isFile() && LogFileAppend(g_logFileName)) g_logSuspended = false;
         FindOrMakeFingerprints();
@@ -221,6 +260,35 @@ int Pg_AddFiles(const QStringList& files)
     FinishLoading(read.first(), read, true);
     WarnIfShort(g_objCount - before, expected);
     return expected;
+}
+
+bool Pg_UnsavedWithoutJournal()
+{
+    if (g_objCount <= 0 || !g_setReady || g_logFile.isOpen()) return false;
+    if (g_setModified) return true;
+    if (g_undoGroup)
+        for (const QUndoStack* stack : g_undoGroup->stacks())
+            if (!stack->isClean()) return true;
+    return false;
+}
+
+void Pg_MarkSaved()
+{
+    if (!g_undoGroup) return;
+    for (QUndoStack* stack : g_undoGroup->stacks()) stack->setClean();
+}
+
+void Pg_DataDirAfresh(const QString& dir)
+{
+    if (dir.isEmpty() || Pg_DataDirForeign()) return;
+    QDir data(dir);
+    QStringList gone = data.entryList(QStringList{QStringLiteral("*.layout")}, QDir::Files | QDir::Hidden | QDir::System);
+    gone << kJournalName << kFingerprintName + g_fingerprintExt;
+    for (const QString& name : gone) {
+        const QFileInfo info(data.filePath(name));
+        if (info.isFile() && !QFile::remove(info.filePath()))
+            DEBUG_TRACE("cannot remove %s\n", info.filePath().toUtf8().constData());
+    }
 }
 
 void Pg_RemoveFingerprintFile()
@@ -248,7 +316,7 @@ QStringList Pg_OpenFilesDialog()
 
 void Pg_AskSaveBeforeOpen()
 {
-    if (!g_setModified) return;
+    if (!g_setModified && !Pg_UnsavedWithoutJournal()) return;
     g_popupOpen = 1;
     const QMessageBox::StandardButton answer =
         ModalScript::Question(nullptr, Tr("Save before open?"), Tr("Would you like to save the current set?"),

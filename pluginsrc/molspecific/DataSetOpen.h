@@ -15,8 +15,21 @@ extern QString g_openDialogFolder;  // empty at first; kept for the process only
 // The set's data file was read as a workbook: Save must not write SD text
 // over it.
 extern bool g_dataFileIsWorkbook;
-// Asked before an open: when the set has unsaved changes, offers to save it.
+// Asked before an open: when the set has unsaved changes (group changes, or
+// any edit while no journal holds them), offers to save it.
 void Pg_AskSaveBeforeOpen();
+
+// The open set has edits that only memory holds: no journal is open (it
+// could not be made, "-nolog", or the data directory is another window's)
+// and the set was changed since it was opened or saved.
+bool Pg_UnsavedWithoutJournal();
+// A save wrote the set: every undo stack is clean again.
+void Pg_MarkSaved();
+// What a new journal does to its directory, for a set written without one:
+// the journal of an older session, the layout files and the fingerprint
+// file of dir go, since they no longer describe the data file.  Nothing is
+// touched in a directory another window holds.
+void Pg_DataDirAfresh(const QString& dir);
 
 // Reads one data file after the current objects as the openers do: the
 // table and the store made ready, the file read.  The number of objects it

@@ -36,6 +36,7 @@
 #include "PropListClass/PropList.h"
 #include "PropertyDialogs/PropertyDialogs.h"
 #include "Undo/UndoHelpers.h"
+#include "molspecific/DataDirLock.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/Picking.h"
@@ -121,7 +122,7 @@ int SirelMain::RunFileEditCommand(int k)
         return 1;
     }
     case 136:  // Close
-        if (UndoStackCount() != 0 && AskSaveBeforeClose() < 0) return 1;
+        if ((UndoStackCount() != 0 || CloseLosesEdits()) && AskSaveBeforeClose() < 0) return 1;
         // The fingerprint worker reads the molecules: it stops before they go.
         WorkerThreadsAbort();
         WorkerThreadsWait();
@@ -131,6 +132,7 @@ int SirelMain::RunFileEditCommand(int k)
         ObjectTableFree();
         ClusterDeleteAll();
         PropListReset();
+        Pg_UnlockDataDir();
         if (scene && !scene->m_ports.empty()) scene->ActivateView(scene->m_ports.front());
         g_baseGroupProp = g_defaultGroupProperty;
         g_groupByProperty = g_baseGroupProp;
@@ -145,8 +147,11 @@ int SirelMain::RunFileEditCommand(int k)
         disableSimMenu();
         return 1;
     case 3:  // Quit
-        if (UndoStackCount() != 0) {
-            if (AskSaveBeforeClose() >= 0) close();
+        if (UndoStackCount() != 0 || CloseLosesEdits()) {
+            if (AskSaveBeforeClose() < 0) return 1;
+            m_saveAsked = true;
+            close();
+            m_saveAsked = false;
         } else {
             LogCleanup();
             close();
@@ -363,12 +368,17 @@ int SirelMain::RunNavigateCommand(int k)
     }
 }
 
+bool SirelMain::CloseLosesEdits() { return g_outputPath.isEmpty() && Pg_UnsavedWithoutJournal(); }
+
 int SirelMain::AskSaveBeforeClose()
 {
     QMessageBox box;
     box.setWindowTitle(QCoreApplication::translate("", "Before closing"));
     box.setText(QCoreApplication::translate("", "Save modifications?"));
-    box.setInformativeText(QCoreApplication::translate("", "(modifications are in the session file anyway)"));
+    box.setInformativeText(Pg_UnsavedWithoutJournal()
+                               ? QCoreApplication::translate("", "(there is no session file: modifications not saved "
+                                                                 "now are lost)")
+                               : QCoreApplication::translate("", "(modifications are in the session file anyway)"));
     box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Save);
     QPushButton* saveAs = box.addButton(tr("Save as"), QMessageBox::AcceptRole);
@@ -379,13 +389,11 @@ int SirelMain::AskSaveBeforeClose()
         // A cancelled file prompt saved nothing: stop.
         const QString path = Pg_SaveFileDialog();
         if (path.isEmpty()) return -1;
-        ObjWriteAs(path);
-        return 0;
+        return ObjWriteAs(path) ? 0 : -1;
     }
     switch (box.standardButton(clicked)) {
     case QMessageBox::Save:
-        ObjWrite();
-        return 0;
+        return ObjWrite() ? 0 : -1;
     case QMessageBox::Discard:
         return 0;
     default:

@@ -70,8 +70,12 @@ public:
     Ui_SirelMainClass& Form() { return ui; }
 
     // ---- built-in commands (MainCommands.cpp, MainCommandsGroups.cpp)
-    // The save question of Quit, Close and the recent files: 0 go on, -1 stop.
+    // The save question of Quit, Close and the recent files: 0 go on, -1 stop
+    // (a save that failed stops too).
     int AskSaveBeforeClose();
+    // Closing now would lose edits only memory holds: no journal has them
+    // and no "-out" file is written at close.
+    static bool CloseLosesEdits();
     void RenameObjectCommand();
     void CopyShownProperty();
     void ListSearchDialog();
@@ -268,6 +272,7 @@ private:
     int RunDisplayCommand(int k);
     void ShowStartPage();
     bool m_newPropertyOpen = false;  // the New property prompt is open
+    bool m_saveAsked = false;        // Quit asked the save question: the close does not again
 
     void ThreadStart(QPointer<QLabel>& label, QPointer<myQProgressBar>& bar, const QString& text, QObject* worker,
                      int count);

@@ -321,6 +321,12 @@ void SirelMain::processInput(int argc, char** argv)
 
 void SirelMain::closeEvent(QCloseEvent* event)
 {
+    // Without a journal the edits live only here: they are saved, dropped
+    // on purpose, or the window stays.
+    if (!m_saveAsked && CloseLosesEdits() && AskSaveBeforeClose() < 0) {
+        event->ignore();
+        return;
+    }
     QGuiApplication::clipboard()->clear();
     // Nothing below may free or change what a worker pass still reads.
     WorkerThreadsAbort();

@@ -26,9 +26,11 @@
 #include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/MolDisplayList.h"
 #include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/SDReader.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
+#include "molspecific/DataDirLock.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
@@ -226,6 +228,8 @@ void ProgramStateRestore()
     ObjectTableFree();
     g_objAttribs.clear();
     MolStoreClear(0);
+    g_refusedRecords.clear();
+    Pg_UnlockDataDir();  // before g_opt goes back: it may switch the journal on
     FingerprintStoreClear(0);
     g_fingerprintsLoaded = false;
     g_fingerprintsReload = false;

@@ -3,18 +3,28 @@
 // Selected, and the safe write (a folder that cannot be written, "Stop", a
 // workbook data file, an old journal at the target), refused records and
 // the fingerprint pass.
+#include <cstring>
 #include <functional>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectDelete.h"
 #include "Object/ObjectSelection.h"
+#include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
 #include "Pg_RDKit/SDWriter.h"
 #include "PropListClass/PropList.h"
@@ -339,4 +349,260 @@ TEST_F(SdWriting, SavingStopsARunningFingerprintPassFirst)
     ProcessEvents();
     EXPECT_TRUE(g_fingerprintsReady);
     EXPECT_FALSE(QFileInfo::exists(g_fingerprintPath));
+}
+
+namespace {
+
+// Bond lines of a record whose bond type is aromatic (4).
+int AromaticBondLines(const QByteArray& record)
+{
+    static const QRegularExpression bond(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+4\\s"),
+                                         QRegularExpression::MultilineOption);
+    return int(QString::fromLatin1(record).count(bond));
+}
+
+// The three saves of the set, each to the file it writes.
+struct SaveCase {
+    const char* what;
+    std::function<bool(const QString& target)> save;
+    bool ownFile;  // writes the data file itself
+};
+
+std::vector<SaveCase> EverySave()
+{
+    return {
+        {"Save", [](const QString&) { return ObjWrite(); }, true},
+        {"Save As", [](const QString& target) { return ObjWriteAs(target); }, false},
+        {"Save Selected",
+         [](const QString& target) {
+             for (int obj = 0; obj < g_objCount; ++obj) g_objSelected[obj] = 1;
+             return ObjWriteSelected(target);
+         },
+         false},
+    };
+}
+
+}  // namespace
+
+// bzr records written with RDKit's kekulisation off, with two molecules among
+// them that cannot be kekulised (an aromatic pyrrole-type nitrogen without
+// its hydrogen): each save writes all of them, those two as they were read.
+TEST_F(SdWriting, AromaticBondsOfType4NeverCostARecord)
+{
+    const QString source = Path("aromatic source.sdf");
+    QByteArray ignored;
+    QString error;
+    ASSERT_TRUE(RunOracle("tests/pluginsrc/Pg_RDKit/aromatic_sd.py",
+                          {RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"), source, "6"}, ignored, &error))
+        << error.toStdString();
+    const QList<QByteArray> sourceRecords = SdRecords(source);
+    ASSERT_EQ(sourceRecords.size(), 8);
+    const QList<Written> asRead = ReadBack(source);
+    ASSERT_EQ(asRead.size(), 8);
+
+    for (const SaveCase& c : EverySave()) {
+        SCOPED_TRACE(c.what);
+        const QString path = File("aromatic.sdf", sourceRecords);
+        ASSERT_EQ(ObjectOpenFiles({path}), 8);
+        ASSERT_EQ(g_objCount, 8);
+        ModalScript::ClearShown();
+        const QString target = c.ownFile ? path : Path("written.sdf");
+        ASSERT_TRUE(c.save(target));
+        EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
+
+        const QList<Written> back = ReadBack(target);
+        ASSERT_EQ(back.size(), 8);
+        for (int k = 0; k < 8; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(back[k].name, asRead[k].name);
+            EXPECT_EQ(back[k].fields.value("Kind"), asRead[k].fields.value("Kind"));
+            for (const QString& field : asRead[k].fields.keys())
+                EXPECT_EQ(back[k].fields.value(field), asRead[k].fields.value(field)) << field.toStdString();
+            for (int a = 0; a < 3; ++a) EXPECT_NEAR(back[k].centroid[a], asRead[k].centroid[a], 1e-3);
+        }
+        // The two RDKit cannot kekulise keep their aromatic bonds.
+        const QList<QByteArray> written = SdRecords(target);
+        for (int k : {3, 7}) EXPECT_EQ(AromaticBondLines(written[k]), AromaticBondLines(sourceRecords[k])) << k;
+        EXPECT_GT(AromaticBondLines(sourceRecords[3]), 0);
+        LogFileClose();
+    }
+}
+
+// An object that really cannot be written (it has no molecule): before the
+// file is replaced the user chooses between stopping, which leaves
+// everything as it was, and saving the others.
+TEST_F(SdWriting, AnUnwritableObjectIsAskedAboutBeforeTheFileIsReplaced)
+{
+    for (const SaveCase& c : EverySave()) {
+        for (bool saveTheRest : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (saveTheRest ? " / save the rest" : " / stop"));
+            const QString path = File("four.sdf", Bzr().mid(0, 4));
+            ASSERT_EQ(ObjectOpenFiles({path}), 4);
+            delete g_molStore[1];
+            g_molStore[1] = nullptr;
+            g_objAttribs[0]["Edited"] = "yes";
+            g_setModified = true;
+            const QByteArray original = Bytes(path);
+            const QStringList journal = JournalLines();
+            const QString target = c.ownFile ? path : Path("other.sdf");
+            QFile::remove(Path("other.sdf"));
+            ModalScript::ClearShown();
+            if (saveTheRest) ModalScript::QueueButton(QMessageBox::Save);
+
+            const QString trace = CapturedStderr([&] { EXPECT_EQ(c.save(target), saveTheRest); });
+
+            EXPECT_THAT(trace.toStdString(), HasSubstr("RDKIT problem writing 1:"));
+            ASSERT_GE(ModalScript::ShownLog().size(), 1);
+            const ModalScript::Shown& asked = ModalScript::ShownLog()[0];
+            EXPECT_EQ(asked.kind, ModalScript::Kind::Question);
+            EXPECT_EQ(asked.text, c.ownFile || std::string(c.what) == "Save As"
+                                      ? "Couldn't write all molecules! see log (F1)"
+                                      : "Couldn't write all molecules!");
+            EXPECT_THAT(asked.informative.toStdString(), HasSubstr("1 of 4 objects"));
+            if (!saveTheRest) {
+                EXPECT_EQ(Bytes(path), original);
+                EXPECT_FALSE(QFileInfo::exists(Path("other.sdf")));
+                EXPECT_EQ(JournalLines(), journal);
+                EXPECT_EQ(g_dataFile, path);
+                EXPECT_TRUE(g_setModified);
+            } else {
+                const QList<Written> back = ReadBack(target);
+                ASSERT_EQ(back.size(), 3);
+                EXPECT_EQ(back[0].fields.value("Edited"), "yes");
+            }
+            EXPECT_EQ(g_setReady, 1);
+            LogFileClose();
+        }
+    }
+}
+
+// A record the reader refused (a bond to an atom the record does not have)
+// is kept as its text: Save writes it back byte for byte where it was, also
+// as the file's last record without its "$$$$" line; Save As and Save
+// Selected leave such records out and say how many.
+TEST_F(SdWriting, RecordsTheReaderRefusedAreWrittenBackWhereTheyWere)
+{
+    QByteArray missingAtom = Bzr()[4];
+    {
+        QList<QByteArray> lines = missingAtom.split('\n');
+        const int atoms = lines[3].left(3).trimmed().toInt();
+        QByteArray& bond = lines[4 + atoms];
+        bond = bond.left(3) + " 99" + bond.mid(6);
+        missingAtom = lines.join('\n');
+    }
+    QByteArray lastUnended = missingAtom;
+    lastUnended.chop(QByteArray("$$$$\n").size());
+    const QList<QByteArray> records = {Bzr()[0], missingAtom, Bzr()[1], Bzr()[2], lastUnended};
+    const QString path = File("refusing.sdf", records);
+    const QByteArray original = Bytes(path);
+
+    QString trace = CapturedStderr([&] { EXPECT_EQ(ObjectOpenFiles({path}), 3); });
+    ASSERT_EQ(g_objCount, 3);
+    EXPECT_THAT(trace.toStdString(), HasSubstr("Error reading object 1 in file"));
+    EXPECT_THAT(trace.toStdString(), HasSubstr("Error reading object 4 in file"));
+
+    // The good records are written again, in the file's order, around the
+    // refused ones.
+    g_objAttribs[2]["Edited"] = "yes";
+    ModalScript::ClearShown();
+    ASSERT_TRUE(ObjWrite());
+    EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
+    QList<QByteArray> saved = SdRecords(path);
+    ASSERT_EQ(saved.size(), 5);
+    EXPECT_EQ(saved[1], missingAtom);
+    EXPECT_EQ(saved[4], lastUnended);
+    EXPECT_TRUE(Bytes(path).endsWith(lastUnended));
+    QList<Written> back = ReadBack(path);
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back[2].fields.value("Edited"), "yes");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(back[k].name, QString::fromUtf8(Bzr()[k].left(Bzr()[k].indexOf('\n'))));
+
+    // A deleted object leaves its place; more objects after the last
+    // refused record end it with "$$$$" first.
+    ObjectDelete(0);
+    g_refusedRecords.back().at = 2;  // as if object 2 had been read after it
+    ASSERT_TRUE(ObjWrite());
+    saved = SdRecords(path);
+    ASSERT_EQ(saved.size(), 4);
+    EXPECT_EQ(saved[0], missingAtom);
+    EXPECT_EQ(saved[2], lastUnended + "$$$$\n");
+    EXPECT_EQ(ReadBack(path).size(), 2);
+
+    // The new files hold the objects alone, and the note says so.
+    for (const SaveCase& c : EverySave()) {
+        if (c.ownFile) continue;
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ObjectOpenFiles({File("again.sdf", records)}), 3);
+        ModalScript::ClearShown();
+        const QString target = Path("new.sdf");
+        ASSERT_TRUE(c.save(target));
+        EXPECT_EQ(SdRecords(target).size(), 3);
+        EXPECT_THAT(ModalScript::ShownTexts().join('\n').toStdString(),
+                    HasSubstr("2 record(s) that could not be read when the set was opened were left out"));
+        LogFileClose();
+    }
+    EXPECT_EQ(original, Bytes(Path("again.sdf")));
+}
+
+// Save As or "-out" onto a device, a FIFO, a socket or a directory is
+// refused and writes nothing; a link to a regular file is followed and
+// stays a link.
+TEST_F(SdWriting, OnlyARegularFileIsEverReplaced)
+{
+    const QString path = File("set.sdf", Bzr().mid(0, 3));
+    ASSERT_EQ(ObjectOpenFiles({path}), 3);
+
+    ASSERT_EQ(mkfifo(Path("fifo").toUtf8().constData(), 0600), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.sdf"));
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = Path("socket").toUtf8();
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.constData());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A character device of the test's own (as /dev/null is): only root may make one.
+    const bool device = mknod(Path("device").toUtf8().constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    ASSERT_TRUE(QFile::link(Path("folder.sdf"), Path("folder link")));
+
+    struct Case {
+        const char* name;
+        mode_t type;
+    };
+    std::vector<Case> cases = {{"fifo", S_IFIFO}, {"socket", S_IFSOCK}, {"folder.sdf", S_IFDIR}, {"folder link", S_IFLNK}};
+    if (device) cases.push_back({"device", S_IFCHR});
+    for (const Case& c : cases) {
+        for (bool outFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (outFile ? " by -out" : " by Save As"));
+            ModalScript::ClearShown();
+            if (outFile) {
+                g_outputPath = Path(c.name);
+                Pg_SaveToOutFile();
+                g_outputPath.clear();
+            } else {
+                EXPECT_FALSE(ObjWriteAs(Path(c.name)));
+            }
+            ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+            EXPECT_THAT(ModalScript::ShownLog()[0].text.toStdString(), HasSubstr("it is not a regular file"));
+            struct stat st;
+            ASSERT_EQ(lstat(Path(c.name).toUtf8().constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+            EXPECT_EQ(g_dataFile, path);
+        }
+    }
+    close(sock);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"*.sdf*"}, QDir::Files | QDir::Hidden), QStringList{"set.sdf"});
+
+    // A link to a regular file: the file is written, the link stays.
+    const QString target = File("target.sdf", Bzr().mid(5, 1));
+    ASSERT_TRUE(QFile::link(target, Path("link.sdf")));
+    ASSERT_TRUE(ObjWriteAs(Path("link.sdf")));
+    EXPECT_TRUE(QFileInfo(Path("link.sdf")).isSymLink());
+    EXPECT_EQ(ReadBack(target).size(), 3);
+    // Save through the link as well.
+    ObjectDelete(0);
+    ASSERT_TRUE(ObjWrite());
+    EXPECT_TRUE(QFileInfo(Path("link.sdf")).isSymLink());
+    EXPECT_EQ(ReadBack(target).size(), 2);
 }

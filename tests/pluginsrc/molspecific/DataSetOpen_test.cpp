@@ -3,11 +3,15 @@
 // costs, the fingerprint file, and the dialogs.  Files are cut from the real
 // SD files of rdkit-data into a folder of the test's own.
 #include <algorithm>
+#include <cctype>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -18,12 +22,19 @@
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "ClusterPropSelector/ClusterPropSelector.h"
+#include <DataStructs/ExplicitBitVect.h>
+
 #include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectDelete.h"
+#include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
 #include "PendingLog.h"
 #include "Pg_RDKit/Fingerprints.h"
+#include "Pg_RDKit/SDReader.h"
+#include "Pg_RDKit/SDWriter.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "molspecific/DataDirLock.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/FileFilterProxyModel.h"
 #include "molspecific/PgHooks.h"
@@ -389,4 +400,237 @@ TEST_F(DataSetOpen, RemovingTheFingerprintFileLeavesADirectoryOfItsName)
         Pg_RemoveFingerprintFile();
         EXPECT_EQ(QFileInfo::exists(path), directory);
     }
+}
+
+namespace {
+
+// The fingerprints RDKit's Python bindings give the records of an SD file,
+// in record order.
+std::vector<QByteArray> OracleFingerprints(const QString& sdFile, const QString& scratch)
+{
+    QByteArray ignored;
+    QString error;
+    if (!RunOracle("tests/pluginsrc/Pg_RDKit/fp_oracle.py", {sdFile, scratch}, ignored, &error)) {
+        ADD_FAILURE() << "oracle failed: " << error.toStdString();
+        return {};
+    }
+    QFile f(scratch);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.readAll();
+    std::vector<QByteArray> out;
+    int at = 0;
+    while (at < data.size()) {
+        const int blank = data.indexOf(' ', at);
+        int end = blank + 1;
+        while (end < data.size() && std::isdigit(static_cast<unsigned char>(data[end]))) ++end;
+        const int length = data.mid(blank + 1, end - blank - 1).toInt();
+        out.push_back(data.mid(end, length));
+        at = end + length;
+    }
+    return out;
+}
+
+// Lets the fingerprint pass of the set end and reads the file back; every
+// object's fingerprint must be RDKit's for its own molecule.
+void ExpectFingerprintsOf(const QString& sdFile, const QString& scratch)
+{
+    g_bgThread->wait();
+    ProcessEvents();
+    const std::vector<QByteArray> expected = OracleFingerprints(sdFile, scratch);
+    ASSERT_EQ(int(expected.size()), g_objCount);
+    ASSERT_TRUE(g_fingerprintsReady);
+    FingerprintOpen();
+    ASSERT_TRUE(g_fingerprintsLoaded) << g_fingerprintPath.toStdString();
+    int wrong = 0;
+    for (int obj = 0; obj < g_objCount; ++obj)
+        if (!g_fingerprints[size_t(obj)] || QByteArray::fromStdString(g_fingerprints[size_t(obj)]->toString()) != expected[size_t(obj)])
+            ++wrong;
+    EXPECT_EQ(wrong, 0) << "of " << g_objCount;
+}
+
+// A lock file as a process that has ended left it.
+void LeaveStaleLock(const QString& path)
+{
+    QByteArray content;
+    {
+        QLockFile probe(path + ".probe");
+        ASSERT_TRUE(probe.tryLock(0));
+        QFile f(path + ".probe");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        content = f.readAll();
+    }
+    QProcess ended;
+    qint64 pid = 0;
+    QObject::connect(&ended, &QProcess::started, [&] { pid = ended.processId(); });
+    ended.start("/bin/true", QStringList());
+    ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_GT(pid, 0);
+    content = QByteArray::number(pid) + content.mid(content.indexOf('\n'));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QStringList Listing(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+// The fingerprint file always covers every object of the set in order, with
+// or without a journal: after appending a file whose data directory holds
+// its own fingerprints, and after a Save that left a deleted object out.
+TEST_F(DataSetOpen, FingerprintsAlwaysBelongToTheMoleculesBesideThem)
+{
+    fptest::MakeWorker();
+    for (bool noLog : {false, true}) {
+        SCOPED_TRACE(noLog ? "-nolog" : "journal");
+        QTemporaryDir dir;
+        auto path = [&](const QString& name) { return dir.path() + "/" + name; };
+        g_opt.noLog = noLog;
+
+        // Appending: the appended file's own fingerprints describe it alone.
+        ASSERT_TRUE(WriteSdFile(path("other.sdf"), Bzr().mid(5, 3)));
+        ASSERT_TRUE(WriteSdFile(path("base.sdf"), Bzr().mid(0, 5)));
+        ASSERT_TRUE(WriteSdFile(path("both.sdf"), Bzr().mid(0, 8)));
+        ASSERT_EQ(ObjectOpenFiles({path("other.sdf")}), 3);
+        g_bgThread->wait();
+        ProcessEvents();
+        ASSERT_TRUE(QFileInfo::exists(path("other/FingerPrints.Rfp")));
+        ASSERT_EQ(ObjectOpenFiles({path("base.sdf")}), 5);
+        g_bgThread->wait();
+        ProcessEvents();
+        ASSERT_EQ(Pg_AddFiles({path("other.sdf")}), 3);
+        ASSERT_EQ(g_objCount, 8);
+        ExpectFingerprintsOf(path("both.sdf"), path("scratch"));
+
+        // A Save that leaves a deleted object out, then the set opened again.
+        ASSERT_TRUE(WriteSdFile(path("six.sdf"), Bzr().mid(10, 6)));
+        ASSERT_EQ(ObjectOpenFiles({path("six.sdf")}), 6);
+        g_bgThread->wait();
+        ProcessEvents();
+        ASSERT_TRUE(QFileInfo::exists(path("six/FingerPrints.Rfp")));
+        ObjectDelete(2);
+        ASSERT_TRUE(ObjWrite());
+        ModalScript::QueueButton(QMessageBox::Yes);  // resumed, where there is a journal
+        ASSERT_EQ(ObjectOpenFiles({path("six.sdf")}), 5);
+        ExpectFingerprintsOf(path("six.sdf"), path("scratch"));
+        LogFileClose();
+    }
+}
+
+// A file from which no object comes (binary data, separators only, records
+// the reader refuses) shows its message and leaves no data directory and no
+// journal: the next opening has nothing to offer to resume.
+TEST_F(DataSetOpen, AFileThatYieldsNoObjectLeavesNothingBehind)
+{
+    QByteArray binary;
+    for (int k = 0; k < 4096; ++k) binary += char((k * 37) & 0xFF);
+    QByteArray missingAtom = Bzr()[0];
+    missingAtom.replace("  1  2  2  0", "  1 99  2  0");
+    struct Case {
+        const char* name;
+        QList<QByteArray> records;
+    };
+    const Case cases[] = {
+        {"binary", {binary}},
+        {"separators", {"$$$$\n$$$$\n$$$$\n$$$$\n$$$$\n$$$$\n"}},
+        {"refused", {missingAtom, missingAtom}},
+    };
+    const QString base = File("base.sdf", Bzr().mid(0, 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = File(QString(c.name) + ".sdf", c.records);
+        for (bool append : {false, true}) {
+            SCOPED_TRACE(append ? "appended" : "opened");
+            if (append) ASSERT_EQ(ObjectOpenFiles({base}), 2);
+            ModalScript::ClearShown();
+            if (append) {
+                Pg_AddFiles({file});
+                EXPECT_EQ(g_objCount, 2);
+                EXPECT_EQ(g_dataFile, base);
+                EXPECT_TRUE(g_logFile.isOpen());
+            } else {
+                EXPECT_EQ(ObjectOpenFiles({file}), 0);
+                EXPECT_FALSE(g_logFile.isOpen());
+            }
+            EXPECT_TRUE(ModalScript::ShownTexts().contains("Could not load Molecules..."));
+            EXPECT_FALSE(QFileInfo::exists(Path(c.name))) << Listing(m_dir.path()).join(' ').toStdString();
+            EXPECT_TRUE(g_refusedRecords.empty() || append);
+        }
+    }
+}
+
+// One set, one window: a set whose data directory another live process
+// holds opens without a journal, neither resuming nor touching that
+// process's journal, layouts or fingerprint file, even when saved; once the
+// lock is free (let go, or left by a process that died) the set journals
+// again.
+TEST_F(DataSetOpen, ASetOpenInAnotherWindowOpensWithoutAJournal)
+{
+    fptest::MakeWorker();
+    const QString file = File("shared.sdf", Bzr().mid(0, 4));
+    // The first window's session: its journal and a layout file.
+    ASSERT_EQ(ObjectOpenFiles({file}), 4);
+    g_bgThread->wait();
+    ProcessEvents();
+    LogWrite(LOG_OBJ_PROP, "Note 0", "first");
+    File("shared/0_1.layout", {"first window's layout\n"});
+    LogFileClose();
+    Pg_UnlockDataDir();
+    QLockFile first(Path("shared/log.lock"));
+    first.setStaleLockTime(0);
+    ASSERT_TRUE(first.tryLock(0));
+    const QString dataDir = Path("shared/");
+    const QStringList listing = Listing(dataDir);
+    QMap<QString, QByteArray> contents;
+    for (const QString& name : listing) {
+        QFile f(dataDir + name);
+        if (f.open(QIODevice::ReadOnly)) contents[name] = f.readAll();
+    }
+
+    ModalScript::ClearShown();
+    ASSERT_EQ(ObjectOpenFiles({file}), 4);
+    const QString message =
+        "This data set is already open in another Veldra window; it opens without a session journal";
+    EXPECT_EQ(ModalScript::ShownTexts().count(message), 1);
+    for (const ModalScript::Shown& s : ModalScript::ShownLog()) EXPECT_NE(s.title, "Session File");
+    EXPECT_FALSE(g_logFile.isOpen());
+    g_bgThread->wait();
+    ProcessEvents();
+    EXPECT_FALSE(g_fingerprintPath.startsWith(dataDir));
+    ExpectFingerprintsOf(file, Path("scratch"));
+    ObjectSetAttrib(0, "Note", "second", true, true);
+    ObjectDelete(1);
+    ASSERT_TRUE(ObjWrite());
+    EXPECT_EQ(SdRecords(file).size(), 3);
+    EXPECT_EQ(Listing(dataDir), listing);
+    for (const QString& name : contents.keys()) {
+        QFile f(dataDir + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), contents[name]) << name.toStdString();
+    }
+
+    // Let go: the next opening takes the lock and resumes the journal.
+    first.unlock();
+    ModalScript::ClearShown();
+    ModalScript::QueueButton(QMessageBox::Yes);
+    ASSERT_EQ(ObjectOpenFiles({file}), 3);
+    EXPECT_FALSE(ModalScript::ShownTexts().contains(message));
+    EXPECT_TRUE(g_logFile.isOpen());
+    EXPECT_FALSE(g_opt.noLog);
+
+    // Left behind by a process that died: taken over.
+    LogFileClose();
+    Pg_UnlockDataDir();
+    LeaveStaleLock(Path("shared/log.lock"));
+    ModalScript::ClearShown();
+    ModalScript::QueueButton(QMessageBox::Yes);
+    ASSERT_EQ(ObjectOpenFiles({file}), 3);
+    EXPECT_FALSE(ModalScript::ShownTexts().contains(message));
+    EXPECT_TRUE(g_logFile.isOpen());
+    QFile lock(Path("shared/log.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lock.readLine().trimmed(), QByteArray::number(QCoreApplication::applicationPid()));
 }

@@ -49,6 +49,7 @@
 #include "PropListClass/PropList.h"
 #include "PropertyDialogs/PropertyDialogs.h"
 #include "Undo/UndoHelpers.h"
+#include "molspecific/DataDirLock.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/WorkerThreads.h"
 #include "opengl/Picking.h"
@@ -335,6 +336,96 @@ TEST_F(MainCommands, QuitWithoutEditsCompactsAndCloses)
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_FALSE(g_logFile.isOpen());  // the journal was compacted and closed
     EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
+}
+
+// Without a journal (it could not be made, or "-nolog") the edits live only
+// in memory: closing the window, quitting or closing the set asks the save
+// question, whose Cancel keeps everything, unless "-out" names the file the
+// set is written to at close.  With a journal closing asks nothing.
+TEST_F(MainCommands, WithoutAJournalClosingAsksBeforeEditsAreLost)
+{
+    enum class Journal { On, Off, CannotBeMade };
+    enum class Close { Window, Quit, CloseSet };
+    struct Case {
+        const char* what;
+        Journal journal;
+        Close how;
+        QMessageBox::StandardButton answer;  // NoButton: none given
+        bool edit, out;
+        bool asked, closed, saved;
+    };
+    const Case cases[] = {
+        {"-nolog, window, Cancel", Journal::Off, Close::Window, QMessageBox::Cancel, true, false, true, false, false},
+        {"-nolog, window, Discard", Journal::Off, Close::Window, QMessageBox::Discard, true, false, true, true, false},
+        {"-nolog, Quit, Save", Journal::Off, Close::Quit, QMessageBox::Save, true, false, true, true, true},
+        {"-nolog, Close, Cancel", Journal::Off, Close::CloseSet, QMessageBox::Cancel, true, false, true, false, false},
+        {"no journal, window, Save", Journal::CannotBeMade, Close::Window, QMessageBox::Save, true, false, true, true,
+         true},
+        {"no journal, Quit, Cancel", Journal::CannotBeMade, Close::Quit, QMessageBox::Cancel, true, false, true, false,
+         false},
+        {"-nolog and -out, window", Journal::Off, Close::Window, QMessageBox::NoButton, true, true, false, true, false},
+        {"-nolog, no edit, window", Journal::Off, Close::Window, QMessageBox::NoButton, false, false, false, true, false},
+        {"journal, window", Journal::On, Close::Window, QMessageBox::NoButton, true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("cdk2.sdf");
+        ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"), file));
+        // A plain file where the data directory would go.
+        if (c.journal == Journal::CannotBeMade) {
+            QFile plain(dir.filePath("cdk2"));
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        }
+        // One window at a time: each takes the trace streams over.
+        m_window.reset();
+        m_window.reset(new SirelMain);
+        m_window->show();
+        g_opt.noLog = c.journal == Journal::Off;
+        g_outputPath = c.out ? dir.filePath("out.sdf") : QString();
+        ModalScript::ClearShown();
+        ASSERT_EQ(ObjectOpenFiles({file}), 47);
+        EXPECT_EQ(ModalScript::ShownTexts().contains("cannot open logfile LogFileOpen 0"),
+                  c.journal == Journal::CannotBeMade);
+        EXPECT_EQ(g_logFile.isOpen(), c.journal == Journal::On);
+        if (c.edit) ObjectSetAttrib(0, "id", "edited", true, true);
+        int asked = 0;
+        QString informative;
+        if (c.answer != QMessageBox::NoButton) {
+            const QMessageBox::StandardButton answer = c.answer;
+            QueueFill([&asked, &informative, answer](QDialog* d) {
+                auto* box = static_cast<QMessageBox*>(d);
+                ++asked;
+                informative = box->informativeText();
+                box->button(answer)->click();
+            });
+        }
+        ModalScript::ClearShown();
+
+        if (c.how == Close::Window)
+            m_window->close();
+        else
+            Run(c.how == Close::Quit ? "actionQuit" : "actionClose");
+
+        int shown = 0;
+        for (const ModalScript::Shown& s : ModalScript::ShownLog()) shown += s.title == "Before closing";
+        EXPECT_EQ(shown, c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(informative, "(there is no session file: modifications not saved now are lost)");
+        }
+        if (c.how == Close::CloseSet)
+            EXPECT_EQ(g_objCount == 0, c.closed);
+        else
+            EXPECT_EQ(!m_window->isVisible(), c.closed);
+        QFile data(file);
+        ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+        EXPECT_EQ(data.readAll().contains("edited"), c.saved);
+        if (c.out) EXPECT_TRUE(SdRecords(dir.filePath("out.sdf")).join().contains("edited"));
+        g_outputPath.clear();
+        LogFileClose();
+        Pg_UnlockDataDir();
+    }
 }
 
 TEST_F(MainCommands, OpenCancelledKeepsTheSetButShowsTheStartPage)

@@ -1,0 +1,62 @@
+#include "molspecific/DataDirLock.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QLockFile>
+
+#include "Preferences/Options.h"
+#include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainHelpers.h"
+
+namespace {
+
+const QString kLockName = QStringLiteral("log.lock");
+
+std::unique_ptr<QLockFile> s_lock;
+bool s_foreign = false;
+// The journal was switched off because the directory is another's, not by "-nolog".
+bool s_noLogForLock = false;
+
+}  // namespace
+
+bool Pg_LockDataDir(const QString& dir)
+{
+    Pg_UnlockDataDir();
+    auto lock = std::make_unique<QLockFile>(dir + kLockName);
+    // A live holder keeps its lock however long its session lasts.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        s_lock = std::move(lock);
+        return true;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        DEBUG_TRACE("cannot make the lock file %s\n", (dir + kLockName).toUtf8().constData());
+        return true;
+    }
+    s_foreign = true;
+    if (!g_opt.noLog) {
+        g_opt.noLog = true;
+        s_noLogForLock = true;
+    }
+    const QString text = QCoreApplication::translate(
+        "", "This data set is already open in another Veldra window; it opens without a session journal");
+    DEBUG_TRACE("%s: %s\n", dir.toUtf8().constData(), text.toUtf8().constData());
+    std::printf("data folder %s is held by another process: no journal\n", dir.toLocal8Bit().constData());
+    std::fflush(stdout);
+    MainMessage(text);
+    return false;
+}
+
+void Pg_UnlockDataDir()
+{
+    if (s_lock) s_lock->unlock();
+    s_lock.reset();
+    if (s_noLogForLock) g_opt.noLog = false;
+    s_noLogForLock = false;
+    s_foreign = false;
+}
+
+bool Pg_DataDirForeign() { return s_foreign; }
+

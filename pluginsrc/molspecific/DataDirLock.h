@@ -1,0 +1,20 @@
+// One set, one window: a process keeps the lock file "log.lock" in the data
+// directory of the set it has open.  A second process that finds the lock
+// held by a live process opens the set without a session journal and writes
+// nothing into that directory, so the first window's journal, layouts and
+// fingerprint file stay its own.  The lock of a process that died is stale
+// and taken over.
+#pragma once
+
+#include <QString>
+
+// Takes the lock of the data directory dir (ending with "/") for the open
+// set, letting go of the one held before.  False when another process holds
+// it: the user is told, and the journal stays off (g_opt.noLog) until the
+// lock is let go.  A directory where no lock file can be made (missing,
+// read-only) counts as free: its journal cannot be made either and says so.
+bool Pg_LockDataDir(const QString& dir);
+// Lets go of the lock; a journal switched off for want of it is on again.
+void Pg_UnlockDataDir();
+// The open set's data directory is held by another process.
+bool Pg_DataDirForeign();

@@ -1,0 +1,229 @@
+#!/usr/bin/python3
+"""One set, one window: two processes on one data file, end to end.
+
+With the built program, a fresh home and a writable copy of rdkit-data's
+bzr.sdf (as readme_run.py):
+1. window A opens the copy with its journal and deletes the object under
+   the mouse (Del): the journal gets the edit;
+2. window B opens the same file, is told it is open in another window
+   ("-out" names another file), selects everything and deletes it: A's
+   journal does not change, and B's edit reaches only B's "-out" file;
+3. both windows close with WM_DELETE_WINDOW and end with code 0;
+4. window D resumes the session and is killed with SIGKILL: its lock is
+   left behind;
+5. window C takes the stale lock over, resumes, and writes the set to its
+   "-out" file at close: exactly A's edit is in it (162 records), nothing of
+   B's.
+Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, XK
+from Xlib.ext import xtest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from readme_run import RECORDS, SAMPLE, Screen, colour_counts, fail  # noqa: E402
+
+ALREADY_OPEN = b"is held by another process: no journal"
+
+
+def records(path):
+    """Records of an SD file: its "$$$$" lines."""
+    try:
+        with open(path, "rb") as f:
+            return sum(1 for line in f if line.startswith(b"$$$$"))
+    except OSError:
+        return -1
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return b""
+
+
+class Window:
+    """One process of the program and its main window."""
+
+    def __init__(self, name, args, binary, env, home, artefacts):
+        self.name = name
+        self.log_path = os.path.join(artefacts, "two_windows_%s.log" % name)
+        self.log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen([binary] + args, env=env, cwd=home, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
+        self.screen = Screen(self.proc.pid)
+        self.window = None
+        self.view = None
+
+    def output(self):
+        self.log.flush()
+        return read(self.log_path)
+
+    def wait_for_frame(self, title, bound):
+        """Answers the dialogs on the way (Return: their default) until the
+        scene shows molecules."""
+        start = time.monotonic()
+        while time.monotonic() - start < bound:
+            if self.proc.poll() is not None:
+                fail("%s ended before its first frame, code %d" % (self.name, self.proc.returncode))
+            self.screen.answer_dialogs()
+            for w in self.screen.windows():
+                if title in self.screen.title(w) and not self.screen.is_dialog(w):
+                    self.window = w
+            if self.window:
+                self.view = self.screen.largest_child(self.window)
+                if self.view:
+                    img = self.screen.picture(self.view)
+                    lit, blue, red = colour_counts(img)
+                    if lit > 0.05 * img.width * img.height and blue > 20 and red > 20:
+                        time.sleep(1.0)  # the fit's flight ends
+                        return
+            time.sleep(0.25)
+        fail("%s showed no molecules within %.0f s" % (self.name, bound))
+
+    def key(self, name, modifier=None):
+        d = self.screen.d
+        d.set_input_focus(self.window, X.RevertToParent, X.CurrentTime)
+        d.sync()
+        time.sleep(0.2)
+        codes = [d.keysym_to_keycode(XK.string_to_keysym(k)) for k in ([modifier] if modifier else []) + [name]]
+        for code in codes:
+            xtest.fake_input(d, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
+        time.sleep(0.3)
+
+    def hover(self, fx, fy):
+        """Moves the pointer to a point of the scene, in fractions of its size."""
+        d = self.screen.d
+        origin = self.view.translate_coords(self.screen.root, 0, 0)
+        g = self.view.get_geometry()
+        x, y = -origin.x + int(g.width * fx), -origin.y + int(g.height * fy)
+        xtest.fake_input(d, X.MotionNotify, x=x, y=y)
+        d.sync()
+        time.sleep(0.5)  # a frame picks what is under the pointer
+
+    def close(self, bound=60):
+        self.screen.close(self.window)
+        try:
+            code = self.proc.wait(timeout=bound)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            fail("%s did not end within %d s of WM_DELETE_WINDOW" % (self.name, bound))
+        self.log.close()
+        if code != 0:
+            fail("%s ended with code %d" % (self.name, code))
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+
+def delete_under_pointer(win, journal, before):
+    """Del over the objects of the scene until the journal holds a deletion."""
+    for fx, fy in ((0.5, 0.5), (0.45, 0.45), (0.55, 0.5), (0.5, 0.55), (0.4, 0.5), (0.6, 0.6), (0.35, 0.4)):
+        win.hover(fx, fy)
+        win.key("Delete")
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if read(journal)[len(before):].count(b"OBJ_DELETE") > 0:
+                return
+            time.sleep(0.2)
+    fail("no deletion reached the journal of %s" % win.name)
+
+
+def run(args, home):
+    samples = os.path.join(home, "veldra-samples")
+    os.makedirs(samples)
+    copy = os.path.join(samples, "bzr.sdf")
+    shutil.copy(SAMPLE, copy)
+    other = os.path.join(samples, "second window.sdf")
+    final = os.path.join(samples, "resumed.sdf")
+    journal = os.path.join(samples, "bzr", "log.log")
+    lock = os.path.join(samples, "bzr", "log.lock")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8",
+               QT_QPA_PLATFORM="xcb")
+    os.makedirs(args.artefacts, exist_ok=True)
+    windows = []
+
+    def start(name, extra):
+        w = Window(name, [copy] + extra, args.binary, env, home, args.artefacts)
+        windows.append(w)
+        return w
+
+    try:
+        a = start("A", [])
+        a.wait_for_frame(copy, args.bound)
+        if not os.path.exists(lock):
+            fail("A holds no lock file in the data folder")
+        header = read(journal)
+        delete_under_pointer(a, journal, header)
+        a_journal = read(journal)
+
+        b = start("B", ["-out", other])
+        b.wait_for_frame(copy, args.bound)
+        if ALREADY_OPEN not in b.output():
+            fail("B was not told that the set is open in another window")
+        b.hover(0.5, 0.5)
+        b.key("a", "Control_L")
+        b.key("Delete")
+        time.sleep(1)
+        if read(journal) != a_journal:
+            fail("B wrote into A's journal")
+        b.close()
+        if read(journal) != a_journal:
+            fail("B's close changed A's journal")
+        if not 0 <= records(other) < RECORDS:
+            fail("B's edit is not in its -out file (%d records)" % records(other))
+        if ALREADY_OPEN in a.output():
+            fail("A was told the set is open elsewhere")
+        a.close()
+
+        d = start("D", [])
+        d.wait_for_frame(copy, args.bound)
+        d.kill()
+        if not os.path.exists(lock):
+            fail("the killed window left no lock behind")
+
+        c = start("C", ["-out", final])
+        c.wait_for_frame(copy, args.bound)
+        c.close()
+        if ALREADY_OPEN in read(c.log_path):
+            fail("the lock of a killed window was not taken over")
+        if records(final) != RECORDS - 1:
+            fail("the resumed set has %d records, not %d: A's edit alone" % (records(final), RECORDS - 1))
+        answered = [t for w in windows for t in w.screen.answered]
+        print("dialogs answered: %r" % answered, flush=True)
+        print("PASS", flush=True)
+        return 0
+    finally:
+        for w in windows:
+            w.kill()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--artefacts", required=True)
+    ap.add_argument("--bound", type=float, default=90)
+    args = ap.parse_args()
+    home = tempfile.mkdtemp(prefix="veldra-two-windows-")
+    try:
+        sys.exit(run(args, home))
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
