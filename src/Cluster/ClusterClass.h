@@ -158,6 +158,9 @@ public:
     // Names and titles.
     void SetName(const QString& name, bool journal);
     void SetFullName(const QString& path, bool journal);
+    // The short name taken whole (a data value may hold the separator) under
+    // the parent path; SetFullName splits its path into these two.
+    void SetNameUnder(const QString& parentPath, const QString& name, bool journal);
     static void SetLevel(ClusterClass* group, int level, bool objects);
     // Gives back the short name a nesting or release changed: the full name
     // follows the nesting rules and the members' grouping property the name.

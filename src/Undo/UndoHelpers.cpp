@@ -7,6 +7,8 @@
 #include <QUndoStack>
 
 #include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterRegistry.h"
 #include "Preferences/Options.h"
 #include "Undo/UndoCommands.h"
 #include "sirelmain/Diagnostics.h"
@@ -100,6 +102,9 @@ void UndoOrRedo(bool undo)
     --s_commandDepth;
     UndoRecordingRestore();
     g_logSuspended = suspended;
+    // The saved copy of the base grouping follows what the step gave back
+    // (a sub-grouping undone leaves none of its groups there).
+    if (g_baseGroupingShown && g_homeClusterCount > 0 && g_clusters) ClusterSaveHome();
     MarkBoundary();
 }
 
@@ -162,16 +167,28 @@ void UndoPushClusterDelete(ClusterClass* group)
     Push<cmd_cluster_delete>(group->fullName, UndoGroupKind(group));
 }
 
+namespace {
+
+// A start that is the no-position triple (a drag start never set) would send
+// the group off the scene on undo: the step starts where the group stands.
+Vec3f MoveStart(const ClusterClass* group, const Vec3f& oldPos)
+{
+    if (!(oldPos == kNoPosition)) return oldPos;
+    return group->animating ? group->animTo : group->position;
+}
+
+}  // namespace
+
 void UndoPushClusterMove(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos)
 {
     if (!group) return;
-    Push<cmd_cluster_move>(tag, group->fullName, UndoGroupKind(group), oldPos, newPos);
+    Push<cmd_cluster_move>(tag, group->fullName, UndoGroupKind(group), MoveStart(group, oldPos), newPos);
 }
 
 void UndoPushClusterMoveFixed(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos)
 {
     if (!group) return;
-    Push<cmd_cluster_move_fixed>(tag, group->fullName, UndoGroupKind(group), oldPos, newPos);
+    Push<cmd_cluster_move_fixed>(tag, group->fullName, UndoGroupKind(group), MoveStart(group, oldPos), newPos);
 }
 
 void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group)
