@@ -896,6 +896,20 @@ void ClusterClass::SetNameUnder(const QString& parentPath, const QString& name, 
     SetName(name, journal);
 }
 
+void ClusterClass::RenameTo(const QString& name, bool journal)
+{
+    // The shared-name case: the group bears its parent's name.
+    if (parent && name == parent->fullName) {
+        SetName(parent->shortName, journal);
+        return;
+    }
+    const QString prefix = (parent ? parent->fullName : parentFullName) + g_clusterNameSeparator;
+    if (name.startsWith(prefix))
+        SetName(name.mid(prefix.size()), journal);
+    else
+        SetFullName(name, journal);
+}
+
 void ClusterClass::RestoreShortName(const QString& name, const QString& oldFullName)
 {
     if (name.isNull() || name == shortName) return;

@@ -449,6 +449,25 @@ TEST_F(ObjectRegroup, PlainValuesAreNotPaths)
             EXPECT_EQ(g_objAttribs[size_t(mover)].value("V"), value);
             EXPECT_EQ(G(g_objGroup[nested])->fullName, "\\S\\a\\b");
         }
+
+        // Sub-groups named from such values keep them through undo and redo.
+        const int ab = topGroupOf("a\\b");
+        const std::vector<int> members = G(ab)->CollectObjects().toStdVector();
+        ASSERT_EQ(members.size(), 2u);
+        const QStringList w = {"Br/C=C\\Br", "C:\\x"};
+        for (size_t k = 0; k < members.size(); ++k) g_objAttribs[size_t(members[k])]["W"] = w[int(k)];
+        Mark();
+        ASSERT_GT(ObjectSubRecluster(ab, "W", false), 0);
+        auto subNames = [&members] {
+            QStringList names;
+            for (int obj : members) names << (g_objGroup[obj] >= 0 ? G(g_objGroup[obj])->shortName : "-");
+            return names;
+        };
+        EXPECT_EQ(subNames(), w);
+        UndoGroupUndo();
+        EXPECT_EQ(subNames(), (QStringList{"a\\b", "a\\b"}));
+        UndoGroupRedo();
+        EXPECT_EQ(subNames(), w);
     }
 }
 
@@ -504,5 +523,16 @@ TEST_F(ObjectRegroup, UndoingASubGroupingUndoesItsCompaction)
         for (QStringList* l : {&now, &then})
             for (QString& line : *l) line.remove(QRegularExpression(" at \\S+ \\S+")).remove(QRegularExpression("(,-1)+(?=\\])"));
         EXPECT_EQ(now.join("\n").toStdString(), then.join("\n").toStdString());
+
+        // A plain move, then the base grouping chosen while it is shown (its
+        // home groups saved first): the object stays where it was moved, in
+        // its group's cells.
+        if (base != "NUM_RINGS") continue;
+        const int three = ClusterFindByName("\\3", 0);
+        ObjectSetClusterWithSpace(6, three, false, false, true);
+        ObjectRecluster("NUM_RINGS", 1);
+        EXPECT_EQ(g_objGroup[6], three);
+        EXPECT_EQ(G(three)->objectSlot.count(6), 1u);
+        EXPECT_EQ(G(ClusterFindByName("\\2", 0))->objectSlot.count(6), 0u);
     }
 }
