@@ -103,11 +103,12 @@ class KeyedObjects {
 public:
     void Add(const GroupKey& key, int obj)
     {
-        const QString identity = key.hasPath ? QString(QLatin1Char('p') + key.path + QChar(0) + key.value)
-                                             : QString(QLatin1Char('v') + key.value);
-        auto it = m_index.constFind(identity);
-        if (it == m_index.cend()) {
-            it = m_index.insert(identity, int(m_keys.size()));
+        // Plain values are looked up as they are; path keys apart.
+        QHash<QString, int>& index = key.hasPath ? m_pathIndex : m_valueIndex;
+        const QString identity = key.hasPath ? QString(key.path + QChar(0) + key.value) : key.value;
+        auto it = index.constFind(identity);
+        if (it == index.cend()) {
+            it = index.insert(identity, int(m_keys.size()));
             m_keys.push_back(key);
             m_texts.push_back(key.Text());
             m_objects.emplace_back();
@@ -131,7 +132,8 @@ public:
     const std::vector<int>& Objects(int i) const { return m_objects[size_t(i)]; }
 
 private:
-    QHash<QString, int> m_index;
+    QHash<QString, int> m_valueIndex;
+    QHash<QString, int> m_pathIndex;
     std::vector<GroupKey> m_keys;
     std::vector<QString> m_texts;
     std::vector<std::vector<int>> m_objects;
