@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -101,19 +102,13 @@ GroupKey GroupingKey(int obj, const QString& property, PathColumns& columns)
 // key of the same text stay two keys.
 class KeyedObjects {
 public:
-    void Add(const GroupKey& key, int obj)
+    void Add(GroupKey&& key, int obj)
     {
         // Plain values are looked up as they are; path keys apart.
-        QHash<QString, int>& index = key.hasPath ? m_pathIndex : m_valueIndex;
-        const QString identity = key.hasPath ? QString(key.path + QChar(0) + key.value) : key.value;
-        auto it = index.constFind(identity);
-        if (it == index.cend()) {
-            it = index.insert(identity, int(m_keys.size()));
-            m_keys.push_back(key);
-            m_texts.push_back(key.Text());
-            m_objects.emplace_back();
-        }
-        m_objects[size_t(*it)].push_back(obj);
+        if (key.hasPath)
+            Add(m_pathIndex, key.path + QChar(0) + key.value, std::move(key), obj);
+        else
+            Add(m_valueIndex, key.value, std::move(key), obj);
     }
     bool IsEmpty() const { return m_keys.empty(); }
     // Indices of the keys in text order.
@@ -132,6 +127,18 @@ public:
     const std::vector<int>& Objects(int i) const { return m_objects[size_t(i)]; }
 
 private:
+    void Add(QHash<QString, int>& index, const QString& identity, GroupKey&& key, int obj)
+    {
+        auto it = index.constFind(identity);
+        if (it == index.cend()) {
+            it = index.insert(identity, int(m_keys.size()));
+            m_texts.push_back(key.Text());
+            m_keys.push_back(std::move(key));
+            m_objects.emplace_back();
+        }
+        m_objects[size_t(*it)].push_back(obj);
+    }
+
     QHash<QString, int> m_valueIndex;
     QHash<QString, int> m_pathIndex;
     std::vector<GroupKey> m_keys;
