@@ -94,17 +94,24 @@ void UndoOrRedo(bool undo)
     // What the commands repeat is covered by the record above.
     g_logSuspended = true;
     UndoRecordingOff();
+    // Whether the step changes the list of groups.
+    const bool listDirty = g_clusterListDirty;
+    g_clusterListDirty = false;
     ++s_commandDepth;
     if (undo)
         g_undoGroup->undo();
     else
         g_undoGroup->redo();
     --s_commandDepth;
+    const bool listChanged = g_clusterListDirty;
+    g_clusterListDirty = listDirty || listChanged;
     UndoRecordingRestore();
     g_logSuspended = suspended;
-    // The saved copy of the base grouping follows what the step gave back
-    // (a sub-grouping undone leaves none of its groups there).
-    if (g_baseGroupingShown && g_homeClusterCount > 0 && g_clusters) ClusterSaveHome();
+    // The saved copy of the base grouping follows a step that made, deleted
+    // or emptied groups there (a sub-grouping undone leaves none of its
+    // groups in it); cells moved within the groups are saved when the
+    // grouping is left or chosen again.
+    if (listChanged && g_baseGroupingShown && g_homeClusterCount > 0 && g_clusters) ClusterSaveHome();
     MarkBoundary();
 }
 
