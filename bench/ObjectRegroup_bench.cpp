@@ -3,12 +3,18 @@
 // ordered multimap of the same grouping keys read from the same objects,
 // built in fresh memory each run.  Target: at most 10x the multimap at
 // 100,000 objects and 1,000 values.
+//
+// An undo step that changes the list of groups in the base grouping saves
+// the home groups again afterwards: an object moved into a new group and the
+// step undone there, against the same step in another grouping, which saves
+// nothing.
 #include <benchmark/benchmark.h>
 
 #include <QMultiMap>
 
 #include "BenchSupport.h"
 #include "Cluster/ClusterRegistry.h"
+#include "Object/ObjectMoves.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
 #include "PendingLog.h"
@@ -72,6 +78,24 @@ void BM_KeyMultimap(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// range(2): 1 regroups by the base grouping property, 0 by another one.
+void BM_NewGroupAndUndo(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Prepare(n, int(state.range(1)));
+    if (state.range(2)) g_baseGroupProp = kProperty;
+    ObjectRecluster(kProperty, 1);
+    for (auto _ : state) {
+        UndoMacroBegin("new group");
+        const int to = ClusterNew(false, true, false);
+        ObjectSetClusterWithSpace(0, to, false, false, true);
+        UndoMacroEnd();
+        UndoGroupUndo();
+    }
+    state.counters["base"] = double(g_baseGroupingShown);
+    Release();
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     for (int n : {10000, 100000})
@@ -84,3 +108,8 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Recluster)->Name("ObjectRecluster")->Apply(Sizes);
 BENCHMARK(BM_KeyMultimap)->Name("KeyMultimap")->Apply(Sizes);
+BENCHMARK(BM_NewGroupAndUndo)
+    ->Name("NewGroupAndUndo")
+    ->Args({100000, 1000, 0})
+    ->Args({100000, 1000, 1})
+    ->Unit(benchmark::kMillisecond);

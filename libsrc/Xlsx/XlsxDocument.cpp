@@ -9,6 +9,9 @@
 
 namespace {
 
+int s_rowLimit = XlsxDocument::kMaxRows;
+int s_columnLimit = XlsxDocument::kMaxColumns;
+
 // At most kMaxCellText characters, never half a surrogate pair.
 QString CellText(const QString& text)
 {
@@ -18,14 +21,56 @@ QString CellText(const QString& text)
     return text.left(n);
 }
 
+bool IsHex(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+// A workbook reads "_xHHHH_" as the character HHHH; a text that holds one
+// literally has its underscore written as "_x005F_", as the format requires.
+QString EscapeLiteralCodes(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x"))) return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (int i = 0; i < text.size(); ++i) {
+        const bool code = text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x') &&
+                          IsHex(text.at(i + 2)) && IsHex(text.at(i + 3)) && IsHex(text.at(i + 4)) &&
+                          IsHex(text.at(i + 5)) && text.at(i + 6) == QLatin1Char('_');
+        if (code)
+            out += QLatin1String("_x005F_");
+        else
+            out += text.at(i);
+    }
+    return out;
+}
+
 QString Reason(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
 }  // namespace
 
+int XlsxDocument::RowLimit() { return s_rowLimit; }
+int XlsxDocument::ColumnLimit() { return s_columnLimit; }
+
+XlsxDocument::LimitsForTest::LimitsForTest(int rows, int columns) : m_rows(s_rowLimit), m_columns(s_columnLimit)
+{
+    s_rowLimit = rows;
+    s_columnLimit = columns;
+}
+
+XlsxDocument::LimitsForTest::~LimitsForTest()
+{
+    s_rowLimit = m_rows;
+    s_columnLimit = m_columns;
+}
+
 bool XlsxDocument::Write(int row, int column, const QString& text)
 {
-    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns) return false;
-    m_rows[row][column] = CellText(text).toUtf8();
+    if (row < 1 || row > s_rowLimit || column < 1 || column > s_columnLimit) return false;
+    const QString cell = CellText(text);
+    if (cell.size() < text.size()) ++m_cutTexts;
+    m_rows[row][column] = EscapeLiteralCodes(cell).toUtf8();
     return true;
 }
 

@@ -16,9 +16,28 @@ public:
     // A cell holds at most this many characters; longer texts are cut.
     static constexpr int kMaxCellText = 32767;
 
-    // The cell's text (shown as text, never as a number); false for a cell
-    // outside the sheet.
+    // The cell's text (shown as text, never as a number, a literal "_xHHHH_"
+    // as typed); false for a cell outside the sheet.  A text longer than a
+    // cell holds is cut and counted in CutTexts.
     bool Write(int row, int column, const QString& text);
+    // Texts Write has cut so far.
+    int CutTexts() const { return m_cutTexts; }
+
+    // The sheet's size, kMaxRows and kMaxColumns; tests make it smaller to
+    // reach its edges cheaply (LimitsForTest).
+    static int RowLimit();
+    static int ColumnLimit();
+    class LimitsForTest {
+    public:
+        LimitsForTest(int rows, int columns);
+        ~LimitsForTest();
+        LimitsForTest(const LimitsForTest&) = delete;
+        LimitsForTest& operator=(const LimitsForTest&) = delete;
+
+    private:
+        int m_rows;
+        int m_columns;
+    };
 
     // Writes the workbook to path: the old file at path stays as it was
     // until the new one is complete.  False, with the reason in error, when
@@ -27,4 +46,5 @@ public:
 
 private:
     std::map<int, std::map<int, QByteArray>> m_rows;  // row -> column -> UTF-8 text
+    int m_cutTexts = 0;
 };

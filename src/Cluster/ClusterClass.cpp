@@ -880,12 +880,34 @@ void ClusterClass::SetName(const QString& name, bool journal)
 
 void ClusterClass::SetFullName(const QString& path, bool journal)
 {
-    const QStringList parts = path.split(g_clusterNameSeparator, Qt::KeepEmptyParts);
-    QString parentPath;
-    for (int i = 0; i + 1 < parts.size(); ++i)
-        if (!parts[i].isEmpty()) parentPath += g_clusterNameSeparator + parts[i];
-    parentFullName = parentPath;
-    SetName(parts.isEmpty() ? QString() : parts.last(), journal);
+    const int last = path.lastIndexOf(g_clusterNameSeparator);
+    if (last < 0)
+        SetNameUnder(QString(), path, journal);
+    else
+        SetNameUnder(path.left(last), path.mid(last + 1), journal);
+}
+
+void ClusterClass::SetNameUnder(const QString& parentPath, const QString& name, bool journal)
+{
+    QString normal;
+    for (const QString& part : parentPath.split(g_clusterNameSeparator, Qt::SkipEmptyParts))
+        normal += g_clusterNameSeparator + part;
+    parentFullName = normal;
+    SetName(name, journal);
+}
+
+void ClusterClass::RenameTo(const QString& name, bool journal)
+{
+    // The shared-name case: the group bears its parent's name.
+    if (parent && name == parent->fullName) {
+        SetName(parent->shortName, journal);
+        return;
+    }
+    const QString prefix = (parent ? parent->fullName : parentFullName) + g_clusterNameSeparator;
+    if (name.startsWith(prefix))
+        SetName(name.mid(prefix.size()), journal);
+    else
+        SetFullName(name, journal);
 }
 
 void ClusterClass::RestoreShortName(const QString& name, const QString& oldFullName)

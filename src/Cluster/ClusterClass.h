@@ -158,6 +158,12 @@ public:
     // Names and titles.
     void SetName(const QString& name, bool journal);
     void SetFullName(const QString& path, bool journal);
+    // The short name taken whole (a data value may hold the separator) under
+    // the parent path; SetFullName splits its path into these two.
+    void SetNameUnder(const QString& parentPath, const QString& name, bool journal);
+    // A rename given as a full name (undo, journal): the group keeps its
+    // parent and what follows the parent's full name is its whole short name.
+    void RenameTo(const QString& fullName, bool journal);
     static void SetLevel(ClusterClass* group, int level, bool objects);
     // Gives back the short name a nesting or release changed: the full name
     // follows the nesting rules and the members' grouping property the name.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "PropListClass/PropTypes.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/ObjectMoves.h"
@@ -65,36 +67,48 @@ private:
     std::vector<QString> m_names;
 };
 
+// A grouping key: the value alone, or, where the object's path columns make
+// it one, the path of the super group it belongs in and the value.  A value
+// is never split at the separator: stereo SMILES and file paths hold it.
+struct GroupKey {
+    QString path;
+    QString value;
+    bool hasPath = false;
+
+    // The key's text, which orders the keys: the path, the separator and the
+    // value, or the value.
+    QString Text() const { return hasPath ? path + g_clusterNameSeparator + value : value; }
+};
+
 // The object's grouping key: "" without the property, its value without a
-// path, else the deepest path column, the separator and the value.
-QString GroupingKey(int obj, const QString& property, PathColumns& columns)
+// path, else the deepest path column and the value.
+GroupKey GroupingKey(int obj, const QString& property, PathColumns& columns)
 {
     const QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
     const auto value = props.constFind(property);
-    if (value == props.cend()) return QString();
+    if (value == props.cend()) return GroupKey();
     auto path = props.constFind(columns.At(1));
-    if (path == props.cend()) return value.value();
+    if (path == props.cend()) return GroupKey{QString(), value.value(), false};
     for (int level = 2;; ++level) {
         const auto deeper = props.constFind(columns.At(level));
         if (deeper == props.cend()) break;
         path = deeper;
     }
-    return path.value() + g_clusterNameSeparator + value.value();
+    return GroupKey{path.value(), value.value(), true};
 }
 
-// Objects by key: the distinct keys in plain text order, the objects of one
-// key in the order they were added.
+// Objects by key: the distinct keys in plain text order of their texts, the
+// objects of one key in the order they were added.  A plain value and a path
+// key of the same text stay two keys.
 class KeyedObjects {
 public:
-    void Add(const QString& key, int obj)
+    void Add(GroupKey&& key, int obj)
     {
-        auto it = m_index.constFind(key);
-        if (it == m_index.cend()) {
-            it = m_index.insert(key, int(m_keys.size()));
-            m_keys.push_back(key);
-            m_objects.emplace_back();
-        }
-        m_objects[size_t(*it)].push_back(obj);
+        // Plain values are looked up as they are; path keys apart.
+        if (key.hasPath)
+            Add(m_pathIndex, key.path + QChar(0) + key.value, std::move(key), obj);
+        else
+            Add(m_valueIndex, key.value, std::move(key), obj);
     }
     bool IsEmpty() const { return m_keys.empty(); }
     // Indices of the keys in text order.
@@ -102,22 +116,39 @@ public:
     {
         std::vector<int> order(m_keys.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-        std::sort(order.begin(), order.end(), [this](int a, int b) { return m_keys[size_t(a)] < m_keys[size_t(b)]; });
+        std::sort(order.begin(), order.end(), [this](int a, int b) {
+            const QString& ta = m_texts[size_t(a)];
+            const QString& tb = m_texts[size_t(b)];
+            return ta < tb || (ta == tb && !m_keys[size_t(a)].hasPath && m_keys[size_t(b)].hasPath);
+        });
         return order;
     }
-    const QString& Key(int i) const { return m_keys[size_t(i)]; }
+    const GroupKey& Key(int i) const { return m_keys[size_t(i)]; }
     const std::vector<int>& Objects(int i) const { return m_objects[size_t(i)]; }
 
 private:
-    QHash<QString, int> m_index;
-    std::vector<QString> m_keys;
+    void Add(QHash<QString, int>& index, const QString& identity, GroupKey&& key, int obj)
+    {
+        auto it = index.constFind(identity);
+        if (it == index.cend()) {
+            it = index.insert(identity, int(m_keys.size()));
+            m_texts.push_back(key.Text());
+            m_keys.push_back(std::move(key));
+            m_objects.emplace_back();
+        }
+        m_objects[size_t(*it)].push_back(obj);
+    }
+
+    QHash<QString, int> m_valueIndex;
+    QHash<QString, int> m_pathIndex;
+    std::vector<GroupKey> m_keys;
+    std::vector<QString> m_texts;
     std::vector<std::vector<int>> m_objects;
 };
 
-// One new regular group per key, in key order, ids from g_clusterCount on.
-// path: the key names the group's full path (a regrouping); else it is the
-// short name (orphans).
-void MakeGroups(const KeyedObjects& keyed, bool path, int handled)
+// One new regular group per key, in key order, ids from g_clusterCount on; a
+// key with a path names a group inside that path.
+void MakeGroups(const KeyedObjects& keyed, int handled)
 {
     const int step = int(handled * 0.1 + 1);
     for (int k : keyed.Order()) {
@@ -133,10 +164,11 @@ void MakeGroups(const KeyedObjects& keyed, bool path, int handled)
         g_clusters->resize(size_t(id));
         auto* group = new ClusterClass(id, false);
         g_clusters->push_back(group);
-        if (path)
-            group->SetFullName(keyed.Key(k), false);
+        const GroupKey& key = keyed.Key(k);
+        if (key.hasPath)
+            group->SetNameUnder(key.path, key.value, false);
         else
-            group->SetName(keyed.Key(k), false);
+            group->SetName(key.value, false);
         group->AddObjects(objects);
         g_clusterCount = id + 1;
         if (g_clusterCount % step == 0) MainStatusTextNow(Tr("New Group: ") + QString::number(g_clusterCount), 0);
@@ -199,7 +231,11 @@ int ObjectRecluster(const QString& property, int mode)
     UndoStackActivate(property);
     UndoRecordingOff();
 
-    if (property != g_baseGroupProp && g_groupByProperty == g_baseGroupProp) ClusterSaveHome();
+    // Leaving the base grouping saves it; choosing it again while it is shown
+    // saves it too, so the restore below gives the groups as they are, not an
+    // older copy whose cells no longer match the objects' groups.
+    if (g_groupByProperty == g_baseGroupProp && (property != g_baseGroupProp || g_homeClusterCount > 0))
+        ClusterSaveHome();
     g_groupByProperty = property;
 
     const bool focusTime = property == ObjectFocusTimeName();
@@ -236,7 +272,7 @@ int ObjectRecluster(const QString& property, int mode)
         ClusterDeleteAll();
         myTreeView::MouseEntered();
         if (g_baseGroupingShown) g_clusterFirstObject.clear();
-        MakeGroups(keyed, true, int(handled.size()));
+        MakeGroups(keyed, int(handled.size()));
 
         ObjectMergeNumericGroups();
         ClusterRefreshTitlesAll();
@@ -319,9 +355,9 @@ void ObjectMergeNumericGroups()
     for (int id = 0; id < n; ++id) {
         const ClusterClass* g = GroupAt(id);
         if (!g || g->isSuper || g->memberCount <= 0) continue;
-        bool ok = false;
-        const double v = g->shortName.toDouble(&ok);
-        if (!ok || !std::isfinite(v)) continue;
+        // A name is a number as a property value is one.
+        double v = 0;
+        if (!PropTextToNumber(g->shortName, v)) continue;
         value[size_t(id)] = v;
         numeric[size_t(id)] = true;
         byParent[g->parentFullName].push_back(Entry{v, id});
@@ -429,9 +465,8 @@ int ObjectSubRecluster(int group, const QString& property, bool animate)
 
     MainStatusText(Tr("Create SubGroups"), 0);
     UndoMacroBegin(Tr("subgroup "));
-    UndoRecordingOff();
+    // Recorded in the step: its undo gives every object its cell back.
     cells->Compact(false, false);
-    UndoRecordingRestore();
 
     const QString name = owner->shortName + QLatin1Char('_') + property.trimmed();
     if (property == ObjectFocusTimeName()) ObjectViewTimeToProp();
@@ -538,14 +573,14 @@ int ObjectRegroupOrphans(const QString& property, bool animate)
         if (group >= 0) {
             ObjecttoCluster(obj, group);
         } else {
-            keyed.Add(defined ? it.value() : QString(), obj);
+            keyed.Add(GroupKey{QString(), defined ? it.value() : QString(), false}, obj);
             entered.push_back(obj);
         }
     }
     if (keyed.IsEmpty()) return -1;
 
     const int first = std::max(g_clusterCount, 0);
-    MakeGroups(keyed, false, int(entered.size()));
+    MakeGroups(keyed, int(entered.size()));
     // New groups stand one cell left of the scene, as every new group does.
     for (int id = first; id < ClusterCountedGroups(); ++id) {
         ClusterClass* g = GroupAt(id);

@@ -99,16 +99,31 @@ void PropListExportXlsx(bool selectedOnly)
         return;
     }
     XlsxDocument book;
-    book.Write(1, 1, QStringLiteral("Image"));
-    const QStringList names = g_propList.ExportNames(true);
-    for (int j = 0; j < names.size(); ++j) book.Write(1, j + 2, names[j]);
+    int failed = 0;
+    auto write = [&book, &failed](int row, int column, const QString& text) {
+        if (!book.Write(row, column, text)) ++failed;
+    };
+    write(1, 1, QStringLiteral("Image"));
+    // "Image" comes first and "SMILE" last: the properties get what is left
+    // of the sheet's width, and the rows below the header what is left of
+    // its height.
+    QStringList names = g_propList.ExportNames(true);
+    const int room = std::max(0, XlsxDocument::ColumnLimit() - 2);
+    const int columnsLeftOut = std::max(0, int(names.size()) - room);
+    if (columnsLeftOut > 0) names = names.mid(0, room);
+    for (int j = 0; j < names.size(); ++j) write(1, j + 2, names[j]);
     int row = 2;
+    int rowsLeftOut = 0;
     for (int obj = 0; obj < TableRows(); ++obj) {
         if (!Exported(obj, selectedOnly)) continue;
+        if (row > XlsxDocument::RowLimit()) {
+            ++rowsLeftOut;
+            continue;
+        }
         const QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
         for (int j = 0; j < names.size(); ++j) {
             const auto it = props.constFind(names[j]);
-            if (it != props.cend()) book.Write(row, j + 2, it.value());
+            if (it != props.cend()) write(row, j + 2, it.value());
         }
         ++row;
     }
@@ -120,7 +135,20 @@ void PropListExportXlsx(bool selectedOnly)
         FailedNote(path, reason);
         return;
     }
-    WrittenNote(row - 2, path);
+    // What did not fit is named, never passed off as a plain success.
+    QStringList missing;
+    if (book.CutTexts() > 0) missing << Tr("%1 values cut to 32,767 characters").arg(book.CutTexts());
+    if (columnsLeftOut > 0) missing << Tr("%1 columns left out").arg(columnsLeftOut);
+    if (rowsLeftOut > 0) missing << Tr("%1 rows left out").arg(rowsLeftOut);
+    if (failed > 0) missing << Tr("%1 values could not be written").arg(failed);
+    if (missing.isEmpty()) {
+        WrittenNote(row - 2, path);
+        return;
+    }
+    DEBUG_TRACE("PropListExportXlsx %s: %s\n", path.toUtf8().constData(), missing.join("; ").toUtf8().constData());
+    MainInfoPopup(Tr("%1 objects writen to\n").arg(row - 2) + Tr(" %1 ").arg(path) + QLatin1Char('\n') +
+                      missing.join(QLatin1Char('\n')),
+                  6);
 }
 
 void PropListImportCsv(const QString& path, const QString& keyColumn, const QString& keyProperty)

@@ -11,7 +11,10 @@
 // out), a header line first; ";" inside values becomes a blank.
 void PropListExportCsv(bool selectedOnly);
 // Asks for the file; "Image" in A1, the shown properties (super-group
-// columns included) from column 2, the structures from the plug-in.
+// columns included) from column 2, the structures from the plug-in.  What
+// the sheet cannot hold (texts beyond a cell's 32,767 characters, columns
+// beyond its width, objects beyond its height) is cut or left out and named
+// in the note.
 void PropListExportXlsx(bool selectedOnly);
 // Line 1 names the columns; each further line whose field in keyColumn
 // equals an object's keyProperty gives that object (the last in index order,

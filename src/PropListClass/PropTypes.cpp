@@ -131,9 +131,11 @@ bool PropTextToNumber(const QString& text, double& out)
     double value = 0;
     const char* last = ascii.data() + ascii.size();
     const std::from_chars_result r = std::from_chars(ascii.data(), last, value);
-    // The caches and statistics hold floats: a magnitude beyond their range
-    // would turn into an infinity there.
-    if (r.ec != std::errc() || r.ptr != last || !(std::fabs(value) <= double(std::numeric_limits<float>::max())))
+    // The caches hold floats and read 1e29 and above as no value: a number
+    // is what they can hand out as one, so typing, statistics and every
+    // reader count the same values.
+    if (r.ec != std::errc() || r.ptr != last || !(std::fabs(value) < double(std::numeric_limits<float>::max())) ||
+        !(std::fabs(float(value)) < kPropUndefinedFrom))
         return false;
     out = negative ? -value : value;
     return true;

@@ -52,7 +52,8 @@ struct PropStats {
 // Locale-independent whole-text number conversion: optional surrounding white
 // space, optional sign, digits with at most one ".", optional exponent.  Hex,
 // "nan", "inf", group separators, a "," decimal and values whose magnitude
-// is beyond the float range are not numbers.
+// is 1e29 or more (beyond what the float caches hold as a value) are not
+// numbers.
 bool PropTextToNumber(const QString& text, double& out);
 
 // The fixed list of 23 date, date-time and time formats, tried in order; the

@@ -7,6 +7,8 @@
 #include <QUndoStack>
 
 #include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterRegistry.h"
 #include "Preferences/Options.h"
 #include "Undo/UndoCommands.h"
 #include "sirelmain/Diagnostics.h"
@@ -92,14 +94,24 @@ void UndoOrRedo(bool undo)
     // What the commands repeat is covered by the record above.
     g_logSuspended = true;
     UndoRecordingOff();
+    // Whether the step changes the list of groups.
+    const bool listDirty = g_clusterListDirty;
+    g_clusterListDirty = false;
     ++s_commandDepth;
     if (undo)
         g_undoGroup->undo();
     else
         g_undoGroup->redo();
     --s_commandDepth;
+    const bool listChanged = g_clusterListDirty;
+    g_clusterListDirty = listDirty || listChanged;
     UndoRecordingRestore();
     g_logSuspended = suspended;
+    // The saved copy of the base grouping follows a step that made, deleted
+    // or emptied groups there (a sub-grouping undone leaves none of its
+    // groups in it); cells moved within the groups are saved when the
+    // grouping is left or chosen again.
+    if (listChanged && g_baseGroupingShown && g_homeClusterCount > 0 && g_clusters) ClusterSaveHome();
     MarkBoundary();
 }
 
@@ -162,16 +174,28 @@ void UndoPushClusterDelete(ClusterClass* group)
     Push<cmd_cluster_delete>(group->fullName, UndoGroupKind(group));
 }
 
+namespace {
+
+// A start that is the no-position triple (a drag start never set) would send
+// the group off the scene on undo: the step starts where the group stands.
+Vec3f MoveStart(const ClusterClass* group, const Vec3f& oldPos)
+{
+    if (!(oldPos == kNoPosition)) return oldPos;
+    return group->animating ? group->animTo : group->position;
+}
+
+}  // namespace
+
 void UndoPushClusterMove(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos)
 {
     if (!group) return;
-    Push<cmd_cluster_move>(tag, group->fullName, UndoGroupKind(group), oldPos, newPos);
+    Push<cmd_cluster_move>(tag, group->fullName, UndoGroupKind(group), MoveStart(group, oldPos), newPos);
 }
 
 void UndoPushClusterMoveFixed(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos)
 {
     if (!group) return;
-    Push<cmd_cluster_move_fixed>(tag, group->fullName, UndoGroupKind(group), oldPos, newPos);
+    Push<cmd_cluster_move_fixed>(tag, group->fullName, UndoGroupKind(group), MoveStart(group, oldPos), newPos);
 }
 
 void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterPlacement.h"
 #include "Undo/UndoCommands.h"
 #include "tomove/Journal.h"
 
@@ -35,7 +36,12 @@ void cmd_cluster_move::MoveTo(const Vec3f& pos)
         group->Place(pos, false, true);
 }
 
-void cmd_cluster_move::undo() { MoveTo(m_oldPos); }
+void cmd_cluster_move::undo()
+{
+    // The no-position triple is no place to go back to.
+    if (m_oldPos == kNoPosition) return;
+    MoveTo(m_oldPos);
+}
 
 void cmd_cluster_move::Reapply() { MoveTo(m_newPos); }
 

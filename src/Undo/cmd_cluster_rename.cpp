@@ -24,7 +24,7 @@ void cmd_cluster_rename::undo()
         UndoDiagnostic("cmd_cluster_rename not a cluster %s\n", m_newLookup.toUtf8().constData());
         return;
     }
-    group->SetFullName(m_oldFullName, false);
+    group->RenameTo(m_oldFullName, false);
     m_oldLookup = group->fullName;
 }
 
@@ -36,7 +36,7 @@ void cmd_cluster_rename::Reapply()
         UndoDiagnostic("cmd_cluster_rename not a cluster %s\n", m_oldLookup.toUtf8().constData());
         return;
     }
-    group->SetFullName(m_newFullName, false);
+    group->RenameTo(m_newFullName, false);
     m_newLookup = group->fullName;
 }
 

@@ -7,11 +7,14 @@
 #include <QString>
 
 // The first sheet: one array per row of [value, openpyxl data type] cells;
-// empty when the workbook cannot be read.
-inline QJsonArray XlsxCells(const QString& path)
+// empty when the workbook cannot be read.  shown: texts as a spreadsheet
+// program shows them (the format's "_xHHHH_" codes read as characters).
+inline QJsonArray XlsxCells(const QString& path, bool shown = false)
 {
     QByteArray out;
-    if (!RunOracle("tests/support/xlsx_cells.py", {path}, out, nullptr, 60000)) return QJsonArray();
+    QStringList args{path};
+    if (shown) args << "--shown";
+    if (!RunOracle("tests/support/xlsx_cells.py", args, out, nullptr, 60000)) return QJsonArray();
     return QJsonDocument::fromJson(out).array();
 }
 

@@ -401,3 +401,138 @@ TEST_F(ObjectRegroup, PathColumnsOfTheMembers)
     // A level deeper than the ancestors: the trace.
     EXPECT_THAT(Traced([&] { ObjectSetLevel(top->slotObject[0], 1, hash); }), HasSubstr("ObjectSetLevel!\n"));
 }
+
+// Values that hold the separator (stereo SMILES, Windows paths) are plain
+// values: one top-level group each, named with the whole value; only an
+// object's path columns make a path.  Moving an object into such a group
+// gives it that value, and the next regrouping keeps it there.
+TEST_F(ObjectRegroup, PlainValuesAreNotPaths)
+{
+    const QStringList values = {"F/C=C\\F", "Cl\\C=C\\Cl", "C:\\data\\x.sdf", "a\\b", "\\lead"};
+    for (const QString& base : {QString("Base"), QString("V")}) {
+        SCOPED_TRACE(base.toStdString());
+        const int n = values.size() * 2 + 2;
+        const int mover = n - 2, nested = n - 1;
+        Start(n, base);
+        for (int k = 0; k < values.size() * 2; ++k) g_objAttribs[size_t(k)]["V"] = values[k % values.size()];
+        g_objAttribs[size_t(mover)]["V"] = "x";
+        // A real path: nested in "\S" under the whole value.
+        g_objAttribs[size_t(nested)] = {{"V", "a\\b"}, {Column("V", 1), "\\S"}};
+        ObjectRecluster("V", 1);
+
+        auto topGroupOf = [](const QString& value) {
+            for (int id = 0; id < g_clusterCount; ++id)
+                if (!G(id)->isSuper && G(id)->memberCount >= 0 && !G(id)->parent && G(id)->shortName == value)
+                    return id;
+            return -1;
+        };
+        for (int k = 0; k < values.size(); ++k) {
+            SCOPED_TRACE(values[k].toStdString());
+            const int id = topGroupOf(values[k]);
+            ASSERT_GE(id, 0);
+            EXPECT_EQ(G(id)->fullName, "\\" + values[k]);
+            EXPECT_EQ(G(id)->CollectObjects().toStdVector(), (std::vector<int>{k, k + int(values.size())}));
+        }
+        const ClusterClass* inPath = G(g_objGroup[nested]);
+        ASSERT_NE(inPath->parent, nullptr);
+        EXPECT_EQ(inPath->parent->fullName, "\\S");
+        EXPECT_EQ(inPath->shortName, "a\\b");
+        EXPECT_EQ(inPath->fullName, "\\S\\a\\b");
+
+        for (const QString& value : values) {
+            SCOPED_TRACE(value.toStdString());
+            ObjectSetClusterWithSpace(mover, topGroupOf(value), false, false, true);
+            EXPECT_EQ(g_objAttribs[size_t(mover)].value("V"), value);
+            ObjectRecluster("V", 1);
+            ASSERT_GE(topGroupOf(value), 0);
+            EXPECT_EQ(g_objGroup[mover], topGroupOf(value));
+            EXPECT_EQ(g_objAttribs[size_t(mover)].value("V"), value);
+            EXPECT_EQ(G(g_objGroup[nested])->fullName, "\\S\\a\\b");
+        }
+
+        // Sub-groups named from such values keep them through undo and redo.
+        const int ab = topGroupOf("a\\b");
+        const std::vector<int> members = G(ab)->CollectObjects().toStdVector();
+        ASSERT_EQ(members.size(), 2u);
+        const QStringList w = {"Br/C=C\\Br", "C:\\x"};
+        for (size_t k = 0; k < members.size(); ++k) g_objAttribs[size_t(members[k])]["W"] = w[int(k)];
+        Mark();
+        ASSERT_GT(ObjectSubRecluster(ab, "W", false), 0);
+        auto subNames = [&members] {
+            QStringList names;
+            for (int obj : members) names << (g_objGroup[obj] >= 0 ? G(g_objGroup[obj])->shortName : "-");
+            return names;
+        };
+        EXPECT_EQ(subNames(), w);
+        UndoGroupUndo();
+        EXPECT_EQ(subNames(), (QStringList{"a\\b", "a\\b"}));
+        UndoGroupRedo();
+        EXPECT_EQ(subNames(), w);
+    }
+}
+
+// A sub-grouping is one undo step with the compaction it starts with: after
+// an object left the group and the group was sub-grouped, undoing both puts
+// that object back in its own cell.  Undone in the base grouping, the saved
+// home groups follow, so choosing the base grouping again gives the base
+// layout with every group's cells agreeing with the objects' groups.
+TEST_F(ObjectRegroup, UndoingASubGroupingUndoesItsCompaction)
+{
+    for (const QString& base : {QString("Base"), QString("NUM_RINGS")}) {
+        SCOPED_TRACE(base.toStdString());
+        Start(0, base);
+        ASSERT_EQ(ReadSdIntoTable(RdkitDataPath("Data/NCI/first_200.props.sdf")), 200);
+        ObjectRecluster("NUM_RINGS", 1);
+        const int two = ClusterFindByName("\\2", 0);
+        ASSERT_GE(two, 0);
+        ASSERT_EQ(g_objGroup[32], two);
+        const int cell = G(two)->objectSlot.at(32);
+        const QString twoSlots = Slots(G(two));
+        const QStringList before = Layout();
+
+        const int other = ClusterFindByName("\\3", 0);
+        ASSERT_GE(other, 0);
+        ObjectSetClusterWithSpace(32, other, false, false, true);
+        ASSERT_GT(ObjectSubRecluster(two, "NUM_HDONORS", false), 0);
+        UndoGroupUndo();
+        UndoGroupUndo();
+        EXPECT_EQ(g_objGroup[32], two);
+        EXPECT_EQ(G(two)->objectSlot.at(32), cell);
+        EXPECT_EQ(Slots(G(two)), twoSlots);
+        EXPECT_EQ(g_objAttribs[32].value("NUM_RINGS"), "2");
+
+        if (base == "NUM_RINGS") {
+            for (const ClusterClass* g : g_homeClusters)
+                EXPECT_FALSE(g && g->memberCount >= 0 && g->fullName.contains("NUM_HDONORS")) << g->fullName.toStdString();
+            for (int obj = 0; obj < g_objCount; ++obj) EXPECT_EQ(g_objHomeGroup[obj], g_objGroup[obj]) << obj;
+        }
+        ObjectRecluster("NUM_RINGS", 1);
+        for (int id = 0; id < g_clusterCount; ++id) {
+            const ClusterClass* g = G(id);
+            if (g->memberCount < 0) continue;
+            EXPECT_FALSE(g->fullName.contains("NUM_HDONORS")) << g->fullName.toStdString();
+            for (int obj : g->slotObject)
+                if (obj >= 0) EXPECT_EQ(g_objGroup[obj], id) << obj << " in " << g->fullName.toStdString();
+        }
+        for (int obj = 0; obj < g_objCount; ++obj)
+            if (!g_objDeleted[obj]) EXPECT_EQ(G(g_objGroup[obj])->objectSlot.count(obj), 1u) << obj;
+        EXPECT_EQ(Slots(G(ClusterFindByName("\\2", 0))), twoSlots);
+        // Same groups, same cells (placement and the free cells a grid kept
+        // at its end after the move into it was undone aside).
+        QStringList now = Layout(), then = before;
+        for (QStringList* l : {&now, &then})
+            for (QString& line : *l) line.remove(QRegularExpression(" at \\S+ \\S+")).remove(QRegularExpression("(,-1)+(?=\\])"));
+        EXPECT_EQ(now.join("\n").toStdString(), then.join("\n").toStdString());
+
+        // A plain move, then the base grouping chosen while it is shown (its
+        // home groups saved first): the object stays where it was moved, in
+        // its group's cells.
+        if (base != "NUM_RINGS") continue;
+        const int three = ClusterFindByName("\\3", 0);
+        ObjectSetClusterWithSpace(6, three, false, false, true);
+        ObjectRecluster("NUM_RINGS", 1);
+        EXPECT_EQ(g_objGroup[6], three);
+        EXPECT_EQ(G(three)->objectSlot.count(6), 1u);
+        EXPECT_EQ(G(ClusterFindByName("\\2", 0))->objectSlot.count(6), 0u);
+    }
+}

@@ -12,6 +12,7 @@
 
 #include "GLDrawer/GLDrawer.h"
 #include "PropListClass/PropExport.h"
+#include "Xlsx/XlsxDocument.h"
 #include "molspecific/PgHooks.h"
 #include "platform/Platform.h"
 #include "src/Object/ObjectGroupFixture.h"
@@ -206,6 +207,86 @@ TEST_F(PropExport, Workbook)
     PropListExportXlsx(false);
     EXPECT_EQ(Popups(), QStringList{"Failed to open output file/2"});
     EXPECT_EQ(g_popupOpen, 0);
+}
+
+// What a sheet cannot hold is cut or left out and named in the note: a text
+// beyond 32,767 characters, properties beyond its 16,384 columns ("Image"
+// and "SMILE" keep theirs), objects beyond its rows (a smaller sheet stands
+// in for 1,048,576 rows).  Literal "_xHHHH_" texts show as typed; the text
+// table keeps every value whole.
+TEST_F(PropExport, WhatTheSheetCannotHoldIsNamed)
+{
+    Start(3, "Cluster");
+    const QString longText = QString(40000, 'y') + "end";
+    const QStringList codes = {"_x0041_", "a_x00e9_b", "__x0041__", "_x005F_", "_x12_", "_X0041_"};
+    g_objAttribs[0]["Long"] = longText;
+    for (int k = 0; k < codes.size(); ++k) g_objAttribs[1][QString("Code%1").arg(k)] = codes[k];
+    g_objAttribs[2]["Long"] = "short";
+    PropListRebuild();
+    const QString book = Path("book.xlsx");
+    ModalScript::QueueText(book);
+    PropListExportXlsx(false);
+    EXPECT_EQ(Popups(), QStringList{"3 objects writen to\n " + book + " \n1 values cut to 32,767 characters/6"});
+    QJsonArray rows = XlsxCells(book, true);
+    ASSERT_EQ(rows.size(), 4);
+    const QStringList names = g_propList.ExportNames(true);
+    const int longAt = names.indexOf("Long") + 1;
+    EXPECT_EQ(XlsxCell(rows, 1, longAt)[0].toString(), longText.left(32767));
+    EXPECT_EQ(XlsxCell(rows, 3, longAt)[0].toString(), "short");
+    for (int k = 0; k < codes.size(); ++k)
+        EXPECT_EQ(XlsxCell(rows, 2, names.indexOf(QString("Code%1").arg(k)) + 1)[0].toString(), codes[k]);
+
+    // The text table cuts nothing.
+    PropListExportCsv(false);
+    const QList<QByteArray> lines = Csv().split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    const int csvLong = lines[0].split(';').indexOf("Long");
+    EXPECT_EQ(QString::fromUtf8(lines[1].split(';')[csvLong]), longText);
+    for (int k = 0; k < codes.size(); ++k)
+        EXPECT_EQ(QString::fromUtf8(lines[2].split(';')[lines[0].split(';').indexOf(QString("Code%1").arg(k).toUtf8())]),
+                  codes[k]);
+
+    // 16,390 properties: 8 columns do not fit, "Image" and "SMILE" do.
+    Start(2, "Cluster");
+    for (int k = 0; k < 16390; ++k) g_objAttribs[0][QString("P%1").arg(k, 5, 10, QChar('0'))] = QString::number(k);
+    g_objAttribs[1]["P00000"] = "first";
+    PropListRebuild();
+    ModalScript::ClearShown();
+    ModalScript::QueueText(book);
+    PropListExportXlsx(false);
+    EXPECT_EQ(Popups(), QStringList{"2 objects writen to\n " + book + " \n8 columns left out/6"});
+    EXPECT_EQ(CallsOf({"Pg_XlsxWriteStructures"}).last(), "Pg_XlsxWriteStructures(false 16382)");
+    rows = XlsxCells(book);
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.at(0).toArray().size(), 16383);
+    EXPECT_EQ(XlsxCell(rows, 0, 16382)[0].toString(), "P16381");
+    EXPECT_EQ(XlsxCell(rows, 1, 16382)[0].toString(), "16381");
+    EXPECT_EQ(XlsxCell(rows, 2, 1)[0].toString(), "first");
+
+    // A sheet of 3 rows: the header and two objects; nothing fits a sheet of
+    // none, and every refused cell is counted.
+    Start(5, "Cluster");
+    for (int obj = 0; obj < 5; ++obj) g_objAttribs[size_t(obj)]["A"] = QString("a%1").arg(obj);
+    g_objHidden[1] = 1;
+    PropListRebuild();
+    {
+        XlsxDocument::LimitsForTest small(3, XlsxDocument::kMaxColumns);
+        ModalScript::ClearShown();
+        ModalScript::QueueText(book);
+        PropListExportXlsx(false);
+    }
+    EXPECT_EQ(Popups(), QStringList{"2 objects writen to\n " + book + " \n2 rows left out/6"});
+    rows = XlsxCells(book);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(XlsxCell(rows, 2, 1)[0].toString(), "a2");
+    {
+        XlsxDocument::LimitsForTest none(0, XlsxDocument::kMaxColumns);
+        ModalScript::ClearShown();
+        ModalScript::QueueText(book);
+        PropListExportXlsx(false);
+    }
+    EXPECT_EQ(Popups(), QStringList{"0 objects writen to\n " + book + " \n4 rows left out\n2 values could not be written/6"});
+    EXPECT_EQ(XlsxDocument::RowLimit(), XlsxDocument::kMaxRows);
 }
 
 TEST_F(PropExport, Import)

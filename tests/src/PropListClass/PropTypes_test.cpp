@@ -135,17 +135,27 @@ TEST(PropTypes, NumericStatistics)
     EXPECT_EQ(s.minText, "zzzzzzzzz");  // only the text type moves the texts
     EXPECT_EQ(s.maxDate, Local(1970, 1, 1));
 
-    // Values beyond the float range are no numbers, and large ones that are
-    // never make a statistic or cache entry infinite.
+    // A number is what the float cache can hand out as one: magnitudes of
+    // 1e29 and more (which the cache reads as no value) and beyond the float
+    // range are texts.  The count of valid numbers, the statistics and
+    // PropNumericValues then agree value for value, and no statistic is
+    // infinite or NaN.
     const struct {
         std::vector<const char*> values;
         int type;
-        float min, max, mean;
+        std::vector<float> numbers;  // what PropNumericValues hands out, NUMERIC only
+        float min, max;
     } cases[] = {
-        {{"-1e39", "1", "2"}, PROP_NUMERIC, 1, 2, 1.5f},
-        {{"3e38", "3e38", "x"}, PROP_NUMERIC, 3e38f, 3e38f, 3e38f},
-        {{"-3e38", "-3e38", "1"}, PROP_NUMERIC, -3e38f, 1, -2e38f},
-        {{"1e308", "-1e308"}, PROP_ALPHANUM, 1, 1, 0},
+        {{"-1e39", "1", "2"}, PROP_NUMERIC, {1, 2}, 1, 2},
+        {{"3e38", "1", "2"}, PROP_NUMERIC, {1, 2}, 1, 2},
+        {{"1e30", "5", "6"}, PROP_NUMERIC, {5, 6}, 5, 6},
+        {{"1e29", "-1e29", "7", "8", "9"}, PROP_NUMERIC, {7, 8, 9}, 7, 9},
+        {{"9.99e28", "-9.99e28", "1"}, PROP_NUMERIC, {9.99e28f, -9.99e28f, 1}, -9.99e28f, 9.99e28f},
+        {{"3e38", "3e38", "1"}, PROP_ALPHANUM, {}, 4, 4},
+        {{"3e38", "3e38", "x"}, PROP_ALPHANUM, {}, 0, 4},
+        {{"-3e38", "-3e38", "1"}, PROP_ALPHANUM, {}, 0, 5},
+        {{"1e308", "-1e308"}, PROP_ALPHANUM, {}, 1, 1},
+        {{"3e38", "1e30", "-1e39", "1e308"}, PROP_ALPHANUM, {}, 2, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values.front());
@@ -156,8 +166,15 @@ TEST(PropTypes, NumericStatistics)
         EXPECT_EQ(s.type, c.type);
         EXPECT_FLOAT_EQ(s.min, c.min);
         EXPECT_FLOAT_EQ(s.max, c.max);
+        EXPECT_TRUE(std::isfinite(s.min) && std::isfinite(s.max) && std::isfinite(s.mean));
+        const QVector<float> handed = PropNumericValues("P", true, false);
+        EXPECT_EQ(handed.size(), s.valid);
         if (c.type == PROP_NUMERIC) {
-            EXPECT_FLOAT_EQ(s.mean, c.mean);
+            EXPECT_EQ(handed.toStdVector(), c.numbers);
+            EXPECT_EQ(s.valid + s.invalid, int(c.values.size()));
+            float sum = 0;
+            for (float v : c.numbers) sum += v;
+            EXPECT_FLOAT_EQ(s.mean, sum / float(c.numbers.size()));
         }
         for (float v : PropNumericValues("P", true, true)) EXPECT_TRUE(std::isfinite(v)) << v;
     }
@@ -202,7 +219,8 @@ TEST(PropTypes, NumberShape)
         {QString(QChar(3)), false, 0}, {" ", false, 0},       {"1e", false, 0},      {"e5", false, 0},
         {".", false, 0},            {"1.2.3", false, 0},      {"--1", false, 0},     {"+-1", false, 0},
         {"1e400", false, 0},        {"1_000", false, 0},      {"1e5.5", false, 0},
-        {"1e39", false, 0},         {"-1e39", false, 0},      {"1e308", false, 0},   {"3.4e38", true, 3.4e38},
+        {"1e39", false, 0},         {"-1e39", false, 0},      {"1e308", false, 0},   {"3.4e38", false, 0},
+        {"1e30", false, 0},         {"1e29", false, 0},       {"-1e29", false, 0},   {"9.99e28", true, 9.99e28},
         {QString::fromUtf8("\xD9\xA3"), false, 0},  // an Arabic-Indic digit
     };
     for (const auto& c : cases) {

@@ -424,23 +424,27 @@ TEST_F(UndoCommands, GroupCreateUndoAndRedo)
         Mark();
         const int id = ClusterNew(false, true, true);
         ClusterClass* fresh = G(id);
-        ClusterClass* home = g_homeClusters.back();
+        ASSERT_EQ(g_homeClusters.back()->fullName, fresh->fullName);
+        // The home copies are saved again after every step, one per group:
+        // looked up afresh.
+        auto home = [id] { return g_homeClusters.at(size_t(id)); };
         g_clusterListDirty = false;
         UndoGroupUndo();
         EXPECT_EQ(fresh->memberCount, -1);
-        EXPECT_EQ(home->memberCount, -1);
+        EXPECT_EQ(home()->memberCount, -1);
         EXPECT_TRUE(g_clusterListDirty);
         EXPECT_EQ(PendingCallCount("myTreeView::MouseEntered"), 2);
         g_clusterListDirty = false;
         UndoGroupRedo();
         EXPECT_EQ(fresh->memberCount, 0);
-        EXPECT_EQ(home->memberCount, 0);
+        EXPECT_EQ(home()->memberCount, 0);
         EXPECT_EQ(fresh->fullName, QString("\\Group_%1").arg(id));
         EXPECT_TRUE(g_clusterListDirty);
-        // A home copy with objects stays.
-        home->memberCount = 2;
+        // A home copy with objects is not emptied by the command; the copy
+        // saved after the step then follows the shown group.
+        home()->memberCount = 2;
         EXPECT_EQ(CapturedStdout([] { UndoGroupUndo(); }), "cmd_cluster_create maincluster not empty\n");
-        EXPECT_EQ(home->memberCount, 2);
+        EXPECT_EQ(home()->memberCount, fresh->memberCount);
         g_baseGroupingShown = 0;
     }
 }
@@ -700,6 +704,55 @@ TEST_F(UndoCommands, MergeWithoutADragUndoesToThePlaceBeforeIt)
         EXPECT_EQ(g->position, Vec3f(-70, 30, 0));
         EXPECT_EQ(g->parent, nullptr);
     }
+}
+
+// A group-move step whose start is the no-position triple goes back to
+// where the group stood when the step was pushed, never to the triple; a
+// command made with it directly leaves the group where it is.
+TEST_F(UndoCommands, AMoveFromTheNoPositionTripleUndoesToWhereTheGroupStood)
+{
+    struct Case {
+        const char* what;
+        bool fixed;
+        bool animating;
+    };
+    for (const Case& c : {Case{"a move", false, false}, Case{"a fixed move", true, false},
+                          Case{"a move while the group animates", false, true}}) {
+        SCOPED_TRACE(c.what);
+        StartMoves(6);
+        ClusterClass* g = NewGroup(false, "G");
+        Fill(g, {0, 1});
+        g->Place(Vec3f(-70, 30, 0), false, false);
+        Vec3f stood = g->position;
+        if (c.animating) {
+            UndoRecordingOff();
+            g->AnimateStart(g->position, Vec3f(-120, 30, 0), false);
+            UndoRecordingRestore();
+            ASSERT_TRUE(g->animating);
+            stood = g->animTo;
+        }
+        Mark();
+        if (c.fixed)
+            UndoPushClusterMoveFixed("PlaceFixed", g, kNoPosition, Vec3f(50, 50, 0));
+        else
+            UndoPushClusterMove("place", g, kNoPosition, Vec3f(50, 50, 0));
+        // Moved on without a step of its own: the undo brings it back.
+        UndoRecordingOff();
+        g->AnimateCancel();
+        g->PlaceFixed(Vec3f(400, -400, 0), false, false);
+        UndoRecordingRestore();
+        UndoGroupUndo();
+        EXPECT_EQ(g->position, stood);
+        UndoGroupRedo();
+        EXPECT_EQ(g->position, Vec3f(50, 50, 0));
+    }
+
+    StartMoves(6);
+    ClusterClass* g = NewGroup(false, "G");
+    g->Place(Vec3f(-70, 30, 0), false, false);
+    cmd_cluster_move direct("place", g->fullName, 0, kNoPosition, Vec3f(10, 10, 0));
+    direct.undo();
+    EXPECT_EQ(g->position, Vec3f(-70, 30, 0));
 }
 
 // A super group's animated move started while a sub-group's own move has
