@@ -24,6 +24,7 @@
 #include "opengl/TextRenderer.h"
 #include "opengl/VertexBatch.h"
 #include "platform/Platform.h"
+#include "tomove/Journal.h"
 #include "tomove/PortClass.h"
 
 MiniMapBlink g_miniMapBlink;
@@ -139,7 +140,7 @@ void OverviewName(const ClusterClass& g, int length, std::string& out)
 {
     out.clear();
     if (length <= 0) return;
-    AppendLatin1(g.shortName, length, out);
+    AppendLatin1(g.shortName.isEmpty() ? g_noInfo : g.shortName, length, out);
     char count[24];
     std::snprintf(count, sizeof count, " (%d)", g.memberCount);
     for (const char* p = count; *p && int(out.size()) < length; ++p) out.push_back(*p);
@@ -330,7 +331,8 @@ void DrawOverview()
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(v[0], v[0] + v[2], v[1], v[1] + v[3], -1, 10000);
+    // Deep both ways: 3D pictures rise far above the plane at these scales.
+    glOrtho(v[0], v[0] + v[2], v[1], v[1] + v[3], -10000, 10000);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -348,6 +350,12 @@ void DrawOverview()
     Rect(GL_QUADS, std::floor(grid.left), std::floor(grid.bottom), std::floor(grid.right), std::floor(grid.top), 0);
     GLStateDepthMask(true);
     GLStateEnable(GL_DEPTH_TEST);
+    // The pictures cover the scene: its depth must not hide them.
+    GLStateSave(GL_SCISSOR_TEST);
+    GLStateEnable(GL_SCISSOR_TEST);
+    glScissor(v[0], v[1], v[2], v[3]);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    GLStateRestore(GL_SCISSOR_TEST);
 
     GLStatePolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glColor4f(0.5f, 0.5f, 0.5f, 0.8f);

@@ -50,7 +50,7 @@ protected:
 
     // The object's picture: a filled square of half side h (cell units) in
     // one colour, whatever mode the hooks draw it in.
-    void Square(int obj, const GlRgba& c, float h = 4)
+    void Square(int obj, const GlRgba& c, float h = 4, float z = 0)
     {
         const GLuint list = glGenLists(1);
         glNewList(list, GL_COMPILE);
@@ -58,10 +58,10 @@ protected:
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glColor4ub(c.r, c.g, c.b, 255);
         glBegin(GL_QUADS);
-        glVertex3f(-h, -h, 0);
-        glVertex3f(h, -h, 0);
-        glVertex3f(h, h, 0);
-        glVertex3f(-h, h, 0);
+        glVertex3f(-h, -h, z);
+        glVertex3f(h, -h, z);
+        glVertex3f(h, h, z);
+        glVertex3f(-h, h, z);
         glEnd();
         glPopAttrib();
         glEndList();
@@ -246,6 +246,19 @@ TEST_F(ScreenAidsGl, OverviewOfFiveGroupsDrawsWhatItsPickFinds)
     }
     // The sixth cell stays empty.
     EXPECT_EQ(Differing(int(grid.left + 2 * grid.cellWidth) + 3, 63, int(grid.right) - 3, 107, kBlack), 0);
+
+    // A picture standing out of its plane (a 3D molecule) is whole, and the
+    // scene's depth below the overview hides none of it.
+    Square(0, kRed, 4, 3);
+    Square(1, kGreen, 4, -3);
+    m_gl.Clear(0, 0, 0.5f, 0);
+    glClearDepth(0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1);
+    GLStateReset();
+    DrawOverview();
+    EXPECT_EQ(m_gl.Pixel(int(grid.CentreX(0)), int(grid.CentreY(0))), kRed);
+    EXPECT_EQ(m_gl.Pixel(int(grid.CentreX(1)), int(grid.CentreY(1))), kGreen);
 
     // The black-and-white look's frame is grey.
     g_colorMode = false;

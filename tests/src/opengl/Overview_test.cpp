@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include "opengl/Overview.h"
+#include "tomove/Journal.h"
 #include "src/opengl/PickFixture.h"
 
 using namespace clustertest;
@@ -119,6 +120,7 @@ TEST_F(ScreenAids, OverviewNamesAndTheirSize)
         EXPECT_FLOAT_EQ(OverviewTextSize(s.cellWidth), s.size) << s.propTextSize << " " << s.cellWidth;
     }
 
+    g_noInfo = "No_Info";
     ClusterClass* g = NewGroup(false, "Alpha");
     g->AddObjects(Range(0, 6));
     ASSERT_EQ(g->memberCount, 6);
@@ -134,6 +136,7 @@ TEST_F(ScreenAids, OverviewNamesAndTheirSize)
         {"Alpha", 3, "Alp"},
         {"Alpha", 0, ""},
         {QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), 30, "\xE9t\xE9 ? (6)"},  // Latin-1, '?' for the euro sign
+        {"", 30, "No_Info (6)"},  // a group without a name, as its title calls it
     };
     std::string out = "left over";
     for (const Name& n : names) {
