@@ -22,7 +22,6 @@
 #include "opengl/Picking.h"
 #include "opengl/PortDrawing.h"
 #include "opengl/TextRenderer.h"
-#include "opengl/VertexBatch.h"
 #include "platform/Platform.h"
 #include "tomove/Journal.h"
 #include "tomove/PortClass.h"
@@ -477,27 +476,60 @@ void DrawMiniMap()
     GLStateDepthMask(true);
     GLStatePolygonMode(GL_FRONT_AND_BACK, GL_LINE);
 
-    static VertexBatch outlines;
-    outlines.Clear();
+    // Four segments per group, or one point for a group less than a map
+    // pixel across (the pixel its outline would light), in two calls; the
+    // arrays keep their size between frames.
+    static std::vector<float> lines, lineColours, dots, dotColours;
     const float white[4] = {1, 1, 1, 1}, green[4] = {0, 1, 0, 1};
     const float pulse = FixedGroupPulse(g_tickNow);
     const float grey[4] = {pulse, pulse, pulse, 1};
+    const float kx = float(r[2]) / (window[1] - window[0]), ky = float(r[3]) / (window[3] - window[2]);
     const int n = g_clusters ? std::min(g_clusterCount, int(g_clusters->size())) : 0;
+    lines.resize(size_t(n) * 24);
+    lineColours.resize(size_t(n) * 32);
+    dots.resize(size_t(n) * 3);
+    dotColours.resize(size_t(n) * 4);
+    float *p = lines.data(), *pc = lineColours.data(), *d = dots.data(), *dc = dotColours.data();
     for (int i = 0; i < n; ++i) {
         const ClusterClass* g = (*g_clusters)[size_t(i)];
         if (!g || g->memberCount < 0 || g->hidden || g->contentBox.IsEmpty()) continue;
-        const Box3f b = g->contentBox.Translated(g->position);
+        const Box3f& b = g->contentBox;
+        const Vec3f& at = g->position;
         const float* c = g->isSuper ? white : g->colour;
         if (g->done) c = green;
         if (g->fixed) c = grey;
-        const float x0 = std::round(b.minX), y0 = std::round(b.minY), x1 = std::round(b.maxX), y1 = std::round(b.maxY);
-        const Vec3f p[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
-        for (int k = 0; k < 4; ++k) {
-            outlines.Add(p[k], c);
-            outlines.Add(p[(k + 1) % 4], c);
+        const float x0 = std::round(b.minX + at.x), y0 = std::round(b.minY + at.y);
+        const float x1 = std::round(b.maxX + at.x), y1 = std::round(b.maxY + at.y);
+        if ((x1 - x0) * kx < 1 && (y1 - y0) * ky < 1) {
+            *d++ = (x0 + x1) / 2;
+            *d++ = (y0 + y1) / 2;
+            *d++ = z;
+            dc = std::copy(c, c + 4, dc);
+            continue;
+        }
+        const float loop[8][2] = {{x0, y0}, {x1, y0}, {x1, y0}, {x1, y1}, {x1, y1}, {x0, y1}, {x0, y1}, {x0, y0}};
+        for (const auto& v : loop) {
+            *p++ = v[0];
+            *p++ = v[1];
+            *p++ = z;
+            pc = std::copy(c, c + 4, pc);
         }
     }
-    outlines.Draw(GL_LINES);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glPointSize(1);
+    const auto draw = [](GLenum mode, const std::vector<float>& v, const std::vector<float>& c, const float* end) {
+        const GLsizei count = GLsizei((end - v.data()) / 3);
+        if (count <= 0) return;
+        glVertexPointer(3, GL_FLOAT, 0, v.data());
+        glColorPointer(4, GL_FLOAT, 0, c.data());
+        glDrawArrays(mode, 0, count);
+    };
+    // Larger outlines over the dots of small groups.
+    draw(GL_POINTS, dots, dotColours, d);
+    draw(GL_LINES, lines, lineColours, p);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 
     MiniMapBlink& blink = g_miniMapBlink;
     if (TickDiff(g_tickNow, blink.lastFlip) > 500) {

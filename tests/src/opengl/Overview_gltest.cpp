@@ -340,6 +340,9 @@ TEST_F(ScreenAidsGl, MiniMapShowsGroupsAndTheVisibleArea)
     ClusterClass* deleted = Boxed(false, Vec3f(8, 8, 0), 4, 4);
     SetColour(deleted->colour, 1, 0, 1);
     deleted->memberCount = -1;
+    // A group less than a map pixel across: a dot of its colour.
+    ClusterClass* tiny = Boxed(false, Vec3f(24.9f, 4.9f, 0), 0.3f, 0.3f);
+    SetColour(tiny->colour, 0, 1, 1);
     ClusterInvalidateBounds();
     const Box3f scene = ClusterSceneBounds();
     float window[4];
@@ -375,6 +378,7 @@ TEST_F(ScreenAidsGl, MiniMapShowsGroupsAndTheVisibleArea)
     EXPECT_TRUE(near(10, -5, kWhite));
     EXPECT_TRUE(near(-20, 15, kGreen));
     EXPECT_FALSE(near(-10, -5, kRed));  // outlines, not fills
+    EXPECT_TRUE(near(25, 5, kCyan));
     int magenta = 0;
     for (const GlRgba& p : m_gl.ReadAll()) magenta += Near(p, kMagenta, 3);
     EXPECT_EQ(magenta, 0);
@@ -413,7 +417,7 @@ TEST_F(ScreenAidsGl, MiniMapShowsGroupsAndTheVisibleArea)
         g_dOptions.overview = k == 0;
         g_dOptions.showMiniMap = k != 1;
         if (k == 2) {
-            for (ClusterClass* g : {red, super, done, fixed, hidden}) g->hidden = true;
+            for (ClusterClass* g : {red, super, done, fixed, hidden, tiny}) g->hidden = true;
             ClusterInvalidateBounds();
             ASSERT_TRUE(ClusterSceneBounds().IsEmpty());
         }
