@@ -85,13 +85,6 @@ void AppendLatin1(const QString& text, int length, std::string& out)
     for (int i = 0; i < n; ++i) out.push_back(c[i].unicode() < 256 ? char(c[i].unicode()) : '?');
 }
 
-QByteArray Latin1(const QString& text) { return text.toLatin1(); }
-
-QString Cut(const QString& text, int length)
-{
-    return length >= 0 && text.size() > length ? text.left(length) + QStringLiteral("...") : text;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- geometry
@@ -211,10 +204,10 @@ InfoTexts InfoPanelTexts(int object, const QStringList& names)
             if (!compact) t.values += '\n';
         }
         if (compact) {
-            t.names += Cut(name + QStringLiteral(": ") + it.value(), length);
+            t.names += LabelCut(name + QStringLiteral(": ") + it.value(), length);
         } else {
-            t.names += Cut(name, length);
-            t.values += Cut(it.value(), length);
+            t.names += LabelCut(name, length);
+            t.values += LabelCut(it.value(), length);
         }
         ++k;
     }
@@ -278,7 +271,7 @@ void DrawPreviewBox()
     Pg_DrawObjectAt(obj, x, y, 0, 0, 1);
 
     if (g_dOptions.labelsOn && g_fontLarge && g_objLabel[2]) {
-        const QByteArray text = Latin1(g_objLabel[2][obj]);
+        const QByteArray text = g_objLabel[2][obj].toLatin1();
         const float s = p.c / 6, tx = x - 0.95f * p.e, ty = y + p.d - 1.2f * p.c / 6;
         GLStatePolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         GLStateEnable(GL_BLEND);
@@ -571,8 +564,8 @@ void DrawInfoPanel()
     const QStringList names = PropListNames(true);
     const InfoTexts t = InfoPanelTexts(obj, names);
     const bool compact = g_dOptions.infoCompact;
-    const QByteArray left = Latin1(t.names), right = Latin1(t.values);
-    const float N = font->Measure(-1, compact ? left.constData() : Latin1(InfoPanelFiller(names)).constData()).Width();
+    const QByteArray left = t.names.toLatin1(), right = t.values.toLatin1();
+    const float N = font->Measure(-1, compact ? left.constData() : InfoPanelFiller(names).toLatin1().constData()).Width();
     const float M = font->Measure(-1, right.constData()).Width();
     const float vh = float(g_viewport[3]);
     const Box3f panel = InfoPanelBox(N, M, t.lines, float(font->LineHeight()), vh);
