@@ -9,7 +9,6 @@
 #include "Object/ObjectTable.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStartup.h"
-#include "opengl/Overview.h"
 #include "opengl/Picking.h"
 #include "opengl/OffscreenImage.h"
 #include "opengl/Particles.h"
@@ -62,15 +61,6 @@ void ParticlesInit() { PENDING_STUB(); }
 
 Mat4f g_overlayMatrix;
 unsigned g_invertedTextBlend[2] = {GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR};
-
-// ---- the world pass's passes owned elsewhere
-
-void DrawOverview() { PENDING_STUB(); }
-void DrawMiniMap() { PENDING_STUB(); }
-void DrawInfoPanel() { PENDING_STUB(); }
-void DrawPreviewBox() { PENDING_STUB(); }
-void DrawHoverZoom() { PENDING_STUB(); }
-
 
 // No particles before they are built.
 bool ParticlesDraw()

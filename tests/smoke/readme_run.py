@@ -12,9 +12,19 @@ and the fingerprint file are there, closes the window with WM_DELETE_WINDOW
 and checks the exit code, the stored settings, and that no core file and no
 warning about a thread destroyed while running were left.  A dialog on the
 way (the grouping prompt) is answered with Return, taking its default.
+
+After the first frame it also drives the screen aids through the real input
+path: Tab held shows the flat overview (dark frame, grey grid lines, the one
+group's picture in a cell) and its release the scene again; the key "I"
+with the pointer on a molecule shows the info panel at the top left, blue
+(0, 128, 255) at 128/255 over what was there, with text on it; zoomed out
+with the wheel, Alt and Control held while the pointer moves onto a molecule
+raise its large picture into the central square of a third of the view's
+width, and two seconds after the keys are released the centre is as before.
 """
 import argparse
 import glob
+import math
 import os
 import shutil
 import subprocess
@@ -168,6 +178,170 @@ def colour_counts(img):
     return lit, blue, red
 
 
+def press(screen, key, down):
+    code = screen.d.keysym_to_keycode(XK.string_to_keysym(key))
+    xtest.fake_input(screen.d, X.KeyPress if down else X.KeyRelease, code)
+    screen.d.sync()
+
+
+def point(screen, view, x, y):
+    """The pointer to (x, y) of the view."""
+    at = view.translate_coords(screen.root, 0, 0)
+    xtest.fake_input(screen.d, X.MotionNotify, x=x - at.x, y=y - at.y)
+    screen.d.sync()
+
+
+def differing(a, b, tolerance=0):
+    return sum(1 for p, q in zip(a.getdata(), b.getdata())
+               if max(abs(p[0] - q[0]), abs(p[1] - q[1]), abs(p[2] - q[2])) > tolerance)
+
+
+def wait_for(bound, probe):
+    """probe() until it gives None (success) or the bound passes; its last message."""
+    end = time.monotonic() + bound
+    while True:
+        message = probe()
+        if message is None or time.monotonic() > end:
+            return message
+        time.sleep(0.2)
+
+
+def is_grey(p):
+    return all(abs(c - 128) <= 4 for c in p)
+
+
+def grey_runs(pixels):
+    runs, inside = 0, False
+    for p in pixels:
+        grey = is_grey(p)
+        runs += grey and not inside
+        inside = grey
+    return runs
+
+
+def molecule_point(img):
+    """A nitrogen's pixel (blue) nearest the middle of the picture."""
+    best = None
+    for y in range(img.height):
+        for x in range(img.width):
+            r, g, b = img.getpixel((x, y))
+            if b > 150 and b > r + 60 and b > g + 40:
+                d = (x - img.width / 2) ** 2 + (y - img.height / 2) ** 2
+                if best is None or d < best[0]:
+                    best = (d, x, y)
+    return best and best[1:]
+
+
+def overview_shown(img):
+    """None when the picture is the flat overview of one group."""
+    w, h = img.width, img.height
+    inner = img.crop((12, 12, w - 12, h - 12))
+    dark = sum(1 for p in inner.getdata() if max(p) < 20)
+    if dark < 0.5 * inner.width * inner.height:
+        return "no dark frame (%d dark pixels of %d)" % (dark, inner.width * inner.height)
+    columns = math.ceil(math.sqrt(w / h))
+    across = grey_runs(img.getpixel((x, 30)) for x in range(w))
+    down = grey_runs(img.getpixel((w - 30, y)) for y in range(h))
+    if across != columns + 1 or down != 2:
+        return "grid lines: %d vertical, %d horizontal, not %d and 2" % (across, down, columns + 1)
+    cell = img.crop((14, 14, 10 + (w - 20) // columns - 4, h - 14))
+    lit = sum(1 for p in cell.getdata() if max(p) > 40 and not is_grey(p))
+    if lit < 200:
+        return "no group picture in the first cell (%d lit pixels)" % lit
+    return None
+
+
+def screen_aids(screen, window, view, artefacts):
+    """Overview, info panel and hover zoom through the program's own input."""
+    screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
+    screen.d.sync()
+    time.sleep(0.3)
+    scene = screen.picture(view)
+
+    press(screen, "Tab", True)
+    message = wait_for(5, lambda: overview_shown(screen.picture(view)))
+    if message:
+        screen.picture(view).save(os.path.join(artefacts, "overview.png"))
+    press(screen, "Tab", False)
+    if message:
+        fail("Tab held: " + message)
+    message = wait_for(5, lambda: None if differing(screen.picture(view), scene) < 0.02 * scene.width * scene.height
+                       else "the scene did not come back after Tab")
+    if message:
+        fail(message)
+
+    target = molecule_point(scene)
+    if not target:
+        fail("no molecule to point at")
+    point(screen, view, *target)
+    time.sleep(0.5)
+    under = screen.picture(view)
+    press(screen, "i", True)
+    press(screen, "i", False)
+    alpha = 128 / 255.0
+    blend = lambda p: tuple(round(c * alpha + q * (1 - alpha)) for c, q in zip((0, 128, 255), p))
+
+    def panel():
+        img = screen.picture(view)
+        # Left of the text, between its first line's top and the panel's bottom.
+        side = [(3, y) for y in range(14, 40)]
+        good = sum(1 for xy in side if max(abs(a - b) for a, b in zip(img.getpixel(xy), blend(under.getpixel(xy)))) <= 4)
+        if good < 0.9 * len(side):
+            return "no blue panel at the top left (%d of %d pixels blended)" % (good, len(side))
+        text = sum(1 for y in range(14, 60) for x in range(10, min(250, img.width))
+                   if max(abs(a - b) for a, b in zip(img.getpixel((x, y)), blend(under.getpixel((x, y))))) > 80)
+        return None if text > 30 else "no text on the info panel (%d pixels)" % text
+    message = wait_for(3, panel)
+    if message:
+        screen.picture(view).save(os.path.join(artefacts, "info_panel.png"))
+        fail("key I: " + message)
+    press(screen, "i", True)
+    press(screen, "i", False)
+
+    # Zoomed out past the detail distance, the pointer on the background.
+    w, h = scene.width, scene.height
+    point(screen, view, 5, h - 5)
+    time.sleep(0.3)
+    for _ in range(10):
+        xtest.fake_input(screen.d, X.ButtonPress, 5)
+        xtest.fake_input(screen.d, X.ButtonRelease, 5)
+        screen.d.sync()
+        time.sleep(0.1)
+    previous = None
+    for _ in range(25):  # until the zoom has settled
+        time.sleep(0.2)
+        img = screen.picture(view)
+        if previous is not None and differing(img, previous) == 0:
+            break
+        previous = img
+    centre = (w // 2 - w // 6, h // 2 - w // 6, w // 2 + w // 6, h // 2 + w // 6)
+    before = img.crop(centre)
+    target = molecule_point(img)
+    if not target:
+        fail("no molecule to point at once zoomed out")
+    press(screen, "Control_L", True)
+    press(screen, "Alt_L", True)
+    time.sleep(0.2)
+    for k in range(1, 6):
+        point(screen, view, 5 + (target[0] - 5) * k // 5, h - 5 + (target[1] - h + 5) * k // 5)
+        time.sleep(0.05)
+    size = before.width * before.height
+    message = wait_for(2, lambda: None if differing(screen.picture(view).crop(centre), before, 8) > 0.1 * size
+                       else "no large picture in the middle")
+    if message:
+        screen.picture(view).save(os.path.join(artefacts, "hover_zoom.png"))
+    press(screen, "Alt_L", False)
+    press(screen, "Control_L", False)
+    if message:
+        fail("Alt and Control held over a molecule: " + message)
+    time.sleep(2)
+    changed = differing(screen.picture(view).crop(centre), before, 8)
+    if changed > 0.01 * size:
+        screen.picture(view).save(os.path.join(artefacts, "hover_zoom_after.png"))
+        fail("the middle is not as before 2 s after Alt and Control were released (%d pixels differ)" % changed)
+    print("screen aids: overview, info panel and hover zoom shown", flush=True)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
@@ -234,6 +408,7 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
         fail("no molecules drawn within %.0f s (lit, blue, red pixels: %s, of %d)"
              % (args.bound, colour_counts(img), img.width * img.height))
     print("time to first frame: %.1f s" % first_frame, flush=True)
+    screen_aids(screen, main_window, screen.largest_child(main_window), args.artefacts)
 
     data_dir = os.path.join(samples, "bzr")
     with open(os.path.join(data_dir, "log.log"), "rb") as journal:

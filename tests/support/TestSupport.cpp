@@ -39,6 +39,7 @@
 #include "opengl/ObjectDrawing.h"
 #include "opengl/ObjectMoves.h"
 #include "opengl/OffscreenImage.h"
+#include "opengl/Overview.h"
 #include "opengl/Sphere.h"
 #include "opengl/TextRenderer.h"
 #include "platform/Platform.h"
@@ -266,6 +267,11 @@ void ProgramStateRestore()
     g_floatLabels.clear();
     g_nbFloatLabels = 0;
     g_nbVisible = g_selectedVisible = g_selectedShown = 0;
+    // The hover history and the minimap's blink.
+    g_hoverObjects.clear();
+    g_hoverStates.clear();
+    g_hoverTicks.clear();
+    g_miniMapBlink = MiniMapBlink();
     g_randomEngine.seed(1);
     QDir::setCurrent(s.currentDir);  // opening a set makes its folder current
     QCoreApplication::setOrganizationName(s.organisation);

@@ -223,9 +223,10 @@ TEST_F(PortDrawing, AnInactivePortIgnoresMovesButNotFreezePictureOrLight)
 
 TEST_F(PortDrawing, HoverZoomPush)
 {
-    // The object under the mouse is set by hand: no pick overwrites it.
+    // The object under the mouse is set by hand: no pick overwrites it; and
+    // the pushes are read as made, before the hover zoom advances them.
     for (WorldPass& p : g_worldPasses)
-        if (QString(p.name) == "picking") p.draw = [](int, PortClass*) {};
+        if (QString(p.name) == "picking" || QString(p.name) == "hover zoom") p.draw = [](int, PortClass*) {};
     g_hoverObjects = {1, 2, 3, 4};
     g_hoverStates = {3, 6, 79, 80};
     g_hoverTicks = {0, 0, 0, 0};
