@@ -87,7 +87,8 @@ bool TableModel::removeColumns(int column, int count, const QModelIndex& parent)
 
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid()) return Qt::ItemIsEnabled;
+    // The root has no flags: Qt's views and model checks expect none there.
+    if (!index.isValid()) return Qt::NoItemFlags;
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
