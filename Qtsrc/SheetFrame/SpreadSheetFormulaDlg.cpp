@@ -1,5 +1,6 @@
 #include "SheetFrame/SpreadSheetFormulaDlg.h"
 
+#include <charconv>
 #include <vector>
 
 #include <QComboBox>
@@ -29,67 +30,159 @@ const qint64 kHelpMaxBytes = 256 * 1024;
 
 QString Tr(const char* text) { return QCoreApplication::translate("SpreadSheetFormulaDlgClass", text); }
 
-// One formula evaluated for many objects.  Per column the "$name$" token is
-// made once.  Replacing a token inserts "(value)", whose only characters that
-// can join a token are its parentheses, so a column whose token is not in the
-// formula can appear only when its name holds one; every other column is
-// looked for again only when it was in the formula to begin with.
+// The words become the evaluator's operators; upper case stays as it is.
+void RewriteWords(QString& text)
+{
+    text.replace(QLatin1String("and"), QLatin1String("&&"));
+    text.replace(QLatin1String("r&&"), QLatin1String("rand"));  // "rand" itself
+    text.replace(QLatin1String("or"), QLatin1String("||"));
+    text.replace(QLatin1String("flo||"), QLatin1String("floor"));  // "floor" itself
+    text.replace(QLatin1String("not"), QLatin1String("!"));
+}
+
+bool HasParenthesis(const QString& name) { return name.contains(QLatin1Char('(')) || name.contains(QLatin1Char(')')); }
+
+// One formula evaluated for many objects.  Column by column in property-list
+// order, every "$name$" in the text is replaced by the object's value in
+// parentheses; the first reference the object cannot fill ends it with no
+// value.  A value is a number: it holds no "$" and none of the rewritten
+// words, and it is put between parentheses.  So a reference or a word can run
+// across a value only when a property name holds a parenthesis.  Without such
+// a name the plan makes the replacements once, on the formula: literal pieces
+// (rewritten once) and value slots.  With one, each object's text is replaced
+// step by step, looking again only for the references that were in the
+// formula and for the names with parentheses.
 class FormulaPlan {
 public:
-    explicit FormulaPlan(const QString& formula) : m_formula(formula) {}
+    // written: the property the loop writes, registered during it when new.
+    FormulaPlan(const QString& formula, const QString& written) : m_formula(formula)
+    {
+        m_stepwise = HasParenthesis(written);
+        for (int c = 0; c < PropListCount() && !m_stepwise; ++c) m_stepwise = HasParenthesis(PropListNameAt(c));
+        if (m_stepwise) return;
+
+        m_pieces.push_back(Piece{formula, -1, std::string()});
+        for (int c = 0; c < PropListCount(); ++c) {
+            const QString name = PropListNameAt(c);
+            const QString token = Token(name);
+            bool present = false;
+            for (const Piece& piece : m_pieces) present = present || (piece.slot < 0 && piece.text.contains(token));
+            if (!present) continue;
+            const int slot = int(m_names.size());
+            m_names.push_back(name);
+            std::vector<Piece> split;
+            for (const Piece& piece : m_pieces) {
+                if (piece.slot >= 0 || !piece.text.contains(token)) {
+                    split.push_back(piece);
+                    continue;
+                }
+                const QStringList parts = piece.text.split(token);
+                for (int k = 0; k < parts.size(); ++k) {
+                    if (k > 0) split.push_back(Piece{QString(), slot, std::string()});
+                    split.push_back(Piece{parts[k], -1, std::string()});
+                }
+            }
+            m_pieces.swap(split);
+        }
+        for (Piece& piece : m_pieces)
+            if (piece.slot < 0) {
+                RewriteWords(piece.text);
+                piece.utf8 = piece.text.toUtf8().toStdString();
+            }
+        m_values.resize(m_names.size());
+    }
 
     double Evaluate(int obj)
     {
-        QString text = m_formula;
-        bool replaced = false;
-        for (int c = 0; c < PropListCount(); ++c) {
-            const Column& column = ColumnAt(c);
-            if (!column.inFormula && !(replaced && column.hasParenthesis)) continue;
-            if (replaced && !text.contains(column.token)) continue;
-            if (obj < 0 || obj >= g_objCount || obj >= int(g_objAttribs.size()))
-                return SpreadSheetFormulaDlg::kNoValue;
-            const QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
-            const auto it = map.constFind(column.name);
-            if (it == map.constEnd()) return SpreadSheetFormulaDlg::kNoValue;
-            bool number = false;
-            it.value().toDouble(&number);
-            if (!number) return SpreadSheetFormulaDlg::kNoValue;
-            text.replace(column.token, QLatin1Char('(') + it.value() + QLatin1Char(')'));
-            replaced = true;
+        if (m_stepwise) return EvaluateStepwise(obj);
+        if (!m_names.empty() && !InTable(obj)) return SpreadSheetFormulaDlg::kNoValue;
+        for (size_t k = 0; k < m_names.size(); ++k) {
+            const QString* value = NumberOf(obj, m_names[k]);
+            if (!value) return SpreadSheetFormulaDlg::kNoValue;
+            m_values[k] = value->toUtf8();
         }
-        // Property names are substituted first, so "$cost and tax$" stays whole.
-        text.replace(QLatin1String("and"), QLatin1String("&&"));
-        text.replace(QLatin1String("r&&"), QLatin1String("rand"));
-        text.replace(QLatin1String("or"), QLatin1String("||"));
-        text.replace(QLatin1String("flo||"), QLatin1String("floor"));
-        text.replace(QLatin1String("not"), QLatin1String("!"));
-        FormulaParser parser(text.toUtf8().toStdString());
+        m_text.clear();
+        for (const Piece& piece : m_pieces) {
+            if (piece.slot < 0) {
+                m_text += piece.utf8;
+                continue;
+            }
+            const QByteArray& value = m_values[size_t(piece.slot)];
+            m_text += '(';
+            m_text.append(value.constData(), size_t(value.size()));
+            m_text += ')';
+        }
+        FormulaParser parser(m_text);
         return parser.Evaluate();
     }
 
 private:
+    struct Piece {
+        QString text;
+        int slot = -1;  // the value of m_names[slot]; -1: literal text
+        std::string utf8;
+    };
     struct Column {
         QString name;
         QString token;
         bool inFormula = false;
-        bool hasParenthesis = false;
+        bool parenthesis = false;
     };
 
-    // Writing the output column can register it while the loop runs.
+    static QString Token(const QString& name) { return QLatin1Char('$') + name + QLatin1Char('$'); }
+    static bool InTable(int obj) { return obj >= 0 && obj < g_objCount && obj < int(g_objAttribs.size()); }
+    // The object's value when it has one that is a number, else null.
+    static const QString* NumberOf(int obj, const QString& name)
+    {
+        const QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
+        const auto it = map.constFind(name);
+        if (it == map.constEnd()) return nullptr;
+        bool number = false;
+        it.value().toDouble(&number);
+        return number ? &it.value() : nullptr;
+    }
+
+    // The loop's writing can register the written name: the columns are
+    // read again as the count grows.
     const Column& ColumnAt(int c)
     {
         while (int(m_columns.size()) <= c) {
             Column column;
             column.name = PropListNameAt(int(m_columns.size()));
-            column.token = QLatin1Char('$') + column.name + QLatin1Char('$');
+            column.token = Token(column.name);
             column.inFormula = m_formula.contains(column.token);
-            column.hasParenthesis = column.name.contains(QLatin1Char('(')) || column.name.contains(QLatin1Char(')'));
+            column.parenthesis = HasParenthesis(column.name);
             m_columns.push_back(column);
         }
         return m_columns[size_t(c)];
     }
 
+    double EvaluateStepwise(int obj)
+    {
+        QString text = m_formula;
+        bool replaced = false;
+        for (int c = 0; c < PropListCount(); ++c) {
+            const Column& column = ColumnAt(c);
+            // Unless a value made it, a reference not in the formula is not in the text.
+            if (!column.inFormula && !(replaced && column.parenthesis)) continue;
+            if (replaced && !text.contains(column.token)) continue;
+            if (!InTable(obj)) return SpreadSheetFormulaDlg::kNoValue;
+            const QString* value = NumberOf(obj, column.name);
+            if (!value) return SpreadSheetFormulaDlg::kNoValue;
+            text.replace(column.token, QLatin1Char('(') + *value + QLatin1Char(')'));
+            replaced = true;
+        }
+        RewriteWords(text);
+        FormulaParser parser(text.toUtf8().toStdString());
+        return parser.Evaluate();
+    }
+
     QString m_formula;
+    bool m_stepwise = false;
+    std::vector<Piece> m_pieces;
+    std::vector<QString> m_names;
+    std::vector<QByteArray> m_values;
+    std::string m_text;
     std::vector<Column> m_columns;
 };
 
@@ -178,16 +271,21 @@ SpreadSheetFormulaDlg::~SpreadSheetFormulaDlg() = default;
 
 double SpreadSheetFormulaDlg::EvaluateForObject(const QString& formula, int obj)
 {
-    FormulaPlan plan(formula);
+    FormulaPlan plan(formula, QString());
     return plan.Evaluate(obj);
 }
 
 QString SpreadSheetFormulaDlg::FormatValue(double x)
 {
     if (x == kNoValue) return QString();
-    // On x itself: zero and every negative value take the exponent form.
-    if (x < 0.001 || x > 10000) return QString::asprintf("%.3e", x);
-    return QString::asprintf("%.3f", x);
+    // "%.3e" or "%.3f" in the C locale; to_chars is several times quicker
+    // than a printf, which counts over a column of many objects.  On x
+    // itself: zero and every negative value take the exponent form.
+    char text[400];
+    const auto form = x < 0.001 || x > 10000 ? std::chars_format::scientific : std::chars_format::fixed;
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, x, form, 3);
+    if (end.ec != std::errc()) return QString::asprintf(form == std::chars_format::fixed ? "%.3f" : "%.3e", x);
+    return QString::fromLatin1(text, int(end.ptr - text));
 }
 
 QString SpreadSheetFormulaDlg::OutputName() const
@@ -226,7 +324,7 @@ void SpreadSheetFormulaDlg::accept()
 {
     formula = FormulalineEdit->text();
     resultName = OutputName();
-    FormulaPlan plan(formula);
+    FormulaPlan plan(formula, resultName);
     // One step for the whole column, deleted and hidden objects included.
     UndoMacroBegin(tr("formula column"));
     for (int obj = 0; obj < g_objCount; ++obj) ObjectSetAttrib(obj, resultName, FormatValue(plan.Evaluate(obj)), true, true);

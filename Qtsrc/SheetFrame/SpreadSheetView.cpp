@@ -152,7 +152,11 @@ void SpreadSheet::on_Sort(int col)
     if (!m_proxy) return;
     sortOrder = sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     const auto order = Qt::SortOrder(sortOrder);
-    m_proxy->sort(col, order);
+    {
+        // The row header puts every hidden row back in its new place.
+        SheetRowBatch batch(this);
+        m_proxy->sort(col, order);
+    }
     horizontalHeader()->setSortIndicator(col, order);
     horizontalHeader()->setSortIndicatorShown(true);
 }

@@ -91,7 +91,7 @@ TEST(FormulaFormat, ValuesAsTheyAreWritten)
 
 TEST_F(Formula, WordsAndNames)
 {
-    MakeTable({{{"cost and tax", "4"}, {"x", "1"}, {"floor", "2.5"}, {"n", "0"}}});
+    MakeTable({{{"cost and tax", "4"}, {"x", "1"}, {"floor", "2.5"}, {"n", "0"}, {"a", "2"}, {"b", "3"}}});
     Open();
     struct Case {
         const char* formula;
@@ -105,13 +105,20 @@ TEST_F(Formula, WordsAndNames)
             {"rand(1) + floor($floor$)", 2},        // the two repairs
             {"if($x$ > 0, 10, 20)", 10},
             {"pi > 3 and e < 3", 1},
+            {"$a$$b$", SpreadSheetFormulaDlg::kNoValue},        // "(2)(3)": text after a whole expression
+            {"$a$b$ + 1", SpreadSheetFormulaDlg::kNoValue},     // "$a$" goes first and takes the "$" of "$b$"
             {"$unknown$ + 1", SpreadSheetFormulaDlg::kNoValue},  // reaches the evaluator as it is
             {"1 AND 0", SpreadSheetFormulaDlg::kNoValue},       // capitals are not rewritten
     };
-    for (const Case& c : cases) {
-        double value = 0;
-        Traced([&] { value = SpreadSheetFormulaDlg::EvaluateForObject(c.formula, 0); });
-        EXPECT_EQ(value, c.value) << c.formula;
+    // Once as the formula is planned for a set without parentheses in its
+    // names, once replacement by replacement as with such a name.
+    for (bool parenthesisName : {false, true}) {
+        if (parenthesisName) PropListAdd("w (unused)", false);
+        for (const Case& c : cases) {
+            double value = 0;
+            Traced([&] { value = SpreadSheetFormulaDlg::EvaluateForObject(c.formula, 0); });
+            EXPECT_EQ(value, c.value) << c.formula << (parenthesisName ? " step by step" : "");
+        }
     }
     // The capitals reach the evaluator, which stops at them.
     const QString traced = Traced([] { SpreadSheetFormulaDlg::EvaluateForObject("1 AND 0", 0); });
@@ -120,6 +127,25 @@ TEST_F(Formula, WordsAndNames)
     // A hidden or deleted property still works when typed by hand.
     PropListDeleteProperty("x", true);
     EXPECT_EQ(SpreadSheetFormulaDlg::EvaluateForObject("$x$ + 1", 0), 2);
+}
+
+TEST_F(Formula, NamesWithParentheses)
+{
+    MakeTable({{{"a", "1"}, {"IC50 (nM)", "4"}}});
+    Open();
+    EXPECT_EQ(SpreadSheetFormulaDlg::EvaluateForObject("$IC50 (nM)$ * 2", 0), 8);
+    // "(1)" is registered after "a": "$$a$$" becomes "$(1)$", itself a reference.
+    PropListAdd("(1)", false);
+    g_objAttribs[0]["(1)"] = "5";
+    EXPECT_EQ(SpreadSheetFormulaDlg::EvaluateForObject("$$a$$", 0), 5);
+    // Registered before "a", its reference is looked for before "a" makes it.
+    window.reset();
+    MakeTable({{{"(2)", "5"}, {"a", "2"}}});
+    Open();
+    ASSERT_EQ(PropListNameAt(0), "(2)");
+    EXPECT_EQ(Traced([] { EXPECT_EQ(SpreadSheetFormulaDlg::EvaluateForObject("$$a$$", 0), SpreadSheetFormulaDlg::kNoValue); })
+                      .isEmpty(),
+              false);
 }
 
 TEST_F(Formula, TheDialogsListNameAndHelp)
