@@ -141,8 +141,12 @@ void SpreadSheet::on_showSelected(bool a)
 
 void SpreadSheet::ShowColumns(const QStringList& names)
 {
+    if (!m_model) return;
     const QSet<QString> shown(names.begin(), names.end());
-    for (int c = 0; m_model && c < m_model->columnCount(); ++c) setColumnHidden(c, !shown.contains(PropListNameAt(c)));
+    for (int c = 0; c < m_model->columnCount(); ++c) setColumnHidden(c, !shown.contains(PropListNameAt(c)));
+    // The list refreshes after renames and typing too: the titles are redrawn.
+    const int columns = m_model->columnCount();
+    if (columns > 0) emit m_model->headerDataChanged(Qt::Horizontal, 0, columns - 1);
 }
 
 // ---- sorting and the column header
