@@ -29,6 +29,7 @@
 #include "sirelmain/SirelMain.h"
 #include "src/Object/ObjectGroupFixture.h"
 #include "support/JournalTestSupport.h"
+#include "support/SettingsTestSupport.h"
 
 namespace sheettest {
 
@@ -39,6 +40,8 @@ protected:
     void SetUp() override
     {
         objtest::Test::SetUp();
+        // Stored shortcuts from an earlier test would replace the window's keys.
+        settingstest::ClearStore();
         m_clipboard = QApplication::clipboard()->text();
     }
     void TearDown() override
@@ -48,6 +51,7 @@ protected:
         // Qt keeps the modifiers of the last simulated key: Ctrl would stay held.
         QWidget probe;
         QTest::keyRelease(&probe, Qt::Key_Control);
+        settingstest::ClearStore();
         QApplication::clipboard()->setText(m_clipboard);
         objtest::Test::TearDown();
     }
