@@ -97,9 +97,8 @@ public:
         if (m_stepwise) return EvaluateStepwise(obj);
         if (!m_names.empty() && !InTable(obj)) return SpreadSheetFormulaDlg::kNoValue;
         for (size_t k = 0; k < m_names.size(); ++k) {
-            const QString* value = NumberOf(obj, m_names[k]);
-            if (!value) return SpreadSheetFormulaDlg::kNoValue;
-            m_values[k] = value->toUtf8();
+            m_values[k] = NumberOf(obj, m_names[k]);
+            if (!m_values[k]) return SpreadSheetFormulaDlg::kNoValue;
         }
         m_text.clear();
         for (const Piece& piece : m_pieces) {
@@ -107,9 +106,8 @@ public:
                 m_text += piece.utf8;
                 continue;
             }
-            const QByteArray& value = m_values[size_t(piece.slot)];
             m_text += '(';
-            m_text.append(value.constData(), size_t(value.size()));
+            AppendUtf8(*m_values[size_t(piece.slot)]);
             m_text += ')';
         }
         FormulaParser parser(m_text);
@@ -130,6 +128,18 @@ private:
     };
 
     static QString Token(const QString& name) { return QLatin1Char('$') + name + QLatin1Char('$'); }
+    // Numbers are ASCII but for the odd Unicode blank around them.
+    void AppendUtf8(const QString& value)
+    {
+        for (const QChar ch : value) {
+            if (ch.unicode() >= 0x80) {
+                const QByteArray utf8 = value.toUtf8();
+                m_text.append(utf8.constData(), size_t(utf8.size()));
+                return;
+            }
+        }
+        for (const QChar ch : value) m_text += char(ch.unicode());
+    }
     static bool InTable(int obj) { return obj >= 0 && obj < g_objCount && obj < int(g_objAttribs.size()); }
     // The object's value when it has one that is a number, else null.
     static const QString* NumberOf(int obj, const QString& name)
@@ -181,7 +191,7 @@ private:
     bool m_stepwise = false;
     std::vector<Piece> m_pieces;
     std::vector<QString> m_names;
-    std::vector<QByteArray> m_values;
+    std::vector<const QString*> m_values;
     std::string m_text;
     std::vector<Column> m_columns;
 };
