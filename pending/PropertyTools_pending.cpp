@@ -13,65 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
-#include "SheetFrame/SpreadSheet.h"
-#include "SheetFrame/SheetFrame.h"
 #include "GraphWidget/GraphWidget.h"
-
-void SpreadSheetUpdateCell(int obj, const QString& property)
-{
-    if (!g_spreadSheetOn) return;  // the notifications do nothing while the sheet is closed
-    PENDING_STUB(QString("%1 %2").arg(obj).arg(property));
-}
-
-void SpreadSheetAddColumn(int column)
-{
-    if (!g_spreadSheetOn) return;
-    PENDING_STUB(QString::number(column));
-}
-
-void SpreadSheetShowColumns(const QStringList& names)
-{
-    if (!g_spreadSheetOn) return;
-    PENDING_STUB(names.join(","));
-}
-
-void SpreadSheetSelect(int obj)
-{
-    if (!g_spreadSheetOn) return;
-    PENDING_STUB(QString::number(obj));
-}
-
-void SpreadSheetDeSelect(int obj)
-{
-    if (!g_spreadSheetOn) return;
-    PENDING_STUB(QString::number(obj));
-}
-
-void SpreadSheetDeSelectAll()
-{
-    if (!g_spreadSheetOn) return;
-    PENDING_STUB();
-}
-
-void SpreadSheetSelectList(const std::vector<int>& objects)
-{
-    if (!g_spreadSheetOn) return;
-    QStringList texts;
-    for (int obj : objects) texts << QString::number(obj);
-    PENDING_STUB(texts.join(","));
-}
-
-void SpreadSheetMovetoRow(int obj)
-{
-    if (!g_spreadSheetOn) return;
-    PENDING_STUB(QString::number(obj));
-}
-
-void SpreadSheetDelete(int obj)
-{
-    if (!g_spreadSheetOn) return;
-    PENDING_STUB(QString::number(obj));
-}
 
 // Without its form the chooser answers the current name; tests set the
 // chosen name through the scripted answer's fill.
@@ -115,8 +57,6 @@ void ColoredDispApply(const ColoredDispOptions* options)
 void ColoredDispApplySlot(int slot) { PENDING_STUB(QString::number(slot)); }
 
 // ---- dialogs of the main window's commands: empty until they are built
-
-void SpreadSheetPaste() { PENDING_STUB(); }
 
 bool ColoredDialogRun(QWidget* /*window*/, ColoredDispOptions& /*options*/)
 {
@@ -172,14 +112,7 @@ ClusterPlotUI::ClusterPlotUI(const QStringList& names, QWidget* parent) : QDialo
 }
 ClusterPlotUI::~ClusterPlotUI() = default;
 
-// ---- the spreadsheet window and the plot windows: empty widgets until built
-
-SheetFrame::SheetFrame(QWidget* parent) : QWidget(parent) { PendingCall("SheetFrame::SheetFrame"); }
-SheetFrame::~SheetFrame() = default;
-void SheetFrame::SetMouseInside(bool inside)
-{
-    PendingCall("SheetFrame::SetMouseInside", inside ? "true" : "false");
-}
+// ---- the plot windows: empty widgets until built
 
 GraphWidget::GraphWidget(QWidget* parent) : QWidget(parent) { PendingCall("GraphWidget::GraphWidget"); }
 GraphWidget::~GraphWidget() = default;

@@ -1,4 +1,7 @@
-// Notifications of the spreadsheet window; each does nothing while it is closed.
+// Notifications of the spreadsheet window, called after every change of the
+// object table or the property list.  Each does nothing while the sheet is
+// closed (g_spreadSheetOn clear or no window yet).  A bad object index writes
+// the function's trace ("SpreadSheetSelect!" ...) and changes nothing.
 #pragma once
 
 #include <vector>
@@ -8,20 +11,23 @@
 
 // Repaints the cell of the object's row and the property's column.
 void SpreadSheetUpdateCell(int obj, const QString& property);
-// Inserts one empty column at that position into the sheet's source model.
-void SpreadSheetAddColumn(int column);
-// Shows the columns whose header text is in the list and hides the others.
+// Announces the column the property list just registered; false while the
+// sheet is closed.
+bool SpreadSheetAddColumn(int column);
+// Announces the object the table just appended and makes its row current.
+void SpreadSheetAddRow(int obj);
+// Shows the columns whose property name is in the list and hides the others.
 void SpreadSheetShowColumns(const QStringList& names);
-// In only-selected mode: show / hide the object's row, hide every row, show
-// only the listed objects' rows.
+// In only-selected mode, while the pointer is outside the sheet: show / hide
+// the object's row, hide every row, show only the listed objects' rows.
 void SpreadSheetSelect(int obj);
 void SpreadSheetDeSelect(int obj);
 void SpreadSheetDeSelectAll();
 void SpreadSheetSelectList(const std::vector<int>& objects);
-// Makes the object's row current without feeding back into the scene.
+// Makes the object's row current while the pointer is outside the sheet.
 void SpreadSheetMovetoRow(int obj);
-// Hides the row of a deleted object.
+// Hides the row of a deleted object, whatever the mode and the pointer.
 void SpreadSheetDelete(int obj);
 
-// Pastes the clipboard's table into the sheet at its current cell.
+// The menu paste into the open sheet; nothing without one.
 void SpreadSheetPaste();

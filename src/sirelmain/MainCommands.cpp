@@ -133,6 +133,11 @@ int SirelMain::RunFileEditCommand(int k)
         ClusterDeleteAll();
         PropListReset();
         Pg_UnlockDataDir();
+        // The sheet announced none of this: it is made again, empty.
+        if (g_spreadSheetOn) {
+            MainSpreadSheetOff();
+            MainSpreadSheetOn();
+        }
         if (scene && !scene->m_ports.empty()) scene->ActivateView(scene->m_ports.front());
         g_baseGroupProp = g_defaultGroupProperty;
         g_groupByProperty = g_baseGroupProp;

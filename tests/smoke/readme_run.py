@@ -21,6 +21,12 @@ with the pointer on a molecule shows the info panel at the top left, blue
 with the wheel, Alt and Control held while the pointer moves onto a molecule
 raise its large picture into the central square of a third of the view's
 width, and two seconds after the keys are released the centre is as before.
+Then the spreadsheet scenario, in a fresh home whose stored settings bind
+"SpreadSheet" to F9 in the "shortcuts" group: after the first frame F9 shows
+the sheet at the bottom of the window (the picture's bottom strip turns from
+scene into a light grid under a header row), closing the window exits 0, and
+a second start in the same home shows the sheet again by its first frame
+(the stored option makes it at start-up).
 """
 import argparse
 import glob
@@ -351,9 +357,16 @@ def main():
 
     home = tempfile.mkdtemp(prefix="veldra-smoke-")
     try:
-        sys.exit(run(args, home))
+        code = run(args, home)
     finally:
         shutil.rmtree(home, ignore_errors=True)
+    if code == 0:
+        home = tempfile.mkdtemp(prefix="veldra-sheet-")
+        try:
+            code = spreadsheet_scenario(args, home)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+    sys.exit(code)
 
 
 def run(args, home):
@@ -445,6 +458,119 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
     if cores:
         fail("core files left: %r" % cores)
     print("PASS", flush=True)
+    return 0
+
+
+def view_box(screen, main_window):
+    """The scene's GL viewport in the main window's coordinates."""
+    view = screen.largest_child(main_window)
+    g = view.get_geometry()
+    at = view.translate_coords(main_window, 0, 0)
+    return -at.x, -at.y, g.width, g.height
+
+
+def white_rows(img, box, top, bottom):
+    """Per row from top to bottom, the share of pure white pixels across the
+    box's columns (table cells are white; the scene never is, edge to edge)."""
+    x, _, w, _ = box
+    xs = range(x + 10, x + w - 10, 3)
+    out = []
+    for y in range(max(top, 0), min(bottom, img.height)):
+        out.append(sum(1 for px in xs if min(img.getpixel((px, y))[:3]) >= 253) / len(xs))
+    return out
+
+
+def grid_under_header(rows):
+    """White rows (cells) with, above the first of them, a row that is not
+    white at all (the header)."""
+    first = next((i for i, r in enumerate(rows) if r > 0.6), None)
+    return first is not None and first > 0 and min(rows[:first]) < 0.1 and sum(rows[first:]) / len(rows[first:]) > 0.5
+
+
+def start_and_wait(args, screen_holder, home, copy, config, log, start):
+    """Starts the program on the copy and waits for its first frame with
+    molecules; returns the process, the screen and the main window."""
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb")
+    proc = subprocess.Popen([args.binary, copy], env=env, cwd=home, stdout=log, stderr=subprocess.STDOUT)
+    screen = Screen(proc.pid)
+    screen_holder.append(proc)
+    while time.monotonic() - start < args.bound:
+        if proc.poll() is not None:
+            fail("the program ended before its first frame, code %d" % proc.returncode)
+        screen.answer_dialogs()
+        for w in screen.windows():
+            if copy in screen.title(w) and not screen.is_dialog(w):
+                view = screen.largest_child(w)
+                if view:
+                    img = screen.picture(view)
+                    lit, blue, red = colour_counts(img)
+                    if lit > 0.05 * img.width * img.height and blue > 20 and red > 20:
+                        return proc, screen, w
+        time.sleep(0.25)
+    fail("no molecules drawn within %.0f s" % args.bound)
+
+
+def close_and_wait(screen, proc, w):
+    screen.close(w)
+    try:
+        code = proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        fail("the program did not end within 30 s of WM_DELETE_WINDOW")
+    if code != 0:
+        fail("exit code %d" % code)
+
+
+def spreadsheet_scenario(args, home):
+    samples = os.path.join(home, "veldra-samples")
+    os.makedirs(samples)
+    copy = os.path.join(samples, "bzr.sdf")
+    shutil.copy(SAMPLE, copy)
+    config = os.path.join(home, ".config")
+    os.makedirs(os.path.join(config, "Quindrel"))
+    with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
+        f.write("[shortcuts]\nSpreadSheet=F9\n")
+    log = open(os.path.join(args.artefacts, "spreadsheet_run.log"), "wb")
+    started = []
+    try:
+        proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
+        # The strip at the bottom of the scene, as it is before F9.
+        box = view_box(screen, main_window)
+        strip = (box[1] + box[3] - 70, box[1] + box[3] - 4)
+        before = white_rows(screen.picture(main_window), box, *strip)
+        if grid_under_header(before) or max(before) > 0.6:
+            fail("the scene's bottom strip looks like a table before F9")
+        screen.press(main_window, "F9")
+        deadline = time.monotonic() + 20
+        while True:
+            time.sleep(0.5)
+            picture = screen.picture(main_window)
+            after = white_rows(picture, box, *strip)
+            if grid_under_header(after) or time.monotonic() > deadline:
+                break
+        picture.save(os.path.join(args.artefacts, "spreadsheet_run.png"))
+        if not grid_under_header(after):
+            fail("F9 showed no grid under a header row at the bottom: %r" % [round(r, 2) for r in after])
+        print("F9 shows the sheet at the bottom", flush=True)
+        close_and_wait(screen, proc, main_window)
+
+        # The stored option shows the sheet again from the start.
+        proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
+        picture = screen.picture(main_window)
+        picture.save(os.path.join(args.artefacts, "spreadsheet_restart.png"))
+        box = view_box(screen, main_window)
+        below = white_rows(picture, box, box[1] + box[3] + 2, box[1] + box[3] + 90)
+        if not grid_under_header(below):
+            fail("the second start's first frame shows no sheet below the scene: %r" % [round(r, 2) for r in below])
+        print("the second start shows the sheet", flush=True)
+        close_and_wait(screen, proc, main_window)
+    finally:
+        for proc in started:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        log.close()
+    print("PASS spreadsheet", flush=True)
     return 0
 
 

@@ -215,8 +215,7 @@ TEST(ObjectProps, SingleEditRegistersTheProperty)
     MakeFixture();
     g_spreadSheetOn = 1;
     ObjectSetAttrib(1, "N", "v", false, true);
-    EXPECT_EQ(PendingCalls(), (QStringList{"SpreadSheetAddColumn(2)", "SirelMain::ComboBoxPropSetList(A,B,N 3)",
-                                           "SpreadSheetShowColumns(A,B,N)", "SpreadSheetUpdateCell(1 N)"}));
+    EXPECT_EQ(PendingCalls(), (QStringList{"SirelMain::ComboBoxPropSetList(A,B,N 3)"}));
     EXPECT_EQ(Records(), QStringList{"undo object property"});
     EXPECT_EQ(PropListColumnOf("N"), 2);
     PropStats stats;
@@ -229,7 +228,7 @@ TEST(ObjectProps, SingleEditRegistersTheProperty)
     PendingCallsClear();
     ObjectSetAttribforLoop(1, "N", "w", false, true);
     ObjectSetAttribforLoop(1, "M", "m", false, true);
-    EXPECT_EQ(PendingCalls(), (QStringList{"SpreadSheetUpdateCell(1 N)", "SpreadSheetUpdateCell(1 M)"}));
+    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(g_propList.CachedType("N"), PROP_ALPHANUM);
     EXPECT_EQ(PropListColumnOf("M"), -1);
 }

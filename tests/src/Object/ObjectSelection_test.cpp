@@ -28,7 +28,7 @@ std::vector<int> Sets(int obj)
 QStringList Notifications()
 {
     return CallsOf(
-        {"SpreadSheetSelect", "SpreadSheetDeSelect", "GraphWidget::selectObject", "GraphWidget::deSelectObject"});
+        {"GraphWidget::selectObject", "GraphWidget::deSelectObject"});
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ TEST_F(ObjectSelection, SetsCountsOrderMacrosAndUndo)
     EXPECT_EQ(Sets(1), (std::vector<int>{1, 0, 0, 0}));
     EXPECT_EQ(g->selectedCount, 1);
     EXPECT_EQ(UndoEntries(), QStringList{"select object"});
-    EXPECT_EQ(Notifications(), (QStringList{"SpreadSheetSelect(1)", "GraphWidget::selectObject(plot 1)"}));
+    EXPECT_EQ(Notifications(), (QStringList{"GraphWidget::selectObject(plot 1)"}));
     // Deleted and hidden objects are never selected; an object without a group is.
     g_objDeleted[6] = 1;
     g_objHidden[2] = 1;

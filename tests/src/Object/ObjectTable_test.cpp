@@ -443,7 +443,7 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
                                                     "Pg_IsWorkbook"}));
     EXPECT_EQ(After("SirelMain::ComboBoxPropSetList"),  // the reader's last call
               (QStringList{"SirelMain::ComboBoxPropSetList",  // the property list's refresh
-                           "ParticlesClearAll", "MainPropertyComboSync", "SheetFrame::SheetFrame"}));
+                           "ParticlesClearAll", "MainPropertyComboSync"}));
     EXPECT_EQ(g_spreadSheetOn, 1);  // open again
     EXPECT_NE(window.sheetFrame, nullptr);
     EXPECT_EQ(window.windowTitle(), files[0] + "[*]");

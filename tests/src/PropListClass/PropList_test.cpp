@@ -59,7 +59,7 @@ TEST(PropList, RegistrationGivesColumnsInOrderAndListsInNameOrder)
 {
     SirelMain window;  // the property combos are refilled through it
     MakeTable({{{"b", "1"}}, {{"b", "2"}, {"a", "x"}}}, true);
-    EXPECT_EQ(PendingCalls(), (QStringList{"SpreadSheetAddColumn(0)", "SpreadSheetAddColumn(1)"}));
+    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(PropListColumnOf("b"), 0);
     EXPECT_EQ(PropListColumnOf("a"), 1);
     EXPECT_EQ(PropListNames(true), (QStringList{"a", "b"}));
@@ -76,12 +76,11 @@ TEST(PropList, RegistrationGivesColumnsInOrderAndListsInNameOrder)
 
     // A new name through PropListAdd refreshes only when asked.
     PropListAdd("c", false);
-    EXPECT_EQ(PendingCalls(), QStringList{"SpreadSheetAddColumn(2)"});
+    EXPECT_TRUE(PendingCalls().isEmpty());
     PropListAdd("c", true);
     EXPECT_EQ(PendingCallCount("SirelMain::ComboBoxPropSetList"), 0);
     PropListAdd("d", true);
-    EXPECT_EQ(PendingCalls().mid(2), (QStringList{"SirelMain::ComboBoxPropSetList(a,b,c,d 4)",
-                                                  "SpreadSheetShowColumns(a,b,c,d)"}));
+    EXPECT_EQ(PendingCalls(), QStringList{"SirelMain::ComboBoxPropSetList(a,b,c,d 4)"});
 
     for (int bad : {-1, 4, 1000}) EXPECT_EQ(PropListNameAt(bad), "") << bad;
     EXPECT_EQ(PropListColumnOf("zz"), -1);
@@ -196,12 +195,12 @@ TEST(PropList, ShowAndHideFollowTheUnbrokenRunOfLevels)
     g_spreadSheetOn = 1;
     PendingCallsClear();
     PropListHideColumn(99);
-    EXPECT_EQ(PendingCalls(), (QStringList{"SirelMain::ComboBoxPropSetList( 0)", "SpreadSheetShowColumns()"}));
+    EXPECT_EQ(PendingCalls(), QStringList{"SirelMain::ComboBoxPropSetList( 0)"});
     PropListHideColumn(-1);
-    EXPECT_EQ(PendingCallCount("SpreadSheetShowColumns"), 2);
+    EXPECT_EQ(PendingCallCount("SirelMain::ComboBoxPropSetList"), 2);
     PropListShowAll();
     PropListHideColumn(PropListColumnOf("H"));
-    EXPECT_EQ(PendingCalls().last(), "SpreadSheetShowColumns(G)");
+    EXPECT_EQ(PendingCalls().last(), "SirelMain::ComboBoxPropSetList(G 1)");
 }
 
 TEST(PropList, ShowAndHideStopAtAColumnThatIsItsOwnLevel)

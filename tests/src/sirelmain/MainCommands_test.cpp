@@ -1095,7 +1095,6 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             {"actionAll_Selections", "SirelMain::setCurrSel(-1)"},
             {"actionGroup_by_Similarity", "Pg_GroupBySimilarity(false)"},
             {"actionSubGroup_by_Similarity", "Pg_GroupBySimilarity(true)"},
-            {"actionSpreadSheet", "SheetFrame::SheetFrame()"},  // the sheet opens in the dock
             {"actionFull_screen_mode", "SirelMain::setMaximized(false)"},  // the mark was on
             {"actionHelp", "SirelMain::ShowHelp()"},
             {"actionPaste_Object", "Pg_PasteObject(-1)"},

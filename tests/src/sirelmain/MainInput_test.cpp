@@ -13,6 +13,8 @@
 
 #include "PendingLog.h"
 #include "Preferences/Options.h"
+#include "SheetFrame/SheetFrame.h"
+#include "SheetFrame/SpreadSheetView.h"
 #include "sirelmain/MainWidgets.h"
 #include "src/Object/ObjectGroupFixture.h"
 #include "src/sirelmain/WindowFixture.h"
@@ -134,13 +136,14 @@ TEST_F(MainInput, DockTakesTheKeyboardWhileTheMouseIsOverIt)
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(dock, &enter);
     EXPECT_TRUE(dock->mouseInside);
+    EXPECT_TRUE(dock->sheet->m_Sheet->mouseInside);
     EXPECT_TRUE(dock->hasFocus());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(dock, &leave);
     EXPECT_FALSE(dock->mouseInside);
     EXPECT_FALSE(dock->hasFocus());
     EXPECT_TRUE(window->hasFocus());
-    EXPECT_EQ(PendingCalls(), (QStringList{"SheetFrame::SetMouseInside(true)", "SheetFrame::SetMouseInside(false)"}));
+    EXPECT_FALSE(dock->sheet->m_Sheet->mouseInside);
 
     // Without a sheet only the flag and the focus change.
     g_spreadSheetOn = 0;

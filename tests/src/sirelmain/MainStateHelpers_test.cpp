@@ -2,6 +2,7 @@
 // open plot windows, toolbars, lookups and the spreadsheet dock's placement.
 #include <QAction>
 #include <QDockWidget>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolBar>
 
@@ -79,8 +80,10 @@ TEST_F(MainStateHelpers, ModesChangeOnlyWhenTheyDiffer)
     g_spreadSheetOn = 0;
     PendingCallsClear();
     MainSpreadSheetOn();
+    const QPointer<QWidget> sheet = window->sheetFrame;
     MainSpreadSheetOn();
-    EXPECT_EQ(PendingCallCount("SheetFrame::SheetFrame"), 1);  // one ShowSpreadSheet
+    EXPECT_NE(sheet, nullptr);
+    EXPECT_EQ(window->sheetFrame, sheet.data());  // one ShowSpreadSheet
     EXPECT_EQ(g_spreadSheetOn, 1);
     EXPECT_TRUE(Action("actionSpreadSheet")->isChecked());
     MainSpreadSheetOff();

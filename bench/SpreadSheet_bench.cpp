@@ -1,0 +1,243 @@
+// The spreadsheet over 10,000 and 100,000 objects whose properties repeat
+// those of rdkit-data's first_200.props.sdf, the sheet open in the main
+// window's dock:
+// - sorting the numeric column "AMW" (the header's double-click: the column
+//   selected, then SpreadSheet::on_Sort) against std::stable_sort of the row
+//   indices with a comparator that reads both values with ObjectGetAttrib and
+//   applies the same number-then-locale rule.  Both start from the objects in
+//   table order.  Target: at most 3x, and 10x the rows at most 15x the time
+//   (nsPerNlogN stays about level).
+// - writing the formula column "$AMW$ * 2 - $CLOGP$" (the Calculator's Ok)
+//   against the same N ObjectSetAttrib calls with the texts computed
+//   beforehand, in the same undo macro; journal and undo on in both.
+//   Target: at most 2x.
+// Counters: callMs, baseMs, ratio = callMs / baseMs.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include "BenchSupport.h"
+#include "NciSdFile.h"
+#include "Object/ObjectProps.h"
+#include "Object/ObjectTable.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "SheetFrame/SheetFrame.h"
+#include "SheetFrame/SpreadSheetFormulaDlg.h"
+#include "SheetFrame/SpreadSheetView.h"
+#include "Undo/UndoHelpers.h"
+#include "sirelmain/ModalScript.h"
+#include "sirelmain/SirelMain.h"
+#include "support/GlTestSupport.h"
+#include "tomove/Journal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The SD data fields of each record of the file.
+std::vector<QMap<QString, QString>> First200Fields()
+{
+    std::vector<QMap<QString, QString>> records(1);
+    QFile file(QStringLiteral("/usr/share/RDKit/Data/NCI/first_200.props.sdf"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QString field;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("$$$$"))) {
+            records.emplace_back();
+        } else if (line.startsWith(QLatin1Char('>'))) {
+            const int open = line.indexOf(QLatin1Char('<'));
+            const int close = line.indexOf(QLatin1Char('>'), open);
+            field = open >= 0 && close > open ? line.mid(open + 1, close - open - 1) : QString();
+        } else if (!field.isEmpty()) {
+            records.back().insert(field, line);
+            field.clear();
+        }
+    }
+    if (records.back().isEmpty()) records.pop_back();
+    return records;
+}
+
+// The main window with the sheet on, made once for the run.
+SirelMain* Window()
+{
+    static SirelMain* window = [] {
+        if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        GlEnsureApplication();
+        ModalScript::Enable();
+        // The window sends the standard streams to its log view: the
+        // benchmark's table must still reach the console.
+        std::streambuf* out = std::cout.rdbuf();
+        auto* made = new SirelMain;
+        std::cout.rdbuf(out);
+        return made;
+    }();
+    return window;
+}
+
+SpreadSheet* OpenSheet()
+{
+    SirelMain* window = Window();
+    g_spreadSheetOn = 0;
+    window->ShowSpreadSheet();
+    g_spreadSheetOn = 1;
+    window->ShowSpreadSheet();
+    return static_cast<SheetFrame*>(window->sheetFrame)->m_Sheet;
+}
+
+void CloseSheet()
+{
+    g_spreadSheetOn = 0;
+    Window()->ShowSpreadSheet();
+}
+
+// n objects with the properties of record i % 200, a journal and an undo stack.
+void Prepare(int n, QTemporaryDir& dir)
+{
+    bench::SilenceTraces();
+    Window();
+    static const std::vector<QMap<QString, QString>> records = First200Fields();
+    CloseSheet();
+    bench::MakeEmptyTable(n);
+    for (int obj = 0; obj < n && !records.empty(); ++obj) g_objAttribs[size_t(obj)] = records[size_t(obj) % records.size()];
+    PropListRebuild();
+    LogKeywordsInit();
+    g_opt.noLog = false;
+    g_logSuspended = false;
+    LogFileOpen(dir.path() + "/log.log");
+    UndoRemoveStacks();
+    UndoStackActivate(QStringLiteral("Cluster"));
+    g_undoRecording = true;
+    bench::FreshMemory();
+}
+
+void Finish()
+{
+    CloseSheet();
+    LogFileClose();
+    UndoRemoveStacks();
+    PropListReset();
+    ObjectTableFree();
+}
+
+void Report(benchmark::State& state, double callSeconds, double baseSeconds)
+{
+    const double n = double(state.range(0));
+    state.counters["callMs"] = 1e3 * callSeconds;
+    state.counters["baseMs"] = 1e3 * baseSeconds;
+    state.counters["ratio"] = baseSeconds > 0 ? callSeconds / baseSeconds : 0;
+    state.counters["nsPerNlogN"] = 1e9 * callSeconds / (n * std::log2(n));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+bool LessByRule(const QString& a, const QString& b)
+{
+    bool aNumber = false;
+    bool bNumber = false;
+    const double x = a.toDouble(&aNumber);
+    if (aNumber) {
+        const double y = b.toDouble(&bNumber);
+        if (bNumber) return x < y;
+    }
+    return QString::localeAwareCompare(a, b) < 0;
+}
+
+void BM_SortColumn(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    Prepare(n, dir);
+    const int column = PropListColumnOf(QStringLiteral("AMW"));
+    double call = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SpreadSheet* sheet = OpenSheet();  // unsorted, as the baseline starts
+        sheet->on_ColLabelClick(column);
+        bench::FreshMemory();
+        state.ResumeTiming();
+        const Clock::time_point t0 = Clock::now();
+        sheet->on_Sort(column);
+        call += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    call /= double(state.iterations());
+
+    const QString name = QStringLiteral("AMW");
+    double base = 0;
+    const int runs = int(state.iterations());
+    for (int run = 0; run < runs; ++run) {
+        std::vector<int> rows(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) rows[size_t(i)] = i;
+        bench::FreshMemory();
+        const Clock::time_point t0 = Clock::now();
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&name](int a, int b) { return LessByRule(ObjectGetAttrib(a, name), ObjectGetAttrib(b, name)); });
+        base += std::chrono::duration<double>(Clock::now() - t0).count();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    base /= runs;
+    Report(state, call, base);
+    Finish();
+}
+
+void BM_FormulaColumn(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    Prepare(n, dir);
+    const QString formula = QStringLiteral("$AMW$ * 2 - $CLOGP$");
+    const QString output = QStringLiteral("Score");
+    OpenSheet();
+    double call = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SpreadSheetFormulaDlg dialog(PropListNames(true), Window()->sheetFrame);
+        dialog.FormulalineEdit->setText(formula);
+        dialog.DestlineEdit->setEditText(output);
+        UndoRemoveStacks();
+        UndoStackActivate(QStringLiteral("Cluster"));
+        bench::FreshMemory();
+        state.ResumeTiming();
+        const Clock::time_point t0 = Clock::now();
+        dialog.accept();
+        call += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    call /= double(state.iterations());
+
+    // The texts the column gets, made beforehand.
+    std::vector<QString> texts;
+    texts.reserve(size_t(n));
+    for (int obj = 0; obj < n; ++obj) texts.push_back(g_objAttribs[size_t(obj)].value(output));
+    double base = 0;
+    const int runs = int(state.iterations());
+    for (int run = 0; run < runs; ++run) {
+        UndoRemoveStacks();
+        UndoStackActivate(QStringLiteral("Cluster"));
+        bench::FreshMemory();
+        const Clock::time_point t0 = Clock::now();
+        UndoMacroBegin(QStringLiteral("formula column"));
+        for (int obj = 0; obj < n; ++obj) ObjectSetAttrib(obj, output, texts[size_t(obj)], true, true);
+        UndoMacroEnd();
+        base += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    base /= runs;
+    Report(state, call, base);
+    Finish();
+}
+
+}  // namespace
+
+BENCHMARK(BM_SortColumn)->Name("SpreadSheet/sortNumericColumn")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FormulaColumn)->Name("SpreadSheet/formulaColumn")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
