@@ -99,15 +99,16 @@ void ColoredDispApplySlot(int k)
         if (g_objDeleted[obj] || (g_objHidden && g_objHidden[obj])) continue;
         ObjColor& colour = colours[obj];
         colour = {1.0f, 1.0f, 1.0f, 0.0f};
-        const double x = obj < cached ? double((*cache)[size_t(obj)]) : double(kPropNoValue);
+        const float value = obj < cached ? (*cache)[size_t(obj)] : kPropNoValue;
+        const double x = value;
         if (!(x < double(kPropUndefinedFrom)) || x < vmin || x > vmax) continue;
-        // Bars compare the unrounded value, so a value at a bar's low end is always inside it.
-        const double exact = (x - vmin) / double(range);
-        t[size_t(obj)] = float(exact);
+        t[size_t(obj)] = float((x - vmin) / double(range));
         float rgb[3];
         bool coloured = RampColour(stops, t[size_t(obj)], rgb);
+        // lo <= x < hi on the cached value itself, at the cache's precision:
+        // a value at a bar's low end (a whole number on a bin edge) is inside it.
         for (const BarColorRange& bar : bars) {
-            if (exact >= (bar.lo - vmin) / double(range) && (bar.hi - vmin) / double(range) > exact) {
+            if (value >= float(bar.lo) && value < float(bar.hi)) {
                 rgb[0] = float(bar.color.redF());
                 rgb[1] = float(bar.color.greenF());
                 rgb[2] = float(bar.color.blueF());

@@ -72,7 +72,9 @@ int FilterUi::SliderPosition(float value) const
 {
     float span = rangeMax - rangeMin;
     if (!(span > 0)) span = 1;  // all values equal: no division by zero
-    const float p = (value - rangeMin) * 100.0f / span;
+    // The small allowance maps a value read from a position back to that
+    // position despite the float rounding, before the truncation.
+    const double p = (double(value) - double(rangeMin)) * 100.0 / double(span) + 1e-4;
     if (!(p > 0)) return 0;  // NaN included
     return p >= 100 ? 100 : int(p);
 }
