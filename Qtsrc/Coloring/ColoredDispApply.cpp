@@ -1,6 +1,7 @@
 // Applying the colouring settings: slot colours, 3D heights and labels.
 #include "Coloring/ColoredDispOptions.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "GLDrawer/GLDrawer.h"
@@ -16,40 +17,57 @@ namespace {
 // The current view's record; without a view the live mirror stands for it.
 ColoredDispOptions& CurrentRecord() { return g_port ? g_port->colorOpts : g_colorOpts; }
 
-// Ramp colour at t into rgb; false when the ramp gives none (no stop).
-bool RampColour(const QVector<RampStop>& stops, float t, float rgb[3])
-{
-    if (stops.isEmpty()) return false;
-    auto take = [rgb](const QColor& c) {
-        rgb[0] = float(c.redF());
-        rgb[1] = float(c.greenF());
-        rgb[2] = float(c.blueF());
-    };
-    if (stops.size() == 1) {
-        take(stops[0].color);
+// A colour as the three float channels the scene draws.
+struct Rgb {
+    float c[3];
+    explicit Rgb(const QColor& colour) : c{float(colour.redF()), float(colour.greenF()), float(colour.blueF())} {}
+};
+
+// A slot's ramp with its colours converted once, not once per object.
+class Ramp {
+public:
+    explicit Ramp(const QVector<RampStop>& stops)
+    {
+        for (const RampStop& stop : stops) {
+            m_pos.push_back(stop.pos);
+            m_rgb.emplace_back(stop.color);
+        }
+    }
+
+    // The colour at t into rgb; false when the ramp gives none (no stop).
+    bool Colour(float t, float rgb[3]) const
+    {
+        const size_t n = m_pos.size();
+        if (n == 0) return false;
+        if (n == 1) return Take(0, rgb);
+        size_t j = 1;
+        while (j < n && m_pos[j] < double(t)) ++j;
+        // Past the last stop (a value at vmax can round a little above 1): the last colour.
+        if (j == n) return Take(n - 1, rgb);
+        const double width = m_pos[j] - m_pos[j - 1];
+        // Two stops at one position: the upper one, never the NaN of 0 / 0.
+        if (!(width > 0)) return Take(j, rgb);
+        const float d = float((double(t) - m_pos[j - 1]) / width);
+        for (int c = 0; c < 3; ++c) rgb[c] = m_rgb[j - 1].c[c] + (m_rgb[j].c[c] - m_rgb[j - 1].c[c]) * d;
         return true;
     }
-    int j = 1;
-    while (j < stops.size() && stops[j].pos < double(t)) ++j;
-    // Past the last stop (a value at vmax can round a little above 1): the last colour.
-    if (j == stops.size()) {
-        take(stops.last().color);
+
+private:
+    bool Take(size_t i, float rgb[3]) const
+    {
+        std::copy(m_rgb[i].c, m_rgb[i].c + 3, rgb);
         return true;
     }
-    const double width = stops[j].pos - stops[j - 1].pos;
-    // Two stops at one position: the upper one, never the NaN of 0 / 0.
-    if (!(width > 0)) {
-        take(stops[j].color);
-        return true;
-    }
-    const float d = float((double(t) - stops[j - 1].pos) / width);
-    const QColor& a = stops[j - 1].color;
-    const QColor& b = stops[j].color;
-    rgb[0] = float(a.redF()) + (float(b.redF()) - float(a.redF())) * d;
-    rgb[1] = float(a.greenF()) + (float(b.greenF()) - float(a.greenF())) * d;
-    rgb[2] = float(a.blueF()) + (float(b.blueF()) - float(a.blueF())) * d;
-    return true;
-}
+
+    std::vector<double> m_pos;
+    std::vector<Rgb> m_rgb;
+};
+
+// A bar with its ends at the numeric cache's precision.
+struct Bar {
+    float lo, hi;
+    Rgb rgb;
+};
 
 }  // namespace
 
@@ -85,8 +103,11 @@ void ColoredDispApplySlot(int k)
     const std::vector<float>* cache = g_propList.NumericCache(property);
     const int cached = cache ? int(cache->size()) : 0;
 
-    const QVector<BarColorRange> bars = record.barColors[k];
-    const QVector<RampStop> stops = record.rampStops[k];
+    const Ramp ramp(record.rampStops[k]);
+    // lo <= x < hi on the cached value itself, at the cache's precision: a
+    // value at a bar's low end (a whole number on a bin edge) is inside it.
+    std::vector<Bar> bars;
+    for (const BarColorRange& bar : record.barColors[k]) bars.push_back({float(bar.lo), float(bar.hi), Rgb(bar.color)});
     const double vmin = record.vmin[k];
     const double vmax = record.vmax[k];
     float range = record.vmax[k] - record.vmin[k];
@@ -104,18 +125,14 @@ void ColoredDispApplySlot(int k)
         if (!(x < double(kPropUndefinedFrom)) || x < vmin || x > vmax) continue;
         t[size_t(obj)] = float((x - vmin) / double(range));
         float rgb[3];
-        bool coloured = RampColour(stops, t[size_t(obj)], rgb);
-        // lo <= x < hi on the cached value itself, at the cache's precision:
-        // a value at a bar's low end (a whole number on a bin edge) is inside it.
-        for (const BarColorRange& bar : bars) {
-            if (value >= float(bar.lo) && value < float(bar.hi)) {
-                rgb[0] = float(bar.color.redF());
-                rgb[1] = float(bar.color.greenF());
-                rgb[2] = float(bar.color.blueF());
+        bool coloured = false;
+        for (const Bar& bar : bars)
+            if (value >= bar.lo && value < bar.hi) {
+                std::copy(bar.rgb.c, bar.rgb.c + 3, rgb);
                 coloured = true;
                 break;
             }
-        }
+        if (!coloured) coloured = ramp.Colour(t[size_t(obj)], rgb);
         if (coloured) colour = {rgb[0], rgb[1], rgb[2], alpha};
     }
 
