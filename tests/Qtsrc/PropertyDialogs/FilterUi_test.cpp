@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QJsonArray>
@@ -164,6 +165,24 @@ TEST_F(FilterEditor, RulesTheirNumbersAndTexts)
     EXPECT_EQ(d->rules[1].number, 3);
     EXPECT_EQ(d->rules[1].property, "Name");
     EXPECT_EQ(d->rules[1].pattern, "ab");  // the record keeps its pattern
+
+    // Delete on the rule list removes the selected rule; the others keep their numbers.
+    QListWidget* list = W<QListWidget>(d, "FilterslistWidget");
+    QApplication::setActiveWindow(d);
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(d->rules.size(), 4u);
+    EXPECT_EQ(d->rules[1].number, 2);
+    EXPECT_EQ(d->selectedRule, -1);
+    QTest::keyClick(list, Qt::Key_Delete);  // none selected: nothing
+    EXPECT_EQ(d->rules.size(), 4u);
+
+    // Help answers with a short text.
+    ModalScript::ClearShown();
+    W<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Help)->click();
+    ASSERT_EQ(ModalScript::ShownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::ShownTexts()[0].contains("r1, r2"));
     d->reject();
 }
 
