@@ -114,8 +114,10 @@ void Flip(int obj, bool vertical)
 
 void ColoredCommand(SirelMain* window)
 {
-    ColoredDispOptions& c = g_colorOpts;
+    // The view's record is the master; the mirror follows it before the slots are computed.
+    ColoredDispOptions& c = g_port ? g_port->colorOpts : g_colorOpts;
     ColoredDialogRun(window, c);
+    if (&c != &g_colorOpts) g_colorOpts = c;
     int savedFill = g_port ? g_port->savedFillGroups : 1;
     bool any = false;
     for (bool active : c.active) any = any || active;

@@ -233,6 +233,21 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     auto* plot = new GraphWidget(&window);
     plot->setObjectName("plot");
     window.plotWindows.append(plot);
+    // Which colouring slots a filtering recomputed: their marks are gone.
+    auto mark = [] {
+        for (int k = 0; k < 4; ++k)
+            for (int obj = 0; obj < 7; ++obj) g_objColor[k][obj] = {0.25f, 0.25f, 0.25f, 1.0f};
+    };
+    auto recoloured = [] {
+        QString s;
+        for (int k = 0; k < 4; ++k) s += g_objColor[k][0][3] != 1.0f ? '1' : '0';
+        return s;
+    };
+    for (int k = 0; k < 4; ++k) {
+        g_colorOpts.property[k] = "N";
+        g_colorOpts.vmax[k] = 10;
+    }
+    mark();
     PendingCallsClear();
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 1);
     EXPECT_EQ(Flags(), "0100110");
@@ -240,8 +255,8 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     EXPECT_FALSE(b->countsDirty);
     EXPECT_EQ(g_propList.CachedType("T"), PROP_TYPE_UNKNOWN);
     EXPECT_EQ(g_propList.GetType("T", false), PROP_ALPHANUM);
-    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves", "ColoredDispApplySlot", "ClusterPlot("}),
-              (QStringList{"GraphWidget::RefreshCurves(plot)"}));
+    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves", "ClusterPlot("}), (QStringList{"GraphWidget::RefreshCurves(plot)"}));
+    EXPECT_EQ(recoloured(), "0000");
     EXPECT_TRUE(g_dOptions.filterOn);
 
     // Object 3 has no group; the colour ramps and the group plot follow.
@@ -255,21 +270,23 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     g_dOptions.plotXMode = 1;
     g_dOptions.plotYMode = 2;
     b->SetHidden(true, false);
+    mark();
     PendingCallsClear();
     rules = {Range(1, 0, 1)};
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 2);
     EXPECT_FALSE(b->hidden);  // shown again first
     EXPECT_FALSE(a->countsDirty);
-    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves", "ColoredDispApplySlot", "ClusterPlot("}),
-              (QStringList{"GraphWidget::RefreshCurves(plot)", "ColoredDispApplySlot(1)", "ColoredDispApplySlot(3)",
-                           "ClusterPlot(X Y 1 2 0)"}));
+    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves", "ClusterPlot("}),
+              (QStringList{"GraphWidget::RefreshCurves(plot)", "ClusterPlot(X Y 1 2 0)"}));
+    EXPECT_EQ(recoloured(), "0101");
     EXPECT_TRUE(g_dOptions.filterOn);
     // Without rules nothing but the colouring is told.
+    mark();
     PendingCallsClear();
     rules.clear();
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 0);
-    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves", "ColoredDispApplySlot", "ClusterPlot("}),
-              (QStringList{"ColoredDispApplySlot(1)", "ColoredDispApplySlot(3)"}));
+    EXPECT_TRUE(CallsOf({"GraphWidget::RefreshCurves", "ClusterPlot("}).isEmpty());
+    EXPECT_EQ(recoloured(), "0101");
     g_clusterPlotOn = false;
 }
 

@@ -4,6 +4,7 @@
 // path columns of a group's members.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -168,17 +169,22 @@ TEST_F(ObjectRegroup, SubGroupAllSplitsTheGroupsHoldingTheSelection)
     ObjectSubgroupAll();
     EXPECT_EQ(g_clusterCount, 2);
     ModalScript::Answer answer;
-    answer.fill = [](QDialog* d) { static_cast<ClusterPropSelector*>(d)->chosenName = "Q"; };
+    bool groupingDisabled = false;
+    answer.fill = [&groupingDisabled](QDialog* d) {
+        // The chooser offers the shown properties, the grouping one disabled.
+        for (QListWidgetItem* item : d->findChild<QListWidget*>("listWidget")->findItems("Other", Qt::MatchExactly))
+            groupingDisabled = item->flags() == Qt::NoItemFlags;
+        static_cast<ClusterPropSelector*>(d)->chosenName = "Q";
+    };
     ModalScript::Queue(answer);
     ObjectSubgroupAll();
+    EXPECT_TRUE(groupingDisabled);
     EXPECT_EQ(g->memberCount, 3);
     EXPECT_EQ(h->memberCount, -1);
     EXPECT_EQ(G(g_objGroup[4])->fullName, "\\H_Q\\even");
     const QStringList entries = UndoEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].startsWith(" subgroup all [subgroup [")) << entries[0].toStdString();
-    // The chooser offered the shown properties, the grouping one disabled.
-    EXPECT_THAT(CallsOf({"ClusterPropSelector::ClusterPropSelector"}).last().toStdString(), HasSubstr("|Other|"));
 }
 
 TEST_F(ObjectRegroup, TheBaseGroupingComesBackFromTheHomeGroups)

@@ -37,6 +37,7 @@
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
+#include "ColorPicker/ColorButton.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
@@ -1003,7 +1004,8 @@ TEST_F(MainCommands, PlotAxesQuestionGivesTheChosenAxesAndModes)
     EXPECT_FALSE(MainAskPlotAxes(m_window.data(), x, y, xMode, yMode));
     QueueFill([](QDialog* d) {
         auto* ui = static_cast<ClusterPlotUI*>(d);
-        ui->xList->setCurrentRow(0);  // no Y chosen
+        ui->xList->setCurrentRow(0);
+        ui->yList->setCurrentRow(-1);  // no Y chosen
     });
     EXPECT_FALSE(MainAskPlotAxes(m_window.data(), x, y, xMode, yMode));
     for (int mode : {0, 1, 2}) {
@@ -1083,7 +1085,7 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             {"actionLoadKeyProfile", "ContextHelp::ContextHelp"},  // no scene: only the keys load
             {"actionSaveKeyProfile", "SirelMain::SaveShortcuts()"},
             {"actionImport_from_file", "ImportFileDlg::ImportFileDlg()"},
-            {"actionProperty_Selector", "PropSelectorDialog::PropSelectorDialog()"},
+            {"actionProperty_Selector", "dialog:Select informations to use"},
             {"actionTree_view", "GroupTreeShow()"},
             {"actionNext_cluster", "ClusterGotoRight()"},
             {"actionPrevious_cluster", "ClusterGotoLeft()"},
@@ -1098,16 +1100,30 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             {"actionFull_screen_mode", "SirelMain::setMaximized(false)"},  // the mark was on
             {"actionHelp", "SirelMain::ShowHelp()"},
             {"actionPaste_Object", "Pg_PasteObject(-1)"},
-            {"actionBackground_color", "BackgroundDialog::BackgroundDialog"},
-            {"actionGraph", "ClusterPlotUI::ClusterPlotUI()"},
-            {"actionFilter_on_properties", "FilterUi::FilterUi"},
+            {"actionBackground_color", "dialog:Color Chooser"},
+            {"actionGraph", "dialog:ClusterPlotUI"},
+            {"actionFilter_on_properties", "window:Filters"},
     };
     ClusterSelect = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         PendingCallsClear();
+        ModalScript::ClearShown();
         Action(c.action)->setEnabled(true);
         Run(c.action);
+        const QString call = c.call;
+        if (call.startsWith("dialog:")) {  // a modal dialog, shown (scripted) with its title
+            ASSERT_FALSE(ModalScript::ShownLog().isEmpty());
+            EXPECT_EQ(ModalScript::ShownLog()[0].title, call.mid(7));
+            continue;
+        }
+        if (call.startsWith("window:")) {  // a window left open beside the main window
+            bool open = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                open = open || (w->isVisible() && w->windowTitle() == call.mid(7));
+            EXPECT_TRUE(open);
+            continue;
+        }
         if (QString(c.call) == "ContextHelp::ContextHelp") {
             EXPECT_TRUE(PendingCalls().filter("ContextHelp").isEmpty());
             continue;
@@ -1209,6 +1225,12 @@ TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
     Run("actionClose");
     ASSERT_EQ(g_objCount, 0);
 
+    auto groupingPrompts = [] {
+        int n = 0;
+        for (const ModalScript::Shown& s : ModalScript::ShownLog())
+            n += s.kind == Kind::Dialog && s.title == "Select initial grouping property";
+        return n;
+    };
     auto openAnswering = [&](QMessageBox::StandardButton resume) {
         ModalScript::ClearShown();
         PendingCallsClear();
@@ -1224,12 +1246,12 @@ TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
     ASSERT_GE(again, 0);
     EXPECT_EQ(g_objGroup[0], again);
     EXPECT_EQ(ObjectGetAttrib(1, "id"), "edited");
-    EXPECT_EQ(PendingCallCount("ClusterPropSelector::ClusterPropSelector"), 0);
+    EXPECT_EQ(groupingPrompts(), 0);
 
     if (UndoStackCount() != 0) QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Discard); });
     Run("actionClose");
     openAnswering(QMessageBox::No);
-    EXPECT_EQ(PendingCallCount("ClusterPropSelector::ClusterPropSelector"), 1);  // the grouping prompt
+    EXPECT_EQ(groupingPrompts(), 1);
     EXPECT_EQ(GroupNamed("Picked"), -1);
     EXPECT_EQ(ObjectGetAttrib(1, "id"), "ZINC03814459");
 }
@@ -1286,9 +1308,9 @@ TEST_F(MainCommands, BackgroundColoursComeFromTheAcceptedDialog)
     QueueFill([](QDialog* d) {
         auto* dialog = static_cast<BackgroundDialog*>(d);
         EXPECT_EQ(dialog->imageFile, "sky.png");
-        dialog->color1 = QColor::fromRgbF(1, 0, 0, 1);
-        dialog->color2 = QColor::fromRgbF(0, 0, 1, 0.5);
-        dialog->imageChecked = false;
+        d->findChild<QSint::ColorButton*>("bgcolorbutton")->setColor(QColor::fromRgbF(1, 0, 0, 1));
+        d->findChild<QSint::ColorButton*>("FGColorButton")->setColor(QColor::fromRgbF(0, 0, 1, 0.5));
+        d->findChild<QCheckBox*>("checkBox")->setChecked(false);
     });
     Run("actionBackground_color");
     const float back[4] = {1, 0, 0, 1}, fore[4] = {0, 0, 1, 0.5f};

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ClusterPropSelector/ClusterPropSelector.h"
+#include "PropertyDialogs/PropertyDialogs.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GraphWidget/GraphWidget.h"
 #include "PendingLog.h"
@@ -44,11 +45,14 @@ ModalScript::Answer AxesAnswer(const QString& x, const QString& y)
     ModalScript::Answer answer;
     answer.text = x + "," + y;
     answer.fill = [x, y](QDialog* dialog) {
-        if (!dialog) return;
-        const QList<QListWidget*> lists = dialog->findChildren<QListWidget*>();
-        for (int k = 0; k < 2 && k < lists.size(); ++k) {
+        auto* axes = static_cast<ClusterPlotUI*>(dialog);
+        QListWidget* lists[2] = {axes->xList, axes->yList};
+        for (int k = 0; k < 2; ++k) {
             const QList<QListWidgetItem*> items = lists[k]->findItems(k ? y : x, Qt::MatchExactly);
-            if (!items.isEmpty()) lists[k]->setCurrentItem(items.first());
+            if (items.isEmpty())
+                lists[k]->setCurrentRow(-1);  // nothing chosen
+            else
+                lists[k]->setCurrentItem(items.first());
         }
     };
     return answer;
