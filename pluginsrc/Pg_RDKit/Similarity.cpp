@@ -71,46 +71,89 @@ inline bool Before(const Ranked& x, const Ranked& y)
     return l != rr ? l > rr : x.obj > y.obj;
 }
 
-// The count best of objects 0 .. n - 1 against ref (a bits), best first.
-[[gnu::always_inline]] inline void TopBody(const uint64_t* ref, int a, int n, int count, std::vector<Ranked>& top)
+// The highest similarity a fingerprint of b bits can have with one of a.
+inline Ratio Bound(int a, int b)
 {
-    const uint64_t* words = s_packed.words.data();
-    const int* counts = s_packed.counts.data();
+    const int high = std::max(a, b);
+    return high == 0 ? Ratio{1, 1} : Ratio{std::min(a, b), high};
+}
+
+// The count best against ref (a bits), best first.  The counts are visited
+// from a outwards, the closest first; a side ends once its bound falls
+// below the last one kept, as every count beyond it then does.
+[[gnu::always_inline]] inline void TopBody(const uint64_t* ref, int a, int count, std::vector<Ranked>& top)
+{
+    const uint64_t* words = s_packed.byCountWords.data();
+    const int* objects = s_packed.byCountObject.data();
+    const int* start = s_packed.countStart.data();
     top.clear();
-    for (int obj = 0; obj < n; ++obj) {
-        const int b = counts[obj];
-        if (b == kPackedNone) continue;
-        const Ranked x{MakeRatio(a, b, Common(ref, words + size_t(obj) * kPackedWords)), obj};
-        if (int(top.size()) == count) {
-            // Scanned in index order, an equal similarity beats the last kept.
-            const Ratio& w = top.back().r;
-            if (x.r.c * w.u < w.c * x.r.u) continue;
-            top.pop_back();
+    auto full = [&] { return int(top.size()) == count; };
+    auto visit = [&](int b) {
+        for (int p = start[b]; p < start[b + 1]; ++p) {
+            const Ranked x{MakeRatio(a, b, Common(ref, words + size_t(p) * kPackedWords)), objects[p]};
+            if (full()) {
+                if (!Before(x, top.back())) continue;
+                top.pop_back();
+            }
+            top.push_back(x);
+            for (size_t k = top.size() - 1; k > 0 && Before(top[k], top[k - 1]); --k) std::swap(top[k], top[k - 1]);
         }
-        top.push_back(x);
-        for (size_t k = top.size() - 1; k > 0 && Before(top[k], top[k - 1]); --k) std::swap(top[k], top[k - 1]);
+    };
+    // A count whose bound equals the last kept can still tie with it.
+    auto reachable = [&](int b) { return !full() || !Less(Bound(a, b), top.back().r); };
+    visit(a);
+    bool down = a > 0, up = a < kPackedNone - 1;
+    for (int d = 1; down || up; ++d) {
+        if (down) {
+            if (a - d < 0 || !reachable(a - d))
+                down = false;
+            else
+                visit(a - d);
+        }
+        if (up) {
+            if (a + d > kPackedNone - 1 || !reachable(a + d))
+                up = false;
+            else
+                visit(a + d);
+        }
     }
 }
 
-// The earlier object (0 .. end - 1) of lowest passing similarity, ties to
-// the lowest index; minPass[b] is the fewest bits in common that pass
-// against b bits.
-[[gnu::always_inline]] inline int LeaderBody(const uint64_t* ref, int a, const int16_t* minPass, int end, Ratio& best)
+// The grouping's leaders of the objects first .. last - 1 together: each
+// earlier object's fingerprint is read once for the whole block.  minPass
+// of an object gives, per bit count b, the fewest bits in common that pass
+// (kNever when none can).  For each object the lowest passing similarity,
+// ties to the lowest index; -1 none.
+constexpr int kLeaderBlock = 64;
+[[gnu::always_inline]] inline void LeaderBody(int first, int last, const int16_t* const* minPass, int* leaders,
+                                              Ratio* best)
 {
     const uint64_t* words = s_packed.words.data();
     const int* counts = s_packed.counts.data();
-    int leader = -1;
-    for (int k = 0; k < end; ++k) {
+    const int m = last - first;
+    uint64_t refs[kLeaderBlock * kPackedWords];
+    int refCounts[kLeaderBlock];
+    for (int j = 0; j < m; ++j) {
+        std::copy_n(words + size_t(first + j) * kPackedWords, kPackedWords, refs + j * kPackedWords);
+        refCounts[j] = counts[first + j];
+        leaders[j] = -1;
+    }
+    for (int k = 0; k < last - 1; ++k) {
         const int b = counts[k];
-        const int c = Common(ref, words + size_t(k) * kPackedWords);
-        if (c < minPass[b]) continue;
-        const Ratio r = MakeRatio(a, b, c);
-        if (leader < 0 || Less(r, best)) {
-            leader = k;
-            best = r;
+        const uint64_t* wk = words + size_t(k) * kPackedWords;
+        for (int j = std::max(0, k + 1 - first); j < m; ++j) {
+            if (!minPass[j]) continue;
+            const int need = minPass[j][b];
+            if (need == kNever) continue;
+            const int c = Common(refs + j * kPackedWords, wk);
+            if (c < need) continue;
+            const Ratio r = MakeRatio(refCounts[j], b, c);
+            if (leaders[j] < 0 || Less(r, best[j])) {
+                leaders[j] = k;
+                best[j] = r;
+            }
         }
     }
-    return leader;
 }
 
 struct Hit {
@@ -127,25 +170,26 @@ struct Hit {
     for (int p = from; p < to; ++p) {
         const int k = members[p];
         const int b = counts[k];
+        if (minPass[b] == kNever) continue;
         const int c = Common(ref, words + size_t(k) * kPackedWords);
         if (c >= minPass[b]) hits.push_back(Hit{MakeRatio(a, b, c), p});
     }
 }
 
-__attribute__((target("popcnt"))) void TopHw(const uint64_t* ref, int a, int n, int count, std::vector<Ranked>& top)
+__attribute__((target("popcnt"))) void TopHw(const uint64_t* ref, int a, int count, std::vector<Ranked>& top)
 {
-    TopBody(ref, a, n, count, top);
+    TopBody(ref, a, count, top);
 }
-void TopSw(const uint64_t* ref, int a, int n, int count, std::vector<Ranked>& top) { TopBody(ref, a, n, count, top); }
+void TopSw(const uint64_t* ref, int a, int count, std::vector<Ranked>& top) { TopBody(ref, a, count, top); }
 
-__attribute__((target("popcnt"))) int LeaderHw(const uint64_t* ref, int a, const int16_t* minPass, int end,
-                                                Ratio& best)
+__attribute__((target("popcnt"))) void LeaderHw(int first, int last, const int16_t* const* minPass, int* leaders,
+                                                 Ratio* best)
 {
-    return LeaderBody(ref, a, minPass, end, best);
+    LeaderBody(first, last, minPass, leaders, best);
 }
-int LeaderSw(const uint64_t* ref, int a, const int16_t* minPass, int end, Ratio& best)
+void LeaderSw(int first, int last, const int16_t* const* minPass, int* leaders, Ratio* best)
 {
-    return LeaderBody(ref, a, minPass, end, best);
+    LeaderBody(first, last, minPass, leaders, best);
 }
 
 __attribute__((target("popcnt"))) void PassingHw(const uint64_t* ref, int a, const int16_t* minPass,
@@ -249,9 +293,9 @@ std::vector<Ranked> Top(int ref, int count)
     }
     top.reserve(size_t(count) + 1);
     if (HasPopcnt())
-        TopHw(WordsOf(ref), a, n, count, top);
+        TopHw(WordsOf(ref), a, count, top);
     else
-        TopSw(WordsOf(ref), a, n, count, top);
+        TopSw(WordsOf(ref), a, count, top);
     return top;
 }
 
@@ -283,6 +327,23 @@ const PackedFingerprints& FingerprintsPacked()
         if (!fp || fp->getNumBits() != kFingerprintBits) continue;
         boost::to_block_range(*fp->dp_bits, s_packed.words.begin() + ptrdiff_t(obj) * kPackedWords);
         s_packed.counts[size_t(obj)] = int(fp->getNumOnBits());
+    }
+    // The copy by count: a counting sort, stable in index.
+    s_packed.countStart.assign(kPackedNone + 1, 0);
+    for (int count : s_packed.counts)
+        if (count != kPackedNone) ++s_packed.countStart[size_t(count) + 1];
+    for (int b = 0; b < kPackedNone; ++b) s_packed.countStart[size_t(b) + 1] += s_packed.countStart[size_t(b)];
+    const int filled = s_packed.countStart[kPackedNone];
+    s_packed.byCountWords.assign(size_t(filled) * kPackedWords, 0);
+    s_packed.byCountObject.assign(size_t(filled), -1);
+    std::vector<int> next(s_packed.countStart.begin(), s_packed.countStart.end() - 1);
+    for (int obj = 0; obj < n; ++obj) {
+        const int count = s_packed.counts[size_t(obj)];
+        if (count == kPackedNone) continue;
+        const int p = next[size_t(count)]++;
+        std::copy_n(s_packed.words.begin() + ptrdiff_t(obj) * kPackedWords, kPackedWords,
+                    s_packed.byCountWords.begin() + ptrdiff_t(p) * kPackedWords);
+        s_packed.byCountObject[size_t(p)] = obj;
     }
     s_packed.generation = generation;
     s_packed.built = true;
@@ -388,6 +449,9 @@ int FingerprintFeatures(std::vector<float>& rows, std::vector<int>& indices, flo
 
 struct SimilarityLeaderScan::Tables {
     PassTables tables;
+    int first = -1, last = -1;  // the block computed
+    int leaders[kLeaderBlock];
+    Ratio best[kLeaderBlock];
 };
 
 SimilarityLeaderScan::SimilarityLeaderScan(float threshold) : m_tables(new Tables{PassTables(ThresholdValue(threshold))})
@@ -400,13 +464,21 @@ SimilarityLeaderScan::~SimilarityLeaderScan() = default;
 int SimilarityLeaderScan::Leader(int obj, double* similarity)
 {
     if (!HasFingerprint(obj)) return -1;
-    const int a = s_packed.counts[size_t(obj)];
-    const int16_t* minPass = m_tables->tables.For(a);
-    Ratio best;
-    const int leader = HasPopcnt() ? LeaderHw(WordsOf(obj), a, minPass, obj, best)
-                                   : LeaderSw(WordsOf(obj), a, minPass, obj, best);
-    if (leader >= 0 && similarity) *similarity = best.Value();
-    return leader;
+    Tables& t = *m_tables;
+    if (obj < t.first || obj >= t.last) {
+        t.first = obj;
+        t.last = std::min(obj + kLeaderBlock, Objects());
+        const int16_t* minPass[kLeaderBlock];
+        for (int j = 0; j < t.last - t.first; ++j)
+            minPass[j] = HasFingerprint(t.first + j) ? t.tables.For(s_packed.counts[size_t(t.first + j)]) : nullptr;
+        if (HasPopcnt())
+            LeaderHw(t.first, t.last, minPass, t.leaders, t.best);
+        else
+            LeaderSw(t.first, t.last, minPass, t.leaders, t.best);
+    }
+    const int j = obj - t.first;
+    if (t.leaders[j] >= 0 && similarity) *similarity = t.best[j].Value();
+    return t.leaders[j];
 }
 
 void Pg_SimilarityGroups(float threshold)

@@ -63,12 +63,18 @@ private:
 
 // The packed copy of the store the scans walk: kPackedWords words per slot
 // (zero for a slot without a fingerprint) and its set-bit count, with
-// kPackedNone for no fingerprint.  Brought up to date by each call.
+// kPackedNone for no fingerprint; and the same fingerprints again ordered
+// by set-bit count, then index, so a search can visit the counts that can
+// still reach its best similarities first and stop at the bound
+// min(a, b) / max(a, b).  Brought up to date by each call.
 constexpr int kPackedWords = 16;
 constexpr int kPackedNone = 1025;
 struct PackedFingerprints {
     std::vector<uint64_t> words;
     std::vector<int> counts;
+    std::vector<uint64_t> byCountWords;
+    std::vector<int> byCountObject;
+    std::vector<int> countStart;  // per count 0 .. 1024 its first position, then the end
     unsigned generation = 0;
     bool built = false;
 };

@@ -101,6 +101,7 @@ protected:
     void SetUp() override
     {
         RegisterPgMol();
+        settingstest::ClearStore();  // stored shortcuts would replace the keys
         window.reset(new SirelMain);
         ModalScript::ClearShown();
         PendingCallsClear();
