@@ -276,6 +276,13 @@ void SetLabels(int obj, const QString& leader, const QString& score)
 
 QString Percent(const Ratio& r) { return QString::number(r.Value() * 100); }
 
+// The similarity of two objects that both have a fingerprint.
+Ratio RatioOf(int ref, int obj)
+{
+    const int c = PackedCommonBits(WordsOf(ref), WordsOf(obj));
+    return MakeRatio(s_packed.counts[size_t(ref)], s_packed.counts[size_t(obj)], c);
+}
+
 // The count best against ref, best first; none when ref has no fingerprint.
 std::vector<Ranked> Top(int ref, int count)
 {
@@ -286,7 +293,7 @@ std::vector<Ranked> Top(int ref, int count)
     if (count > 64) {
         // A long list: every object, then one sort.
         for (int obj = 0; obj < n; ++obj)
-            if (HasFingerprint(obj)) top.push_back(Ranked{MakeRatio(a, s_packed.counts[size_t(obj)], PackedCommonBits(WordsOf(ref), WordsOf(obj))), obj});
+            if (HasFingerprint(obj)) top.push_back(Ranked{RatioOf(ref, obj), obj});
         std::sort(top.begin(), top.end(), Before);
         if (int(top.size()) > count) top.resize(size_t(count));
         return top;
@@ -303,8 +310,9 @@ std::vector<Ranked> Top(int ref, int count)
 SimilarityList InMapOrder(const std::vector<std::pair<Ratio, int>>& inserted)
 {
     std::vector<std::pair<Ratio, int>> sorted = inserted;
+    using Entry = std::pair<Ratio, int>;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const std::pair<Ratio, int>& x, const std::pair<Ratio, int>& y) { return Less(x.first, y.first); });
+                     [](const Entry& x, const Entry& y) { return Less(x.first, y.first); });
     SimilarityList out;
     out.reserve(sorted.size());
     for (const auto& e : sorted) out.emplace_back(e.first.Value(), e.second);
@@ -376,10 +384,8 @@ SimilarityList FingerprintSimRange(int ref, int start, int end)
     FingerprintsPacked();
     std::vector<std::pair<Ratio, int>> inserted;
     if (!HasFingerprint(ref)) return SimilarityList();
-    const int a = s_packed.counts[size_t(ref)];
     for (int obj = std::max(start, 0); obj < std::min(end, Objects()); ++obj)
-        if (HasFingerprint(obj))
-            inserted.emplace_back(MakeRatio(a, s_packed.counts[size_t(obj)], PackedCommonBits(WordsOf(ref), WordsOf(obj))), obj);
+        if (HasFingerprint(obj)) inserted.emplace_back(RatioOf(ref, obj), obj);
     return InMapOrder(inserted);
 }
 
@@ -388,11 +394,8 @@ SimilarityList FingerprintSimList(int ref, int start, const std::vector<int>& li
     FingerprintsPacked();
     std::vector<std::pair<Ratio, int>> inserted;
     if (!HasFingerprint(ref)) return SimilarityList();
-    const int a = s_packed.counts[size_t(ref)];
     for (size_t p = size_t(std::max(start, 0)); p < list.size(); ++p)
-        if (HasFingerprint(list[p]))
-            inserted.emplace_back(MakeRatio(a, s_packed.counts[size_t(list[p])], PackedCommonBits(WordsOf(ref), WordsOf(list[p]))),
-                                  list[p]);
+        if (HasFingerprint(list[p])) inserted.emplace_back(RatioOf(ref, list[p]), list[p]);
     return InMapOrder(inserted);
 }
 
@@ -454,7 +457,8 @@ struct SimilarityLeaderScan::Tables {
     Ratio best[kLeaderBlock];
 };
 
-SimilarityLeaderScan::SimilarityLeaderScan(float threshold) : m_tables(new Tables{PassTables(ThresholdValue(threshold))})
+SimilarityLeaderScan::SimilarityLeaderScan(float threshold)
+    : m_tables(new Tables{PassTables(ThresholdValue(threshold))})
 {
     FingerprintsPacked();
 }

@@ -265,10 +265,11 @@ TEST_F(RuleFilters, FiltersSetLiveUnhiddenFlagsAndStopLeavesTheRest)
     smiles[4] = "";
     MakeSmilesSet(smiles);
     auto* bad = new RDKit::RWMol();
-    bad->addAtom(new RDKit::Atom(6));
+    bad->addAtom(new RDKit::Atom(6), true, true);
     bad->getAtomWithIdx(0)->setFormalCharge(0);
     bad->getAtomWithIdx(0)->setNoImplicit(true);
     bad->getAtomWithIdx(0)->setNumExplicitHs(5);  // pentavalent carbon
+    delete g_molStore[7];
     g_molStore[7] = bad;
     for (int obj = 0; obj < 250; ++obj) g_objFiltered[obj] = 7;  // "untouched" marker
     g_objDeleted[1] = 1;
@@ -302,7 +303,7 @@ TEST_F(RuleFilters, LigandEfficiencyPerHeavyAtomFromTheActivity)
     MakeSmilesSet({"CCCCCCCCCC", "CCCCCCCCCC", "CCCCCCCCCC", "CCCCCCCCCC", "", "CCCCCCCCCC", "CCCCCCCCCC",
                    "CCCCCCCCCC", "CCCCCCCCCC"});
     auto* hydrogen = new RDKit::RWMol();
-    hydrogen->addAtom(new RDKit::Atom(1));
+    hydrogen->addAtom(new RDKit::Atom(1), true, true);
     delete g_molStore[1];
     g_molStore[1] = hydrogen;
     const char* activities[] = {"10", "10", "0", "abc", "10", "-1", nullptr, "10", "10"};

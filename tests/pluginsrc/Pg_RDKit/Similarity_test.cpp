@@ -240,12 +240,12 @@ protected:
         g_clusterCount = 0;
     }
 
-    // The journal records the action writes.
-    static QStringList Journalled(const std::function<void()>& act)
+    // The journal's bytes the action writes.
+    static QByteArray Journalled(const std::function<void()>& act)
     {
-        journaltest::JournalMark();
+        const int before = journaltest::JournalBytes().size();
         act();
-        return journaltest::JournalRecords();
+        return journaltest::JournalBytes().mid(before);
     }
 };
 
@@ -369,7 +369,7 @@ TEST_F(Similarity, BadGroupsOnlyWriteTheTraceLine)
     const int super = ClusterNew(true, false, false);
     for (int group : {-1, super, g_clusterCount, 1000}) {
         SCOPED_TRACE(group);
-        const QStringList records = Journalled([&] {
+        const QByteArray records = Journalled([&] {
             EXPECT_EQ(CapturedStderr([&] { Pg_SubSimSearch(group, 70); }), "Pg_SubSimSearch:0:SubSimSearch!\n");
         });
         EXPECT_TRUE(records.isEmpty());
@@ -429,13 +429,13 @@ TEST_F(Similarity, TheScansGiveTheLiteralResultsOnRealAndTieHeavyFingerprints)
 
         // The grouping over all objects: labels and journal, byte for byte.
         UndoRecordingOff();
-        const QStringList literal = Journalled([&] { reference::Groups(set.threshold); });
+        const QByteArray literal = Journalled([&] { reference::Groups(set.threshold); });
         const QStringList literalLabels = AllLabels();
         EraseLabels();
-        const QStringList scanned = Journalled([&] { Pg_SimilarityGroups(set.threshold); });
+        const QByteArray scanned = Journalled([&] { Pg_SimilarityGroups(set.threshold); });
         EXPECT_EQ(AllLabels(), literalLabels);
-        EXPECT_EQ(scanned, literal);
-        EXPECT_EQ(scanned.size(), 2 * set.n);
+        EXPECT_TRUE(scanned == literal);
+        EXPECT_EQ(journaltest::ParseRecords(scanned).filter("OBJ_PROP").size(), 2 * set.n);
         UndoRecordingRestore();
 
         // Inside three groups of the members in a shuffled slot order.
@@ -446,12 +446,13 @@ TEST_F(Similarity, TheScansGiveTheLiteralResultsOnRealAndTieHeavyFingerprints)
             const int group = MakeGroup(std::vector<int>(order.begin() + part * set.n / 3,
                                                          order.begin() + (part + 1) * set.n / 3));
             EraseLabels();
-            const QStringList literalSub = Journalled([&] { reference::SubGroups(group, set.threshold); });
+            const QByteArray literalSub = Journalled([&] { reference::SubGroups(group, set.threshold); });
             const QStringList literalSubLabels = AllLabels();
             EraseLabels();
-            const QStringList scannedSub = Journalled([&] { Pg_SubSimSearch(group, set.threshold); });
+            const QByteArray scannedSub = Journalled([&] { Pg_SubSimSearch(group, set.threshold); });
             EXPECT_EQ(AllLabels(), literalSubLabels);
-            EXPECT_EQ(scannedSub, literalSub);
+            EXPECT_TRUE(scannedSub == literalSub);
+            EXPECT_GT(journaltest::ParseRecords(scannedSub).filter("OBJ_PROP").size(), set.n / 3);
         }
 
         // Neighbours: the selection order and the nearest lists.
@@ -567,7 +568,7 @@ TEST_F(Similarity, MissingFingerprintsAreNeverComparedAndNothingReadyDoesNothing
     g_fingerprintsReady = false;
     EraseLabels();
     ObjectClearSelection();
-    const QStringList records = Journalled([] {
+    const QByteArray records = Journalled([] {
         Pg_SimilarityGroups(70);
         Pg_SelectNeighbors(0, true);
     });
