@@ -142,7 +142,8 @@ void RuleFilterApply(int rule)
     for (int obj = 0; obj < g_objCount; ++obj) {
         if (obj % 100 == 0) {
             if (!MainProgressUpdate(obj, QStringLiteral("Filtering"))) break;
-            QCoreApplication::processEvents();
+            // Input goes to the progress dialog; no command may start meanwhile.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         if (!Live(obj)) continue;
         RuleDescriptors d;
