@@ -35,3 +35,8 @@ void ClusterSplitBySubstring(int group, int mode, int position, int length, cons
 {
     PENDING_STUB(QString("%1 %2 %3 %4 %5").arg(group).arg(mode).arg(position).arg(length).arg(property));
 }
+void ClusterGroupBySimilarity(float threshold) { PENDING_STUB(QString::number(double(threshold))); }
+void ClusterSplitBySimilarity(int group, float threshold)
+{
+    PENDING_STUB(QString("%1 %2").arg(group).arg(double(threshold)));
+}

@@ -1,7 +1,8 @@
 // Link stubs of the molecule plug-in.
 #include "PendingLog.h"
 
-#include "molspecific/FileFilterProxyModel.h"
+#include "molspecific/MolportDialog.h"
+#include "molspecific/PgClassify.h"
 #include "molspecific/PgClipboard.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgXlsx.h"
@@ -33,37 +34,21 @@ std::string SDstringFromClipBoard()
     return std::string();
 }
 
-// Every entry shows until the filter is built.
-bool FileFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
-{
-    PendingCall("FileFilterProxyModel::filterAcceptsRow", QString::number(sourceRow));
-    return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
-}
-
-// No plug-in commands until its menu is built.
-void Pg_AddActionNames(QStringList& /*names*/) { PENDING_STUB(); }
-bool Pg_CreateMenu(QObject* /*window*/, QMenuBar* /*bar*/)
-{
-    PENDING_STUB();
-    return true;
-}
-bool Pg_AddToolbarActions(const QList<QToolBar*>& toolbars)
-{
-    PENDING_STUB(QString::number(toolbars.size()));
-    return PendingResult(__func__, 0) != 0;
-}
-void Pg_SyncActions() { PENDING_STUB(); }
-
-int Pg_OnMenu(QWidget* /*window*/, int index)
-{
-    PENDING_STUB(QString::number(index));
-    return int(PendingResult(__func__, 0));
-}
-
 // ---- called by the main window's commands
 
 void Pg_CopyPicture() { PENDING_STUB(); }
 void Pg_PasteObject(int group) { PENDING_STUB(QString::number(group)); }
 void ObjEdit(int obj) { PENDING_STUB(QString::number(obj)); }
-void Pg_GroupBySimilarity(QWidget* /*window*/, bool subGroup) { PENDING_STUB(subGroup ? "true" : "false"); }
-void Pg_SelectNeighbors(int obj, bool append) { PENDING_STUB(QString("%1 %2").arg(obj).arg(append ? "true" : "false")); }
+
+// ---- called by the plug-in's commands
+
+void Pg_KmeanFinger() { PENDING_STUB(); }
+void Pg_KmeanPropDialog(QWidget* parent) { PENDING_STUB(parent ? parent->metaObject()->className() : "null"); }
+void Pg_SomClassify() { PENDING_STUB(); }
+void Pg_ProgressText(int sample, int radius) { PENDING_STUB(QString("%1 %2").arg(sample).arg(radius)); }
+
+MolportDialog::MolportDialog(QWidget* parent) : QDialog(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    PendingCall("MolportDialog::MolportDialog");
+}

@@ -1,6 +1,7 @@
 #include "Pg_RDKit/Fingerprints.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -35,6 +36,10 @@ boost::iostreams::filtering_istream g_fpIn;
 namespace {
 
 namespace io = boost::iostreams;
+
+// The worker's pass changes the store on its own thread.
+std::atomic<unsigned> s_generation{0};
+void StoreChanged() { s_generation.fetch_add(1, std::memory_order_relaxed); }
 
 // The file being written and the temporary name it is written under, so
 // that a pass that dies half-way never leaves a file that looks whole.
@@ -187,8 +192,11 @@ std::string Pickle(const ExplicitBitVect& fp)
 
 }  // namespace
 
+unsigned FingerprintStoreGeneration() { return s_generation.load(std::memory_order_relaxed); }
+
 void FingerprintStoreClear(int n)
 {
+    StoreChanged();
     for (ExplicitBitVect*& fp : g_fingerprints) {
         delete fp;
         fp = nullptr;
@@ -214,6 +222,7 @@ bool FingerprintCreate(const QString& path, int count)
     g_fpOut.clear();
     g_fpOut.push(sink, 1 << 16);
     FingerprintStoreClear(count);
+    StoreChanged();
     return true;
 }
 
@@ -227,6 +236,7 @@ int FingerprintCompute(int obj)
     if (size_t(obj) < g_fingerprints.size()) {
         delete g_fingerprints[size_t(obj)];
         g_fingerprints[size_t(obj)] = fp.release();
+        StoreChanged();
     }
     if (g_fpOut.is_complete()) {
         char head[32];
@@ -281,6 +291,7 @@ void FingerprintOpen()
     } catch (...) {
     }
     g_fpIn.clear();
+    StoreChanged();
 
     if (AllMoleculesHaveFingerprints()) {
         g_fingerprintsLoaded = true;

@@ -18,6 +18,9 @@ class ExplicitBitVect;
 extern std::vector<ExplicitBitVect*> g_fingerprints;
 extern bool g_fingerprintsLoaded;  // the store holds the whole file
 extern bool g_fingerprintsReload;  // set by the openers: read the file before the next use
+// Bumped whenever the store's contents change (cleared, created, a slot
+// computed, the file read), so copies made from it know when to rebuild.
+unsigned FingerprintStoreGeneration();
 
 // Writing, on the worker thread.  Create opens path for writing (through a
 // temporary file beside it) and leaves count null slots in the store; false,

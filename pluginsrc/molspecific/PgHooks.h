@@ -79,6 +79,9 @@ bool Pg_AddToolbarActions(const QList<QToolBar*>& toolbars);
 int Pg_OnMenu(QWidget* window, int index);
 // Check marks of the plug-in's commands from its options.
 void Pg_SyncActions();
+// The icons of the plug-in's commands from the black-and-white set or the
+// colour set.
+void Pg_SetIcons(bool blackAndWhite);
 
 // Small hooks of the core.
 int Pg_EventHook(QEvent* event);      // scene input; 0: the scene handles it
@@ -138,3 +141,9 @@ void ObjEdit(int obj);
 void Pg_GroupBySimilarity(QWidget* window, bool subGroup);
 // Selects (or adds to the selection) the object and its 10 most similar objects.
 void Pg_SelectNeighbors(int obj, bool append);
+// The similarity labels " Similarity" (the leader's index) and " SimScore"
+// (percent) above the threshold in percent: over every object, each taking
+// its least similar passing earlier object's label / inside one regular
+// group, each free member leading the later members that pass.
+void Pg_SimilarityGroups(float threshold);
+void Pg_SubSimSearch(int group, float threshold);

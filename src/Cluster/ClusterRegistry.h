@@ -105,3 +105,9 @@ void ClusterGotoPrevSelected();
 // or the group is split into sub-groups.
 void ClusterGroupBySubstring(int mode, int position, int length, const QString& property);
 void ClusterSplitBySubstring(int group, int mode, int position, int length, const QString& property);
+// Grouping by structural similarity above a threshold in percent: the
+// plug-in labels the objects (" Similarity", " SimScore"), then every
+// object is regrouped by its label, or the group (negative: the super group
+// under the mouse) is split into sub-groups.
+void ClusterGroupBySimilarity(float threshold);
+void ClusterSplitBySimilarity(int group, float threshold);

@@ -27,6 +27,13 @@ the sheet at the bottom of the window (the picture's bottom strip turns from
 scene into a light grid under a header row), closing the window exits 0, and
 a second start in the same home shows the sheet again by its first frame
 (the stored option makes it at start-up).
+Once the fingerprint file is whole, the plug-in's commands are used from the
+keyboard: "G" (sticks display mode) must change the drawn picture, and with
+the pointer on a drawn molecule "J" (select 10 closest neighbours) must
+select the molecule and its 10 nearest by RDKit's own Tanimoto, ties from
+the highest index down.  The journal holds no selection records, so the
+selection is deleted ("Del" deletes the selection in its order) and read
+back from the journal's deletion records.
 """
 import argparse
 import glob
@@ -100,6 +107,12 @@ class Screen:
         xtest.fake_input(self.d, X.KeyRelease, code)
         self.d.sync()
 
+    def point(self, w, x, y):
+        """Moves the pointer to pixel x, y of the window."""
+        origin = self.root.translate_coords(w, 0, 0)
+        xtest.fake_input(self.d, X.MotionNotify, x=origin.x + x, y=origin.y + y)
+        self.d.sync()
+
     def answer_dialogs(self):
         """Return takes a dialog's default button; a dialog without one
         takes its default answer on Escape."""
@@ -169,6 +182,117 @@ def fingerprint_records(path):
             return -1
         count += 1
     return count
+
+
+JOURNAL_THREE_FIELDS = {b"OBJ_PROP", b"OBJ_PROPFULL", b"OBJ_UNDELETE", b"TAG_Current"}
+
+
+def journal_deletions(path, start):
+    """Objects of the "OBJ_DELETE" records written from byte start on."""
+    with open(path, "rb") as f:
+        f.seek(start)
+        lines = f.read().split(b"\n")
+    out, i = [], 0
+    while i < len(lines) and lines[i]:
+        keyword = lines[i]
+        fields = lines[i + 1:i + (4 if keyword in JOURNAL_THREE_FIELDS else 3)]
+        if keyword == b"OBJ_DELETE" and fields and fields[0].isdigit():
+            out.append(int(fields[0]))
+        i += 1 + len(fields)
+    return out
+
+
+def nearest_eleven(sd_path):
+    """Per object, it and its 10 most similar objects by RDKit's Python
+    bindings (fingerprints of the fingerprint file's parameters), highest
+    similarity first, ties from the highest index down."""
+    from rdkit import Chem, DataStructs
+    mols = list(Chem.SDMolSupplier(sd_path, sanitize=False, removeHs=False))
+    fps = [Chem.RDKFingerprint(m, 1, 4, 1024, 2, True, 0.0, 128, True, True) for m in mols]
+    out = []
+    for r in range(len(fps)):
+        sims = DataStructs.BulkTanimotoSimilarity(fps[r], fps)
+        order = sorted(range(len(fps)), key=lambda i: (-sims[i], -i))
+        out.append(order[:11])
+    return out
+
+
+def steady_picture(screen, view, seconds=10):
+    """The scene once two pictures half a second apart are the same."""
+    last = screen.picture(view)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        time.sleep(0.5)
+        img = screen.picture(view)
+        if img.tobytes() == last.tobytes():
+            return img
+        last = img
+    return last
+
+
+def molecule_points(img, count=20):
+    """Pixels of drawn nitrogen (blue) or oxygen (red) bonds, spread over
+    the scene: at most one per 40-pixel square."""
+    seen, out = set(), []
+    w = img.width
+    for i, (r, g, b) in enumerate(img.getdata()):
+        blue = b > 150 and b > r + 60 and b > g + 40
+        red = r > 150 and r > g + 60 and r > b + 60
+        if not (blue or red):
+            continue
+        x, y = i % w, i // w
+        if (x // 40, y // 40) in seen:
+            continue
+        seen.add((x // 40, y // 40))
+        out.append((x, y))
+    step = max(1, len(out) // count)
+    return out[::step][:count]
+
+
+def plugin_commands(args, screen, main_window, copy, data_dir, artefacts):
+    """ "G" changes the picture; "J" over a molecule selects its 11 nearest."""
+    view = screen.largest_child(main_window)
+    wire = steady_picture(screen, view)
+    wire.save(os.path.join(artefacts, "readme_run_wire.png"))
+    screen.press(main_window, "g")
+    end, sticks = time.monotonic() + 10, wire
+    while time.monotonic() < end and sticks.tobytes() == wire.tobytes():
+        time.sleep(0.25)
+        sticks = screen.picture(view)
+    sticks = steady_picture(screen, view)
+    sticks.save(os.path.join(artefacts, "readme_run_sticks.png"))
+    # The scene at rest gives the same picture twice: what differs is drawn anew.
+    changed = sum(1 for a, b in zip(wire.getdata(), sticks.getdata())
+                  if abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) > 60)
+    if changed < 1000:
+        fail("the sticks mode changed %d pixels of the wire picture" % changed)
+    print("sticks mode: %d pixels changed" % changed, flush=True)
+
+    expected = nearest_eleven(copy)
+    journal = os.path.join(data_dir, "log.log")
+    for x, y in molecule_points(sticks):
+        start = os.path.getsize(journal)
+        screen.point(view, x, y)
+        time.sleep(0.5)
+        screen.press(main_window, "j")
+        time.sleep(0.5)
+        screen.press(main_window, "Delete")
+        end, deleted = time.monotonic() + 5, []
+        while time.monotonic() < end and not deleted:
+            time.sleep(0.25)
+            deleted = journal_deletions(journal, start)
+        if not deleted:
+            continue
+        time.sleep(0.5)
+        deleted = journal_deletions(journal, start)
+        if len(deleted) != 11:
+            fail("J then Del deleted %d objects, not 11: %r" % (len(deleted), deleted))
+        if not any(expected[r] == deleted for r in deleted):
+            fail("the selection %r is no object's 11 nearest (first object's: %r)"
+                 % (deleted, expected[deleted[0]]))
+        print("J selected %r" % deleted, flush=True)
+        return
+    fail("J over drawn molecules selected nothing")
 
 
 def colour_counts(img):
@@ -432,6 +556,7 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
         time.sleep(0.25)
     if fingerprint_records(fingerprints) != RECORDS:
         fail("fingerprint file with %d records, not %d" % (fingerprint_records(fingerprints), RECORDS))
+    plugin_commands(args, screen, main_window, copy, data_dir, args.artefacts)
 
     screen.close(main_window)
     try:

@@ -1039,11 +1039,40 @@ TEST_F(MainCommands, PlotWindowsAreListedUntilClosed)
 TEST_F(MainCommands, ReservedNumbersRunTheirOperations)
 {
     ObjSelect = 2;
+    ClusterSelect = 1;
+    ModalScript::QueueText("55");
+    ModalScript::QueueText("60");
     m_window->RunCommand(16);
     m_window->RunCommand(67);
     m_window->onactionSubClusterSim_triggered();
     EXPECT_EQ(PendingCalls(),
-              (QStringList{"ObjEdit(2)", "Pg_GroupBySimilarity(true)", "Pg_GroupBySimilarity(true)"}));
+              (QStringList{"ObjEdit(2)", "ClusterSplitBySimilarity(1 55)", "ClusterSplitBySimilarity(1 60)"}));
+}
+
+TEST_F(MainCommands, SimilarityGroupingsAskTheThresholdWithRecordingOffForTheWholeSet)
+{
+    ClusterSelect = 3;
+    const struct {
+        const char* action;
+        const char* call;
+    } cases[] = {{"actionGroup_by_Similarity", "ClusterGroupBySimilarity(70)"},
+                 {"actionSubGroup_by_Similarity", "ClusterSplitBySimilarity(3 70)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        bool recording = true;
+        PendingSetAction("ClusterGroupBySimilarity", [&recording](const QString&) { recording = g_undoRecording; });
+        PendingCallsClear();
+        ModalScript::ClearShown();
+        ModalScript::QueueText("70");
+        Action(c.action)->setEnabled(true);
+        Run(c.action);
+        EXPECT_EQ(PendingCalls(), QStringList{QString(c.call)});
+        ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+        EXPECT_EQ(ModalScript::ShownLog()[0].title, "Please enter Threshold");
+        // Only the grouping over the whole set runs with undo recording off.
+        EXPECT_EQ(recording, !QString(c.call).startsWith("ClusterGroup"));
+        EXPECT_TRUE(g_undoRecording);
+    }
 }
 
 // ---- Bad input
@@ -1095,8 +1124,6 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             {"actionPrevious_selected_group", "ClusterGotoPrevSelected()"},
             {"actionSelection_2", "SirelMain::setCurrSel(1)"},
             {"actionAll_Selections", "SirelMain::setCurrSel(-1)"},
-            {"actionGroup_by_Similarity", "Pg_GroupBySimilarity(false)"},
-            {"actionSubGroup_by_Similarity", "Pg_GroupBySimilarity(true)"},
             {"actionFull_screen_mode", "SirelMain::setMaximized(false)"},  // the mark was on
             {"actionHelp", "SirelMain::ShowHelp()"},
             {"actionPaste_Object", "Pg_PasteObject(-1)"},

@@ -19,6 +19,8 @@
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "molspecific/PgMenu.h"
+#include "molspecific/PgOptions.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainServices.h"
 #include "sirelmain/MainState.h"
@@ -197,6 +199,9 @@ TEST_F(MainServices, OptionsReachCheckMarksToolbarsAndTheLook)
     for (bool on : {true, false}) {
         SCOPED_TRACE(on);
         for (const Mark& m : marks) m.set(on);
+        g_dOptions.showAtomNames = on;
+        g_dOptions.hideHydrogens = !on;
+        g_pgOptions.useChirality = g_pgOptions.useAromaticity = on;
         g_colorMode = on;
         g_opt.iconSize = on ? 24 : 48;
         PendingCallsClear();
@@ -219,7 +224,11 @@ TEST_F(MainServices, OptionsReachCheckMarksToolbarsAndTheLook)
         EXPECT_EQ(g_dOptions.fillSuperGroups, !on);
         EXPECT_TRUE(PendingCalls().contains(on ? "GraphWidget::SetForegroundColor(plot #ffffff)"
                                                : "GraphWidget::SetForegroundColor(plot #000000)"));
-        EXPECT_EQ(PendingCallCount("Pg_SyncActions"), 1);
+        // The plug-in's marks that mirror options; checked hydrogens are shown ones.
+        EXPECT_EQ(PgAction(PgAtomNames)->isChecked(), on);
+        EXPECT_EQ(PgAction(PgChirality)->isChecked(), on);
+        EXPECT_EQ(PgAction(PgAromaticity)->isChecked(), on);
+        EXPECT_EQ(PgAction(PgHydrogens)->isChecked(), on);
     }
 }
 

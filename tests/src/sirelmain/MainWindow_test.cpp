@@ -227,6 +227,13 @@ const QStringList kWalk = {
     "actionFull_screen_mode", "actionGrid_lines", "actionAnimations", "actionFreeze_molecule_animation",
     "actionMain_Toolbar", "actionAdvanced_Toolbar", "actionTag_Toolbar", "actionDropdowns_Toolbar",
     "actionPlugin_Toolbar",
+    // Molecules, the plug-in's, with its "Filters" submenu
+    "actionView_Molecule_in_IsisDraw", "actionChiral", "actionArom", "actionFind_Fragment", "actionAlign_Fragment",
+    "actionAlign_Clipboard", "actionDisplay_mode_Wire", "actionDisplay_mode_Sticks", "actionDisplay_mode_Spheres",
+    "actionDisplay_Hydrogens", "actionDisplay_Atom_Names", "action3D_to_2D", "actionSmile", "actionDescriptors",
+    "actionSALI", "actionLigandEfficiency", "actionKmean", "actionKmeanProp", "actionSOM", "actionMcs",
+    "actionMcshide", "actionMurcko", "actionFilterLipinski", "actionFilterGhose", "actionFilterVeber",
+    "actionFilterREOS", "actionFilterRuleof3", "actionFilterDrugLike", "actionClearFilters",
     // Help
     "actionHelp", "actionContext_help", "action_current_help", "actionAbout_Kesto",
     // Hidden
@@ -481,31 +488,30 @@ TEST_F(MainWindowTest, ActionsWithoutCommandOnlyWriteTheTraceLine)
 
 TEST_F(MainWindowTest, PluginCommandsGoToThePluginPastTheBase)
 {
-    // A plug-in with two commands in a menu of its own before Help.
-    PendingSetAction("Pg_AddActionNames", [](const QString&) { g_commandNames << "actionPgA" << "actionPgB"; });
-    PendingSetAction("Pg_CreateMenu", [](const QString&) {
-        Ui_SirelMainClass& form = g_mainWindow->Form();
-        auto* menu = new QMenu("Molecules", g_mainWindow);
-        for (const char* name : {"actionPgA", "actionPgB"}) menu->addAction(name)->setObjectName(name);
-        form.menuBar->insertMenu(form.menu("menuHelp")->menuAction(), menu);
-    });
     SirelMain* window = MakeWindow();
     EXPECT_EQ(window->commandBase, 147);
-    EXPECT_EQ(g_commandNames.mid(147), (QStringList{"actionPgA", "actionPgB"}));
-    const int b = window->menuActionNames.indexOf("actionPgB");
-    EXPECT_EQ(b, kWalk.indexOf("actionHelp") + 1);  // the plug-in's menu sits before Help
+    EXPECT_EQ(g_commandNames.size(), 147 + 31);
+    EXPECT_EQ(g_commandNames[147 + 12], "actionKmean");
+    EXPECT_EQ(window->menuActionNames.indexOf("actionView_Molecule_in_IsisDraw"), kWalk.indexOf("actionPlugin_Toolbar") + 1);
 
-    g_pressedKeys = {Qt::Key_Up};
-    g_needRedraw = false;
-    PendingCallsClear();
-    window->menuActions[b]->trigger();
-    EXPECT_EQ(PendingCalls(), QStringList{"Pg_OnMenu(1)"});
-    EXPECT_EQ(g_pressedKeys, QList<int>{Qt::Key_Up});  // the plug-in answered 0
-    EXPECT_TRUE(g_needRedraw);
-
-    PendingSetResult("Pg_OnMenu", 1);
-    window->menuActions[b]->trigger();
-    EXPECT_TRUE(g_pressedKeys.isEmpty());
+    // The classification commands reach their operations through the menu,
+    // the property k-means with the window; the held keys go.
+    const struct {
+        const char* action;
+        const char* call;
+    } cases[] = {{"actionKmean", "Pg_KmeanFinger()"},
+                 {"actionKmeanProp", "Pg_KmeanPropDialog(SirelMain)"},
+                 {"actionSOM", "Pg_SomClassify()"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        g_pressedKeys = {Qt::Key_Up};
+        g_needRedraw = false;
+        PendingCallsClear();
+        window->menuActions[window->menuActionNames.indexOf(c.action)]->trigger();
+        EXPECT_EQ(PendingCalls(), QStringList{QString(c.call)});
+        EXPECT_TRUE(g_pressedKeys.isEmpty());
+        EXPECT_TRUE(g_needRedraw);
+    }
 }
 
 TEST_F(MainWindowTest, SceneFindsTheWindowActionsByObjectName)
