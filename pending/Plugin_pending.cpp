@@ -53,6 +53,7 @@ bool Pg_AddToolbarActions(const QList<QToolBar*>& toolbars)
     return PendingResult(__func__, 0) != 0;
 }
 void Pg_SyncActions() { PENDING_STUB(); }
+void Pg_SetIcons(bool dark) { PENDING_STUB(dark ? "true" : "false"); }
 
 int Pg_OnMenu(QWidget* /*window*/, int index)
 {

@@ -1,6 +1,6 @@
 // The property tools' dialogs that the main window's commands open: the
 // text-table import, the property selector, the filter editor, the plot
-// window, the background dialog and the plot-axis question.
+// window, the background dialog, the plot-axis question and the help window.
 #pragma once
 
 #include <vector>
@@ -15,7 +15,10 @@
 
 class PropTreeItem;
 class QButtonGroup;
+class QDialogButtonBox;
 class QListWidget;
+class QTabWidget;
+class QVBoxLayout;
 struct FilterRule;
 
 // Imports properties from a text table, keyed on a column.
@@ -65,4 +68,26 @@ public:
     QListWidget* yList = nullptr;
     QButtonGroup* xModes = nullptr;  // three check boxes: Min, Mean, Max
     QButtonGroup* yModes = nullptr;
+};
+
+// The help window's form: pages over a Close button.
+class Ui_HelpDialogClass {
+public:
+    QVBoxLayout* verticalLayout = nullptr;
+    QTabWidget* tabWidget = nullptr;
+    QWidget* tab_shortcuts = nullptr;  // empty page "Shortcuts"
+    QDialogButtonBox* buttonBox = nullptr;
+
+    void setupUi(QDialog* dialog);
+    void retranslateUi(QDialog* dialog);
+};
+
+// A tabbed window that whoever opens it fills; Close hides it, its parent
+// deletes it.
+class HelpDialog : public QDialog, public Ui_HelpDialogClass {
+    Q_OBJECT
+public:
+    explicit HelpDialog(QWidget* parent);
+    ~HelpDialog() override;
+    int logIndex = -1;  // the page the opener added for the log
 };

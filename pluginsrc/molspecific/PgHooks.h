@@ -79,6 +79,8 @@ bool Pg_AddToolbarActions(const QList<QToolBar*>& toolbars);
 int Pg_OnMenu(QWidget* window, int index);
 // Check marks of the plug-in's commands from its options.
 void Pg_SyncActions();
+// The plug-in's actions take the pictures of the dark or the colour icon set.
+void Pg_SetIcons(bool dark);
 
 // Small hooks of the core.
 int Pg_EventHook(QEvent* event);      // scene input; 0: the scene handles it
