@@ -3,6 +3,7 @@
 // While the window refills a list or selects an entry itself it sets its
 // combo-refresh guard, and the reacting slots then return at once.
 #include <algorithm>
+#include <array>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QToolButton>
 
 #include "Camera/Camera.h"
@@ -37,6 +39,56 @@
 
 namespace {
 
+// Text widths from the advances of the characters, kept per character: a
+// group list can hold tens of thousands of names, and shaping each one costs
+// microseconds.  The sum differs from the shaped text by kerning alone; text
+// beyond the Latin blocks, which shaping may change, is measured whole.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font) : m_metrics(font) { m_latin.fill(-1); }
+    int Width(const QString& text)
+    {
+        int width = 0;
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if (u >= kLatinEnd) return m_metrics.horizontalAdvance(text);
+            int& advance = m_latin[u];
+            if (advance < 0) advance = m_metrics.horizontalAdvance(c);
+            width += advance;
+        }
+        return width;
+    }
+    int Exact(const QString& text) const { return m_metrics.horizontalAdvance(text); }
+
+private:
+    static constexpr ushort kLatinEnd = 0x0300;
+    QFontMetrics m_metrics;
+    std::array<int, kLatinEnd> m_latin;
+};
+
+// The popup as wide as the widest of the texts with four blanks after it.
+void FitPopupWidth(QComboBox* combo, const QStringList& texts)
+{
+    TextWidths widths(combo->font());
+    int width = -1;
+    int widest = -1;
+    for (int i = 0; i < texts.size(); ++i) {
+        const int w = widths.Width(texts[i]);
+        if (w > width) {
+            width = w;
+            widest = i;
+        }
+    }
+    const QString pad = QStringLiteral("    ");
+    if (widest >= 0) {
+        // The widest entry as it is drawn, kerning included.
+        width = std::max(width + widths.Width(pad), widths.Exact(texts[widest] + pad));
+    }
+    QAbstractItemView* view = combo->view();
+    view->setMinimumWidth(width + 10);
+    view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
 // Sets the window's guard for its lifetime and puts the earlier value back.
@@ -55,15 +107,28 @@ private:
     bool m_saved;
 };
 
+// The combo's entries: the first (unless null), then the names.  The lists
+// are held in a plain string model, which takes a whole list at once: the
+// group lists can hold tens of thousands of names.
 void Refill(QComboBox* combo, const QString& first, const QStringList& names)
 {
-    combo->clear();
     QStringList items;
-    items.reserve(names.size() + 1);
-    if (!first.isNull()) items << first;
-    items += names;
-    combo->addItems(items);
-    ComboFitPopupWidth(combo);
+    if (first.isNull()) {
+        items = names;
+    } else {
+        items.reserve(names.size() + 1);
+        items << first;
+        items += names;
+    }
+    auto* model = qobject_cast<QStringListModel*>(combo->model());
+    if (!model) {
+        model = new QStringListModel(combo);
+        combo->setModel(model);
+    }
+    model->setStringList(items);
+    // As a combo that was empty takes its first entry.
+    if (!items.isEmpty()) combo->setCurrentIndex(0);
+    FitPopupWidth(combo, items);
 }
 
 // The names of a map in its order.
@@ -103,14 +168,10 @@ void SetDestinationIndex(int id)
 void ComboFitPopupWidth(QComboBox* combo)
 {
     if (!combo) return;
-    const QFontMetrics metrics(combo->font());
-    const QString pad = QStringLiteral("    ");
-    int width = -1;
-    for (int i = 0, n = combo->count(); i < n; ++i)
-        width = std::max(width, metrics.horizontalAdvance(combo->itemText(i) + pad));
-    QAbstractItemView* view = combo->view();
-    view->setMinimumWidth(width + 10);
-    view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QStringList texts;
+    texts.reserve(combo->count());
+    for (int i = 0, n = combo->count(); i < n; ++i) texts << combo->itemText(i);
+    FitPopupWidth(combo, texts);
 }
 
 // ---------------------------------------------------------------- the lists
@@ -121,15 +182,15 @@ void SirelMain::ComboBoxPropSetList(const QStringList& names, int /*count*/)
     Refill(comboBoxProp, Tr(" None"), names);
     Refill(comboBoxSort, Tr(" None"), names);
     Refill(comboBoxSearchProp, Tr(" All"), names);
-    comboBoxClusterBy->clear();
-    comboBoxClusterBy->addItems(names);
+    Refill(comboBoxClusterBy, QString(), names);
     SelectExact(comboBoxClusterBy, g_groupByProperty);
-    ComboFitPopupWidth(comboBoxClusterBy);
 }
 
 void SirelMain::ComboBoxDestClusterSetList(const QStringList& names, const std::vector<int>& ids)
 {
     FillMap(destClusterMap, names, ids);
+    destClusterNames = names;
+    destClusterIds = ids;
     const QStringList ordered = MapNames(destClusterMap);
     const RefreshGuard guard(this);
     Refill(comboBoxDest, QString(), ordered);
@@ -142,7 +203,12 @@ void SirelMain::ComboBoxDestClusterSetList(const QStringList& names, const std::
 
 void SirelMain::ComboBoxClusterFocusSetList(const QStringList& names, const std::vector<int>& ids)
 {
-    FillMap(focusClusterMap, names, ids);
+    // While the base grouping is shown both lists are the current groups: the
+    // map is copied, which compares no names.
+    if (ids == destClusterIds && names == destClusterNames)
+        focusClusterMap = destClusterMap;
+    else
+        FillMap(focusClusterMap, names, ids);
     const QStringList ordered = MapNames(focusClusterMap);
     const RefreshGuard guard(this);
     for (lazyComboBox* combo : {comboBoxDest2, comboBoxFocus}) {

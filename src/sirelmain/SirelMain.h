@@ -125,6 +125,8 @@ public:
     QSignalMapper* commandMapper = nullptr;
     GroupNameMap destClusterMap;   // the destination list: "Send To:", "Select:"
     GroupNameMap focusClusterMap;  // the current groups: "Or:", "View:"
+    QStringList destClusterNames;  // the names and ids destClusterMap was made from
+    std::vector<int> destClusterIds;
     QString searchText;
     QString searchProperty;
     bool comboRefresh = false;  // set while the window itself selects a combo entry
