@@ -1,6 +1,6 @@
 // The property tools' dialogs that the main window's commands open: the
 // text-table import, the property selector, the filter editor, the background
-// dialog and the plot-axis question.
+// dialog, the plot-axis question and the help window.
 #pragma once
 
 #include <map>
@@ -21,9 +21,13 @@
 class PropTreeItem;
 class QAbstractButton;
 class QButtonGroup;
+class QDialogButtonBox;
 class QListWidget;
 class QListWidgetItem;
+class QTabWidget;
 class QTreeView;
+class QVBoxLayout;
+struct FilterRule;
 
 namespace Ui {
 class FilterUiClass;
@@ -238,4 +242,26 @@ public:
     QListWidget* yList = nullptr;
     QButtonGroup* xModes = nullptr;  // the radio buttons Min, Mean, Max, in that order
     QButtonGroup* yModes = nullptr;
+};
+
+// The help window's form: pages over a Close button.
+class Ui_HelpDialogClass {
+public:
+    QVBoxLayout* verticalLayout = nullptr;
+    QTabWidget* tabWidget = nullptr;
+    QWidget* tab_shortcuts = nullptr;  // empty page "Shortcuts"
+    QDialogButtonBox* buttonBox = nullptr;
+
+    void setupUi(QDialog* dialog);
+    void retranslateUi(QDialog* dialog);
+};
+
+// A tabbed window that whoever opens it fills; Close hides it, its parent
+// deletes it.
+class HelpDialog : public QDialog, public Ui_HelpDialogClass {
+    Q_OBJECT
+public:
+    explicit HelpDialog(QWidget* parent);
+    ~HelpDialog() override;
+    int logIndex = -1;  // the page the opener added for the log
 };

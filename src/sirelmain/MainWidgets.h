@@ -1,5 +1,5 @@
-// Small widget classes of the main window.  Their behaviour beyond what Qt
-// gives comes with the toolbar-combo, tag and input packages.
+// Small widget classes of the main window: the dock, the key filter, the
+// toolbar combos and the key-binding editor.
 #pragma once
 
 #include <QAction>
@@ -42,23 +42,41 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Toolbar combos.
+// Toolbar combos.  An open list pauses the scene (g_popupOpen); the combo
+// grows to its current text.
 class noflickerComboBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit noflickerComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
+    explicit noflickerComboBox(QWidget* parent = nullptr);
+    void showPopup() override;
+    void hidePopup() override;
+public slots:
+    // Minimum width: 1.2 times the width of the current text and "____".
+    void adj(int index);
 };
 
-// Combos that fill their list only when opened.
+// Combos that fill their list only when opened: until then they hold at most
+// the current entry, so refilling them after every change of the groups costs
+// nothing in the widget.
 class lazyComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit lazyComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
     bool notExpanded = true;
     QStringList fullList;
+    // The names the list shows once opened; the combo is not expanded again.
+    void SetList(const QStringList& names);
+    void showPopup() override;
+    void hidePopup() override;
+    using QComboBox::setCurrentIndex;
+public slots:
+    // Empty text: nothing selected, nothing signalled.  Otherwise the first
+    // entry ending with the text; a combo that is not expanded holds just it.
+    void setCurrentIndex(const QString& text);
 };
 
-// One of the ten tag combos; slot is its tag slot 0..9.
+// One of the ten tag combos; slot is its tag slot 0..9.  Finishing an edit
+// commits the text as the slot's tag and gives the keyboard back.
 class TagComboBox : public noflickerComboBox {
     Q_OBJECT
 public:
@@ -66,6 +84,12 @@ public:
     int slot;
 public slots:
     void editingFinished();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool m_committing = false;
 };
 
 // Makes the combo's drop-down list as wide as its widest entry; null: nothing.

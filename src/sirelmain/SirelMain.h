@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sirelmain/MainForm.h"
+#include "sirelmain/MainServices.h"
 #include "sirelmain/myQProgressBar.h"
 
 class GLDrawer;
@@ -126,12 +127,14 @@ public:
     GLDrawer* scene = nullptr;
     QList<GraphWidget*> plotWindows;  // open plot windows
     QSignalMapper* commandMapper = nullptr;
-    QMap<QString, int> destClusterMap;
-    QMap<QString, int> selectClusterMap;
+    GroupNameMap destClusterMap;   // the destination list: "Send To:", "Select:"
+    GroupNameMap focusClusterMap;  // the current groups: "Or:", "View:"
+    QStringList destClusterNames;  // the names and ids destClusterMap was made from
+    std::vector<int> destClusterIds;
     QString searchText;
     QString searchProperty;
     bool comboRefresh = false;  // set while the window itself selects a combo entry
-    QString windowFilePath;
+    QString windowFilePath;     // the path last given to AddRecentFile
     bool dragAllowed = true;
     QAction* cornerMin = nullptr;
     QAction* cornerClose = nullptr;
@@ -196,7 +199,8 @@ private:
     void InstallInputFilters();
 
 public slots:
-    // ---- slots whose bodies come with later packages (pending/Shell_pending.cpp)
+    // ---- toolbar combos (MainCombos.cpp), search bar and tag toolbar
+    // (MainSearchTags.cpp), full screen and help (MainLooks.cpp)
     void setMaximized(bool on);
     void TagResizeLinedit(const QString& text);
     void ComboBoxPropSetList(const QStringList& names, int count);
@@ -218,14 +222,17 @@ public slots:
     void OnSearchAppend(bool on);
     void OnSearchSelected(const QString& text);
     void SetBinText(double binWidth);
+    // A new help window with the tutorial link and the log view.
     void ShowHelp();
     void onactionSubClusterSim_triggered();
     void OnTagPropSelected(const QString& text);
     void OnTagSelected(const QString& text);
     void OnTagTextChanged(const QString& text);
     void on_menuEdit_aboutToShow();
+    // Opens the triggered recent-file entry's file as the new set.
     void openRecentFile();
     void on_actiongraph_triggered();
+    // The shader's bodies come with its package (pending/Shell_pending.cpp).
     void ShaderOn();
     void ShaderOff();
     void DrawProp3Dshader();
@@ -238,11 +245,18 @@ public slots:
 public:
     // The command line the first show opens (kept, not copied).
     void SetArguments(int argc, char** argv);
-    // Built by later packages: the icon set and style sheet, the recent-file
-    // entries.
+    // The icon set and style sheet: dark, or the colour set with no sheet.
     void SetIconTheme(bool dark);
+    // The colour look (true) or the black-and-white look, each with its own
+    // colours and background picture.
+    void SetColorMode(bool colourLook);
+    // The five recent-file entries and their separator in the File menu;
+    // once, after the menu commands are mapped.
     void BuildRecentFileMenu();
+    // Puts the path first in "recentFileList"; empty: nothing.
     void AddRecentFile(const QString& path);
+    // The entries from "recentFileList": the first, then those whose file exists.
+    void UpdateRecentFileActions();
 public slots:
     // Applies the command-line options and opens the data files named there.
     void processInput(int argc, char** argv);
@@ -294,5 +308,9 @@ private:
 // Refills the ten tag combos from the tag globals (nothing when
 // g_tagProperty is empty).
 void MainRefillTagCombos(SirelMain* window);
+// The text typed into tag slot 0..9 becomes the slot's tag and, when new, a
+// value of the tag property (journalled once); nothing when the tag property
+// or the text is empty.
+void MainTagTextCommit(int slot, const QString& text);
 
 extern SirelMain* g_mainWindow;

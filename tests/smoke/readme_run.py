@@ -8,8 +8,10 @@ was started under (xvfb-run with a screen of at least 1600x1000x24):
 waits for the first frame (the title names the copy, the scene no longer one
 flat colour), keeps the window's picture as a PNG, checks that molecules are
 drawn (nitrogen blue and oxygen red among many lit pixels), that the journal
-and the fingerprint file are there, closes the window with WM_DELETE_WINDOW
-and checks the exit code, the stored settings, and that no core file and no
+and the fingerprint file are there, opens the help window with F1 (Escape
+hides it, F1 opens one again) while the scene keeps its molecules, closes the
+window with WM_DELETE_WINDOW and checks the exit code, the stored settings
+(the copy first among the recent files), and that no core file and no
 warning about a thread destroyed while running were left.  A dialog on the
 way (the grouping prompt) is answered with Return, taking its default.
 
@@ -160,6 +162,49 @@ class Screen:
             data=(32, [self.atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
         w.send_event(event)
         self.d.flush()
+
+
+def help_windows(screen):
+    return [w for w in screen.windows() if screen.title(w) == "Help"]
+
+
+def wait_for(condition, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.2)
+    return condition()
+
+
+def help_window_checks(screen, main_window):
+    """F1 maps a second top-level window "Help" beside the drawn scene;
+    Escape unmaps it; F1 again maps one "Help" window."""
+    screen.press(main_window, "F1")
+    if not wait_for(lambda: len(help_windows(screen)) == 1, 15):
+        fail("F1 mapped no window titled Help (windows: %r)"
+             % [screen.title(w) for w in screen.windows()])
+    view = screen.largest_child(main_window)
+    lit, blue, red = colour_counts(screen.picture(view))
+    if blue <= 20 or red <= 20:
+        fail("the scene lost its molecules with the help window open")
+    screen.press(help_windows(screen)[0], "Escape")
+    if not wait_for(lambda: not help_windows(screen), 10):
+        fail("Escape left the help window mapped")
+    screen.press(main_window, "F1")
+    if not wait_for(lambda: len(help_windows(screen)) == 1, 15):
+        fail("F1 again mapped %d windows titled Help" % len(help_windows(screen)))
+    time.sleep(0.5)
+    if len(help_windows(screen)) != 1:
+        fail("F1 again mapped %d windows titled Help" % len(help_windows(screen)))
+
+
+def recent_files(text):
+    """The stored recent files, as QSettings writes a list in its ini file."""
+    for line in text.splitlines():
+        if line.startswith("recentFileList="):
+            return [p.strip().strip('"') for p in line.split("=", 1)[1].split(",")]
+    return []
 
 
 def fingerprint_records(path):
@@ -558,6 +603,8 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
         fail("fingerprint file with %d records, not %d" % (fingerprint_records(fingerprints), RECORDS))
     plugin_commands(args, screen, main_window, copy, data_dir, args.artefacts)
 
+    help_window_checks(screen, main_window)
+
     screen.close(main_window)
     try:
         code = proc.wait(timeout=30)
@@ -579,6 +626,9 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
     for key in ("opt=", "sopt=", "splash=", "blackandwhite="):
         if "\n" + key not in "\n" + section:
             fail("options/%s not stored" % key[:-1])
+    recent = recent_files(text)
+    if not recent or recent[0] != copy:
+        fail("recentFileList does not start with the copy: %r" % recent)
     cores = glob.glob(os.path.join(home, "core*")) + glob.glob(os.path.join(samples, "core*"))
     if cores:
         fail("core files left: %r" % cores)

@@ -2,12 +2,14 @@
 
 #include <GL/glew.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QLocale>
 #include <QProcess>
+#include <QSettings>
 #include <QTextCodec>
 #include <QEventLoop>
 
@@ -280,6 +282,13 @@ void ProgramStateRestore()
     QLocale::setDefault(s.locale);
     QTextCodec::setCodecForLocale(s.localeCodec);
     g_firstShowPending = false;
+    {
+        // Every set opened with a window joins the recent files.
+        QSettings settings;
+        if (settings.contains(QStringLiteral("recentFileList"))) settings.remove(QStringLiteral("recentFileList"));
+    }
+    // The dark icon theme's style sheet belongs to the application.
+    if (qApp && !qApp->styleSheet().isEmpty()) qApp->setStyleSheet(QString());
     PlatformSetOpenGLAnswer(-1);
     delete g_appFont;
     g_appFont = nullptr;

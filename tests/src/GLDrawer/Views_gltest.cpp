@@ -18,6 +18,7 @@
 #include "support/TestSupport.h"
 #include "tomove/PortClass.h"
 #include "tomove/TempWindow.h"
+#include "sirelmain/MainWidgets.h"
 #include "sirelmain/SirelMain.h"
 
 using namespace scenetest;
@@ -309,11 +310,12 @@ TEST_F(Views, SwitchingBackAndForthKeepsEachViewsSettings)
     m_drawer->SwitchView(b, a);
     EXPECT_EQ(g_groupByProperty, "PB");
     EXPECT_EQ(g_dOptions.molDrawStyle, 5);
-    EXPECT_TRUE(PendingCalls().contains("MainClusterByComboSelect(PB)"));
     g_groupByProperty = "PB2";
-    SirelMain window;  // the view's pad switch reaches the window's check mark
+    SirelMain window;  // the view's pad switch and lists reach the window's controls
     QAction* pad = window.Form().action("actionPad");
     pad->setChecked(true);
+    window.comboBoxClusterBy->addItems({"PA", "PB"});
+    window.comboBoxSort->addItems({" None", "SA"});
     PendingCallsClear();
     m_drawer->SwitchView(a, b);
     EXPECT_FALSE(pad->isChecked());
@@ -321,10 +323,10 @@ TEST_F(Views, SwitchingBackAndForthKeepsEachViewsSettings)
     EXPECT_EQ(g_sortProperty, "SA");
     EXPECT_EQ(g_dOptions.molDrawStyle, 1);
     EXPECT_EQ(b->groupByProperty, "PB2");
-    const QStringList controls =
-        clustertest::CallsOf({"MainClusterByComboSelect", "MainSortComboSelect", "myTreeView::MouseEntered"});
-    EXPECT_EQ(controls, (QStringList{"MainClusterByComboSelect(PA)", "MainSortComboSelect(SA)",
-                                     "myTreeView::MouseEntered()"}));
+    // The controls show the view's settings without acting on them.
+    EXPECT_EQ(window.comboBoxClusterBy->currentText(), "PA");
+    EXPECT_EQ(window.comboBoxSort->currentText(), "SA");
+    EXPECT_EQ(clustertest::CallsOf({"myTreeView::MouseEntered"}), QStringList{"myTreeView::MouseEntered()"});
 }
 
 TEST_F(Views, NewViewAtTheMouseGroupedByTheChosenProperty)

@@ -16,6 +16,7 @@
 #include "PropListClass/PropTypes.h"
 #include "Undo/UndoHelpers.h"
 #include "sirelmain/SirelMain.h"
+#include "support/ComboTestSupport.h"
 #include "support/JournalTestSupport.h"
 
 using ::testing::HasSubstr;
@@ -163,6 +164,7 @@ TEST(ObjectProps, WritePaths)
         {"erasing from every object", none, [] {
              SirelMain window;  // the property combos are refilled through it
              ObjectEraseAttribAll("A", true);
+             EXPECT_EQ(ComboItems(window.comboBoxProp), (QStringList{" None", "B"}));
          }, "",
          {"DELPROP A A"},
          [] {
@@ -172,7 +174,6 @@ TEST(ObjectProps, WritePaths)
              EXPECT_EQ(g_objAttribsErased[1], Mark({"A"}));
              EXPECT_TRUE(g_objAttribsErased[2].isEmpty());
              EXPECT_EQ(g_propList.StateOf("A"), 2);  // deleted in the property list
-             EXPECT_EQ(PendingCalls().last(), "SirelMain::ComboBoxPropSetList(B 1)");
          }},
         {"copying goes through the single edit", none, [] { ObjectCopyAttrib("E", "A"); }, "",
          {"OBJ_PROP E 0 a0", "OBJ_PROP E 1 a1", "undo object property", "undo object property"},
@@ -215,7 +216,8 @@ TEST(ObjectProps, SingleEditRegistersTheProperty)
     MakeFixture();
     g_spreadSheetOn = 1;
     ObjectSetAttrib(1, "N", "v", false, true);
-    EXPECT_EQ(PendingCalls(), (QStringList{"SirelMain::ComboBoxPropSetList(A,B,N 3)"}));
+    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_EQ(ComboItems(window.comboBoxProp), (QStringList{" None", "A", "B", "N"}));
     EXPECT_EQ(Records(), QStringList{"undo object property"});
     EXPECT_EQ(PropListColumnOf("N"), 2);
     PropStats stats;

@@ -9,6 +9,7 @@
 #include "opengl/Particles.h"
 #include "GraphWidget/GraphWidget.h"
 #include "sirelmain/SirelMain.h"
+#include "support/ComboTestSupport.h"
 #include "src/Object/ObjectGroupFixture.h"
 
 using namespace clustertest;
@@ -305,9 +306,13 @@ TEST_F(ObjectSelection, FindAndSearch)
     g_objAttribs[0]["P1"] = "xw1";
     g_objAttribs[0]["P2"] = "aw2";
     g_objAttribs[2]["P1"] = "W1";
+    for (const char* name : {"P1", "P2"}) PropListAdd(name, false);
+    SirelMain window;  // the search bar shows the property searched
     Mark();
     EXPECT_EQ(ObjectSearchWord("w1", "P1", true, false), 2);
+    EXPECT_EQ(window.comboBoxSearchProp->currentText(), "P1");
     EXPECT_EQ(ObjectSearchWord("w2", "P2", true, false), 1);
+    EXPECT_EQ(window.comboBoxSearchProp->currentText(), "P2");
     EXPECT_EQ(g_objAttribs[0].value(" SearchProp"), "P1,P2");
     EXPECT_EQ(g_objAttribs[0].value(" SearchVal"), "w1,w2");
     EXPECT_EQ(g_objAttribs[2].value(" SearchProp"), "P1");
@@ -316,7 +321,6 @@ TEST_F(ObjectSelection, FindAndSearch)
         EXPECT_TRUE(g_propList.IsRegistered(name));
         EXPECT_TRUE(PropListIsShown(name));
     }
-    EXPECT_EQ(CallsOf({"MainSearchComboSelect"}), (QStringList{"MainSearchComboSelect(P1)", "MainSearchComboSelect(P2)"}));
     // Without accumulating: the selection is cleared first, the texts replaced.
     Mark();
     EXPECT_EQ(ObjectSearchWord("GAM", " All", false, false), 1);

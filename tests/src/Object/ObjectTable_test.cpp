@@ -1,11 +1,13 @@
 // The object table: allocation, growth, release, flag queries, scale and
 // rotation, and the open and append entry points (display lists:
 // ObjectTable_gltest.cpp).
+#include <atomic>
 #include <cmath>
 
 #include <QAction>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,9 +25,11 @@
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
+#include "molspecific/WorkerThreads.h"
 #include "opengl/Picking.h"
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/SirelMain.h"
+#include "support/ComboTestSupport.h"
 #include "support/JournalTestSupport.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
@@ -441,9 +445,11 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose",
                                                     "ParticlesClearAll",  // ObjectTableFree
                                                     "Pg_IsWorkbook"}));
-    EXPECT_EQ(After("SirelMain::ComboBoxPropSetList"),  // the reader's last call
-              (QStringList{"SirelMain::ComboBoxPropSetList",  // the property list's refresh
-                           "ParticlesClearAll", "MainPropertyComboSync"}));
+    EXPECT_EQ(After("ParticlesClearAll"), QStringList{"ParticlesClearAll"});
+    // The property lists offer the new set's properties, and the displayed
+    // property (none) is shown again after their refill.
+    EXPECT_EQ(ComboItems(window.comboBoxProp), QStringList{" None"} + PropListNames(true));
+    EXPECT_EQ(window.comboBoxProp->currentIndex(), -1);
     EXPECT_EQ(g_spreadSheetOn, 1);  // open again
     EXPECT_NE(window.sheetFrame, nullptr);
     EXPECT_EQ(window.windowTitle(), files[0] + "[*]");
@@ -500,6 +506,12 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     journaltest::OpenJournal();
     LogWriteHeader({"old.sdf"}, "Cluster");
     SirelMain window;
+    // The appended set's fingerprint pass waits until the checks are done:
+    // its end marks the fingerprints ready.
+    std::atomic<bool> release{false};
+    g_bgThread->beforeItem = [&release](int) {
+        while (!release) QThread::msleep(1);
+    };
     PendingCallsClear();
     // The reader's first look at the file.
     PendingSetAction("Pg_IsWorkbook", [](const QString&) {
@@ -511,13 +523,15 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose", "Pg_IsWorkbook"}));
     EXPECT_EQ(g_spreadSheetOn, 0);
     EXPECT_EQ(window.sheetFrame, nullptr);
-    EXPECT_EQ(After("SirelMain::ComboBoxPropSetList"),
-              (QStringList{"SirelMain::ComboBoxPropSetList", "MainPropertyComboSync"}));
+    EXPECT_EQ(ComboItems(window.comboBoxProp), QStringList{" None"} + PropListNames(true));
+    EXPECT_EQ(window.comboBoxProp->currentIndex(), -1);  // the displayed property shown again
     EXPECT_EQ(g_setReady, 1);
     EXPECT_FALSE(g_setModified);
     EXPECT_FALSE(g_fingerprintsReady);
     EXPECT_EQ(g_currentObject, 1);  // the set stays open
     EXPECT_EQ(g_objAttribs.size(), 3u);
+    release = true;
+    WorkerThreadsWait();
 }
 
 TEST(ObjectAddFiles, AnUnreadableFileLeavesTheSetAsItWas)
@@ -526,9 +540,14 @@ TEST(ObjectAddFiles, AnUnreadableFileLeavesTheSetAsItWas)
     MakeTable(2);
     g_homeClusterCount = -1;  // as a fresh process has it
     g_setReady = 1;
+    g_objAttribs[0]["A"] = "x";
+    PropListAdd("A", false);
+    g_opt.toolbarProperty = "A";
+    SirelMain window;
     PendingCallsClear();
     CapturedStdout([&] { EXPECT_EQ(ObjectAddFiles({dir.filePath("bad.sdf")}), 2); });
     EXPECT_EQ(g_setReady, 1);
     EXPECT_EQ(g_homeClusterCount, -1);  // the base grouping is not shown: no home groups saved
-    EXPECT_EQ(CallNames().last(), "MainPropertyComboSync");  // the set's controls refreshed
+    // The set's controls refreshed: the displayed property shown again.
+    EXPECT_EQ(window.comboBoxProp->currentText(), "A");
 }

@@ -9,6 +9,7 @@
 #include "PropListClass/PropTree.h"
 #include "PropListClass/PropTypes.h"
 #include "sirelmain/SirelMain.h"
+#include "support/ComboTestSupport.h"
 #include "support/JournalTestSupport.h"
 
 // Readable texts in failure messages.
@@ -30,6 +31,10 @@ void MakeTable(const std::vector<QMap<QString, QString>>& rows, bool sheetOpen =
 }
 
 QString Level(const QString& name, const char* level) { return "SUPERCLUSTER_" + PropNameHash(name) + "_" + level; }
+
+// The names the window's property lists offer (the grouping list has no
+// " None" first).
+QStringList Offered(const SirelMain& window) { return ComboItems(window.comboBoxClusterBy); }
 
 // Every registered column holds the name whose column it is.
 void ExpectColumnsConsistent()
@@ -78,9 +83,10 @@ TEST(PropList, RegistrationGivesColumnsInOrderAndListsInNameOrder)
     PropListAdd("c", false);
     EXPECT_TRUE(PendingCalls().isEmpty());
     PropListAdd("c", true);
-    EXPECT_EQ(PendingCallCount("SirelMain::ComboBoxPropSetList"), 0);
+    EXPECT_TRUE(Offered(window).isEmpty());
     PropListAdd("d", true);
-    EXPECT_EQ(PendingCalls(), QStringList{"SirelMain::ComboBoxPropSetList(a,b,c,d 4)"});
+    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_EQ(Offered(window), (QStringList{"a", "b", "c", "d"}));
 
     for (int bad : {-1, 4, 1000}) EXPECT_EQ(PropListNameAt(bad), "") << bad;
     EXPECT_EQ(PropListColumnOf("zz"), -1);
@@ -102,7 +108,8 @@ TEST(PropList, DeletedNameKeepsItsColumnUntilShownAgain)
     PendingCallsClear();
 
     PropListDeleteProperty("b", true);
-    EXPECT_EQ(PendingCalls(), QStringList{"SirelMain::ComboBoxPropSetList(a,c 2)"});
+    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_EQ(Offered(window), (QStringList{"a", "c"}));
     EXPECT_EQ(PropListColumnOf("b"), 1);
     EXPECT_EQ(PropListCount(), 3);
     EXPECT_EQ(PropListCountOf(2), 1);
@@ -113,11 +120,13 @@ TEST(PropList, DeletedNameKeepsItsColumnUntilShownAgain)
     EXPECT_EQ(g_propList.ExportNames(true), (QStringList{"a", "c"}));
 
     // Bad input does nothing, not even a refresh.
+    window.comboBoxClusterBy->clear();
     PendingCallsClear();
     PropListDeleteProperty("nothere", true);
     PropListDeleteColumn(3, true);
     PropListDeleteColumn(-1, true);
     EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_TRUE(Offered(window).isEmpty());
     PropListDeleteColumn(0, false);
     EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(PropListCountOf(2), 2);
@@ -133,7 +142,7 @@ TEST(PropList, DeletedNameKeepsItsColumnUntilShownAgain)
     EXPECT_EQ(PropListNames(true), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(PropListCountOf(2), 0);
     EXPECT_EQ(PropListColumnOf("b"), 1);
-    EXPECT_EQ(PendingCalls().last(), "SirelMain::ComboBoxPropSetList(a,b,c 3)");
+    EXPECT_EQ(Offered(window), (QStringList{"a", "b", "c"}));
 }
 
 TEST(PropList, SuperGroupColumnsAreRegisteredButNeverListed)
@@ -151,7 +160,8 @@ TEST(PropList, SuperGroupColumnsAreRegisteredButNeverListed)
 
     PendingCallsClear();
     PropListRefresh();
-    EXPECT_EQ(PendingCalls(), QStringList{"SirelMain::ComboBoxPropSetList(G,H 2)"});
+    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_EQ(Offered(window), (QStringList{"G", "H"}));
 
     EXPECT_TRUE(PropListIsShown(level1));
     PropListSetShown({"G"}, false);
@@ -191,16 +201,16 @@ TEST(PropList, ShowAndHideFollowTheUnbrokenRunOfLevels)
     g_propList.Hide("H");
     EXPECT_EQ(leaf->data(2), QVariant(false));
 
-    // An invalid column still refreshes the combo and the sheet.
-    g_spreadSheetOn = 1;
-    PendingCallsClear();
+    // An invalid column still refreshes the combo.
+    window.comboBoxClusterBy->addItem("stale");
     PropListHideColumn(99);
-    EXPECT_EQ(PendingCalls(), QStringList{"SirelMain::ComboBoxPropSetList( 0)"});
+    EXPECT_TRUE(Offered(window).isEmpty());
+    window.comboBoxClusterBy->addItem("stale");
     PropListHideColumn(-1);
-    EXPECT_EQ(PendingCallCount("SirelMain::ComboBoxPropSetList"), 2);
+    EXPECT_TRUE(Offered(window).isEmpty());
     PropListShowAll();
     PropListHideColumn(PropListColumnOf("H"));
-    EXPECT_EQ(PendingCalls().last(), "SirelMain::ComboBoxPropSetList(G 1)");
+    EXPECT_EQ(Offered(window), QStringList{"G"});
 }
 
 TEST(PropList, ShowAndHideStopAtAColumnThatIsItsOwnLevel)
@@ -279,7 +289,7 @@ TEST(PropList, RenameMovesEverythingKeptForTheName)
 
     EXPECT_TRUE(PropListRename("x", "z"));
     EXPECT_EQ(journaltest::JournalRecords(), QStringList{"PROP_RENAME x z"});
-    EXPECT_EQ(PendingCallCount("SirelMain::ComboBoxPropSetList"), 1);
+    EXPECT_EQ(Offered(window), QStringList{"y"});  // z stays hidden
     EXPECT_EQ(PropListColumnOf("x"), -1);
     EXPECT_EQ(PropListColumnOf("z"), column);
     EXPECT_EQ(PropListNameAt(column), "z");

@@ -9,6 +9,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QUndoCommand>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -20,6 +21,7 @@
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectMoves.h"
 #include "Object/ObjectProps.h"
+#include "Object/ObjectSelection.h"
 #include "Undo/UndoCommands.h"
 #include "platform/Platform.h"
 #include "src/Cluster/ClusterFixture.h"
@@ -395,18 +397,21 @@ TEST_F(UndoCommands, ObjectDeleteSelectAndDeselect)
     // each step: undone deselect, select, delete; then redone.
     auto state = [&] { return QString("%1 %2 %3").arg(g_objSelected[2]).arg(g_objDeleted[1]).arg(sc.g->SlotOfObject(1)); };
     QStringList states;
+    QList<int> sets;  // the current selection set after each step
     for (int k = 0; k < 3; ++k) {
         UndoGroupUndo();
         states << state();
+        sets << g_curSelSet;
     }
     for (int k = 0; k < 3; ++k) {
         UndoGroupRedo();
         states << state();
+        sets << g_curSelSet;
     }
     EXPECT_EQ(states, (QStringList{"1 1 -1", "0 1 -1", "0 0 1", "0 1 -1", "1 1 -1", "0 1 -1"}));
-    EXPECT_EQ(CallsOf({"SirelMain::setCurrSel"}),
-              (QStringList{"SirelMain::setCurrSel(-1)", "SirelMain::setCurrSel(3)", "SirelMain::setCurrSel(3)",
-                           "SirelMain::setCurrSel(-1)"}));
+    EXPECT_EQ(sets, (QList<int>{-1, 3, 3, 3, 3, -1}));
+    EXPECT_TRUE(window.Form().action("actionAll_Selections")->isChecked());
+    EXPECT_EQ(window.StatusLabel(3)->text(), "All Selection");
 }
 
 TEST_F(UndoCommands, GroupCreateUndoAndRedo)

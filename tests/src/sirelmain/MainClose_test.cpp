@@ -69,6 +69,8 @@ TEST(MainCornerClose, EndsAtOnceWithTheWorkerRunningAndSavesNothing)
     if (!child) {
         ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/PBF/testData/egfr.sdf"), dataFile));
         QSettings().setValue("options/kept", "as it was");
+        // Opening the set puts it first in the recent files, as it already is.
+        QSettings().setValue("recentFileList", QStringList{dataFile});
         QSettings().sync();
         qputenv(kDirVariable, dir.toUtf8());
         qputenv(kSettingsVariable, QDir(QFileInfo(QSettings().fileName()).absolutePath() + "/..").absolutePath().toUtf8());

@@ -1122,10 +1122,6 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             {"actionCluster_below", "ClusterGotoDown()"},
             {"actionNext_selected_group", "ClusterGotoNextSelected()"},
             {"actionPrevious_selected_group", "ClusterGotoPrevSelected()"},
-            {"actionSelection_2", "SirelMain::setCurrSel(1)"},
-            {"actionAll_Selections", "SirelMain::setCurrSel(-1)"},
-            {"actionFull_screen_mode", "SirelMain::setMaximized(false)"},  // the mark was on
-            {"actionHelp", "SirelMain::ShowHelp()"},
             {"actionPaste_Object", "Pg_PasteObject(-1)"},
             {"actionBackground_color", "dialog:Color Chooser"},
             {"actionGraph", "dialog:ClusterPlotUI"},
@@ -1158,6 +1154,18 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
         ASSERT_FALSE(PendingCalls().isEmpty());
         EXPECT_TRUE(PendingCalls()[0].startsWith(c.call)) << PendingCalls()[0].toStdString();
     }
+    // The window's own operations.
+    Run("actionSelection_2");
+    EXPECT_EQ(g_curSelSet, 1);
+    Run("actionAll_Selections");
+    EXPECT_EQ(g_curSelSet, -1);
+    ASSERT_TRUE(Action("actionFull_screen_mode")->isChecked());
+    g_opt.fullScreen = 1;
+    Run("actionFull_screen_mode");  // the mark was on
+    EXPECT_EQ(g_opt.fullScreen, 0);
+    Run("actionHelp");
+    ASSERT_EQ(m_window->findChildren<HelpDialog*>().size(), 1);
+    EXPECT_TRUE(m_window->findChild<HelpDialog*>()->isVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("QDialog") && w->isVisible()) w->close();  // the filter editor
     ProcessEvents();

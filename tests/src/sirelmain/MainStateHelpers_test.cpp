@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QPointer>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolBar>
 
@@ -10,6 +11,7 @@
 
 #include "GraphWidget/GraphWidget.h"
 #include "Object/ObjectFilter.h"
+#include "Object/ObjectSelection.h"
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
@@ -17,6 +19,7 @@
 #include "sirelmain/MainState.h"
 #include "sirelmain/MainWidgets.h"
 #include "src/sirelmain/WindowFixture.h"
+#include "support/ComboTestSupport.h"
 
 using MainStateHelpers = windowtest::Test;
 
@@ -186,10 +189,11 @@ TEST_F(MainStateHelpers, ForwardersReachTheWindowAndNothingWithout)
     MainComboBoxClusterFocusSetList({"h"}, {4});
     MainSetCurrSel(2);
     MainSetBinText(0.5);
-    EXPECT_EQ(PendingCalls(), (QStringList{"SirelMain::ComboBoxPropSetList(a,b 2)",
-                                           "SirelMain::ComboBoxDestClusterSetList(g|3)",
-                                           "SirelMain::ComboBoxClusterFocusSetList(h|4)", "SirelMain::setCurrSel(2)",
-                                           "SirelMain::SetBinText(0.5)"}));
+    EXPECT_EQ(ComboItems(window->comboBoxClusterBy), (QStringList{"a", "b"}));
+    EXPECT_EQ(ComboItems(window->comboBoxDest), QStringList{"g"});
+    EXPECT_EQ(window->comboBoxDest2->fullList, QStringList{"h"});
+    EXPECT_EQ(g_curSelSet, 2);
+    EXPECT_EQ(window->binsEdit->text(), "0.5");
     window.reset();
     PendingCallsClear();
     MainComboBoxPropSetList({"a"}, 1);

@@ -116,7 +116,9 @@ TEST(StartupState, SettingsSplashAndLookAtStart)
         ASSERT_TRUE(run.window);
         EXPECT_EQ(watch.shown, c.expectSplash ? 1 : 0);
         EXPECT_EQ(g_opt.blackAndWhite, c.expectBw);
-        EXPECT_TRUE(PendingCalls().contains(QString("SirelMain::SetIconTheme(%1)").arg(c.expectBw ? "true" : "false")));
+        // The dark icon set comes with the dark style sheet.
+        EXPECT_EQ(qApp->styleSheet().isEmpty(), !c.expectBw);
+        EXPECT_TRUE(PendingCalls().contains(QString("Pg_SetIcons(%1)").arg(c.expectBw ? "true" : "false")));
         // The window is built in that look: its start page's link colour.
         EXPECT_TRUE(run.window->Form().Startlabel->text().contains(c.expectBw ? "#a0a0a0" : "#0000ff"));
     }
@@ -148,7 +150,8 @@ TEST(StartupState, WindowFoldersAndNames)
     ASSERT_TRUE(g_appFont);
     EXPECT_EQ(g_appFont->family(), "Arial");
     // Nothing stored: full screen; no file: nothing opened, no "-out", a journal.
-    EXPECT_TRUE(PendingCalls().contains("SirelMain::setMaximized(true)"));
+    EXPECT_TRUE(run.window->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(run.window->Form().action("actionFull_screen_mode")->isChecked());
     EXPECT_EQ(g_objCount, -1);
     EXPECT_TRUE(g_outputPath.isEmpty());
     EXPECT_FALSE(g_opt.noLog);
