@@ -272,13 +272,14 @@ TEST_F(ToolbarCombos, EachChoiceDoesItsOwnThing)
         {"Display: a property labels the objects",
          [](SirelMain* w) {
              g_colorOpts.colorRamp[2] = true;
+             g_objColor[2][0] = {0.5f, 0.5f, 0.5f, 0.5f};  // recomputed by the slot's colouring
              w->comboBoxProp->setCurrentIndex(w->comboBoxProp->findText("P"));
          },
          [](SirelMain* w) {
              EXPECT_EQ(Labels(2), (QStringList{"p0", "p1", "p2", "p3", "p4", "p5"}));
              EXPECT_EQ(g_colorOpts.property[2], "P");
              EXPECT_TRUE(g_colorOpts.active[2]);
-             EXPECT_EQ(clustertest::CallsOf({"ColoredDispApplySlot"}), QStringList{"ColoredDispApplySlot(2)"});
+             EXPECT_EQ(g_objColor[2][0], (ObjColor{1.0f, 1.0f, 1.0f, 0.0f}));  // text values take no ramp colour
              EXPECT_EQ(g_opt.toolbarProperty, "P");
              EXPECT_EQ(w->comboBoxProp->currentText(), "P");
          }},

@@ -26,6 +26,7 @@
 #include "PropertyDialogs/PropertyDialogs.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
+#include "molspecific/PgMenu.h"
 #include "opengl/PortDrawing.h"
 #include "sirelmain/MainCommands.h"
 #include "sirelmain/ModalScript.h"
@@ -300,7 +301,10 @@ TEST_F(MainLooks, IconThemesSwitchTheStyleSheetAndEveryPicture)
         window->SetIconTheme(dark);
         EXPECT_EQ(g_opt.blackAndWhite, dark);
         EXPECT_EQ(qApp->styleSheet(), dark ? sheet : QString());
-        EXPECT_EQ(PendingCalls(), QStringList{QString("Pg_SetIcons(%1)").arg(dark ? "true" : "false")});
+        // The plug-in's commands follow the theme too.
+        ASSERT_NE(PgAction(PgWire), nullptr);
+        const QString wire = QString(":/Pg_Mol/0Data/") + (dark ? "bigsBW/linesBW.png" : "Ico_Lines.xpm");
+        EXPECT_EQ(IconImage(PgAction(PgWire)->icon(), wire, QIcon::Off), FileImage(wire));
         for (const auto& row : rows) {
             SCOPED_TRACE(row.action);
             QAction* action = window->Form().action(row.action);

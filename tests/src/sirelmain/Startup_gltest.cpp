@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "molspecific/PgMenu.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -118,7 +120,11 @@ TEST(StartupState, SettingsSplashAndLookAtStart)
         EXPECT_EQ(g_opt.blackAndWhite, c.expectBw);
         // The dark icon set comes with the dark style sheet.
         EXPECT_EQ(qApp->styleSheet().isEmpty(), !c.expectBw);
-        EXPECT_TRUE(PendingCalls().contains(QString("Pg_SetIcons(%1)").arg(c.expectBw ? "true" : "false")));
+        // The plug-in's commands take the same icon set.
+        ASSERT_NE(PgAction(PgWire), nullptr);
+        const QString wire = QString(":/Pg_Mol/0Data/") + (c.expectBw ? "bigsBW/linesBW.png" : "Ico_Lines.xpm");
+        EXPECT_EQ(PgAction(PgWire)->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+                  QIcon(wire).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32));
         // The window is built in that look: its start page's link colour.
         EXPECT_TRUE(run.window->Form().Startlabel->text().contains(c.expectBw ? "#a0a0a0" : "#0000ff"));
     }
