@@ -168,7 +168,7 @@ def help_windows(screen):
     return [w for w in screen.windows() if screen.title(w) == "Help"]
 
 
-def wait_for(condition, seconds):
+def wait_until(condition, seconds):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         if condition():
@@ -181,7 +181,7 @@ def help_window_checks(screen, main_window):
     """F1 maps a second top-level window "Help" beside the drawn scene;
     Escape unmaps it; F1 again maps one "Help" window."""
     screen.press(main_window, "F1")
-    if not wait_for(lambda: len(help_windows(screen)) == 1, 15):
+    if not wait_until(lambda: len(help_windows(screen)) == 1, 15):
         fail("F1 mapped no window titled Help (windows: %r)"
              % [screen.title(w) for w in screen.windows()])
     view = screen.largest_child(main_window)
@@ -189,10 +189,10 @@ def help_window_checks(screen, main_window):
     if blue <= 20 or red <= 20:
         fail("the scene lost its molecules with the help window open")
     screen.press(help_windows(screen)[0], "Escape")
-    if not wait_for(lambda: not help_windows(screen), 10):
+    if not wait_until(lambda: not help_windows(screen), 10):
         fail("Escape left the help window mapped")
     screen.press(main_window, "F1")
-    if not wait_for(lambda: len(help_windows(screen)) == 1, 15):
+    if not wait_until(lambda: len(help_windows(screen)) == 1, 15):
         fail("F1 again mapped %d windows titled Help" % len(help_windows(screen)))
     time.sleep(0.5)
     if len(help_windows(screen)) != 1:

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QIcon>
 #include <QImage>
@@ -418,9 +419,11 @@ TEST(FileFilterProxyModel, HidesDotFilesAndDataDirectoriesAndShowsTheRest)
     QFileSystemModel files;
     files.setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     const QModelIndex parent = files.setRootPath(dir.path());
-    for (int i = 0; i < 500 && files.rowCount(parent) < 13; ++i) {
+    // The model lists the folder on a thread of its own: a loaded machine may take a while.
+    QElapsedTimer waited;
+    waited.start();
+    while (files.rowCount(parent) < 13 && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
     ASSERT_EQ(files.rowCount(parent), 13);
     FileFilterProxyModel proxy;
     proxy.setSourceModel(&files);
