@@ -1,6 +1,7 @@
 #include "PendingLog.h"
 
 #include <QMap>
+#include <QSet>
 
 #include "sirelmain/Diagnostics.h"
 
@@ -22,11 +23,27 @@ static QMap<QString, std::function<void(const QString&)>>& Actions()
     return actions;
 }
 
+// The stubs that have written their trace line: one line each, however often
+// a pass calls it.
+static QSet<QString>& Traced()
+{
+    static QSet<QString> traced;
+    return traced;
+}
+
+static bool s_recording = false;
+
+void PendingSetRecording(bool on) { s_recording = on; }
+bool PendingRecording() { return s_recording; }
+
 void PendingCall(const char* function, const QString& args)
 {
-    DebugTrace(__FILE__, function, __LINE__, "not available yet\n");
     const QString name = QString::fromUtf8(function);
-    Calls() << name + "(" + args + ")";
+    if (!Traced().contains(name)) {
+        Traced().insert(name);
+        DebugTrace(__FILE__, function, __LINE__, "not available yet\n");
+    }
+    if (s_recording) Calls() << name + "(" + args + ")";
     auto it = Actions().constFind(name);
     if (it != Actions().constEnd() && *it) (*it)(args);
 }
@@ -48,6 +65,7 @@ void PendingReset()
     Calls().clear();
     Results().clear();
     Actions().clear();
+    Traced().clear();
 }
 
 void PendingSetResult(const char* function, double value) { Results()[QString::fromUtf8(function)] = value; }

@@ -1,7 +1,10 @@
 // Link stubs for functions whose owners are not built yet.  Each stub writes a
-// trace line that the function is not available and records the call, so a
-// test can check whether a neighbouring service was called.  Stubs are deleted
-// when their owner is built; this folder is empty at the end.
+// trace line that the function is not available, at its first call only, and,
+// while recording is on, records the call, so a test can check whether a
+// neighbouring service was called.  Recording is off in the program: stubs of
+// the drawing passes run every frame, and nothing may grow per frame.  The
+// test main switches it on.  Stubs are deleted when their owner is built; this
+// folder is empty at the end.
 #pragma once
 
 #include <functional>
@@ -10,11 +13,14 @@
 #include <QStringList>
 
 void PendingCall(const char* function, const QString& args = QString());
+void PendingSetRecording(bool on);
+bool PendingRecording();
 int PendingCallCount(const char* function);
 QStringList PendingCalls();   // "function(args)" in call order
 void PendingCallsClear();
-// Forgets the recorded calls, the set results and the set actions; the test
-// main calls it after every test so no test sees another's seams.
+// Forgets the recorded calls, the set results, the set actions and which
+// stubs have traced; the test main calls it after every test so no test sees
+// another's seams.
 void PendingReset();
 
 // Test seams.  A stub that returns a value returns the one set for it, else

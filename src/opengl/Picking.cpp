@@ -265,15 +265,6 @@ int PickFlat()
 
 namespace {
 
-void Quad(float x0, float y0, float x1, float y1, float z)
-{
-    glBegin(GL_QUADS);
-    glVertex3f(x0, y0, z);
-    glVertex3f(x1, y0, z);
-    glVertex3f(x1, y1, z);
-    glVertex3f(x0, y1, z);
-    glEnd();
-}
 
 // Both matrices pushed; the projection is the 2 x 2 pick region at the mouse
 // over the viewport followed by projection.
@@ -303,7 +294,7 @@ void NamedQuad(unsigned kind, unsigned index, float x0, float y0, float x1, floa
 {
     glPushName(kind);
     glPushName(index);
-    Quad(x0, y0, x1, y1, 0);
+    PickQuad(x0, y0, x1, y1, 0);
     glPopName();
     glPopName();
 }
@@ -349,7 +340,7 @@ void WorldPass()
         if (!all && dx * dx + dy * dy > 500) continue;
         const float hw = g->cellWidth / 2, hh = g->cellHeight / 2;
         glPushName(GLuint(i));
-        Quad(p.x - hw, p.y - hh, p.x + hw, p.y + hh, p.z);
+        PickQuad(p.x - hw, p.y - hh, p.x + hw, p.y + hh, p.z);
         glPopName();
     }
     glPopName();
@@ -357,6 +348,18 @@ void WorldPass()
 }
 
 }  // namespace
+
+void PickQuad(float x0, float y0, float x1, float y1, float z)
+{
+    // From an array, never between glBegin and glEnd: after immediate-mode
+    // vertices in selection mode, Mesa keeps memory at the frame's later
+    // immediate-mode drawing and display-list calls, every frame.
+    const float corners[12] = {x0, y0, z, x1, y0, z, x1, y1, z, x0, y1, z};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, corners);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
 
 int PickObjects()
 {

@@ -39,6 +39,11 @@ constexpr unsigned kPickPlot = 100000;
 
 // The whole pick at the mouse (the flat overview's while it is shown); 1.
 int PickObjects();
+// The rectangle (x0, y0)-(x1, y1) at height z as one quad for the selection
+// pass.  Whatever is drawn in selection mode is drawn this way, from an
+// array: immediate-mode vertices drawn in selection mode make the driver
+// keep memory in every later frame.
+void PickQuad(float x0, float y0, float x1, float y1, float z);
 // Turns count hit records of the selection buffer (at most kPickBufferSize
 // entries; a negative count is an overflow) and g_mouseWorld into the pick
 // state.  Records are read only inside the count and the buffer.

@@ -55,6 +55,9 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
     // CTest passes the GL tests only the platform; the rest is set here.
+    // llvmpipe rasterizes on the drawing thread: the heap a frame leaves
+    // behind then does not depend on how far its threads lag.
+    setenv("LP_NUM_THREADS", "0", 0);
     GlTestEnvironment();
     QTemporaryDir settingsDir;
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toUtf8());
@@ -66,6 +69,8 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     ModalScript::Enable();
+    // Tests check which neighbouring services were called.
+    PendingSetRecording(true);
     // Windows that tests show open no command line.
     g_firstShowPending = false;
     ProgramStateTake();

@@ -1,0 +1,67 @@
+// The link stubs in the program: the drawing passes of parts not built yet
+// call theirs every frame, so with recording off (the program's setting) a
+// stub keeps nothing and writes its trace line once.
+#include <iostream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "PendingLog.h"
+#include "opengl/Overview.h"
+#include "opengl/Particles.h"
+
+namespace {
+
+// std::cerr into a string while it lives.
+struct CapturedErr {
+    std::ostringstream text;
+    std::streambuf* old = std::cerr.rdbuf(text.rdbuf());
+    ~CapturedErr() { std::cerr.rdbuf(old); }
+};
+
+int Lines(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(PendingLog, StubsCalledEveryFrameKeepNothingWithRecordingOff)
+{
+    const bool was = PendingRecording();
+    struct Restore {
+        bool on;
+        ~Restore() { PendingSetRecording(on); }
+    } restore{was};
+
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording);
+        PendingReset();
+        PendingSetRecording(recording);
+        CapturedErr err;
+        for (int frame = 0; frame < 1000; ++frame) {
+            DrawMiniMap();
+            DrawInfoPanel();
+        }
+        EXPECT_EQ(PendingCalls().size(), recording ? 2000 : 0);
+        EXPECT_EQ(PendingCallCount("DrawMiniMap"), recording ? 1000 : 0);
+        // One line per stub, however often it runs.
+        EXPECT_EQ(Lines(err.text.str(), "DrawMiniMap:0:not available yet\n"), 1);
+        EXPECT_EQ(Lines(err.text.str(), "DrawInfoPanel:0:not available yet\n"), 1);
+    }
+}
+
+TEST(PendingLog, SeamsStillAnswerWithRecordingOff)
+{
+    const bool was = PendingRecording();
+    PendingSetRecording(false);
+    int runs = 0;
+    PendingSetAction("DrawOverview", [&runs](const QString&) { ++runs; });
+    PendingSetResult("ParticlesDraw", 1);
+    DrawOverview();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(ParticlesDraw());
+    PendingSetRecording(was);
+}
