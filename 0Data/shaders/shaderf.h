@@ -1,6 +1,6 @@
+#version 120
 // Bump-mapped 3D property columns, fragment stage: the normal map on unit 0
 // ("tex0"), the plain texture on unit 1 ("tex1").
-#version 120
 
 uniform sampler2D tex0;
 uniform sampler2D tex1;

@@ -1,6 +1,6 @@
+#version 120
 // Bump-mapped 3D property columns, vertex stage: the light and view vectors
 // in the tangent frame of the vertex.
-#version 120
 
 attribute vec4 vertex;
 attribute vec3 normal;
