@@ -481,8 +481,11 @@ TEST_F(ColouringDialog, TheCommandAroundIt)
     const ColoredDispOptions before = g_colorOpts;
     const int slot = g_colored3DSlot;
     const float opacity = g_coloredOpacity;
+    const bool fill = g_dOptions.fillGroups;
     ModalScript::QueueCancel();
     command->trigger();
+    EXPECT_TRUE(command->isChecked());
+    EXPECT_EQ(g_dOptions.fillGroups, fill);
     EXPECT_TRUE(SameRecord(g_colorOpts, before));
     EXPECT_EQ(g_colored3DSlot, slot);
     EXPECT_EQ(g_coloredOpacity, opacity);
