@@ -1,19 +1,12 @@
 // Stubs of the property tools.
 #include "PendingLog.h"
 
-#include "Coloring/ColoredDispOptions.h"
 #include "Preferences/Options.h"
 #include "PropertyDialogs/PropertyDialogs.h"
 
 #include "GraphWidget/GraphWidget.h"
 
 // ---- dialogs of the main window's commands: empty until they are built
-
-bool ColoredDialogRun(QWidget* /*window*/, ColoredDispOptions& /*options*/)
-{
-    PENDING_STUB();
-    return PendingResult(__func__, 0) != 0;
-}
 
 ImportFileDlg::ImportFileDlg(QWidget* parent) : QDialog(parent) { PendingCall("ImportFileDlg::ImportFileDlg"); }
 ImportFileDlg::~ImportFileDlg() = default;

@@ -47,12 +47,7 @@ void GroupTreeHover(const QPoint& globalPos) { PENDING_STUB(QString("%1 %2").arg
 
 // ---- the main window's slots owned by later packages
 
-#define SHELL_SLOT_STUB(name) \
-    void SirelMain::name() { PendingCall("SirelMain::" #name); }
 
-SHELL_SLOT_STUB(ShaderOn)
-SHELL_SLOT_STUB(ShaderOff)
-SHELL_SLOT_STUB(DrawProp3Dshader)
 
 // ---- called by the built-in commands
 

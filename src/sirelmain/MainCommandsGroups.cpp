@@ -116,7 +116,11 @@ void ColoredCommand(SirelMain* window)
 {
     // The view's record is the master; the mirror follows it before the slots are computed.
     ColoredDispOptions& c = g_port ? g_port->colorOpts : g_colorOpts;
-    ColoredDialogRun(window, c);
+    if (!ColoredDialogRun(window, c)) {
+        // Cancel changes nothing, not even the check mark the trigger toggled.
+        window->Form().setChecked("actionDisplay_colored_properties", !Checked(window, "actionDisplay_colored_properties"));
+        return;
+    }
     if (&c != &g_colorOpts) g_colorOpts = c;
     int savedFill = g_port ? g_port->savedFillGroups : 1;
     bool any = false;

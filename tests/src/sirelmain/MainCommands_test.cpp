@@ -815,8 +815,14 @@ TEST_F(MainCommands, TogglesOfTheObjectsMenuFollowTheirParents)
     view->savedFillGroups = 1;
     g_dOptions.fillGroups = false;
     Action("actionDisplay_colored_properties")->setChecked(false);
+    ModalScript::Queue(ModalScript::Answer());  // OK in the colouring dialog
     Run("actionDisplay_colored_properties");  // the trigger checks it
     EXPECT_TRUE(g_dOptions.fillGroups);
+    EXPECT_FALSE(Action("actionDisplay_colored_properties")->isChecked());
+    // Cancel changes nothing, the check mark included.
+    g_dOptions.fillGroups = false;
+    Run("actionDisplay_colored_properties");
+    EXPECT_FALSE(g_dOptions.fillGroups);
     EXPECT_FALSE(Action("actionDisplay_colored_properties")->isChecked());
 
     for (const auto& pair : {std::make_pair("actionToggle_colored_properties", "actionDisplay_colored_properties"),
