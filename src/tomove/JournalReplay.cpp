@@ -44,6 +44,11 @@ QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
 const int kProgressEvery = 10000;
 
+// Where the replay stands in the block a compaction wrote ("SET_CLUSTERPROP"
+// up to "COLPROP", "FILTERS" and "HIDDENPROP"): the session that resumed it
+// applied the stored layout right after it, before any later record.
+enum class Block { None, Inside, Ended };
+
 // The journal being replayed.
 struct Replay {
     std::unique_ptr<QFile> file;
@@ -51,6 +56,13 @@ struct Replay {
     // A group position was replayed since the last regrouping: the groups
     // stand where the session left them.
     bool groupsPlaced = false;
+    Block block = Block::None;
+    // A layout was applied: a "LAYOUT" record or the stored file.
+    bool layoutApplied = false;
+    // The journal's last record was cut short; the file is truncated to
+    // where it begins before the session appends.
+    bool torn = false;
+    qint64 tornAt = 0;
     // Per undo stack, the number of steps each "UNDO" took back, last last;
     // a "REDO" gives back as many.
     std::map<QString, std::vector<int>> undone;
@@ -115,6 +127,7 @@ bool OneStepAtMost(int type)
     case LOG_COLPROP:
     case LOG_FILTERS:
     case LOG_HIDDENPROP:
+    case LOG_LAYOUT:
     case LOG_UNDO:
     case LOG_REDO:
     case LOG_RECLUSTER:
@@ -130,8 +143,9 @@ bool OneStepAtMost(int type)
 bool Apply(const JournalRecord& r)
 {
     if (r.bad) {
-        // View times read before the damage stand, as they are read one by one.
-        if (r.type == LOG_LOGFOCUSTIME)
+        // View times read before the damage stand, as they are read one by
+        // one; not those of a torn record, which the journal loses.
+        if (r.type == LOG_LOGFOCUSTIME && !r.cut)
             for (const auto& t : r.focusTimes)
                 if (t.first >= 0 && size_t(t.first) < g_objViewTime.size()) g_objViewTime[size_t(t.first)] = t.second;
         Trace(r, r.badWord);
@@ -351,6 +365,23 @@ bool Apply(const JournalRecord& r)
     case LOG_HIDDENPROP:
         PropListSetShown(r.names, false);
         return true;
+    case LOG_LAYOUT: {
+        // A layout of another grouping would match groups of the same names.
+        if (r.f1 != g_groupByProperty) {
+            Trace(r, r.f1);
+            return false;
+        }
+        bool ok = false;
+        const QByteArray text = ClusterLayoutUnpack(r.f2, &ok);
+        if (!ok) {
+            Trace(r, QByteArrayLiteral("layout"));
+            return false;
+        }
+        ClusterApplyLayout(text);
+        s_replay.groupsPlaced = true;
+        s_replay.layoutApplied = true;
+        return true;
+    }
     default:
         // Ignored keywords and unknown words.
         return true;
@@ -393,16 +424,56 @@ private:
     int m_count = 0;
 };
 
+// The stored layout of the grouping shown, applied without a journal record
+// (the replay is suspended): the resume that followed a compacted block did
+// so.  False when there is none.
+bool ApplyStoredLayout()
+{
+    if (g_groupByProperty == ObjectFocusTimeName() || ClusterCountedGroups() <= 0) return false;
+    bool read = false;
+    const QByteArray text = ClusterReadLayout(g_groupByProperty, &read);
+    if (!read) return false;
+    ClusterApplyLayout(text);
+    s_replay.groupsPlaced = true;
+    s_replay.layoutApplied = true;
+    return true;
+}
+
+// Before record r: a layout due at the end of a compacted block is applied
+// before the first record the session wrote after it, unless that record is
+// the "LAYOUT" that resume journalled.
+void LayoutDueBefore(const JournalRecord& r)
+{
+    if (r.type == LOG_LAYOUT) {
+        s_replay.block = Block::None;
+        return;
+    }
+    if (s_replay.block != Block::Ended || r.type == LOG_FILTERS || r.type == LOG_HIDDENPROP) return;
+    s_replay.block = Block::None;
+    ApplyStoredLayout();
+}
+
+void BlockAfter(const JournalRecord& r)
+{
+    if (r.type == LOG_SET_CLUSTERPROP) s_replay.block = Block::Inside;
+    if (r.type == LOG_COLPROP && s_replay.block == Block::Inside) s_replay.block = Block::Ended;
+}
+
+// Super groups are not compacted here: that would move the sub-groups and
+// close the slot holes the session left, and put an undo step the user
+// never made on top of the stack.
 void FinishReplay()
 {
-    const int n = ClusterCountedGroups();
-    for (int id = 0; id < n; ++id) {
-        ClusterClass* g = GroupAt(id);
-        if (g && g->isSuper) g->Compact(true, false);
-    }
     ClusterInvalidateBounds();
     s_replay.reader.reset();
     s_replay.file.reset();
+    // Records appended to a torn tail would be glued to it and lost.
+    if (s_replay.torn && !QFile(g_logFileName).resize(s_replay.tornAt)) {
+        DEBUG_TRACE("cannot cut the torn record off %s\n", g_logFileName.toLocal8Bit().constData());
+        LogFileClose();
+        MainMessage(Tr("Cannot open logfile to append"));
+        return;
+    }
     if (!LogFileAppend(g_logFileName)) MainMessage(Tr("Cannot open logfile to append"));
 }
 
@@ -414,22 +485,33 @@ bool LogPlayStep()
     if (!s_replay.reader) return false;
     JournalRecord& r = s_replay.record;
     if (s_replay.reader->Next(r)) {
-        QUndoStack* stack = g_undoGroup->activeStack();
-        bool applied = false;
-        {
-            // Every step the record's edit makes begins at the record.
+        if (r.cut) {
+            // The input ended inside it: the tail of an interrupted write,
+            // never applied, and cut off before anything is appended.
+            Trace(r, r.badWord);
+            s_replay.torn = true;
+            s_replay.tornAt = r.start;
             g_logRecordCount = s_replay.reader->RecordCount() - 1;
-            UndoStepBoundary();
-            RecordStep step(r.type);
-            g_logReplaying = true;
-            applied = Apply(r);
-            g_logReplaying = false;
+        } else {
+            LayoutDueBefore(r);
+            QUndoStack* stack = g_undoGroup->activeStack();
+            bool applied = false;
+            {
+                // Every step the record's edit makes begins at the record.
+                g_logRecordCount = s_replay.reader->RecordCount() - 1;
+                UndoStepBoundary();
+                RecordStep step(r.type);
+                g_logReplaying = true;
+                applied = Apply(r);
+                g_logReplaying = false;
+            }
+            g_logRecordCount = s_replay.reader->RecordCount();
+            BlockAfter(r);
+            // New steps dropped what was waiting to be redone.
+            if (!s_replay.undone.empty() && stack && stack == g_undoGroup->activeStack() && !stack->canRedo())
+                s_replay.undone.erase(stack->objectName());
+            if (!applied) return true;
         }
-        g_logRecordCount = s_replay.reader->RecordCount();
-        // New steps dropped what was waiting to be redone.
-        if (!s_replay.undone.empty() && stack && stack == g_undoGroup->activeStack() && !stack->canRedo())
-            s_replay.undone.erase(stack->objectName());
-        if (!applied) return true;
     }
     if (!s_replay.reader->AtEnd()) return true;
     FinishReplay();
@@ -481,10 +563,15 @@ int LogUseFile(const QString& path)
     }
     g_logSuspended = suspended;
 
-    if (!ClusterLoadLayout()) {
-        // Packing would move every group the journal put in its place.
-        if (!s_replay.groupsPlaced) ClusterPacking(50);
-    } else if (g_baseGroupingShown) {
+    // The stored layout only where the journal ends with a compacted block:
+    // everything after it, the layouts applied since included, is in the
+    // journal, which wins over any file saved meanwhile.  Loading it
+    // journals it, so the next resume applies the same.
+    const bool stored = s_replay.block != Block::None && ClusterLoadLayout();
+    if (stored) s_replay.layoutApplied = true;
+    // Packing would move every group the journal put in its place.
+    if (!stored && !s_replay.groupsPlaced) ClusterPacking(50);
+    if (s_replay.layoutApplied && g_baseGroupingShown) {
         ClusterSaveHome();
         ObjGenListAll();
     }
@@ -494,5 +581,8 @@ int LogUseFile(const QString& path)
     UndoRecordingRestore();
     MainStatusTextC("", 0);
     s_replay.undone.clear();
+    if (s_replay.torn)
+        MainMessage(Tr("The last record of the session journal was incomplete (the session was interrupted while "
+                       "writing it) and has been dropped."));
     return 1;
 }

@@ -247,7 +247,8 @@ TEST_F(ClusterLayout, WhenLoadingReadsAndWhatItLeaves)
     g_groupByProperty = "Other";
     EXPECT_FLOAT_EQ(g->position.x, 1);
 
-    // No undo step, no record; the plot layout ends, the camera fits.
+    // No undo step; one record, what was applied; the plot layout ends, the
+    // camera fits.
     Mark();
     g_clusterPlotOn = true;
     g_camera.fitRequest = 0;
@@ -255,7 +256,18 @@ TEST_F(ClusterLayout, WhenLoadingReadsAndWhatItLeaves)
     Mark();
     ASSERT_TRUE(ClusterLoadLayout());
     EXPECT_TRUE(UndoEntries().isEmpty());
-    EXPECT_TRUE(Records().isEmpty());
+    QFile file(Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    const QStringList records = Records();
+    ASSERT_EQ(records.size(), 1);
+    const QStringList fields = records[0].split(' ');
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[0], "LAYOUT");
+    EXPECT_EQ(fields[1], "Other");
+    bool ok = false;
+    EXPECT_EQ(ClusterLayoutUnpack(fields[2], &ok), stored);
+    EXPECT_TRUE(ok);
     EXPECT_FALSE(g_clusterPlotOn);
     EXPECT_EQ(g_camera.fitRequest, 1);
     EXPECT_FLOAT_EQ(g->position.x, 40);

@@ -85,29 +85,59 @@ TEST_F(JournalReplay, AHeaderAloneReplaysNothing)
     EXPECT_EQ(g_baseGroupProp, "MolPort");
 }
 
-// After the replay the groups are laid out by the layout file, by the
-// journal's own moves, or else packed.
+// After the replay the groups stand where the journal put them: by its own
+// moves, by the layouts it carries ("LAYOUT"), by the stored layout where
+// it ends in a compacted block (as the resume of that block did), else
+// packed.  A layout file saved later never overrides a record.
 TEST_F(JournalReplay, TheLayoutAfterwards)
 {
+    const QByteArray compacted = "1\n%2Fdata%2Fset.sdf\nHalbrin\nDELPROP Halbrin Halbrin\n"
+                                 "SET_CLUSTERPROP Other Other\nCOLPROP -1 0 0 0 0\n";
+    // The layout with G at x, as a file and as the word a "LAYOUT" record holds.
+    auto layoutWithG = [this](float x) {
+        ObjectRecluster("Other", 0);
+        Named("\\G")->Place(Vec3f(x, 7, 0), false, true);
+        Named("\\A")->SetHidden(true, false);
+        ClusterSaveLayout();
+        ClusterDeleteAll();
+        g_clusterCount = 0;
+        QFile file(ClusterLayoutPath("Other"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return ClusterLayoutPack(file.readAll()).toLatin1();
+    };
     struct Case {
         const char* what;
-        bool layoutFile;
-        bool move;
+        bool compacted;
+        bool layoutFile;  // G at 77, A hidden
+        std::vector<QByteArray> records;
         float gx;  // where G stands; NAN: packed
+        bool aHidden;
+        bool layoutJournalled;  // the resume wrote a "LAYOUT" record
     };
-    for (const Case& c : {Case{"packed", false, false, NAN}, Case{"moved by the journal", false, true, 12.5f},
-                          Case{"the layout file", true, true, 77}}) {
+    const Case cases[] = {
+        {"packed", false, false, {"RECLUSTER Other Other"}, NAN, false, false},
+        {"moved by the journal", false, false, {"RECLUSTER Other Other", "CLUSTER_MOVE %5CG 12.500%20-3.000"}, 12.5f,
+         false, false},
+        {"a layout file beside a journal that did not load it", false, true,
+         {"RECLUSTER Other Other", "CLUSTER_MOVE %5CG 12.500%20-3.000"}, 12.5f, false, false},
+        {"a layout the journal carries", false, true,
+         {"RECLUSTER Other Other", "LAYOUT Other @55", "CLUSTER_HIDE %5CA NO"}, 55, false, false},
+        {"the stored layout after a compacted block", true, true, {}, 77, true, true},
+        {"a move and a show after the block", true, true,
+         {"CLUSTER_MOVE %5CG 12.500%20-3.000", "CLUSTER_HIDE %5CA NO"}, 12.5f, false, false},
+        {"the layout the resume of the block journalled", true, true,
+         {"LAYOUT Other @55", "CLUSTER_HIDE %5CA NO"}, 55, false, false},
+        {"a compacted block without a layout file", true, false, {}, NAN, false, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeSet();
-        if (c.layoutFile) {
-            ObjectRecluster("Other", 0);
-            Named("\\G")->Place(Vec3f(77, 7, 0), false, true);
-            ClusterSaveLayout();
-            ClusterDeleteAll();
-        }
-        std::vector<QByteArray> records{"RECLUSTER Other Other"};
-        if (c.move) records.push_back("CLUSTER_MOVE %5CG 12.500%20-3.000");
-        WriteJournal(Records(records));
+        const QByteArray carried = layoutWithG(55);
+        QFile::remove(ClusterLayoutPath("Other"));
+        if (c.layoutFile) layoutWithG(77);
+        QByteArray text = c.compacted ? compacted : kHeader;
+        for (QByteArray r : c.records) text += r.replace("@55", carried) + "\n";
+        WriteJournal(text);
         g_clusterPackingStats = ClusterPackingStats();
         ASSERT_EQ(Resume(), 1);
         ClusterClass* g = Named("\\G");
@@ -116,6 +146,10 @@ TEST_F(JournalReplay, TheLayoutAfterwards)
             EXPECT_GT(g_clusterPackingStats.tries, 0);
         else
             EXPECT_FLOAT_EQ(g->position.x, c.gx);
+        EXPECT_EQ(Named("\\A")->hidden, c.aHidden);
+        const QByteArray after = JournalBytes();
+        EXPECT_TRUE(after.startsWith(text));
+        EXPECT_EQ(after.mid(text.size()).startsWith("LAYOUT\nOther\n"), c.layoutJournalled);
         LogFileClose();
         QFile::remove(ClusterLayoutPath("Other"));
     }
@@ -199,9 +233,11 @@ TEST_F(JournalReplay, WorkedRecords)
           "CLUSTER_MOVE %5CS%5CC 500.000%20-300.000"},
          [](const std::string&) {
              EXPECT_EQ(Named("\\Group_4")->memberCount, -1);
-             // Compacted: the two sub-groups lie side by side again.
-             EXPECT_LT(std::fabs(Named("\\S\\A")->position.x - Named("\\S\\C")->position.x), 100);
-             EXPECT_FALSE(UndoEntries().filter("compact supergroup").isEmpty());
+             // Where the journal put them: the replay compacts nothing the
+             // session did not, and leaves no undo step of its own.
+             EXPECT_EQ(Named("\\S\\A")->position.x, -500.0f);
+             EXPECT_EQ(Named("\\S\\C")->position.x, 500.0f);
+             EXPECT_TRUE(UndoEntries().filter("compact supergroup").isEmpty());
          }},
         {"records naming nothing",
          {"RECLUSTER Other Other", "CLUSTER_MOVE %5CNone 1.000%201.000", "CLUSTER_MOVE %5CG 1.000", "OBJ_PROP P x 1",

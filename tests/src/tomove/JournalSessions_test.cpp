@@ -459,3 +459,99 @@ TEST_F(JournalSessions, CompactedJournalGivesBackTheState)
         if (HasFailure()) break;
     }
 }
+
+namespace {
+
+int Named(const QString& fullName) { return ClusterFindByName(fullName, 0); }
+
+// Regular groups with at least n members, in id order.
+std::vector<int> GroupsOfAtLeast(int n)
+{
+    std::vector<int> ids;
+    for (int id : Groups(false))
+        if (G(id)->memberCount >= n && !G(id)->hidden) ids.push_back(id);
+    return ids;
+}
+
+}  // namespace
+
+// The layout stored when the session was closed, or when its grouping was
+// left and shown again, holds the groups as they were then; edits after it
+// are in the journal, which wins: each session is killed (no compaction)
+// and resumed, and is the session it was.
+TEST_F(JournalSessions, EditsAfterTheStoredLayoutSurviveAKill)
+{
+    enum Saved { AtClose, LeavingTheGrouping };
+    enum Edit { HideOne, ShowOne, ShowAll, MarkDone, UndoOne, SlotMoves };
+    const char* savedNames[] = {"normal close", "leaving the grouping"};
+    const char* editNames[] = {"hide", "show", "show all", "done", "undo", "slot moves"};
+    for (Saved saved : {AtClose, LeavingTheGrouping}) {
+        for (Edit edit : {HideOne, ShowOne, ShowAll, MarkDone, UndoOne, SlotMoves}) {
+            SCOPED_TRACE(std::string(savedNames[saved]) + ", then " + editNames[edit]);
+            OpenNew();
+            // Before the layout is stored: one group hidden, one done, one
+            // with a hole among its slots.
+            std::vector<int> big = GroupsOfAtLeast(3);
+            ASSERT_GE(big.size(), 4u);
+            const QString hidden = G(big[0])->fullName;
+            const QString done = G(big[1])->fullName;
+            const QString holed = G(big[2])->fullName;
+            const QString other = G(big[3])->fullName;
+            ClusterChangeHideState(big[0]);
+            ClusterChangeDoneState(big[1]);
+            const int leaving = G(big[2])->slotObject[0];
+            ObjectSetClusterWithSpace(leaving, big[3], false, false, true);
+            ASSERT_EQ(G(big[2])->slotObject[0], -1);
+
+            if (saved == AtClose) {
+                ASSERT_EQ(LogCleanup(), 0);
+                Reopen();
+            } else {
+                ObjectRecluster(" Title", 7);
+                ObjectRecluster(kProperty, 7);
+            }
+            ASSERT_TRUE(QFile::exists(ClusterLayoutPath(kProperty)));
+            ASSERT_TRUE(G(Named(hidden))->hidden);
+            ASSERT_TRUE(G(Named(done))->done);
+            const replaytest::Snapshot stored = Settled();
+
+            // A group none of the above.
+            int visible = -1;
+            for (int id : GroupsOfAtLeast(3))
+                if (visible < 0 && !QStringList{hidden, done, holed, other}.contains(G(id)->fullName)) visible = id;
+            ASSERT_GE(visible, 0);
+            switch (edit) {
+            case HideOne:
+                ClusterChangeHideState(visible);
+                break;
+            case ShowOne:
+                ClusterChangeHideState(Named(hidden));
+                break;
+            case ShowAll:
+                ClusterShowAll();
+                break;
+            case MarkDone:
+                ClusterChangeDoneState(visible);
+                ClusterChangeDoneState(Named(done));
+                break;
+            case UndoOne:
+                ClusterChangeHideState(visible);
+                ClusterChangeDoneState(Named(done));
+                UndoGroupUndo();
+                break;
+            case SlotMoves: {
+                const ClusterClass* from = G(Named(other));
+                ObjectSetClusterWithSpace(from->slotObject[0], Named(holed), false, false, true);
+                ObjectSetClusterWithSpace(from->slotObject[1], visible, false, false, true);
+                G(Named(other))->Compact(false, true);
+                break;
+            }
+            }
+            const replaytest::Snapshot live = Settled();
+            ASSERT_NE(replaytest::Difference(stored, live), "");  // the edit changed what the layout holds
+            Reopen();
+            EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+            if (HasFailure()) return;
+        }
+    }
+}

@@ -37,6 +37,8 @@ struct Snapshot {
     std::vector<QMap<QString, QString>> properties;
     std::vector<int> protect;
     std::vector<int> deleted;
+    std::vector<int> group;   // g_objGroup
+    std::vector<int> hidden;  // g_objHidden
     std::vector<GroupState> groups;  // live groups in id order
 };
 
@@ -47,6 +49,8 @@ inline Snapshot TakeSnapshot()
     for (int obj = 0; obj < g_objCount; ++obj) {
         s.protect.push_back(g_objProtected[obj]);
         s.deleted.push_back(g_objDeleted[obj]);
+        s.group.push_back(g_objGroup[obj]);
+        s.hidden.push_back(g_objHidden[obj]);
     }
     for (int id = 0; id < g_clusterCount; ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
@@ -91,6 +95,8 @@ inline std::string Difference(const Snapshot& a, const Snapshot& b)
         }
         if (a.protect[obj] != b.protect[obj]) return "protect flag of " + std::to_string(obj);
         if (a.deleted[obj] != b.deleted[obj]) return "deleted flag of " + std::to_string(obj);
+        if (a.group[obj] != b.group[obj]) return "group of " + std::to_string(obj);
+        if (a.hidden[obj] != b.hidden[obj]) return "hidden flag of " + std::to_string(obj);
     }
     if (a.groups.size() != b.groups.size())
         return "group count " + std::to_string(a.groups.size()) + " vs " + std::to_string(b.groups.size());
