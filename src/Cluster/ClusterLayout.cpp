@@ -324,6 +324,17 @@ ReadResult ReadRecord(QIODevice& in, LayoutRecords& records, LayoutRecord& r, bo
     return ReadResult::Record;
 }
 
+// Hidden as the record says, with the members' flags following: a group
+// restored from the home groups keeps its flag while a regrouping showed
+// every object, and setting an unchanged flag would leave them shown.
+void SetHiddenWithMembers(ClusterClass* g, bool hide)
+{
+    if (g->hidden == hide)
+        g->SetHidden(hide, false, false);
+    else
+        g->SetHidden(hide, false);
+}
+
 void ApplyRecord(ClusterClass* g, const LayoutRecord& r, const QByteArray& order)
 {
     ClusterClass* inner = g->innerGroup;
@@ -347,14 +358,14 @@ void ApplyRecord(ClusterClass* g, const LayoutRecord& r, const QByteArray& order
         }
         if (g->parent) g->parent->MarkChangedUp();
         g->hidden = r.hidden;
-        if (inner) inner->SetHidden(r.hidden, false);
+        if (inner) SetHiddenWithMembers(inner, r.hidden);
     } else {
         if (g->parent || r.fixed)
             g->Place(r.pos, false, true);
         else
             g->AnimateStart(g->position, r.pos, false);
         // Members' hidden and selected flags follow.
-        g->SetHidden(r.hidden, false);
+        SetHiddenWithMembers(g, r.hidden);
     }
     if (r.lastSlot > 0 && r.columns > 0) g->SetGrid(r.lastSlot, r.columns);
     g->ReplayMoves(order);
@@ -458,8 +469,26 @@ void ClusterSaveLayout()
     if (!file.commit()) DEBUG_TRACE("ClusterSaveLayout: Cannot write Layout file %s\n", TraceText(path).constData());
 }
 
+namespace {
+// The layout the replayed regrouping loads, while one is handed over.
+bool s_replayLayoutSet = false;
+QByteArray s_replayLayout;
+}  // namespace
+
+void ClusterLayoutForReplay(const QByteArray* text)
+{
+    s_replayLayoutSet = text != nullptr;
+    s_replayLayout = text ? *text : QByteArray();
+}
+
 bool ClusterLoadLayout()
 {
+    if (s_replayLayoutSet) {
+        const QByteArray text = s_replayLayout;
+        ClusterLayoutForReplay(nullptr);
+        ApplyLayoutText(text);
+        return true;
+    }
     if (g_logSuspended || g_groupByProperty == ObjectFocusTimeName()) return false;
     const QString path = ClusterLayoutPath(g_groupByProperty);
     if (path.isEmpty() || !QFileInfo::exists(path)) {

@@ -18,6 +18,10 @@ bool ClusterLoadLayout();
 // The bytes of the property's layout file (at most a sane limit); *read
 // false when it cannot be opened.
 QByteArray ClusterReadLayout(const QString& property, bool* read);
+// The journal replay hands the layout a replayed regrouping loaded to the
+// next ClusterLoadLayout, which applies it instead of reading the file
+// (also while the journal is suspended) and forgets it; null forgets it.
+void ClusterLayoutForReplay(const QByteArray* text);
 // Applies a layout text (a layout file's bytes) as ClusterLoadLayout does,
 // without reading or journalling anything: the replay of a "LAYOUT" record.
 void ClusterApplyLayout(const QByteArray& text);

@@ -289,7 +289,7 @@ bool JournalReader::Next(JournalRecord& r)
     r.start = Offset();
     const QByteArray keyword = Word();
     if (keyword.isEmpty()) return false;
-    ++m_records;
+    r.number = ++m_records;
     r.type = KeywordType(keyword);
     r.keyword = r.type >= 0 ? KeywordBytes(r.type) : Copy(keyword);
     // Each word is decoded (and kept) before the next is read.

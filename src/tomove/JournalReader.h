@@ -53,6 +53,8 @@ struct JournalRecord {
     bool cut = false;
     // Where the record's keyword begins, in bytes from the start of the input.
     qint64 start = 0;
+    // Its place in the input: 1 for the first record.
+    qint64 number = 0;
 };
 
 class JournalReader {

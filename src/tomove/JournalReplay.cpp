@@ -63,6 +63,11 @@ struct Replay {
     // where it begins before the session appends.
     bool torn = false;
     qint64 tornAt = 0;
+    // The record after the current one, when it was read ahead.
+    JournalRecord ahead;
+    bool haveAhead = false;
+    // The next "LAYOUT" was applied by the regrouping before it.
+    bool layoutTaken = false;
     // Per undo stack, the number of steps each "UNDO" took back, last last;
     // a "REDO" gives back as many.
     std::map<QString, std::vector<int>> undone;
@@ -70,6 +75,22 @@ struct Replay {
 };
 
 Replay s_replay;
+
+bool NextRecord(JournalRecord& r)
+{
+    if (!s_replay.haveAhead) return s_replay.reader->Next(r);
+    std::swap(r, s_replay.ahead);
+    s_replay.haveAhead = false;
+    return true;
+}
+
+const JournalRecord* PeekRecord()
+{
+    if (!s_replay.haveAhead) s_replay.haveAhead = s_replay.reader->Next(s_replay.ahead);
+    return s_replay.haveAhead ? &s_replay.ahead : nullptr;
+}
+
+bool AtEnd() { return !s_replay.haveAhead && s_replay.reader->AtEnd(); }
 
 void Trace(const JournalRecord& r, const QByteArray& word)
 {
@@ -139,6 +160,39 @@ bool OneStepAtMost(int type)
 }
 
 
+// The records that change values only, never a group's place or extent.
+bool ValuesOnly(int type)
+{
+    switch (type) {
+    case LOG_OBJ_PROP:
+    case LOG_OBJ_PROPFULL:
+    case LOG_OBJ_DELPROP:
+    case LOG_DELPROP:
+    case LOG_PROTECT:
+    case LOG_PROP_RENAME:
+    case LOG_TAG_ADD:
+    case LOG_TAG_CURRENT:
+    case LOG_LOGFOCUSTIME:
+    case LOG_COLPROP:
+    case LOG_FILTERS:
+    case LOG_HIDDENPROP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every group nested in g, at any depth, with its position.
+void KeepSubGroupPlaces(const ClusterClass* g, std::vector<std::pair<ClusterClass*, Vec3f>>& out)
+{
+    if (!g->isSuper) return;
+    for (ClusterClass* sub : g->subGroups) {
+        if (!sub) continue;
+        out.emplace_back(sub, sub->position);
+        KeepSubGroupPlaces(sub, out);
+    }
+}
+
 // Applies the record; false when it was reported with a trace line.
 bool Apply(const JournalRecord& r)
 {
@@ -194,7 +248,23 @@ bool Apply(const JournalRecord& r)
             return false;
         }
         if (!Real(r, parts[0], x) || !Real(r, parts[1], y)) return false;
-        GroupAt(id)->Place(Vec3f(float(x), float(y), 0), true, true);
+        // The record has no depth: the group takes its level's, as the
+        // moves that journal (packing, compacting, dragging) give it.
+        ClusterClass* g = GroupAt(id);
+        // A super group's move journals each sub-group's first, as each went
+        // along: the record moves the super group alone.
+        std::vector<std::pair<ClusterClass*, Vec3f>> subs;
+        KeepSubGroupPlaces(g, subs);
+        g->Place(Vec3f(float(x), float(y), g_camera.depthUnit * g->depthOffset), true, true);
+        for (const auto& [sub, place] : subs) {
+            if (sub->position == place) continue;
+            sub->position = place;
+            if (sub->isSuper) sub->PlaceInnerGroup();
+            sub->MarkMoved(true);
+        }
+        // The frame after the session's edit fitted it around its
+        // sub-groups, wherever the edit had put it: so does the next one here.
+        if (g->isSuper) g->MarkChangedUp();
         s_replay.groupsPlaced = true;
         return true;
     }
@@ -265,10 +335,22 @@ bool Apply(const JournalRecord& r)
         undone.push_back(steps);
         return true;
     }
-    case LOG_RECLUSTER:
-        ObjectRecluster(r.f1, 0);
-        s_replay.groupsPlaced = false;
+    case LOG_RECLUSTER: {
+        // A regrouping that applied the stored layout journalled it right
+        // after: replayed the same way, it applies that layout where the
+        // session's did (in place of packing, before sorting).
+        const JournalRecord* next = PeekRecord();
+        bool ok = false;
+        QByteArray text;
+        if (next && next->type == LOG_LAYOUT && !next->bad && next->f1 == r.f1) text = ClusterLayoutUnpack(next->f2, &ok);
+        if (ok) ClusterLayoutForReplay(&text);
+        ObjectRecluster(r.f1, ok ? 3 : 0);
+        ClusterLayoutForReplay(nullptr);
+        s_replay.groupsPlaced = ok;
+        s_replay.layoutTaken = ok;
+        if (ok) s_replay.layoutApplied = true;
         return true;
+    }
     case LOG_OBJ_DELPROP:
         if (!Number(r, r.f2, obj)) return false;
         if (obj >= 0) ObjectEraseAttrib(obj, r.f1, true);
@@ -366,6 +448,10 @@ bool Apply(const JournalRecord& r)
         PropListSetShown(r.names, false);
         return true;
     case LOG_LAYOUT: {
+        if (s_replay.layoutTaken) {
+            s_replay.layoutTaken = false;
+            return true;
+        }
         // A layout of another grouping would match groups of the same names.
         if (r.f1 != g_groupByProperty) {
             Trace(r, r.f1);
@@ -484,36 +570,48 @@ bool LogPlayStep()
     g_logSuspended = true;
     if (!s_replay.reader) return false;
     JournalRecord& r = s_replay.record;
-    if (s_replay.reader->Next(r)) {
+    if (NextRecord(r)) {
+        // A regrouping's layout is taken with it or not at all.
+        if (r.type != LOG_LAYOUT) s_replay.layoutTaken = false;
         if (r.cut) {
             // The input ended inside it: the tail of an interrupted write,
             // never applied, and cut off before anything is appended.
             Trace(r, r.badWord);
             s_replay.torn = true;
             s_replay.tornAt = r.start;
-            g_logRecordCount = s_replay.reader->RecordCount() - 1;
+            g_logRecordCount = r.number - 1;
         } else {
             LayoutDueBefore(r);
             QUndoStack* stack = g_undoGroup->activeStack();
             bool applied = false;
             {
                 // Every step the record's edit makes begins at the record.
-                g_logRecordCount = s_replay.reader->RecordCount() - 1;
+                g_logRecordCount = r.number - 1;
                 UndoStepBoundary();
                 RecordStep step(r.type);
                 g_logReplaying = true;
                 applied = Apply(r);
                 g_logReplaying = false;
             }
-            g_logRecordCount = s_replay.reader->RecordCount();
+            g_logRecordCount = r.number;
             BlockAfter(r);
+            // What the frame does between two edits of the session: fit the
+            // changed super groups (one holding objects of its own and no
+            // sub-group stays where the last fit put it), retitle, and clear
+            // the flags later edits read (a grown group makes room).  The
+            // room it made is in the journal.
+            if (!ValuesOnly(r.type)) {
+                ClusterFitChangedSupers(false);
+                ClusterRefreshChangedTitles();
+                ClusterClearFrameFlags();
+            }
             // New steps dropped what was waiting to be redone.
             if (!s_replay.undone.empty() && stack && stack == g_undoGroup->activeStack() && !stack->canRedo())
                 s_replay.undone.erase(stack->objectName());
             if (!applied) return true;
         }
     }
-    if (!s_replay.reader->AtEnd()) return true;
+    if (!AtEnd()) return true;
     FinishReplay();
     return false;
 }
@@ -554,13 +652,9 @@ int LogUseFile(const QString& path)
             MainStatusTextNow(Tr("Reading Log File") + QStringLiteral(": %1").arg(read), 0);
     }
 
-    const int n = ClusterCountedGroups();
-    // Empty groups count as deleted; a super group holding objects of its
-    // own is not empty.
-    for (int id = 0; id < n; ++id) {
-        ClusterClass* g = GroupAt(id);
-        if (g && g->memberCount == 0 && !(g->innerGroup && g->innerGroup->memberCount > 0)) g->memberCount = -1;
-    }
+    // Empty groups stay as the session left them (a new group not filled
+    // yet, a super group whose sub-groups left): deleting them here would
+    // make the next replay, which meets them alive, part from this session.
     g_logSuspended = suspended;
 
     // The stored layout only where the journal ends with a compacted block:

@@ -227,12 +227,13 @@ TEST_F(JournalReplay, WorkedRecords)
              EXPECT_EQ(Named("\\S")->innerGroup->SlotOfObject(6), 0);
              EXPECT_EQ(g_objAttribs[6]["Other"], "S");
          }},
-        {"empty groups and super groups at the end",
+        {"an empty group and super groups at the end",
          {"RECLUSTER Other Other", "CLUSTER_CREATE REGULAR %5CGroup_4", "CLUSTER_CREATE SUPER %5CS",
           "CLUSTER_ADD %5CS %5CA", "CLUSTER_ADD %5CS %5CC", "CLUSTER_MOVE %5CS%5CA -500.000%20300.000",
           "CLUSTER_MOVE %5CS%5CC 500.000%20-300.000"},
          [](const std::string&) {
-             EXPECT_EQ(Named("\\Group_4")->memberCount, -1);
+             // An empty group stays as the session left it.
+             EXPECT_EQ(Named("\\Group_4")->memberCount, 0);
              // Where the journal put them: the replay compacts nothing the
              // session did not, and leaves no undo step of its own.
              EXPECT_EQ(Named("\\S\\A")->position.x, -500.0f);

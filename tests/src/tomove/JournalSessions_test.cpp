@@ -37,8 +37,12 @@ QString DataFile() { return RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"); }
 // What a session may do; each step is one user action, journalled and undoable.
 enum Op {
     SetProperty, EraseProperty, Protect, MoveObject, Select, CreateGroup, NewSuperGroup, Rename, Hide, Done,
-    MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Delete, Undo, Redo
+    MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Delete, Undo, Redo,
+    ShowAll, Regroup
 };
+
+// The grouping a regrouping goes to from the base grouping, and back.
+const QString kOtherGrouping = QStringLiteral("Note");
 
 class JournalSessions : public replaytest::Test {
 protected:
@@ -136,12 +140,32 @@ QString NameFor(bool super)
 
 void StepImpl(Op op, std::vector<QString>& log);
 
-// Each step leaves one entry in the log, "skip" when it found nothing to do.
+// A group of the other kind already has the full name a group under parent
+// would get: regrouping makes a regular group of a value that was a super
+// group's name (an object moved into its own area), and the journal, which
+// names groups by full name only, could not tell the two apart.
+bool NameOfTheOtherKind(const ClusterClass* parent, const QString& name, bool super)
+{
+    return ClusterFindByName((parent ? parent->fullName : QString()) + "\\" + name, super ? 0 : 1) >= 0;
+}
+
+// What the scene's next frame does to the groups: the changed super groups
+// fitted, titles refreshed, the frame's flags cleared.
+void Frame()
+{
+    ClusterFitChangedSupers(false);
+    ClusterRefreshChangedTitles();
+    ClusterClearFrameFlags();
+}
+
+// Each step leaves one entry in the log, "skip" when it found nothing to do,
+// and is followed by a frame.
 void Step(Op op, std::vector<QString>& log)
 {
     const size_t before = log.size();
     StepImpl(op, log);
     if (log.size() == before) log.push_back("skip");
+    Frame();
 }
 
 void StepImpl(Op op, std::vector<QString>& log)
@@ -185,8 +209,10 @@ void StepImpl(Op op, std::vector<QString>& log)
         break;
     }
     case NewSuperGroup: {
+        const QString name = NameFor(true);
+        if (NameOfTheOtherKind(nullptr, name, true)) return;
         UndoMacroBegin("new super group");
-        G(ClusterNew(true, true, true))->SetName(NameFor(true), true);
+        G(ClusterNew(true, true, true))->SetName(name, true);
         UndoMacroEnd();
         log.push_back("new super group");
         break;
@@ -194,7 +220,9 @@ void StepImpl(Op op, std::vector<QString>& log)
     case Rename: {
         const int id = AnyOf(Groups(Pick(3) == 0));
         if (id < 0) return;
-        G(id)->SetName(NameFor(G(id)->isSuper), true);
+        const QString name = NameFor(G(id)->isSuper);
+        if (NameOfTheOtherKind(G(id)->parent, name, G(id)->isSuper)) return;
+        G(id)->SetName(name, true);
         log.push_back("rename");
         break;
     }
@@ -268,6 +296,17 @@ void StepImpl(Op op, std::vector<QString>& log)
         ObjectDelete(obj);
         log.push_back(QString("delete %1").arg(obj));
         break;
+    case ShowAll:
+        ClusterShowAll();
+        log.push_back("show all");
+        break;
+    case Regroup: {
+        // As the grouping combo does: the stored layout first.
+        const QString to = g_groupByProperty == kProperty ? kOtherGrouping : kProperty;
+        ObjectRecluster(to, 7);
+        log.push_back("regroup by " + to);
+        break;
+    }
     case Undo:
         UndoGroupUndo();
         log.push_back("undo");
@@ -513,7 +552,8 @@ TEST_F(JournalSessions, EditsAfterTheStoredLayoutSurviveAKill)
             ASSERT_TRUE(QFile::exists(ClusterLayoutPath(kProperty)));
             ASSERT_TRUE(G(Named(hidden))->hidden);
             ASSERT_TRUE(G(Named(done))->done);
-            const replaytest::Snapshot stored = Settled();
+            Frame();
+            const replaytest::Snapshot stored = replaytest::TakeSnapshot();
 
             // A group none of the above.
             int visible = -1;
@@ -554,4 +594,88 @@ TEST_F(JournalSessions, EditsAfterTheStoredLayoutSurviveAKill)
             if (HasFailure()) return;
         }
     }
+}
+
+
+// Random sessions with regrouping back and forth (and, for odd seeds, a
+// normal close and resume first), killed at random moments: between two
+// edits, or inside the first record of the next one (a torn record, cut off
+// and reported once).  Each resumes to the state after the last whole edit;
+// a torn one then takes further edits, is killed again and resumes with
+// every one of them.  States are compared as the scene shows them, without
+// fitting what its frames would not.
+TEST_F(JournalSessions, KilledAtRandomMomentsResumesTheLastEdit)
+{
+    const std::vector<Op> ops = {SetProperty, SetProperty, EraseProperty, Protect, MoveObject, MoveObject, CreateGroup,
+                                 NewSuperGroup, Rename, Hide, Hide, ShowAll, Done, MergeRegular, MergeIntoSuper, Release,
+                                 CompactGroup, CompactAll, Pack, Homothety, Select, Delete, Undo, Undo, Redo, Regroup,
+                                 Regroup};
+    const QString incomplete = "The last record of the session journal was incomplete (the session was interrupted "
+                               "while writing it) and has been dropped.";
+    auto step = [&ops](std::vector<QString>& log) { Step(ops[size_t(Pick(int(ops.size())))], log); };
+    auto resumed = [this] {
+        Reopen();
+        Frame();
+        return replaytest::TakeSnapshot();
+    };
+    int torn = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        OpenNew();
+        ProjectSrand(seed);
+        std::vector<QString> log;
+        if (seed % 2) {
+            for (int k = 0; k < 8; ++k) step(log);
+            ASSERT_EQ(LogCleanup(), 0);
+            Reopen();
+            Frame();
+            log.push_back("close and resume");
+        }
+        // After each edit: the journal's length and the state.
+        std::vector<qint64> ends{JournalBytes().size()};
+        std::vector<replaytest::Snapshot> states{replaytest::TakeSnapshot()};
+        std::vector<QString> edits{log.empty() ? QString("start") : log.back()};
+        for (int k = 0; k < 40; ++k) {
+            step(log);
+            ends.push_back(JournalBytes().size());
+            states.push_back(replaytest::TakeSnapshot());
+            edits.push_back(log.back());
+        }
+        const QByteArray journal = JournalBytes();
+        const std::string done = QStringList(log.begin(), log.end()).join(", ").toStdString();
+        for (int kill = 0; kill < 4; ++kill) {
+            const size_t k = size_t(Pick(int(ends.size())));
+            // Torn inside the next edit's first record, when there is one.
+            qint64 cut = ends[k];
+            if (kill % 2 && k + 1 < ends.size() && ends[k + 1] > ends[k]) {
+                const QByteArray next = journal.mid(int(ends[k]), int(ends[k + 1] - ends[k]));
+                const int lines = journaltest::ParseRecords(next).value(0).startsWith("OBJ_PROP") ? 4 : 3;
+                int length = 0;
+                for (int line = 0; line < lines && length < next.size(); ++line) length = next.indexOf('\n', length) + 1;
+                if (length <= 0) length = next.size();
+                cut += 1 + Pick(length - 1);
+            }
+            SCOPED_TRACE("killed after " + edits[k].toStdString() + " (edit " + std::to_string(k) + "), at byte " +
+                         std::to_string(cut) + " of " + std::to_string(journal.size()));
+            LogFileClose();
+            WriteJournal(journal.left(int(cut)));
+            ModalScript::ClearShown();
+            EXPECT_EQ(replaytest::Difference(states[k], resumed()), "") << done;
+            const bool cutInside = cut != ends[k];
+            EXPECT_EQ(ModalScript::ShownTexts().count(incomplete), cutInside ? 1 : 0);
+            if (HasFailure()) return;
+            if (!cutInside) continue;
+            ++torn;
+            // Cut back to the last whole record, whatever the resume appended since.
+            EXPECT_TRUE(JournalBytes().startsWith(journal.left(int(ends[k]))));
+            EXPECT_FALSE(JournalBytes().mid(int(ends[k])).startsWith(journal.mid(int(ends[k]), 1)));
+            std::vector<QString> more;
+            for (int e = 0; e < 6; ++e) step(more);
+            const replaytest::Snapshot left = replaytest::TakeSnapshot();
+            EXPECT_EQ(replaytest::Difference(left, resumed()), "")
+                << QStringList(more.begin(), more.end()).join(", ").toStdString();
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(torn, 10);
 }

@@ -77,7 +77,8 @@ inline Snapshot TakeSnapshot()
 
 // The first difference, or "" when the two are the same (positions to 1e-3
 // of a unit, as the journal writes them, or to the 6 significant digits of
-// the layout file).
+// the layout file; x and y only: the journal keeps no depth, which a group
+// takes from its nesting level).
 inline std::string Difference(const Snapshot& a, const Snapshot& b)
 {
     std::ostringstream out;
@@ -108,9 +109,8 @@ inline std::string Difference(const Snapshot& a, const Snapshot& b)
         if (x.memberCount != y.memberCount) return "members of " + n;
         if (x.cells != y.cells) return "slots of " + n;
         if (x.hidden != y.hidden || x.done != y.done) return "flags of " + n;
-        const float d = std::max({std::fabs(x.position.x - y.position.x), std::fabs(x.position.y - y.position.y),
-                                  std::fabs(x.position.z - y.position.z)});
-        const float size = std::max({std::fabs(x.position.x), std::fabs(x.position.y), std::fabs(x.position.z)});
+        const float d = std::max(std::fabs(x.position.x - y.position.x), std::fabs(x.position.y - y.position.y));
+        const float size = std::max(std::fabs(x.position.x), std::fabs(x.position.y));
         if (d > std::max(2e-3f, 1e-5f * size)) {
             out.precision(10);
             out << "position of " << n << ": " << x.position.x << "," << x.position.y << "," << x.position.z << " vs "
