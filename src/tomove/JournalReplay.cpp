@@ -598,9 +598,11 @@ bool LogPlayStep()
             // What the frame does between two edits of the session: fit the
             // changed super groups (one holding objects of its own and no
             // sub-group stays where the last fit put it), retitle, and clear
-            // the flags later edits read (a grown group makes room).  The
-            // room it made is in the journal.
-            if (!ValuesOnly(r.type)) {
+            // the flags later edits read.  Not inside a run of moves: one
+            // edit journals them together (packing, making room, compacting,
+            // a super group's move after its sub-groups').
+            const JournalRecord* next = ValuesOnly(r.type) ? nullptr : PeekRecord();
+            if (!ValuesOnly(r.type) && (!next || next->type != LOG_CLUSTER_MOVE)) {
                 ClusterFitChangedSupers(false);
                 ClusterRefreshChangedTitles();
                 ClusterClearFrameFlags();

@@ -15,6 +15,7 @@
 
 #include "Cluster/ClusterLayout.h"
 #include "Cluster/ClusterPacking.h"
+#include "Cluster/ClusterState.h"
 #include "ReplayFixture.h"
 #include "platform/Platform.h"
 #include "sirelmain/SirelMain.h"
@@ -240,6 +241,15 @@ TEST_F(JournalReplay, WorkedRecords)
              EXPECT_EQ(Named("\\S\\C")->position.x, 500.0f);
              EXPECT_TRUE(UndoEntries().filter("compact supergroup").isEmpty());
          }},
+        {"layouts that cannot be applied",
+         {"RECLUSTER Other Other", "CLUSTER_MOVE %5CG 12.500%20-3.000", "LAYOUT Other not*a*layout",
+          "LAYOUT Elsewhere " + ClusterLayoutPack("%5CG\n77 7 0 0 1 1 1 1 0 1 0\n0 1 0\n").toLatin1()},
+         [](const std::string& trace) {
+             EXPECT_THAT(trace, HasSubstr("Logread LAYOUT layout!\n"));
+             EXPECT_THAT(trace, HasSubstr("Logread LAYOUT Elsewhere!\n"));
+             EXPECT_EQ(Named("\\G")->position.x, 12.5f);
+             EXPECT_FALSE(Named("\\G")->hidden);
+         }},
         {"records naming nothing",
          {"RECLUSTER Other Other", "CLUSTER_MOVE %5CNone 1.000%201.000", "CLUSTER_MOVE %5CG 1.000", "OBJ_PROP P x 1",
           "HOMOTHETY -2 No_Info", "HOMOTHETY nan No_Info", "CLUSTER_MOVE %5CG 2.000%20nan", "PORT_ADD a b",
@@ -421,4 +431,84 @@ TEST_F(JournalReplay, DamagedJournals)
     }
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss - peak, 64 * 1024);
+}
+
+// A journal whose last record was cut at any byte (a crash, a disk error)
+// resumes to the state before that record, says once that the record was
+// dropped, and is cut back to its last whole record before the session
+// appends: the edits made after the resume are all there at the next one.
+TEST_F(JournalReplay, ATornLastRecordIsCutOffBeforeTheSessionAppends)
+{
+    const QString dropped = "The last record of the session journal was incomplete (the session was interrupted "
+                            "while writing it) and has been dropped.";
+    // A layout with B at (40, 10), as a "LAYOUT" record carries it.
+    MakeSet();
+    ObjectRecluster("Other", 0);
+    Named("\\B")->Place(Vec3f(40, 10, 0), false, true);
+    ClusterSaveLayout();
+    QFile layoutFile(ClusterLayoutPath("Other"));
+    ASSERT_TRUE(layoutFile.open(QIODevice::ReadOnly));
+    const QByteArray layout = "LAYOUT Other " + ClusterLayoutPack(layoutFile.readAll()).toLatin1();
+    layoutFile.close();
+    QFile::remove(ClusterLayoutPath("Other"));
+
+    // Each record is written as the writers do: every word on a line.
+    auto lines = [](QByteArray record) { return record.replace(' ', '\n') + '\n'; };
+    const QByteArray before =
+        kHeader + lines("RECLUSTER Other Other") + lines("CLUSTER_MOVE %5CG 12.500%20-3.000") + lines("OBJ_PROP Note 0 kept");
+    const std::vector<QByteArray> lastRecords = {
+        "OBJ_PROP Note 3 torn%20value", "CLUSTER_HIDE %5CA YES", "CLUSTER_MOVE %5CB 40.000%2010.000", "OBJ_MOVE %5CA 7",
+        "CLUSTER_CREATE REGULAR %5CNew", "OBJ_DELETE 2 2", "OBJ_UNDELETE 2 3%200 5",
+        "LOGFOCUSTIME 1 150.5 LOGFOCUSTIME LOGFOCUSTIME", "HIDDENPROP 1 1 Note", "COLPROP -1 0 0 0 0",
+        "UNDO No_Info No_Info", layout, "SOMETHING a b"};
+
+    // What the whole records alone give, and what that resume leaves in the file.
+    MakeSet();
+    WriteJournal(before);
+    ASSERT_EQ(Resume(), 1);
+    const replaytest::Snapshot reference = replaytest::TakeSnapshot();
+    const QByteArray referenceFile = JournalBytes();
+    LogFileClose();
+
+    int cuts = 0;
+    for (const QByteArray& last : lastRecords) {
+        const QByteArray record = lines(last);
+        const int keyword = record.indexOf('\n');
+        // Into the keyword, right after it, after its line end, half way, before the last line end.
+        for (int at : {1, keyword, keyword + 1, record.size() / 2, record.size() - 1}) {
+            SCOPED_TRACE(last.left(40).toStdString() + " cut at " + std::to_string(at));
+            ++cuts;
+            MakeSet();
+            WriteJournal(before + record.left(at));
+            ModalScript::ClearShown();
+            std::string trace;
+            int result = 0;
+            CapturedStdout([&] { trace = Traced([&] { result = Resume(); }); });
+            ASSERT_EQ(result, 1);
+            EXPECT_EQ(replaytest::Difference(reference, replaytest::TakeSnapshot()), "");
+            EXPECT_EQ(ModalScript::ShownTexts().count(dropped), 1);
+            EXPECT_EQ(JournalBytes(), referenceFile);
+
+            // The session goes on, and is killed.
+            ObjectSetAttrib(5, "After", "a value", true, true);
+            ClusterChangeHideState(ClusterFindByName("\\C", 0));
+            ClusterChangeDoneState(ClusterFindByName("\\G", 0));
+            const replaytest::Snapshot live = replaytest::TakeSnapshot();
+            LogFileClose();
+
+            MakeSet();
+            ModalScript::ClearShown();
+            CapturedStdout([&] { trace = Traced([&] { result = Resume(); }); });
+            ASSERT_EQ(result, 1);
+            EXPECT_EQ(replaytest::Difference(live, replaytest::TakeSnapshot()), "");
+            EXPECT_EQ(g_objAttribs[5].value("After"), "a value");
+            EXPECT_TRUE(Named("\\C")->hidden);
+            EXPECT_EQ(Named("\\G")->done, 1);
+            EXPECT_EQ(CountOf(trace, "Logread"), 0) << trace;
+            EXPECT_FALSE(ModalScript::ShownTexts().contains(dropped));
+            LogFileClose();
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_EQ(cuts, int(lastRecords.size()) * 5);
 }

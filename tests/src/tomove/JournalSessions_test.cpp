@@ -50,6 +50,7 @@ protected:
     {
         replaytest::Test::SetUp();
         MolStoreClear(1);
+        m_startCamera = g_camera;
     }
     void TearDown() override
     {
@@ -68,6 +69,7 @@ protected:
     void OpenNew()
     {
         MolStoreClear(1);  // the table's allocation drops the store's slots
+        g_camera = m_startCamera;
         Start(0, kProperty);
         ReadObjects();
         g_clusterCount = 0;
@@ -98,6 +100,7 @@ protected:
         g_colored3DSlot = -1;
         g_filters.clear();
         g_filterExpression.clear();
+        g_camera = m_startCamera;  // a new process
         ReadObjects();
         ASSERT_EQ(Resume(), 1);
     }
@@ -109,6 +112,8 @@ protected:
 
     void RunSessions(const std::vector<Op>& ops, int steps, bool saveLayout,
                      const std::function<void(const std::vector<QString>&)>& check);
+
+    CameraState m_startCamera;
 };
 
 int Pick(int n) { return n > 0 ? ProjectRand() % n : -1; }
@@ -283,7 +288,9 @@ void StepImpl(Op op, std::vector<QString>& log)
         log.push_back("pack");
         break;
     case Homothety: {
+        // As the wheel does it: the camera first.
         const float factor = Pick(2) ? 1.1f : 0.9f;
+        if (!CameraScale(factor)) return;
         UndoMacroBegin("homothety");
         UndoPushHomothety(factor);
         ClusterHomothety(factor);

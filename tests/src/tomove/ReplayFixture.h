@@ -64,9 +64,10 @@ inline Snapshot TakeSnapshot()
         st.parent = g->parent ? g->parent->fullName : QString();
         const ClusterClass* cells = g->isSuper ? g->innerGroup : g;
         st.cells = cells->slotObject;
-        // The layout keeps no slot order for fewer than 3 members: the
-        // compaction at the end of a replay closes their holes for good.
-        if (cells->memberCount < 3) st.cells.erase(std::remove(st.cells.begin(), st.cells.end(), -1), st.cells.end());
+        // Every object's slot, not the free cells after the last: undoing a
+        // move of several selected objects restores the grid they grew,
+        // which the journal, one record per object, cannot tell.
+        while (!st.cells.empty() && st.cells.back() == -1) st.cells.pop_back();
         st.position = g->position;
         st.hidden = g->hidden;
         st.done = g->done;
@@ -107,7 +108,13 @@ inline std::string Difference(const Snapshot& a, const Snapshot& b)
         const std::string n = x.name.toStdString() + " / " + y.name.toStdString();
         if (x.name != y.name || x.super != y.super || x.parent != y.parent) return "group " + n;
         if (x.memberCount != y.memberCount) return "members of " + n;
-        if (x.cells != y.cells) return "slots of " + n;
+        if (x.cells != y.cells) {
+            out << "slots of " << n << ":";
+            for (int c : x.cells) out << " " << c;
+            out << " vs";
+            for (int c : y.cells) out << " " << c;
+            return out.str();
+        }
         if (x.hidden != y.hidden || x.done != y.done) return "flags of " + n;
         const float d = std::max(std::fabs(x.position.x - y.position.x), std::fabs(x.position.y - y.position.y));
         const float size = std::max(std::fabs(x.position.x), std::fabs(x.position.y));
