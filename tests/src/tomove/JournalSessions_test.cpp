@@ -254,9 +254,7 @@ void StepImpl(Op op, std::vector<QString>& log)
     case MergeIntoSuper: {
         const int a = AnyOf(Pick(3) ? Groups(false) : Groups(true));
         const int s = AnyOf(Groups(true));
-        // An empty super group counts as deleted once the journal is
-        // replayed: nested, it would still shape its parent's frame live.
-        if (a < 0 || s < 0 || a == s || G(a)->hidden || G(s)->hidden || G(a)->memberCount == 0) return;
+        if (a < 0 || s < 0 || a == s || G(a)->hidden || G(s)->hidden) return;
         ClusterMerge(a, s);
         log.push_back("nest");
         break;
@@ -325,28 +323,13 @@ void StepImpl(Op op, std::vector<QString>& log)
     }
 }
 
-// An empty super group nested in another counts as deleted once the journal
-// is replayed: its frame is not restored, yet it still shapes the frames
-// around it.
-bool HoldsAnEmptySuperGroup(const ClusterClass* g)
-{
-    for (const ClusterClass* sub : g->subGroups)
-        if (sub->isSuper && (sub->memberCount <= 0 || HoldsAnEmptySuperGroup(sub))) return true;
-    return false;
-}
-
 // The groups as the scene shows them: super groups fitted around what they
-// hold (not compared around an empty super group).
+// hold.
 replaytest::Snapshot Settled()
 {
     for (int id = 0; id < g_clusterCount; ++id) G(id)->changed = G(id)->isSuper;
     ClusterFitChangedSupers(false);
-    replaytest::Snapshot s = replaytest::TakeSnapshot();
-    for (replaytest::GroupState& g : s.groups) {
-        const ClusterClass* live = G(ClusterFindByName(g.name, g.super ? 1 : 0));
-        if (HoldsAnEmptySuperGroup(live)) g.position = Vec3f();
-    }
-    return s;
+    return replaytest::TakeSnapshot();
 }
 
 }  // namespace
