@@ -3,13 +3,17 @@
 // of the replay) against making the same grouping and the same edits with
 // ObjectSetAttrib (undo recording on, journal suspended), both from the
 // same object table with no groups and no undo stack.  Target: the replay
-// at most 1.5x the direct edits.
+// at most 1.5x the direct edits.  The same for 20,000 group edits (moves,
+// hiding, showing, done marks), where the replay also does what the scene's
+// frame does after each edit, and so does the direct loop.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "BenchSupport.h"
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectRegroup.h"
@@ -116,5 +120,83 @@ void BM_DirectEdits(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEdits);
 }
 BENCHMARK(BM_DirectEdits)->Name("DirectReclusterAndEdits")->Unit(benchmark::kMillisecond);
+
+const int kGroupEdits = 20000;
+
+// Group edit i: a move, a hide, a show or a done mark of one of the 100 groups.
+QString GroupName(int i) { return QString("\\c%1").arg((i * 7) % 100); }
+int GroupEditKind(int i) { return i % 4; }
+Vec3f GroupTarget(int i) { return Vec3f(float(-10 * (i % 37)), float(-10 * (i % 53)), 0); }
+
+// What the frame does to the groups after an edit.
+void Frame()
+{
+    ClusterFitChangedSupers(false);
+    ClusterRefreshChangedTitles();
+    ClusterClearFrameFlags();
+}
+
+void BM_ReplayGroupEdits(benchmark::State& state)
+{
+    Prepare();
+    QTemporaryDir dir;
+    g_dataDir = dir.path() + "/";
+    g_logFileName = dir.path() + "/log.log";
+    QByteArray text = "1\n%2Fdata%2Fset.sdf\n" + LogEscape(kGrouping).toLatin1() + "\nRECLUSTER\nCluster\nCluster\n";
+    for (int i = 0; i < kGroupEdits; ++i) {
+        const QByteArray name = LogEscape(GroupName(i)).toLatin1();
+        const Vec3f at = GroupTarget(i);
+        switch (GroupEditKind(i)) {
+        case 0: text += "CLUSTER_MOVE\n" + name + "\n" + LogEscape(LogPositionText(at.x, at.y)).toLatin1() + "\n"; break;
+        case 1: text += "CLUSTER_HIDE\n" + name + "\nYES\n"; break;
+        case 2: text += "CLUSTER_HIDE\n" + name + "\nNO\n"; break;
+        default: text += "CLUSTER_STATE\n" + name + "\nDONE\n"; break;
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset();
+        QFile file(g_logFileName);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+        file.close();
+        ModalScript::QueueButton(QMessageBox::Yes);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(LogUseFile(g_logFileName));
+    }
+    state.counters["undo steps"] = UndoStackCount();
+    Release();
+    g_dataDir.clear();
+    state.SetItemsProcessed(state.iterations() * kGroupEdits);
+}
+BENCHMARK(BM_ReplayGroupEdits)->Name("ReplayReclusterAndGroupEdits")->Unit(benchmark::kMillisecond);
+
+void BM_DirectGroupEdits(benchmark::State& state)
+{
+    Prepare();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset();
+        UndoStackActivate(kGrouping);
+        g_logSuspended = true;
+        state.ResumeTiming();
+        ObjectRecluster(kGrouping, 0);
+        for (int i = 0; i < kGroupEdits; ++i) {
+            ClusterClass* g = (*g_clusters)[size_t(ClusterFindByName(GroupName(i), -1))];
+            switch (GroupEditKind(i)) {
+            case 0: g->Place(GroupTarget(i), true, true); break;
+            case 1: g->SetHidden(true, true); break;
+            case 2: g->SetHidden(false, true); break;
+            default: g->SetDone(true, true); break;
+            }
+            Frame();
+        }
+    }
+    g_logSuspended = false;
+    state.counters["undo steps"] = UndoStackCount();
+    Release();
+    state.SetItemsProcessed(state.iterations() * kGroupEdits);
+}
+BENCHMARK(BM_DirectGroupEdits)->Name("DirectReclusterAndGroupEdits")->Unit(benchmark::kMillisecond);
 
 }  // namespace

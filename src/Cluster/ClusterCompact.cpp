@@ -19,6 +19,7 @@
 #include "Undo/UndoHelpers.h"
 #include "sirelmain/Diagnostics.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalReplay.h"
 
 namespace {
 
@@ -569,6 +570,9 @@ void DoMakeRoom(int group, int mode, int iterations)
     }
     if (mode == 1 && !g_dOptions.makeRoomAfterMove) return;
     if (mode == 2 && !g_dOptions.makeRoomOnGrow) return;
+    // These moves are journalled: a replay applies the room the session made
+    // from its records, whatever view the session had when it made it.
+    if (mode != 0 && g_logReplaying) return;
 
     std::vector<Vec3f> before;
     if (mode != 0) {

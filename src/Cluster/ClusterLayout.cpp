@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -323,6 +324,17 @@ ReadResult ReadRecord(QIODevice& in, LayoutRecords& records, LayoutRecord& r, bo
     return ReadResult::Record;
 }
 
+// Hidden as the record says, with the members' flags following: a group
+// restored from the home groups keeps its flag while a regrouping showed
+// every object, and setting an unchanged flag would leave them shown.
+void SetHiddenWithMembers(ClusterClass* g, bool hide)
+{
+    if (g->hidden == hide)
+        g->SetHidden(hide, false, false);
+    else
+        g->SetHidden(hide, false);
+}
+
 void ApplyRecord(ClusterClass* g, const LayoutRecord& r, const QByteArray& order)
 {
     ClusterClass* inner = g->innerGroup;
@@ -346,20 +358,82 @@ void ApplyRecord(ClusterClass* g, const LayoutRecord& r, const QByteArray& order
         }
         if (g->parent) g->parent->MarkChangedUp();
         g->hidden = r.hidden;
-        if (inner) inner->SetHidden(r.hidden, false);
+        if (inner) SetHiddenWithMembers(inner, r.hidden);
     } else {
         if (g->parent || r.fixed)
             g->Place(r.pos, false, true);
         else
             g->AnimateStart(g->position, r.pos, false);
         // Members' hidden and selected flags follow.
-        g->SetHidden(r.hidden, false);
+        SetHiddenWithMembers(g, r.hidden);
     }
     if (r.lastSlot > 0 && r.columns > 0) g->SetGrid(r.lastSlot, r.columns);
     g->ReplayMoves(order);
     g->SetGrid(r.lastSlot, r.columns);
     g->fixed = r.fixed;
     if (inner) inner->fixed = r.fixed;
+}
+
+// The most of a layout file read, and of a layout the journal carries:
+// generous for any set, yet bounded.
+qint64 LayoutLimit()
+{
+    return std::min((qint64(64) << 20) + 256 * qint64(std::max(g_objCount, 0)), qint64(1) << 30);
+}
+
+// Applies the records of a layout text to the groups whose keys match (the
+// records up to the first damaged one); no undo command, no journal record.
+void ApplyLayoutText(const QByteArray& text)
+{
+    UndoRecordingOff();
+    QBuffer in;
+    in.setData(text);
+    in.open(QIODevice::ReadOnly);
+    LayoutRecords records;
+    // A record takes 40 bytes at least.
+    records.list.reserve(size_t(std::min<qint64>(text.size() / 40, 1 << 20)));
+    QByteArray line;
+    line.reserve(256);
+    for (;;) {
+        LayoutRecord r;
+        bool finite = true;
+        const size_t names = records.names.size();
+        const size_t orders = records.orders.size();
+        const ReadResult result = ReadRecord(in, records, r, finite, line);
+        if (result != ReadResult::Record || !finite) {
+            records.names.resize(names);
+            records.orders.resize(orders);
+        }
+        if (result == ReadResult::Damaged)
+            DEBUG_TRACE("ClusterRestoreLayout: damaged record %d\n", int(records.list.size()));
+        if (result != ReadResult::Record) break;
+        if (finite) records.list.push_back(r);
+    }
+    records.BuildIndex();
+
+    const int n = ClusterCountedGroups();
+    for (int id = 0; id < n; ++id)
+        if (ClusterClass* g = (*g_clusters)[size_t(id)]) g->AnimateStop();
+    // Loading writes no journal record, also where a group's state change
+    // would journal its parent.
+    const bool suspended = g_logSuspended;
+    g_logSuspended = true;
+    for (int id = 0; id < n; ++id) {
+        ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (!g || g->memberCount < 0) continue;
+        // Keys turn line feeds into blanks.
+        const QString name = g->fullName.contains(QLatin1Char('\n'))
+                                 ? QString(g->fullName).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                 : g->fullName;
+        if (const LayoutRecord* r = records.Find(name, g->isSuper)) ApplyRecord(g, *r, records.Order(*r));
+    }
+    g_logSuspended = suspended;
+
+    UndoRecordingRestore();
+    ClusterFitChangedSupers(false);
+    g_sceneBoundsValid = false;
+    g_camera.fitRequest = 1;
+    g_clusterPlotOn = false;
 }
 
 }  // namespace
@@ -395,68 +469,85 @@ void ClusterSaveLayout()
     if (!file.commit()) DEBUG_TRACE("ClusterSaveLayout: Cannot write Layout file %s\n", TraceText(path).constData());
 }
 
+namespace {
+// The layout the replayed regrouping loads, while one is handed over.
+bool s_replayLayoutSet = false;
+QByteArray s_replayLayout;
+}  // namespace
+
+void ClusterLayoutForReplay(const QByteArray* text)
+{
+    s_replayLayoutSet = text != nullptr;
+    s_replayLayout = text ? *text : QByteArray();
+}
+
 bool ClusterLoadLayout()
 {
+    if (s_replayLayoutSet) {
+        const QByteArray text = s_replayLayout;
+        ClusterLayoutForReplay(nullptr);
+        ApplyLayoutText(text);
+        return true;
+    }
     if (g_logSuspended || g_groupByProperty == ObjectFocusTimeName()) return false;
     const QString path = ClusterLayoutPath(g_groupByProperty);
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         DEBUG_TRACE("ClusterRestoreLayout: Cannot open Layout file for reading\n");
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    bool read = false;
+    const QByteArray text = ClusterReadLayout(g_groupByProperty, &read);
+    if (!read) {
         DEBUG_TRACE("ClusterRestoreLayout: Cannot read Layout file\n");
         return false;
     }
-
-    UndoRecordingOff();
-    LayoutRecords records;
-    // A record takes 40 bytes at least.
-    records.list.reserve(size_t(std::min<qint64>(file.size() / 40, 1 << 20)));
-    QByteArray line;
-    line.reserve(256);
-    for (;;) {
-        LayoutRecord r;
-        bool finite = true;
-        const size_t names = records.names.size();
-        const size_t orders = records.orders.size();
-        const ReadResult result = ReadRecord(file, records, r, finite, line);
-        if (result != ReadResult::Record || !finite) {
-            records.names.resize(names);
-            records.orders.resize(orders);
-        }
-        if (result == ReadResult::Damaged)
-            DEBUG_TRACE("ClusterRestoreLayout: damaged record %d\n", int(records.list.size()));
-        if (result != ReadResult::Record) break;
-        if (finite) records.list.push_back(r);
-    }
-    file.close();
-    records.BuildIndex();
-
-    const int n = ClusterCountedGroups();
-    for (int id = 0; id < n; ++id)
-        if (ClusterClass* g = (*g_clusters)[size_t(id)]) g->AnimateStop();
-    // Loading writes no journal record, also where a group's state change
-    // would journal its parent.
-    const bool suspended = g_logSuspended;
-    g_logSuspended = true;
-    for (int id = 0; id < n; ++id) {
-        ClusterClass* g = (*g_clusters)[size_t(id)];
-        if (!g || g->memberCount < 0) continue;
-        // Keys turn line feeds into blanks.
-        const QString name = g->fullName.contains(QLatin1Char('\n'))
-                                 ? QString(g->fullName).replace(QLatin1Char('\n'), QLatin1Char(' '))
-                                 : g->fullName;
-        if (const LayoutRecord* r = records.Find(name, g->isSuper)) ApplyRecord(g, *r, records.Order(*r));
-    }
-    g_logSuspended = suspended;
-
-    UndoRecordingRestore();
-    ClusterFitChangedSupers(false);
-    g_sceneBoundsValid = false;
-    g_camera.fitRequest = 1;
-    g_clusterPlotOn = false;
+    ApplyLayoutText(text);
+    // The journal keeps what was applied, so a resumed session puts the
+    // groups exactly where this left them, whatever the file holds by then.
+    LogWrite(LOG_LAYOUT, g_groupByProperty, ClusterLayoutPack(text));
     return true;
+}
+
+QByteArray ClusterReadLayout(const QString& property, bool* read)
+{
+    *read = false;
+    const QString path = ClusterLayoutPath(property);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return QByteArray();
+    *read = true;
+    // A file beyond the limit is read up to it: the record cut there is
+    // damaged and ends the reading, as any damage does.
+    return file.read(std::min(file.size(), LayoutLimit()));
+}
+
+void ClusterApplyLayout(const QByteArray& text) { ApplyLayoutText(text); }
+
+QString ClusterLayoutPack(const QByteArray& text)
+{
+    if (text.isEmpty()) return QString();
+    return QString::fromLatin1(
+        qCompress(text).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QByteArray ClusterLayoutUnpack(const QString& word, bool* ok)
+{
+    if (ok) *ok = true;
+    if (word.isEmpty()) return QByteArray();
+    const auto decoded = QByteArray::fromBase64Encoding(
+        word.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals |
+                             QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray& packed = *decoded;
+    if (decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok && packed.size() >= 4) {
+        const quint32 declared = quint32(uchar(packed[0])) << 24 | quint32(uchar(packed[1])) << 16 |
+                                 quint32(uchar(packed[2])) << 8 | quint32(uchar(packed[3]));
+        // Checked before inflating: a length header may claim gigabytes.
+        std::vector<char> out;
+        if (declared <= quint32(LayoutLimit()) &&
+            Inflate(packed.constData() + 4, packed.size() - 4, int(declared), out) && out.size() == declared)
+            return QByteArray(out.data(), int(out.size()));
+    }
+    if (ok) *ok = false;
+    return QByteArray();
 }
 
 void ClusterEraseLayouts()

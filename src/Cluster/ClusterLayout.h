@@ -2,6 +2,7 @@
 // group's position, colour, states, grid and slot order.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class ClusterClass;
@@ -11,8 +12,24 @@ class ClusterClass;
 void ClusterSaveLayout();
 // Reads the layout file of g_groupByProperty and applies it to the groups
 // whose keys match; false when the journal is suspended, for " FocusTime",
-// or when the file is missing or unreadable.
+// or when the file is missing or unreadable.  What it applied goes to the
+// journal as a "LAYOUT" record.
 bool ClusterLoadLayout();
+// The bytes of the property's layout file (at most a sane limit); *read
+// false when it cannot be opened.
+QByteArray ClusterReadLayout(const QString& property, bool* read);
+// The journal replay hands the layout a replayed regrouping loaded to the
+// next ClusterLoadLayout, which applies it instead of reading the file
+// (also while the journal is suspended) and forgets it; null forgets it.
+void ClusterLayoutForReplay(const QByteArray* text);
+// Applies a layout text (a layout file's bytes) as ClusterLoadLayout does,
+// without reading or journalling anything: the replay of a "LAYOUT" record.
+void ClusterApplyLayout(const QByteArray& text);
+// A layout text as one journal word (compressed, Base64url without padding;
+// empty for an empty text), and back: *ok false, and an empty text, when the
+// word is damaged or stands for more than a layout may hold.
+QString ClusterLayoutPack(const QByteArray& text);
+QByteArray ClusterLayoutUnpack(const QString& word, bool* ok = nullptr);
 // Deletes every "*.layout" file of the data directory.
 void ClusterEraseLayouts();
 

@@ -685,7 +685,13 @@ int ClusterMerge(int i, int j)
         const Slot& cell = g->slotRects[s];
         moved.emplace_back(object, Vec3f(cell.x0, cell.y0, cell.z0) + g->position);
     }
-    for (const auto& m : moved) ObjectSetClusterWithSpace(m.first, j, false, false, !homeTarget);
+    // Each member alone: a selected member would take the whole selection
+    // along, objects of other groups too, and the record names the group.
+    for (const auto& m : moved) {
+        UndoMacroBegin(QCoreApplication::translate("", "object move"));
+        ObjectSetClusterWithSpaceLoop(m.first, j, 0, !homeTarget);
+        UndoMacroEnd();
+    }
     PropListInvalidateType(g_destGroupProperty == g_baseGroupProp ? g_baseGroupProp : g_groupByProperty);
     g_logSuspended = savedSuspended;
 

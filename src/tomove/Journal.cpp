@@ -23,6 +23,7 @@ QTextStream g_logIn;
 QStringList g_logKeywords;
 QString g_noInfo = QStringLiteral("No_Info");
 const QString g_familyWord = QStringLiteral("Halbrin");
+const QString g_logLayoutKeyword = QStringLiteral("LAYOUT");
 qint64 g_logRecordCount = 0;
 int g_logGeneration = 0;
 
@@ -123,11 +124,11 @@ void WriteRecord(int type, std::initializer_list<const QString*> fields)
     if (g_logSuspended || !g_logFile.isOpen()) return;
     // Start-up fills the list; a record is never lost for want of it.
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
-    if (type < 0 || type >= g_logKeywords.size()) {
+    if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT) {
         DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
         return;
     }
-    QByteArray record = Line(g_logKeywords[type]);
+    QByteArray record = Line(type == LOG_LAYOUT ? g_logLayoutKeyword : g_logKeywords[type]);
     for (const QString* field : fields) record += Line(LogEscape(*field));
     if (WriteWhole(record)) ++g_logRecordCount;
 }

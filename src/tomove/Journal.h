@@ -57,7 +57,13 @@ enum LogRecord {
     LOG_FILTERS = 43,
     LOG_OBJ_UNDELETE = 44,
     LOG_HIDDENPROP = 45,
-    LOG_RECORD_COUNT = 46
+    LOG_RECORD_COUNT = 46,
+    // "LAYOUT": grouping property; the layout text applied to the groups at
+    // that point (regrouping, the restore-layout command, the end of a
+    // resume), packed by ClusterLayoutPack.  Outside the numbered table (46
+    // to 49 are undo ids without a keyword): readers that do not know it skip
+    // it as an unknown word with its two fields.
+    LOG_LAYOUT = 50
 };
 
 extern QFile g_logFile;            // open while a session is journalled
@@ -65,6 +71,7 @@ extern QString g_logFileName;      // g_dataDir + "log.log", set by LogFileOpen
 extern QTextStream g_logOut;       // on g_logFile; the writers below bypass it
 extern QTextStream g_logIn;        // reads the journal during replay
 extern QStringList g_logKeywords;  // the 46 keywords; empty until LogKeywordsInit
+extern const QString g_logLayoutKeyword;  // "LAYOUT", the keyword of LOG_LAYOUT
 // The user-interface text "No_Info" (a group without a name).  The journal's
 // empty-field marker is always the literal "No_Info", whatever the interface
 // language, so that a journal reads back under any translation.

@@ -148,9 +148,12 @@ bool JournalReader::AtEnd()
 QByteArray JournalReader::Need(JournalRecord& r)
 {
     const QByteArray word = Word();
-    if ((word.isEmpty() || m_wordCut) && !r.bad) {
-        r.bad = true;
-        r.badWord = "end of file";
+    if (word.isEmpty() || m_wordCut) {
+        r.cut = true;
+        if (!r.bad) {
+            r.bad = true;
+            r.badWord = "end of file";
+        }
     }
     if (!word.isEmpty() && m_keepWords) r.words << Copy(word);
     return word;
@@ -248,19 +251,23 @@ struct Keywords {
 const Keywords& KeywordTable()
 {
     static Keywords table;
-    if (table.bytes.size() != g_logKeywords.size()) {
+    if (table.types.isEmpty() || table.bytes.size() != g_logKeywords.size()) {
         table = Keywords();
         for (int k = 0; k < g_logKeywords.size(); ++k) {
             table.bytes << g_logKeywords[k].toLatin1();
             table.types.insert(table.bytes.last(), k);
         }
+        table.types.insert(g_logLayoutKeyword.toLatin1(), LOG_LAYOUT);
     }
     return table;
 }
 
 int KeywordType(const QByteArray& word) { return KeywordTable().types.value(word, -1); }
 
-QByteArray KeywordBytes(int type) { return KeywordTable().bytes.value(type); }
+QByteArray KeywordBytes(int type)
+{
+    return type == LOG_LAYOUT ? g_logLayoutKeyword.toLatin1() : KeywordTable().bytes.value(type);
+}
 
 }  // namespace
 
@@ -272,14 +279,17 @@ bool JournalReader::Next(JournalRecord& r)
     r.words.clear();
     r.f3.clear();
     r.bad = false;
+    r.cut = false;
     r.badWord.clear();
     if (previous == LOG_LOGFOCUSTIME) r.focusTimes.clear();
     if (previous == LOG_COLPROP) r.colouring = ColoredDispOptions();
     if (previous == LOG_FILTERS) r.filters.clear();
     if (previous == LOG_HIDDENPROP) r.names.clear();
+    if (AtEnd()) return false;
+    r.start = Offset();
     const QByteArray keyword = Word();
     if (keyword.isEmpty()) return false;
-    ++m_records;
+    r.number = ++m_records;
     r.type = KeywordType(keyword);
     r.keyword = r.type >= 0 ? KeywordBytes(r.type) : Copy(keyword);
     // Each word is decoded (and kept) before the next is read.

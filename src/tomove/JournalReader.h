@@ -48,6 +48,13 @@ struct JournalRecord {
     // applied, apart from the view times read before the bad pair.
     bool bad = false;
     QByteArray badWord;
+    // The input ended inside the record: every writer ends a record with a
+    // line end, so it is the torn tail of an interrupted write.
+    bool cut = false;
+    // Where the record's keyword begins, in bytes from the start of the input.
+    qint64 start = 0;
+    // Its place in the input: 1 for the first record.
+    qint64 number = 0;
 };
 
 class JournalReader {
@@ -62,6 +69,8 @@ public:
     bool Next(JournalRecord& record);
     // True when nothing but white space remains.
     bool AtEnd();
+    // Bytes of the input read up to the reading position.
+    qint64 Offset() const { return m_consumed - (m_buffer.size() - m_pos); }
     // Records read so far.
     qint64 RecordCount() const { return m_records; }
 

@@ -44,6 +44,11 @@ QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
 const int kProgressEvery = 10000;
 
+// Where the replay stands in the block a compaction wrote ("SET_CLUSTERPROP"
+// up to "COLPROP", "FILTERS" and "HIDDENPROP"): the session that resumed it
+// applied the stored layout right after it, before any later record.
+enum class Block { None, Inside, Ended };
+
 // The journal being replayed.
 struct Replay {
     std::unique_ptr<QFile> file;
@@ -51,6 +56,18 @@ struct Replay {
     // A group position was replayed since the last regrouping: the groups
     // stand where the session left them.
     bool groupsPlaced = false;
+    Block block = Block::None;
+    // A layout was applied: a "LAYOUT" record or the stored file.
+    bool layoutApplied = false;
+    // The journal's last record was cut short; the file is truncated to
+    // where it begins before the session appends.
+    bool torn = false;
+    qint64 tornAt = 0;
+    // The record after the current one, when it was read ahead.
+    JournalRecord ahead;
+    bool haveAhead = false;
+    // The next "LAYOUT" was applied by the regrouping before it.
+    bool layoutTaken = false;
     // Per undo stack, the number of steps each "UNDO" took back, last last;
     // a "REDO" gives back as many.
     std::map<QString, std::vector<int>> undone;
@@ -58,6 +75,22 @@ struct Replay {
 };
 
 Replay s_replay;
+
+bool NextRecord(JournalRecord& r)
+{
+    if (!s_replay.haveAhead) return s_replay.reader->Next(r);
+    std::swap(r, s_replay.ahead);
+    s_replay.haveAhead = false;
+    return true;
+}
+
+const JournalRecord* PeekRecord()
+{
+    if (!s_replay.haveAhead) s_replay.haveAhead = s_replay.reader->Next(s_replay.ahead);
+    return s_replay.haveAhead ? &s_replay.ahead : nullptr;
+}
+
+bool AtEnd() { return !s_replay.haveAhead && s_replay.reader->AtEnd(); }
 
 void Trace(const JournalRecord& r, const QByteArray& word)
 {
@@ -115,6 +148,7 @@ bool OneStepAtMost(int type)
     case LOG_COLPROP:
     case LOG_FILTERS:
     case LOG_HIDDENPROP:
+    case LOG_LAYOUT:
     case LOG_UNDO:
     case LOG_REDO:
     case LOG_RECLUSTER:
@@ -126,12 +160,46 @@ bool OneStepAtMost(int type)
 }
 
 
+// The records that change values only, never a group's place or extent.
+bool ValuesOnly(int type)
+{
+    switch (type) {
+    case LOG_OBJ_PROP:
+    case LOG_OBJ_PROPFULL:
+    case LOG_OBJ_DELPROP:
+    case LOG_DELPROP:
+    case LOG_PROTECT:
+    case LOG_PROP_RENAME:
+    case LOG_TAG_ADD:
+    case LOG_TAG_CURRENT:
+    case LOG_LOGFOCUSTIME:
+    case LOG_COLPROP:
+    case LOG_FILTERS:
+    case LOG_HIDDENPROP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every group nested in g, at any depth, with its position.
+void KeepSubGroupPlaces(const ClusterClass* g, std::vector<std::pair<ClusterClass*, Vec3f>>& out)
+{
+    if (!g->isSuper) return;
+    for (ClusterClass* sub : g->subGroups) {
+        if (!sub) continue;
+        out.emplace_back(sub, sub->position);
+        KeepSubGroupPlaces(sub, out);
+    }
+}
+
 // Applies the record; false when it was reported with a trace line.
 bool Apply(const JournalRecord& r)
 {
     if (r.bad) {
-        // View times read before the damage stand, as they are read one by one.
-        if (r.type == LOG_LOGFOCUSTIME)
+        // View times read before the damage stand, as they are read one by
+        // one; not those of a torn record, which the journal loses.
+        if (r.type == LOG_LOGFOCUSTIME && !r.cut)
             for (const auto& t : r.focusTimes)
                 if (t.first >= 0 && size_t(t.first) < g_objViewTime.size()) g_objViewTime[size_t(t.first)] = t.second;
         Trace(r, r.badWord);
@@ -180,7 +248,23 @@ bool Apply(const JournalRecord& r)
             return false;
         }
         if (!Real(r, parts[0], x) || !Real(r, parts[1], y)) return false;
-        GroupAt(id)->Place(Vec3f(float(x), float(y), 0), true, true);
+        // The record has no depth: the group takes its level's, as the
+        // moves that journal (packing, compacting, dragging) give it.
+        ClusterClass* g = GroupAt(id);
+        // A super group's move journals each sub-group's first, as each went
+        // along: the record moves the super group alone.
+        std::vector<std::pair<ClusterClass*, Vec3f>> subs;
+        KeepSubGroupPlaces(g, subs);
+        g->Place(Vec3f(float(x), float(y), g_camera.depthUnit * g->depthOffset), true, true);
+        for (const auto& [sub, place] : subs) {
+            if (sub->position == place) continue;
+            sub->position = place;
+            if (sub->isSuper) sub->PlaceInnerGroup();
+            sub->MarkMoved(true);
+        }
+        // The frame after the session's edit fitted it around its
+        // sub-groups, wherever the edit had put it: so does the next one here.
+        if (g->isSuper) g->MarkChangedUp();
         s_replay.groupsPlaced = true;
         return true;
     }
@@ -251,10 +335,22 @@ bool Apply(const JournalRecord& r)
         undone.push_back(steps);
         return true;
     }
-    case LOG_RECLUSTER:
-        ObjectRecluster(r.f1, 0);
-        s_replay.groupsPlaced = false;
+    case LOG_RECLUSTER: {
+        // A regrouping that applied the stored layout journalled it right
+        // after: replayed the same way, it applies that layout where the
+        // session's did (in place of packing, before sorting).
+        const JournalRecord* next = PeekRecord();
+        bool ok = false;
+        QByteArray text;
+        if (next && next->type == LOG_LAYOUT && !next->bad && next->f1 == r.f1) text = ClusterLayoutUnpack(next->f2, &ok);
+        if (ok) ClusterLayoutForReplay(&text);
+        ObjectRecluster(r.f1, ok ? 3 : 0);
+        ClusterLayoutForReplay(nullptr);
+        s_replay.groupsPlaced = ok;
+        s_replay.layoutTaken = ok;
+        if (ok) s_replay.layoutApplied = true;
         return true;
+    }
     case LOG_OBJ_DELPROP:
         if (!Number(r, r.f2, obj)) return false;
         if (obj >= 0) ObjectEraseAttrib(obj, r.f1, true);
@@ -351,6 +447,27 @@ bool Apply(const JournalRecord& r)
     case LOG_HIDDENPROP:
         PropListSetShown(r.names, false);
         return true;
+    case LOG_LAYOUT: {
+        if (s_replay.layoutTaken) {
+            s_replay.layoutTaken = false;
+            return true;
+        }
+        // A layout of another grouping would match groups of the same names.
+        if (r.f1 != g_groupByProperty) {
+            Trace(r, r.f1);
+            return false;
+        }
+        bool ok = false;
+        const QByteArray text = ClusterLayoutUnpack(r.f2, &ok);
+        if (!ok) {
+            Trace(r, QByteArrayLiteral("layout"));
+            return false;
+        }
+        ClusterApplyLayout(text);
+        s_replay.groupsPlaced = true;
+        s_replay.layoutApplied = true;
+        return true;
+    }
     default:
         // Ignored keywords and unknown words.
         return true;
@@ -393,16 +510,56 @@ private:
     int m_count = 0;
 };
 
+// The stored layout of the grouping shown, applied without a journal record
+// (the replay is suspended): the resume that followed a compacted block did
+// so.  False when there is none.
+bool ApplyStoredLayout()
+{
+    if (g_groupByProperty == ObjectFocusTimeName() || ClusterCountedGroups() <= 0) return false;
+    bool read = false;
+    const QByteArray text = ClusterReadLayout(g_groupByProperty, &read);
+    if (!read) return false;
+    ClusterApplyLayout(text);
+    s_replay.groupsPlaced = true;
+    s_replay.layoutApplied = true;
+    return true;
+}
+
+// Before record r: a layout due at the end of a compacted block is applied
+// before the first record the session wrote after it, unless that record is
+// the "LAYOUT" that resume journalled.
+void LayoutDueBefore(const JournalRecord& r)
+{
+    if (r.type == LOG_LAYOUT) {
+        s_replay.block = Block::None;
+        return;
+    }
+    if (s_replay.block != Block::Ended || r.type == LOG_FILTERS || r.type == LOG_HIDDENPROP) return;
+    s_replay.block = Block::None;
+    ApplyStoredLayout();
+}
+
+void BlockAfter(const JournalRecord& r)
+{
+    if (r.type == LOG_SET_CLUSTERPROP) s_replay.block = Block::Inside;
+    if (r.type == LOG_COLPROP && s_replay.block == Block::Inside) s_replay.block = Block::Ended;
+}
+
+// Super groups are not compacted here: that would move the sub-groups and
+// close the slot holes the session left, and put an undo step the user
+// never made on top of the stack.
 void FinishReplay()
 {
-    const int n = ClusterCountedGroups();
-    for (int id = 0; id < n; ++id) {
-        ClusterClass* g = GroupAt(id);
-        if (g && g->isSuper) g->Compact(true, false);
-    }
     ClusterInvalidateBounds();
     s_replay.reader.reset();
     s_replay.file.reset();
+    // Records appended to a torn tail would be glued to it and lost.
+    if (s_replay.torn && !QFile(g_logFileName).resize(s_replay.tornAt)) {
+        DEBUG_TRACE("cannot cut the torn record off %s\n", g_logFileName.toLocal8Bit().constData());
+        LogFileClose();
+        MainMessage(Tr("Cannot open logfile to append"));
+        return;
+    }
     if (!LogFileAppend(g_logFileName)) MainMessage(Tr("Cannot open logfile to append"));
 }
 
@@ -413,25 +570,50 @@ bool LogPlayStep()
     g_logSuspended = true;
     if (!s_replay.reader) return false;
     JournalRecord& r = s_replay.record;
-    if (s_replay.reader->Next(r)) {
-        QUndoStack* stack = g_undoGroup->activeStack();
-        bool applied = false;
-        {
-            // Every step the record's edit makes begins at the record.
-            g_logRecordCount = s_replay.reader->RecordCount() - 1;
-            UndoStepBoundary();
-            RecordStep step(r.type);
-            g_logReplaying = true;
-            applied = Apply(r);
-            g_logReplaying = false;
+    if (NextRecord(r)) {
+        // A regrouping's layout is taken with it or not at all.
+        if (r.type != LOG_LAYOUT) s_replay.layoutTaken = false;
+        if (r.cut) {
+            // The input ended inside it: the tail of an interrupted write,
+            // never applied, and cut off before anything is appended.
+            Trace(r, r.badWord);
+            s_replay.torn = true;
+            s_replay.tornAt = r.start;
+            g_logRecordCount = r.number - 1;
+        } else {
+            LayoutDueBefore(r);
+            QUndoStack* stack = g_undoGroup->activeStack();
+            bool applied = false;
+            {
+                // Every step the record's edit makes begins at the record.
+                g_logRecordCount = r.number - 1;
+                UndoStepBoundary();
+                RecordStep step(r.type);
+                g_logReplaying = true;
+                applied = Apply(r);
+                g_logReplaying = false;
+            }
+            g_logRecordCount = r.number;
+            BlockAfter(r);
+            // What the frame does between two edits of the session: fit the
+            // changed super groups (one holding objects of its own and no
+            // sub-group stays where the last fit put it), retitle, and clear
+            // the flags later edits read.  Not inside a run of moves: one
+            // edit journals them together (packing, making room, compacting,
+            // a super group's move after its sub-groups').
+            const JournalRecord* next = ValuesOnly(r.type) ? nullptr : PeekRecord();
+            if (!ValuesOnly(r.type) && (!next || next->type != LOG_CLUSTER_MOVE)) {
+                ClusterFitChangedSupers(false);
+                ClusterRefreshChangedTitles();
+                ClusterClearFrameFlags();
+            }
+            // New steps dropped what was waiting to be redone.
+            if (!s_replay.undone.empty() && stack && stack == g_undoGroup->activeStack() && !stack->canRedo())
+                s_replay.undone.erase(stack->objectName());
+            if (!applied) return true;
         }
-        g_logRecordCount = s_replay.reader->RecordCount();
-        // New steps dropped what was waiting to be redone.
-        if (!s_replay.undone.empty() && stack && stack == g_undoGroup->activeStack() && !stack->canRedo())
-            s_replay.undone.erase(stack->objectName());
-        if (!applied) return true;
     }
-    if (!s_replay.reader->AtEnd()) return true;
+    if (!AtEnd()) return true;
     FinishReplay();
     return false;
 }
@@ -472,19 +654,20 @@ int LogUseFile(const QString& path)
             MainStatusTextNow(Tr("Reading Log File") + QStringLiteral(": %1").arg(read), 0);
     }
 
-    const int n = ClusterCountedGroups();
-    // Empty groups count as deleted; a super group holding objects of its
-    // own is not empty.
-    for (int id = 0; id < n; ++id) {
-        ClusterClass* g = GroupAt(id);
-        if (g && g->memberCount == 0 && !(g->innerGroup && g->innerGroup->memberCount > 0)) g->memberCount = -1;
-    }
+    // Empty groups stay as the session left them (a new group not filled
+    // yet, a super group whose sub-groups left): deleting them here would
+    // make the next replay, which meets them alive, part from this session.
     g_logSuspended = suspended;
 
-    if (!ClusterLoadLayout()) {
-        // Packing would move every group the journal put in its place.
-        if (!s_replay.groupsPlaced) ClusterPacking(50);
-    } else if (g_baseGroupingShown) {
+    // The stored layout only where the journal ends with a compacted block:
+    // everything after it, the layouts applied since included, is in the
+    // journal, which wins over any file saved meanwhile.  Loading it
+    // journals it, so the next resume applies the same.
+    const bool stored = s_replay.block != Block::None && ClusterLoadLayout();
+    if (stored) s_replay.layoutApplied = true;
+    // Packing would move every group the journal put in its place.
+    if (!stored && !s_replay.groupsPlaced) ClusterPacking(50);
+    if (s_replay.layoutApplied && g_baseGroupingShown) {
         ClusterSaveHome();
         ObjGenListAll();
     }
@@ -494,5 +677,8 @@ int LogUseFile(const QString& path)
     UndoRecordingRestore();
     MainStatusTextC("", 0);
     s_replay.undone.clear();
+    if (s_replay.torn)
+        MainMessage(Tr("The last record of the session journal was incomplete (the session was interrupted while "
+                       "writing it) and has been dropped."));
     return 1;
 }

@@ -19,6 +19,7 @@
 #include "src/tomove/ReplayFixture.h"
 #include "support/FileFaults.h"
 #include "support/TestSupport.h"
+#include "tomove/Journal.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -247,7 +248,8 @@ TEST_F(ClusterLayout, WhenLoadingReadsAndWhatItLeaves)
     g_groupByProperty = "Other";
     EXPECT_FLOAT_EQ(g->position.x, 1);
 
-    // No undo step, no record; the plot layout ends, the camera fits.
+    // No undo step; one record, what was applied; the plot layout ends, the
+    // camera fits.
     Mark();
     g_clusterPlotOn = true;
     g_camera.fitRequest = 0;
@@ -255,7 +257,18 @@ TEST_F(ClusterLayout, WhenLoadingReadsAndWhatItLeaves)
     Mark();
     ASSERT_TRUE(ClusterLoadLayout());
     EXPECT_TRUE(UndoEntries().isEmpty());
-    EXPECT_TRUE(Records().isEmpty());
+    QFile file(Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    const QStringList records = Records();
+    ASSERT_EQ(records.size(), 1);
+    const QStringList fields = records[0].split(' ');
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[0], "LAYOUT");
+    EXPECT_EQ(fields[1], "Other");
+    bool ok = false;
+    EXPECT_EQ(ClusterLayoutUnpack(fields[2], &ok), stored);
+    EXPECT_TRUE(ok);
     EXPECT_FALSE(g_clusterPlotOn);
     EXPECT_EQ(g_camera.fitRequest, 1);
     EXPECT_FLOAT_EQ(g->position.x, 40);
@@ -491,6 +504,34 @@ TEST_F(ClusterLayout, DamagedFilesKeepTheRecordsBefore)
     }
     testing::internal::GetCapturedStderr();
     EXPECT_LT(PeakKilobytes() - peak, 64 * 1024);
+}
+
+// The journal's form of a layout: one word of the unreserved characters
+// that comes back byte for byte; a damaged word, or one that claims more
+// than a layout may hold, comes back empty and not ok.
+TEST_F(ClusterLayout, TheJournalsFormOfALayout)
+{
+    QByteArray text = "%5CG\n1 2 0 0 1 1 1 1 0 0 0\n0 1 0\n";
+    for (int k = 0; k < 200; ++k) text += "%5CGroup%20" + QByteArray::number(k) + "\n-10 20 0 0 0.5 0.5 0.5 1 0 1 0\n0 1 0\n";
+    const QString word = ClusterLayoutPack(text);
+    EXPECT_LT(word.size(), text.size() / 2);
+    EXPECT_EQ(LogEscape(word), word);  // one journal word as it is
+    bool ok = false;
+    EXPECT_EQ(ClusterLayoutUnpack(word, &ok), text);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ClusterLayoutPack(QByteArray()), QString());
+    EXPECT_EQ(ClusterLayoutUnpack(QString(), &ok), QByteArray());
+    EXPECT_TRUE(ok);
+
+    QByteArray huge = qCompress(QByteArray(64, 'x'));
+    huge[0] = char(0x7f);  // claims two gigabytes
+    for (const QString& bad : {QString("!!not*base64"), word.left(word.size() / 2), QString("AAAA"),
+                               QString::fromLatin1(huge.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))}) {
+        SCOPED_TRACE(bad.left(30).toStdString());
+        ok = true;
+        EXPECT_EQ(ClusterLayoutUnpack(bad, &ok), QByteArray());
+        EXPECT_FALSE(ok);
+    }
 }
 
 TEST_F(ClusterLayout, ErasingTheFiles)

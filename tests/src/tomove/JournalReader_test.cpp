@@ -157,14 +157,23 @@ TEST(JournalReader, BadRecords)
         SCOPED_TRACE(c.text.toStdString());
         LogKeywordsInit();
         // Cut cases end the file; the others are followed by a record.
-        QByteArray bytes = c.word == "end of file" ? c.text : c.text + "\n";
+        // A whole record before it: the record's place and number.
+        const bool cut = c.word == "end of file";
+        QByteArray bytes = "OBJ_PROP\nP\n1\nx\n  \n" + (cut ? c.text : c.text + "\n");
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         JournalReader reader(&buffer);
         JournalRecord r;
         ASSERT_TRUE(reader.Next(r));
+        EXPECT_FALSE(r.bad || r.cut);
+        EXPECT_EQ(r.number, 1);
+        ASSERT_TRUE(reader.Next(r));
         EXPECT_TRUE(r.bad);
         EXPECT_EQ(r.badWord, c.word);
+        // Only a record the input ends inside is torn.
+        EXPECT_EQ(r.cut, cut);
+        EXPECT_EQ(r.start, 18);  // after the white space
+        EXPECT_EQ(r.number, 2);
     }
 }
 

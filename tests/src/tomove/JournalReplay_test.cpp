@@ -15,6 +15,7 @@
 
 #include "Cluster/ClusterLayout.h"
 #include "Cluster/ClusterPacking.h"
+#include "Cluster/ClusterState.h"
 #include "ReplayFixture.h"
 #include "platform/Platform.h"
 #include "sirelmain/SirelMain.h"
@@ -85,29 +86,59 @@ TEST_F(JournalReplay, AHeaderAloneReplaysNothing)
     EXPECT_EQ(g_baseGroupProp, "MolPort");
 }
 
-// After the replay the groups are laid out by the layout file, by the
-// journal's own moves, or else packed.
+// After the replay the groups stand where the journal put them: by its own
+// moves, by the layouts it carries ("LAYOUT"), by the stored layout where
+// it ends in a compacted block (as the resume of that block did), else
+// packed.  A layout file saved later never overrides a record.
 TEST_F(JournalReplay, TheLayoutAfterwards)
 {
+    const QByteArray compacted = "1\n%2Fdata%2Fset.sdf\nHalbrin\nDELPROP Halbrin Halbrin\n"
+                                 "SET_CLUSTERPROP Other Other\nCOLPROP -1 0 0 0 0\n";
+    // The layout with G at x, as a file and as the word a "LAYOUT" record holds.
+    auto layoutWithG = [this](float x) {
+        ObjectRecluster("Other", 0);
+        Named("\\G")->Place(Vec3f(x, 7, 0), false, true);
+        Named("\\A")->SetHidden(true, false);
+        ClusterSaveLayout();
+        ClusterDeleteAll();
+        g_clusterCount = 0;
+        QFile file(ClusterLayoutPath("Other"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return ClusterLayoutPack(file.readAll()).toLatin1();
+    };
     struct Case {
         const char* what;
-        bool layoutFile;
-        bool move;
+        bool compacted;
+        bool layoutFile;  // G at 77, A hidden
+        std::vector<QByteArray> records;
         float gx;  // where G stands; NAN: packed
+        bool aHidden;
+        bool layoutJournalled;  // the resume wrote a "LAYOUT" record
     };
-    for (const Case& c : {Case{"packed", false, false, NAN}, Case{"moved by the journal", false, true, 12.5f},
-                          Case{"the layout file", true, true, 77}}) {
+    const Case cases[] = {
+        {"packed", false, false, {"RECLUSTER Other Other"}, NAN, false, false},
+        {"moved by the journal", false, false, {"RECLUSTER Other Other", "CLUSTER_MOVE %5CG 12.500%20-3.000"}, 12.5f,
+         false, false},
+        {"a layout file beside a journal that did not load it", false, true,
+         {"RECLUSTER Other Other", "CLUSTER_MOVE %5CG 12.500%20-3.000"}, 12.5f, false, false},
+        {"a layout the journal carries", false, true,
+         {"RECLUSTER Other Other", "LAYOUT Other @55", "CLUSTER_HIDE %5CA NO"}, 55, false, false},
+        {"the stored layout after a compacted block", true, true, {}, 77, true, true},
+        {"a move and a show after the block", true, true,
+         {"CLUSTER_MOVE %5CG 12.500%20-3.000", "CLUSTER_HIDE %5CA NO"}, 12.5f, false, false},
+        {"the layout the resume of the block journalled", true, true,
+         {"LAYOUT Other @55", "CLUSTER_HIDE %5CA NO"}, 55, false, false},
+        {"a compacted block without a layout file", true, false, {}, NAN, false, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeSet();
-        if (c.layoutFile) {
-            ObjectRecluster("Other", 0);
-            Named("\\G")->Place(Vec3f(77, 7, 0), false, true);
-            ClusterSaveLayout();
-            ClusterDeleteAll();
-        }
-        std::vector<QByteArray> records{"RECLUSTER Other Other"};
-        if (c.move) records.push_back("CLUSTER_MOVE %5CG 12.500%20-3.000");
-        WriteJournal(Records(records));
+        const QByteArray carried = layoutWithG(55);
+        QFile::remove(ClusterLayoutPath("Other"));
+        if (c.layoutFile) layoutWithG(77);
+        QByteArray text = c.compacted ? compacted : kHeader;
+        for (QByteArray r : c.records) text += r.replace("@55", carried) + "\n";
+        WriteJournal(text);
         g_clusterPackingStats = ClusterPackingStats();
         ASSERT_EQ(Resume(), 1);
         ClusterClass* g = Named("\\G");
@@ -116,6 +147,10 @@ TEST_F(JournalReplay, TheLayoutAfterwards)
             EXPECT_GT(g_clusterPackingStats.tries, 0);
         else
             EXPECT_FLOAT_EQ(g->position.x, c.gx);
+        EXPECT_EQ(Named("\\A")->hidden, c.aHidden);
+        const QByteArray after = JournalBytes();
+        EXPECT_TRUE(after.startsWith(text));
+        EXPECT_EQ(after.mid(text.size()).startsWith("LAYOUT\nOther\n"), c.layoutJournalled);
         LogFileClose();
         QFile::remove(ClusterLayoutPath("Other"));
     }
@@ -193,15 +228,27 @@ TEST_F(JournalReplay, WorkedRecords)
              EXPECT_EQ(Named("\\S")->innerGroup->SlotOfObject(6), 0);
              EXPECT_EQ(g_objAttribs[6]["Other"], "S");
          }},
-        {"empty groups and super groups at the end",
+        {"an empty group and super groups at the end",
          {"RECLUSTER Other Other", "CLUSTER_CREATE REGULAR %5CGroup_4", "CLUSTER_CREATE SUPER %5CS",
           "CLUSTER_ADD %5CS %5CA", "CLUSTER_ADD %5CS %5CC", "CLUSTER_MOVE %5CS%5CA -500.000%20300.000",
           "CLUSTER_MOVE %5CS%5CC 500.000%20-300.000"},
          [](const std::string&) {
-             EXPECT_EQ(Named("\\Group_4")->memberCount, -1);
-             // Compacted: the two sub-groups lie side by side again.
-             EXPECT_LT(std::fabs(Named("\\S\\A")->position.x - Named("\\S\\C")->position.x), 100);
-             EXPECT_FALSE(UndoEntries().filter("compact supergroup").isEmpty());
+             // An empty group stays as the session left it.
+             EXPECT_EQ(Named("\\Group_4")->memberCount, 0);
+             // Where the journal put them: the replay compacts nothing the
+             // session did not, and leaves no undo step of its own.
+             EXPECT_EQ(Named("\\S\\A")->position.x, -500.0f);
+             EXPECT_EQ(Named("\\S\\C")->position.x, 500.0f);
+             EXPECT_TRUE(UndoEntries().filter("compact supergroup").isEmpty());
+         }},
+        {"layouts that cannot be applied",
+         {"RECLUSTER Other Other", "CLUSTER_MOVE %5CG 12.500%20-3.000", "LAYOUT Other not*a*layout",
+          "LAYOUT Elsewhere " + ClusterLayoutPack("%5CG\n77 7 0 0 1 1 1 1 0 1 0\n0 1 0\n").toLatin1()},
+         [](const std::string& trace) {
+             EXPECT_THAT(trace, HasSubstr("Logread LAYOUT layout!\n"));
+             EXPECT_THAT(trace, HasSubstr("Logread LAYOUT Elsewhere!\n"));
+             EXPECT_EQ(Named("\\G")->position.x, 12.5f);
+             EXPECT_FALSE(Named("\\G")->hidden);
          }},
         {"records naming nothing",
          {"RECLUSTER Other Other", "CLUSTER_MOVE %5CNone 1.000%201.000", "CLUSTER_MOVE %5CG 1.000", "OBJ_PROP P x 1",
@@ -384,4 +431,84 @@ TEST_F(JournalReplay, DamagedJournals)
     }
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss - peak, 64 * 1024);
+}
+
+// A journal whose last record was cut at any byte (a crash, a disk error)
+// resumes to the state before that record, says once that the record was
+// dropped, and is cut back to its last whole record before the session
+// appends: the edits made after the resume are all there at the next one.
+TEST_F(JournalReplay, ATornLastRecordIsCutOffBeforeTheSessionAppends)
+{
+    const QString dropped = "The last record of the session journal was incomplete (the session was interrupted "
+                            "while writing it) and has been dropped.";
+    // A layout with B at (40, 10), as a "LAYOUT" record carries it.
+    MakeSet();
+    ObjectRecluster("Other", 0);
+    Named("\\B")->Place(Vec3f(40, 10, 0), false, true);
+    ClusterSaveLayout();
+    QFile layoutFile(ClusterLayoutPath("Other"));
+    ASSERT_TRUE(layoutFile.open(QIODevice::ReadOnly));
+    const QByteArray layout = "LAYOUT Other " + ClusterLayoutPack(layoutFile.readAll()).toLatin1();
+    layoutFile.close();
+    QFile::remove(ClusterLayoutPath("Other"));
+
+    // Each record is written as the writers do: every word on a line.
+    auto lines = [](QByteArray record) { return record.replace(' ', '\n') + '\n'; };
+    const QByteArray before =
+        kHeader + lines("RECLUSTER Other Other") + lines("CLUSTER_MOVE %5CG 12.500%20-3.000") + lines("OBJ_PROP Note 0 kept");
+    const std::vector<QByteArray> lastRecords = {
+        "OBJ_PROP Note 3 torn%20value", "CLUSTER_HIDE %5CA YES", "CLUSTER_MOVE %5CB 40.000%2010.000", "OBJ_MOVE %5CA 7",
+        "CLUSTER_CREATE REGULAR %5CNew", "OBJ_DELETE 2 2", "OBJ_UNDELETE 2 3%200 5",
+        "LOGFOCUSTIME 1 150.5 LOGFOCUSTIME LOGFOCUSTIME", "HIDDENPROP 1 1 Note", "COLPROP -1 0 0 0 0",
+        "UNDO No_Info No_Info", layout, "SOMETHING a b"};
+
+    // What the whole records alone give, and what that resume leaves in the file.
+    MakeSet();
+    WriteJournal(before);
+    ASSERT_EQ(Resume(), 1);
+    const replaytest::Snapshot reference = replaytest::TakeSnapshot();
+    const QByteArray referenceFile = JournalBytes();
+    LogFileClose();
+
+    int cuts = 0;
+    for (const QByteArray& last : lastRecords) {
+        const QByteArray record = lines(last);
+        const int keyword = record.indexOf('\n');
+        // Into the keyword, right after it, after its line end, half way, before the last line end.
+        for (int at : {1, keyword, keyword + 1, record.size() / 2, record.size() - 1}) {
+            SCOPED_TRACE(last.left(40).toStdString() + " cut at " + std::to_string(at));
+            ++cuts;
+            MakeSet();
+            WriteJournal(before + record.left(at));
+            ModalScript::ClearShown();
+            std::string trace;
+            int result = 0;
+            CapturedStdout([&] { trace = Traced([&] { result = Resume(); }); });
+            ASSERT_EQ(result, 1);
+            EXPECT_EQ(replaytest::Difference(reference, replaytest::TakeSnapshot()), "");
+            EXPECT_EQ(ModalScript::ShownTexts().count(dropped), 1);
+            EXPECT_EQ(JournalBytes(), referenceFile);
+
+            // The session goes on, and is killed.
+            ObjectSetAttrib(5, "After", "a value", true, true);
+            ClusterChangeHideState(ClusterFindByName("\\C", 0));
+            ClusterChangeDoneState(ClusterFindByName("\\G", 0));
+            const replaytest::Snapshot live = replaytest::TakeSnapshot();
+            LogFileClose();
+
+            MakeSet();
+            ModalScript::ClearShown();
+            CapturedStdout([&] { trace = Traced([&] { result = Resume(); }); });
+            ASSERT_EQ(result, 1);
+            EXPECT_EQ(replaytest::Difference(live, replaytest::TakeSnapshot()), "");
+            EXPECT_EQ(g_objAttribs[5].value("After"), "a value");
+            EXPECT_TRUE(Named("\\C")->hidden);
+            EXPECT_EQ(Named("\\G")->done, 1);
+            EXPECT_EQ(CountOf(trace, "Logread"), 0) << trace;
+            EXPECT_FALSE(ModalScript::ShownTexts().contains(dropped));
+            LogFileClose();
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_EQ(cuts, int(lastRecords.size()) * 5);
 }

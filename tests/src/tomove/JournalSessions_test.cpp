@@ -37,8 +37,12 @@ QString DataFile() { return RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"); }
 // What a session may do; each step is one user action, journalled and undoable.
 enum Op {
     SetProperty, EraseProperty, Protect, MoveObject, Select, CreateGroup, NewSuperGroup, Rename, Hide, Done,
-    MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Delete, Undo, Redo
+    MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Delete, Undo, Redo,
+    ShowAll, Regroup
 };
+
+// The grouping a regrouping goes to from the base grouping, and back.
+const QString kOtherGrouping = QStringLiteral("Note");
 
 class JournalSessions : public replaytest::Test {
 protected:
@@ -46,6 +50,7 @@ protected:
     {
         replaytest::Test::SetUp();
         MolStoreClear(1);
+        m_startCamera = g_camera;
     }
     void TearDown() override
     {
@@ -64,6 +69,7 @@ protected:
     void OpenNew()
     {
         MolStoreClear(1);  // the table's allocation drops the store's slots
+        g_camera = m_startCamera;
         Start(0, kProperty);
         ReadObjects();
         g_clusterCount = 0;
@@ -94,6 +100,7 @@ protected:
         g_colored3DSlot = -1;
         g_filters.clear();
         g_filterExpression.clear();
+        g_camera = m_startCamera;  // a new process
         ReadObjects();
         ASSERT_EQ(Resume(), 1);
     }
@@ -105,6 +112,8 @@ protected:
 
     void RunSessions(const std::vector<Op>& ops, int steps, bool saveLayout,
                      const std::function<void(const std::vector<QString>&)>& check);
+
+    CameraState m_startCamera;
 };
 
 int Pick(int n) { return n > 0 ? ProjectRand() % n : -1; }
@@ -136,12 +145,32 @@ QString NameFor(bool super)
 
 void StepImpl(Op op, std::vector<QString>& log);
 
-// Each step leaves one entry in the log, "skip" when it found nothing to do.
+// A group of the other kind already has the full name a group under parent
+// would get: regrouping makes a regular group of a value that was a super
+// group's name (an object moved into its own area), and the journal, which
+// names groups by full name only, could not tell the two apart.
+bool NameOfTheOtherKind(const ClusterClass* parent, const QString& name, bool super)
+{
+    return ClusterFindByName((parent ? parent->fullName : QString()) + "\\" + name, super ? 0 : 1) >= 0;
+}
+
+// What the scene's next frame does to the groups: the changed super groups
+// fitted, titles refreshed, the frame's flags cleared.
+void Frame()
+{
+    ClusterFitChangedSupers(false);
+    ClusterRefreshChangedTitles();
+    ClusterClearFrameFlags();
+}
+
+// Each step leaves one entry in the log, "skip" when it found nothing to do,
+// and is followed by a frame.
 void Step(Op op, std::vector<QString>& log)
 {
     const size_t before = log.size();
     StepImpl(op, log);
     if (log.size() == before) log.push_back("skip");
+    Frame();
 }
 
 void StepImpl(Op op, std::vector<QString>& log)
@@ -185,8 +214,10 @@ void StepImpl(Op op, std::vector<QString>& log)
         break;
     }
     case NewSuperGroup: {
+        const QString name = NameFor(true);
+        if (NameOfTheOtherKind(nullptr, name, true)) return;
         UndoMacroBegin("new super group");
-        G(ClusterNew(true, true, true))->SetName(NameFor(true), true);
+        G(ClusterNew(true, true, true))->SetName(name, true);
         UndoMacroEnd();
         log.push_back("new super group");
         break;
@@ -194,7 +225,9 @@ void StepImpl(Op op, std::vector<QString>& log)
     case Rename: {
         const int id = AnyOf(Groups(Pick(3) == 0));
         if (id < 0) return;
-        G(id)->SetName(NameFor(G(id)->isSuper), true);
+        const QString name = NameFor(G(id)->isSuper);
+        if (NameOfTheOtherKind(G(id)->parent, name, G(id)->isSuper)) return;
+        G(id)->SetName(name, true);
         log.push_back("rename");
         break;
     }
@@ -221,9 +254,7 @@ void StepImpl(Op op, std::vector<QString>& log)
     case MergeIntoSuper: {
         const int a = AnyOf(Pick(3) ? Groups(false) : Groups(true));
         const int s = AnyOf(Groups(true));
-        // An empty super group counts as deleted once the journal is
-        // replayed: nested, it would still shape its parent's frame live.
-        if (a < 0 || s < 0 || a == s || G(a)->hidden || G(s)->hidden || G(a)->memberCount == 0) return;
+        if (a < 0 || s < 0 || a == s || G(a)->hidden || G(s)->hidden) return;
         ClusterMerge(a, s);
         log.push_back("nest");
         break;
@@ -255,7 +286,9 @@ void StepImpl(Op op, std::vector<QString>& log)
         log.push_back("pack");
         break;
     case Homothety: {
+        // As the wheel does it: the camera first.
         const float factor = Pick(2) ? 1.1f : 0.9f;
+        if (!CameraScale(factor)) return;
         UndoMacroBegin("homothety");
         UndoPushHomothety(factor);
         ClusterHomothety(factor);
@@ -268,6 +301,17 @@ void StepImpl(Op op, std::vector<QString>& log)
         ObjectDelete(obj);
         log.push_back(QString("delete %1").arg(obj));
         break;
+    case ShowAll:
+        ClusterShowAll();
+        log.push_back("show all");
+        break;
+    case Regroup: {
+        // As the grouping combo does: the stored layout first.
+        const QString to = g_groupByProperty == kProperty ? kOtherGrouping : kProperty;
+        ObjectRecluster(to, 7);
+        log.push_back("regroup by " + to);
+        break;
+    }
     case Undo:
         UndoGroupUndo();
         log.push_back("undo");
@@ -279,28 +323,13 @@ void StepImpl(Op op, std::vector<QString>& log)
     }
 }
 
-// An empty super group nested in another counts as deleted once the journal
-// is replayed: its frame is not restored, yet it still shapes the frames
-// around it.
-bool HoldsAnEmptySuperGroup(const ClusterClass* g)
-{
-    for (const ClusterClass* sub : g->subGroups)
-        if (sub->isSuper && (sub->memberCount <= 0 || HoldsAnEmptySuperGroup(sub))) return true;
-    return false;
-}
-
 // The groups as the scene shows them: super groups fitted around what they
-// hold (not compared around an empty super group).
+// hold.
 replaytest::Snapshot Settled()
 {
     for (int id = 0; id < g_clusterCount; ++id) G(id)->changed = G(id)->isSuper;
     ClusterFitChangedSupers(false);
-    replaytest::Snapshot s = replaytest::TakeSnapshot();
-    for (replaytest::GroupState& g : s.groups) {
-        const ClusterClass* live = G(ClusterFindByName(g.name, g.super ? 1 : 0));
-        if (HoldsAnEmptySuperGroup(live)) g.position = Vec3f();
-    }
-    return s;
+    return replaytest::TakeSnapshot();
 }
 
 }  // namespace
@@ -458,4 +487,185 @@ TEST_F(JournalSessions, CompactedJournalGivesBackTheState)
         EXPECT_EQ(g_groupByProperty, shown);
         if (HasFailure()) break;
     }
+}
+
+namespace {
+
+int Named(const QString& fullName) { return ClusterFindByName(fullName, 0); }
+
+// Regular groups with at least n members, in id order.
+std::vector<int> GroupsOfAtLeast(int n)
+{
+    std::vector<int> ids;
+    for (int id : Groups(false))
+        if (G(id)->memberCount >= n && !G(id)->hidden) ids.push_back(id);
+    return ids;
+}
+
+}  // namespace
+
+// The layout stored when the session was closed, or when its grouping was
+// left and shown again, holds the groups as they were then; edits after it
+// are in the journal, which wins: each session is killed (no compaction)
+// and resumed, and is the session it was.
+TEST_F(JournalSessions, EditsAfterTheStoredLayoutSurviveAKill)
+{
+    enum Saved { AtClose, LeavingTheGrouping };
+    enum Edit { HideOne, ShowOne, ShowAll, MarkDone, UndoOne, SlotMoves };
+    const char* savedNames[] = {"normal close", "leaving the grouping"};
+    const char* editNames[] = {"hide", "show", "show all", "done", "undo", "slot moves"};
+    for (Saved saved : {AtClose, LeavingTheGrouping}) {
+        for (Edit edit : {HideOne, ShowOne, ShowAll, MarkDone, UndoOne, SlotMoves}) {
+            SCOPED_TRACE(std::string(savedNames[saved]) + ", then " + editNames[edit]);
+            OpenNew();
+            // Before the layout is stored: one group hidden, one done, one
+            // with a hole among its slots.
+            std::vector<int> big = GroupsOfAtLeast(3);
+            ASSERT_GE(big.size(), 4u);
+            const QString hidden = G(big[0])->fullName;
+            const QString done = G(big[1])->fullName;
+            const QString holed = G(big[2])->fullName;
+            const QString other = G(big[3])->fullName;
+            ClusterChangeHideState(big[0]);
+            ClusterChangeDoneState(big[1]);
+            const int leaving = G(big[2])->slotObject[0];
+            ObjectSetClusterWithSpace(leaving, big[3], false, false, true);
+            ASSERT_EQ(G(big[2])->slotObject[0], -1);
+
+            if (saved == AtClose) {
+                ASSERT_EQ(LogCleanup(), 0);
+                Reopen();
+            } else {
+                ObjectRecluster(" Title", 7);
+                ObjectRecluster(kProperty, 7);
+            }
+            ASSERT_TRUE(QFile::exists(ClusterLayoutPath(kProperty)));
+            ASSERT_TRUE(G(Named(hidden))->hidden);
+            ASSERT_TRUE(G(Named(done))->done);
+            Frame();
+            const replaytest::Snapshot stored = replaytest::TakeSnapshot();
+
+            // A group none of the above.
+            int visible = -1;
+            for (int id : GroupsOfAtLeast(3))
+                if (visible < 0 && !QStringList{hidden, done, holed, other}.contains(G(id)->fullName)) visible = id;
+            ASSERT_GE(visible, 0);
+            switch (edit) {
+            case HideOne:
+                ClusterChangeHideState(visible);
+                break;
+            case ShowOne:
+                ClusterChangeHideState(Named(hidden));
+                break;
+            case ShowAll:
+                ClusterShowAll();
+                break;
+            case MarkDone:
+                ClusterChangeDoneState(visible);
+                ClusterChangeDoneState(Named(done));
+                break;
+            case UndoOne:
+                ClusterChangeHideState(visible);
+                ClusterChangeDoneState(Named(done));
+                UndoGroupUndo();
+                break;
+            case SlotMoves: {
+                const ClusterClass* from = G(Named(other));
+                ObjectSetClusterWithSpace(from->slotObject[0], Named(holed), false, false, true);
+                ObjectSetClusterWithSpace(from->slotObject[1], visible, false, false, true);
+                G(Named(other))->Compact(false, true);
+                break;
+            }
+            }
+            const replaytest::Snapshot live = Settled();
+            ASSERT_NE(replaytest::Difference(stored, live), "");  // the edit changed what the layout holds
+            Reopen();
+            EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+            if (HasFailure()) return;
+        }
+    }
+}
+
+
+// Random sessions with regrouping back and forth (and, for odd seeds, a
+// normal close and resume first), killed at random moments: between two
+// edits, or inside the first record of the next one (a torn record, cut off
+// and reported once).  Each resumes to the state after the last whole edit;
+// a torn one then takes further edits, is killed again and resumes with
+// every one of them.  States are compared as the scene shows them, without
+// fitting what its frames would not.
+TEST_F(JournalSessions, KilledAtRandomMomentsResumesTheLastEdit)
+{
+    const std::vector<Op> ops = {SetProperty, SetProperty, EraseProperty, Protect, MoveObject, MoveObject, CreateGroup,
+                                 NewSuperGroup, Rename, Hide, Hide, ShowAll, Done, MergeRegular, MergeIntoSuper, Release,
+                                 CompactGroup, CompactAll, Pack, Homothety, Select, Delete, Undo, Undo, Redo, Regroup,
+                                 Regroup};
+    const QString incomplete = "The last record of the session journal was incomplete (the session was interrupted "
+                               "while writing it) and has been dropped.";
+    auto step = [&ops](std::vector<QString>& log) { Step(ops[size_t(Pick(int(ops.size())))], log); };
+    auto resumed = [this] {
+        Reopen();
+        Frame();
+        return replaytest::TakeSnapshot();
+    };
+    int torn = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        OpenNew();
+        ProjectSrand(seed);
+        std::vector<QString> log;
+        if (seed % 2) {
+            for (int k = 0; k < 8; ++k) step(log);
+            ASSERT_EQ(LogCleanup(), 0);
+            Reopen();
+            Frame();
+            log.push_back("close and resume");
+        }
+        // After each edit: the journal's length and the state.
+        std::vector<qint64> ends{JournalBytes().size()};
+        std::vector<replaytest::Snapshot> states{replaytest::TakeSnapshot()};
+        std::vector<QString> edits{log.empty() ? QString("start") : log.back()};
+        for (int k = 0; k < 40; ++k) {
+            step(log);
+            ends.push_back(JournalBytes().size());
+            states.push_back(replaytest::TakeSnapshot());
+            edits.push_back(log.back());
+        }
+        const QByteArray journal = JournalBytes();
+        const std::string done = QStringList(log.begin(), log.end()).join(", ").toStdString();
+        for (int kill = 0; kill < 4; ++kill) {
+            const size_t k = size_t(Pick(int(ends.size())));
+            // Torn inside the next edit's first record, when there is one.
+            qint64 cut = ends[k];
+            if (kill % 2 && k + 1 < ends.size() && ends[k + 1] > ends[k]) {
+                const QByteArray next = journal.mid(int(ends[k]), int(ends[k + 1] - ends[k]));
+                const int lines = journaltest::ParseRecords(next).value(0).startsWith("OBJ_PROP") ? 4 : 3;
+                int length = 0;
+                for (int line = 0; line < lines && length < next.size(); ++line) length = next.indexOf('\n', length) + 1;
+                if (length <= 0) length = next.size();
+                cut += 1 + Pick(length - 1);
+            }
+            SCOPED_TRACE("killed after " + edits[k].toStdString() + " (edit " + std::to_string(k) + "), at byte " +
+                         std::to_string(cut) + " of " + std::to_string(journal.size()));
+            LogFileClose();
+            WriteJournal(journal.left(int(cut)));
+            ModalScript::ClearShown();
+            EXPECT_EQ(replaytest::Difference(states[k], resumed()), "") << done;
+            const bool cutInside = cut != ends[k];
+            EXPECT_EQ(ModalScript::ShownTexts().count(incomplete), cutInside ? 1 : 0);
+            if (HasFailure()) return;
+            if (!cutInside) continue;
+            ++torn;
+            // Cut back to the last whole record, whatever the resume appended since.
+            EXPECT_TRUE(JournalBytes().startsWith(journal.left(int(ends[k]))));
+            EXPECT_FALSE(JournalBytes().mid(int(ends[k])).startsWith(journal.mid(int(ends[k]), 1)));
+            std::vector<QString> more;
+            for (int e = 0; e < 6; ++e) step(more);
+            const replaytest::Snapshot left = replaytest::TakeSnapshot();
+            EXPECT_EQ(replaytest::Difference(left, resumed()), "")
+                << QStringList(more.begin(), more.end()).join(", ").toStdString();
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(torn, 10);
 }

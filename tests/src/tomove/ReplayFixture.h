@@ -37,6 +37,8 @@ struct Snapshot {
     std::vector<QMap<QString, QString>> properties;
     std::vector<int> protect;
     std::vector<int> deleted;
+    std::vector<int> group;   // g_objGroup
+    std::vector<int> hidden;  // g_objHidden
     std::vector<GroupState> groups;  // live groups in id order
 };
 
@@ -47,6 +49,8 @@ inline Snapshot TakeSnapshot()
     for (int obj = 0; obj < g_objCount; ++obj) {
         s.protect.push_back(g_objProtected[obj]);
         s.deleted.push_back(g_objDeleted[obj]);
+        s.group.push_back(g_objGroup[obj]);
+        s.hidden.push_back(g_objHidden[obj]);
     }
     for (int id = 0; id < g_clusterCount; ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
@@ -60,9 +64,10 @@ inline Snapshot TakeSnapshot()
         st.parent = g->parent ? g->parent->fullName : QString();
         const ClusterClass* cells = g->isSuper ? g->innerGroup : g;
         st.cells = cells->slotObject;
-        // The layout keeps no slot order for fewer than 3 members: the
-        // compaction at the end of a replay closes their holes for good.
-        if (cells->memberCount < 3) st.cells.erase(std::remove(st.cells.begin(), st.cells.end(), -1), st.cells.end());
+        // Every object's slot, not the free cells after the last: undoing a
+        // move of several selected objects restores the grid they grew,
+        // which the journal, one record per object, cannot tell.
+        while (!st.cells.empty() && st.cells.back() == -1) st.cells.pop_back();
         st.position = g->position;
         st.hidden = g->hidden;
         st.done = g->done;
@@ -73,7 +78,8 @@ inline Snapshot TakeSnapshot()
 
 // The first difference, or "" when the two are the same (positions to 1e-3
 // of a unit, as the journal writes them, or to the 6 significant digits of
-// the layout file).
+// the layout file; x and y only: the journal keeps no depth, which a group
+// takes from its nesting level).
 inline std::string Difference(const Snapshot& a, const Snapshot& b)
 {
     std::ostringstream out;
@@ -91,6 +97,8 @@ inline std::string Difference(const Snapshot& a, const Snapshot& b)
         }
         if (a.protect[obj] != b.protect[obj]) return "protect flag of " + std::to_string(obj);
         if (a.deleted[obj] != b.deleted[obj]) return "deleted flag of " + std::to_string(obj);
+        if (a.group[obj] != b.group[obj]) return "group of " + std::to_string(obj);
+        if (a.hidden[obj] != b.hidden[obj]) return "hidden flag of " + std::to_string(obj);
     }
     if (a.groups.size() != b.groups.size())
         return "group count " + std::to_string(a.groups.size()) + " vs " + std::to_string(b.groups.size());
@@ -100,11 +108,16 @@ inline std::string Difference(const Snapshot& a, const Snapshot& b)
         const std::string n = x.name.toStdString() + " / " + y.name.toStdString();
         if (x.name != y.name || x.super != y.super || x.parent != y.parent) return "group " + n;
         if (x.memberCount != y.memberCount) return "members of " + n;
-        if (x.cells != y.cells) return "slots of " + n;
+        if (x.cells != y.cells) {
+            out << "slots of " << n << ":";
+            for (int c : x.cells) out << " " << c;
+            out << " vs";
+            for (int c : y.cells) out << " " << c;
+            return out.str();
+        }
         if (x.hidden != y.hidden || x.done != y.done) return "flags of " + n;
-        const float d = std::max({std::fabs(x.position.x - y.position.x), std::fabs(x.position.y - y.position.y),
-                                  std::fabs(x.position.z - y.position.z)});
-        const float size = std::max({std::fabs(x.position.x), std::fabs(x.position.y), std::fabs(x.position.z)});
+        const float d = std::max(std::fabs(x.position.x - y.position.x), std::fabs(x.position.y - y.position.y));
+        const float size = std::max(std::fabs(x.position.x), std::fabs(x.position.y));
         if (d > std::max(2e-3f, 1e-5f * size)) {
             out.precision(10);
             out << "position of " << n << ": " << x.position.x << "," << x.position.y << "," << x.position.z << " vs "
