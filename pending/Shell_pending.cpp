@@ -45,10 +45,6 @@ HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
 // ---- called by the scene's input handlers
 void GroupTreeHover(const QPoint& globalPos) { PENDING_STUB(QString("%1 %2").arg(globalPos.x()).arg(globalPos.y())); }
 
-// ---- the main window's slots owned by later packages
-
-
-
 // ---- called by the built-in commands
 
 void SirelMain::SaveShortcuts() { PendingCall("SirelMain::SaveShortcuts"); }
