@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "PendingLog.h"
-#include "opengl/Overview.h"
-#include "opengl/Particles.h"
 
 namespace {
 
@@ -24,6 +22,16 @@ int Lines(const std::string& text, const std::string& part)
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// Stubs as pending/ writes them, standing for the drawing passes of parts
+// not built yet.
+void FramePassA() { PENDING_STUB(); }
+void FramePassB() { PENDING_STUB(); }
+bool FrameAnswer()
+{
+    PENDING_STUB();
+    return PendingResult(__func__, 0) != 0;
 }
 
 }  // namespace
@@ -42,14 +50,14 @@ TEST(PendingLog, StubsCalledEveryFrameKeepNothingWithRecordingOff)
         PendingSetRecording(recording);
         CapturedErr err;
         for (int frame = 0; frame < 1000; ++frame) {
-            DrawMiniMap();
-            DrawInfoPanel();
+            FramePassA();
+            FramePassB();
         }
         EXPECT_EQ(PendingCalls().size(), recording ? 2000 : 0);
-        EXPECT_EQ(PendingCallCount("DrawMiniMap"), recording ? 1000 : 0);
+        EXPECT_EQ(PendingCallCount("FramePassA"), recording ? 1000 : 0);
         // One line per stub, however often it runs.
-        EXPECT_EQ(Lines(err.text.str(), "DrawMiniMap:0:not available yet\n"), 1);
-        EXPECT_EQ(Lines(err.text.str(), "DrawInfoPanel:0:not available yet\n"), 1);
+        EXPECT_EQ(Lines(err.text.str(), "FramePassA:0:not available yet\n"), 1);
+        EXPECT_EQ(Lines(err.text.str(), "FramePassB:0:not available yet\n"), 1);
     }
 }
 
@@ -58,10 +66,10 @@ TEST(PendingLog, SeamsStillAnswerWithRecordingOff)
     const bool was = PendingRecording();
     PendingSetRecording(false);
     int runs = 0;
-    PendingSetAction("DrawOverview", [&runs](const QString&) { ++runs; });
-    PendingSetResult("ParticlesDraw", 1);
-    DrawOverview();
+    PendingSetAction("FramePassA", [&runs](const QString&) { ++runs; });
+    PendingSetResult("FrameAnswer", 1);
+    FramePassA();
     EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(ParticlesDraw());
+    EXPECT_TRUE(FrameAnswer());
     PendingSetRecording(was);
 }

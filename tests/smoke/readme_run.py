@@ -180,14 +180,26 @@ def wait_until(condition, seconds):
 def help_window_checks(screen, main_window):
     """F1 maps a second top-level window "Help" beside the drawn scene;
     Escape unmaps it; F1 again maps one "Help" window."""
+    view = screen.largest_child(main_window)
+    before = screen.picture(view)
     screen.press(main_window, "F1")
     if not wait_until(lambda: len(help_windows(screen)) == 1, 15):
         fail("F1 mapped no window titled Help (windows: %r)"
              % [screen.title(w) for w in screen.windows()])
-    view = screen.largest_child(main_window)
-    lit, blue, red = colour_counts(screen.picture(view))
-    if blue <= 20 or red <= 20:
-        fail("the scene lost its molecules with the help window open")
+    # Without a window manager the help window may lie over the scene: its
+    # area is blanked in both pictures, so only the scene itself is compared.
+    after = screen.picture(view)
+    helper = help_windows(screen)[0]
+    at = helper.translate_coords(view, 0, 0)
+    g = helper.get_geometry()
+    box = (-at.x, -at.y, -at.x + g.width, -at.y + g.height)
+    for img in (before, after):
+        img.paste(img.getpixel((2, 2)), box)
+    _, blue_before, red_before = colour_counts(before)
+    lit, blue, red = colour_counts(after)
+    if blue < blue_before // 2 or red < red_before // 2 or blue_before == 0:
+        fail("the scene lost its molecules with the help window open (blue %d, red %d; before %d, %d)"
+             % (blue, red, blue_before, red_before))
     screen.press(help_windows(screen)[0], "Escape")
     if not wait_until(lambda: not help_windows(screen), 10):
         fail("Escape left the help window mapped")
@@ -197,6 +209,10 @@ def help_window_checks(screen, main_window):
     time.sleep(0.5)
     if len(help_windows(screen)) != 1:
         fail("F1 again mapped %d windows titled Help" % len(help_windows(screen)))
+    # Out of the way of the keys that follow.
+    screen.press(help_windows(screen)[0], "Escape")
+    if not wait_until(lambda: not help_windows(screen), 10):
+        fail("Escape left the help window mapped")
 
 
 def recent_files(text):
@@ -601,9 +617,8 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
         time.sleep(0.25)
     if fingerprint_records(fingerprints) != RECORDS:
         fail("fingerprint file with %d records, not %d" % (fingerprint_records(fingerprints), RECORDS))
-    plugin_commands(args, screen, main_window, copy, data_dir, args.artefacts)
-
     help_window_checks(screen, main_window)
+    plugin_commands(args, screen, main_window, copy, data_dir, args.artefacts)
 
     screen.close(main_window)
     try:
@@ -704,7 +719,8 @@ def spreadsheet_scenario(args, home):
     config = os.path.join(home, ".config")
     os.makedirs(os.path.join(config, "Quindrel"))
     with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
-        f.write("[shortcuts]\nSpreadSheet=F9\n")
+        # The colour look: its table cells are white, which the checks look for.
+        f.write("[options]\nblackandwhite=false\n\n[shortcuts]\nSpreadSheet=F9\n")
     log = open(os.path.join(args.artefacts, "spreadsheet_run.log"), "wb")
     started = []
     try:
