@@ -68,49 +68,54 @@ std::vector<std::pair<int, double>> Coordinates(const QString& property)
     return out;
 }
 
-// Steps 6 to 8 of one axis: the coordinates aggregated per group by the
-// mode (0 minimum, 1 mean, 2 maximum), then super groups combined with
-// their sub-groups.
+// One axis's coordinates aggregated per group by the mode (0 minimum, 1
+// mean, 2 maximum).  A super group aggregates its own objects (those of its
+// inner group) together with its sub-groups' values, as if all were one
+// group: the least of the minima, the greatest of the maxima, or the mean of
+// every value (the sums and counts added up).  Groups without values get 0.
 Aggregate AggregateAxis(const std::vector<std::pair<int, double>>& coordinates, int mode, int n)
 {
     const double start = mode == 0 ? 1e30 : mode == 2 ? -1e30 : 0;
     Aggregate a{std::vector<double>(size_t(n), start), std::vector<int>(size_t(n), 0)};
+    auto join = [mode](double& v, double w) {
+        if (mode == 0)
+            v = std::min(v, w);
+        else if (mode == 2)
+            v = std::max(v, w);
+        else
+            v += w;
+    };
     for (const auto& oc : coordinates) {
         const int g = g_objGroup[oc.first];
         if (g < 0 || g >= n) continue;
-        double& v = a.value[size_t(g)];
-        if (mode == 0)
-            v = std::min(v, oc.second);
-        else if (mode == 2)
-            v = std::max(v, oc.second);
-        else
-            v += oc.second;
+        join(a.value[size_t(g)], oc.second);
         ++a.count[size_t(g)];
     }
+    // The deepest super groups first, so that an outer one takes the
+    // combined values of the inner ones.
+    std::vector<const ClusterClass*> supers;
     for (int id = 0; id < n; ++id) {
         const ClusterClass* g = ClusterGroupAt(id);
-        if (!g || g->memberCount < 0) continue;
-        // A super group holds values of its own through its inner group only.
-        double& v = a.value[size_t(id)];
-        const int count = a.count[size_t(id)];
-        if (mode == 1)
-            v = count > 0 ? v / count : 0;
-        else if (count == 0)
-            v = 0;
+        if (g && g->isSuper && g->memberCount >= 0 && !g->subGroups.empty()) supers.push_back(g);
     }
-    for (int id = 0; id < n; ++id) {
-        const ClusterClass* g = ClusterGroupAt(id);
-        if (!g || !g->isSuper || g->subGroups.empty()) continue;
-        const bool own = g->innerGroup && g->innerGroup->memberCount > 0;
-        double sum = own ? a.value[size_t(id)] : 0;
-        int count = own ? a.count[size_t(id)] : 0;
+    std::stable_sort(supers.begin(), supers.end(),
+                     [](const ClusterClass* x, const ClusterClass* y) { return x->level > y->level; });
+    for (const ClusterClass* g : supers) {
+        double& v = a.value[size_t(g->id)];
+        int& count = a.count[size_t(g->id)];
         for (const ClusterClass* sub : g->subGroups) {
-            if (!sub || sub->id < 0 || sub->id >= n) continue;
-            sum += a.value[size_t(sub->id)];
+            if (!sub || sub->id < 0 || sub->id >= n || a.count[size_t(sub->id)] == 0) continue;
+            join(v, a.value[size_t(sub->id)]);
             count += a.count[size_t(sub->id)];
         }
-        a.value[size_t(id)] = count > 0 ? sum / count : 0;
-        a.count[size_t(id)] = count;
+    }
+    for (int id = 0; id < n; ++id) {
+        double& v = a.value[size_t(id)];
+        const int count = a.count[size_t(id)];
+        if (count == 0)
+            v = 0;
+        else if (mode == 1)
+            v /= count;
     }
     return a;
 }
