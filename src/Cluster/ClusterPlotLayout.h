@@ -1,6 +1,8 @@
 // The group plot layout: groups placed by two aggregated property values.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 
 #include "Math3D/Math3D.h"
@@ -21,6 +23,11 @@ struct AxisRecord {
 
 // The current view's three axis records.
 extern AxisRecord* g_axes;
+
+// Per group id, where each group stood and whether it was hidden when the
+// last plot was made; the restore puts them back.
+extern std::vector<Vec3f> g_plotSavedPositions;
+extern std::vector<bool> g_plotSavedHidden;
 
 // Lays the groups out by the aggregated values of two properties.
 void ClusterPlot(const QString& xProperty, const QString& yProperty, int xMode, int yMode, bool fit);

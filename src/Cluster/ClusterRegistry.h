@@ -99,6 +99,9 @@ void ClusterGotoUp();
 void ClusterGotoDown();
 void ClusterGotoNextSelected();
 void ClusterGotoPrevSelected();
+// The object from which the next selected-object search starts, shared by
+// both directions; -1 before the first search.
+extern int g_selNavCursor;
 
 // Grouping by a substring of a property: mode 1 from the beginning, 2 from
 // position, 3 from the end, length characters.  Every object is regrouped,

@@ -36,16 +36,24 @@ select the molecule and its 10 nearest by RDKit's own Tanimoto, ties from
 the highest index down.  The journal holds no selection records, so the
 selection is deleted ("Del" deletes the selection in its order) and read
 back from the journal's deletion records.
+Then "%" (Group by Similarity) with Return at the threshold prompt (70)
+must journal one " Similarity" label per object, equal to a Python RDKit
+reading of the labelling rule (each object takes the label of the least
+similar earlier object above the threshold, else its own index), then the
+regrouping by it; the scene must change, and after a click on a molecule
+"Shift+Right" (next group) must change it again.
 """
 import argparse
 import glob
 import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 from PIL import Image
 from Xlib import X, XK, display, protocol
@@ -356,6 +364,124 @@ def plugin_commands(args, screen, main_window, copy, data_dir, artefacts):
     fail("J over drawn molecules selected nothing")
 
 
+def journal_records(path, start):
+    """The records written from byte start on, as (keyword, decoded fields)."""
+    with open(path, "rb") as f:
+        f.seek(start)
+        words = f.read().split()
+    out, i = [], 0
+    while i < len(words):
+        keyword = words[i]
+        count = 3 if keyword in JOURNAL_THREE_FIELDS else 2
+        fields = [b"" if w == b"No_Info" else urllib.parse.unquote_to_bytes(w) for w in words[i + 1:i + 1 + count]]
+        out.append((keyword, [f.decode("utf-8", "replace") for f in fields]))
+        i += 1 + count
+    return out
+
+
+def similarity_labels(sd_path, threshold):
+    """Per object the leader's index: the label of the least similar earlier
+    object (lowest index on ties) whose Tanimoto similarity is above the
+    threshold in single precision, else the object's own index."""
+    from rdkit import Chem, DataStructs
+    mols = list(Chem.SDMolSupplier(sd_path, sanitize=False, removeHs=False))
+    fps = [Chem.RDKFingerprint(m, 1, 4, 1024, 2, True, 0.0, 128, True, True) for m in mols]
+    t = struct.unpack("f", struct.pack("f", threshold / 100.0))[0]
+    labels = [0]
+    for i in range(1, len(fps)):
+        sims = DataStructs.BulkTanimotoSimilarity(fps[i], fps[:i])
+        passing = [(s, j) for j, s in enumerate(sims) if s > t]
+        labels.append(labels[min(passing)[1]] if passing else i)
+    return labels
+
+
+def chord(screen, window, keys):
+    """Presses the keys in order and releases them the other way round."""
+    screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
+    screen.d.sync()
+    time.sleep(0.2)
+    for key in keys:
+        press(screen, key, True)
+    for key in reversed(keys):
+        press(screen, key, False)
+
+
+def similarity_grouping(screen, main_window, copy, data_dir, artefacts):
+    """ "%" and Return at the prompt: the journal's labels are the oracle's
+    and the scene changes; a click on a molecule and "Shift+Right" change it
+    again."""
+    view = screen.largest_child(main_window)
+    journal = os.path.join(data_dir, "log.log")
+    before = steady_picture(screen, view)
+    start = os.path.getsize(journal)
+    chord(screen, main_window, ["Shift_L", "percent"])
+    end, prompt = time.monotonic() + 10, None
+    while time.monotonic() < end and prompt is None:
+        time.sleep(0.25)
+        prompt = next((w for w in screen.windows() if screen.is_dialog(w)
+                       and screen.title(w) == "Please enter Threshold"), None)
+    if prompt is None:
+        fail('"%" showed no threshold prompt')
+    screen.press(prompt, "Return")
+
+    def regrouped():
+        records = journal_records(journal, start)
+        return any(k == b"RECLUSTER" and f and f[0] == " Similarity" for k, f in records)
+    if wait_for(30, lambda: None if regrouped() else "no regrouping") is not None:
+        fail('"%" wrote no "RECLUSTER" record for " Similarity"')
+    records = journal_records(journal, start)
+    recluster = next(i for i, (k, f) in enumerate(records) if k == b"RECLUSTER" and f[0] == " Similarity")
+    labels = {}
+    for keyword, fields in records[:recluster]:
+        if keyword == b"OBJ_PROP" and fields[0] == " Similarity":
+            if int(fields[1]) in labels:
+                fail("two labels for object %s" % fields[1])
+            labels[int(fields[1])] = int(fields[2])
+    expected = similarity_labels(copy, 70)
+    if labels != dict(enumerate(expected)):
+        wrong = [i for i in range(len(expected)) if labels.get(i) != expected[i]]
+        fail("%d of %d labels differ from the oracle's, first at %r: %r vs %r"
+             % (len(wrong), len(expected), wrong[:1], labels.get(wrong[0]) if wrong else None,
+                expected[wrong[0]] if wrong else None))
+    print("%% labelled %d objects in %d groups as the oracle does" % (len(labels), len(set(expected))), flush=True)
+
+    grouped = steady_picture(screen, view)
+    grouped.save(os.path.join(artefacts, "readme_run_similarity.png"))
+    if differing(before, grouped, 30) < 1000:
+        fail("the scene did not change after the similarity grouping")
+    # The leftmost molecule (the minimap at the top left draws coloured
+    # boxes too): packed groups lie to its right.
+    w, h = grouped.width, grouped.height
+    points = [(x, y) for x, y in molecule_points(grouped, 200) if x > 0.25 * w or y > 0.3 * h]
+    if not points:
+        fail("no molecule to click after the similarity grouping")
+    screen.point(view, *min(points))
+    time.sleep(0.3)
+    xtest.fake_input(screen.d, X.ButtonPress, 1)
+    xtest.fake_input(screen.d, X.ButtonRelease, 1)
+    screen.d.sync()
+    time.sleep(0.3)
+    # "E" frames the clicked group; then the pointer rests in a corner.
+    screen.press(main_window, "e")
+    time.sleep(0.3)
+    screen.point(view, 5, h - 5)
+    clicked = steady_picture(screen, view)
+    clicked.save(os.path.join(artefacts, "readme_run_clicked_group.png"))
+    if differing(grouped, clicked, 30) < 1000:
+        fail('"E" did not frame the clicked group')
+    chord(screen, main_window, ["Shift_L", "Right"])
+    end, moved = time.monotonic() + 10, clicked
+    while time.monotonic() < end and differing(clicked, moved, 30) < 1000:
+        time.sleep(0.25)
+        moved = screen.picture(view)
+    moved = steady_picture(screen, view)
+    moved.save(os.path.join(artefacts, "readme_run_next_group.png"))
+    # Framing the same group again would give the same picture.
+    if differing(clicked, moved, 30) < 1000:
+        fail("Shift+Right after a click on a molecule framed no other group")
+    print("Shift+Right framed another group", flush=True)
+
+
 def colour_counts(img):
     lit = blue = red = 0
     background = img.getpixel((2, 2))
@@ -619,6 +745,7 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
         fail("fingerprint file with %d records, not %d" % (fingerprint_records(fingerprints), RECORDS))
     help_window_checks(screen, main_window)
     plugin_commands(args, screen, main_window, copy, data_dir, args.artefacts)
+    similarity_grouping(screen, main_window, copy, data_dir, args.artefacts)
 
     screen.close(main_window)
     try:

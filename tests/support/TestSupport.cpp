@@ -19,6 +19,7 @@
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterPlotLayout.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
@@ -259,6 +260,9 @@ void ProgramStateRestore()
     g_objViewTime.clear();
     g_clusterFirstObject.clear();
     g_sceneBoundsValid = false;
+    g_selNavCursor = -1;
+    g_plotSavedPositions.clear();
+    g_plotSavedHidden.clear();
     // Moves, trails, floating labels and the frame's counters.
     g_animQueue->clear();
     g_trailObjects->clear();

@@ -309,30 +309,42 @@ TEST_F(Similarity, StopKeepsTheLabelsOfTheObjectsNotReached)
 
 TEST_F(Similarity, TheThresholdPromptStartsTheGroupLayer)
 {
-    ClusterSelect = 4;
+    // 0 and 2 alike; 1 similar to both at 0.8, which passes 55 and not 82.5.
     struct Case {
         bool inGroup;
         bool answer;  // false: cancelled
         const char* text;
-        QStringList calls;
+        QStringList groups;  // the regular groups holding objects afterwards
     };
     const Case cases[] = {
-            {false, true, "55", {"ClusterGroupBySimilarity(55)"}},
-            {true, true, " 82.5 ", {"ClusterSplitBySimilarity(4 82.5)"}},
-            {false, true, "seventy", {}},
-            {true, true, "", {}},
-            {false, false, "70", {}},
+            {false, true, "55", {"0:0,1,2"}},
+            {true, true, " 82.5 ", {"0:0,2", "G_Similarity_Singletons:1"}},
+            {false, true, "seventy", {"G:0,1,2"}},
+            {true, true, "", {"G:0,1,2"}},
+            {false, false, "70", {"G:0,1,2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        PendingCallsClear();
+        MakeSet({Range(0, 9), Range(0, 7), Range(0, 9)});
+        ClusterDeleteAll();
+        ClusterSelect = MakeGroup({0, 1, 2});
+        ClusterGroupAt(ClusterSelect)->SetName("G", false);
         ModalScript::ClearShown();
         if (c.answer)
             ModalScript::QueueText(c.text);
         else
             ModalScript::QueueCancel();
         Pg_GroupBySimilarity(nullptr, c.inGroup);
-        EXPECT_EQ(PendingCalls(), c.calls);
+        QStringList groups;
+        for (int id = 0; id < g_clusterCount; ++id) {
+            const ClusterClass* g = ClusterGroupAt(id);
+            if (!g->isSuper && g->memberCount > 0) {
+                QStringList members;
+                for (int obj : g->CollectObjects()) members << QString::number(obj);
+                groups << g->shortName + ":" + members.join(',');
+            }
+        }
+        EXPECT_EQ(groups, c.groups);
         ASSERT_EQ(ModalScript::ShownLog().size(), 1);
         const ModalScript::Shown& shown = ModalScript::ShownLog()[0];
         EXPECT_EQ(shown.kind, ModalScript::Kind::Text);
@@ -340,6 +352,7 @@ TEST_F(Similarity, TheThresholdPromptStartsTheGroupLayer)
         EXPECT_EQ(shown.text, "Threshold %");
         EXPECT_EQ(shown.defaultText, "70");
     }
+    ClusterSelect = -1;
 }
 
 // ---- the grouping inside one group

@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterPlotLayout.h"
 #include "ColorPicker/ColorButton.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectSelection.h"
@@ -499,13 +500,21 @@ TEST_F(Input, ControlWheelScalesTheLayoutOnlyWhenTheCameraAccepts)
 {
     g_clusterPlotOn = true;
     G(0)->Place(Vec3f(10, 20, 0), false, false);
+    const AxisRecord axes[2] = {g_axes[0], g_axes[1]};
+    g_axes[0].length = 10;
+    g_axes[0].origin = Vec3f(-5, 20, 0);
+    g_axes[1].length = 30;
     Mark();
     CapturedStdout([this] { Wheel(120, Qt::ControlModifier); });
     EXPECT_NEAR(G(0)->position.x, 11, 1e-4);
     EXPECT_NEAR(g_camera.eye.z, 220, 1e-3);
     ASSERT_EQ(UndoEntries().size(), 1);
     EXPECT_TRUE(UndoEntries()[0].startsWith("homothety")) << UndoEntries()[0].toStdString();
-    EXPECT_EQ(CallsOf({"ClusterPlotAxesScale"}).size(), 1);
+    // The plot's axes scale with the layout.
+    EXPECT_NEAR(g_axes[0].length, 11, 1e-4);
+    EXPECT_NEAR(g_axes[0].origin.x, -5.5, 1e-4);
+    EXPECT_NEAR(g_axes[0].origin.y, 22, 1e-4);
+    EXPECT_NEAR(g_axes[1].length, 33, 1e-4);
     EXPECT_EQ(g_mouse.wheel, 0);
 
     // The camera refuses: nothing scaled, nothing recorded.
@@ -514,7 +523,9 @@ TEST_F(Input, ControlWheelScalesTheLayoutOnlyWhenTheCameraAccepts)
     Wheel(120, Qt::ControlModifier);
     EXPECT_NEAR(G(0)->position.x, 11, 1e-4);
     EXPECT_TRUE(UndoEntries().isEmpty());
-    EXPECT_TRUE(CallsOf({"ClusterPlotAxesScale"}).isEmpty());
+    EXPECT_NEAR(g_axes[0].length, 11, 1e-4);
+    g_axes[0] = axes[0];
+    g_axes[1] = axes[1];
 
     // Outside the cluster plot and split mode Control only zooms.
     g_clusterPlotOn = false;

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "Cluster/ClusterPlotLayout.h"
 #include "Cluster/ClusterState.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "Object/ObjectFilter.h"
@@ -255,7 +256,8 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     EXPECT_FALSE(b->countsDirty);
     EXPECT_EQ(g_propList.CachedType("T"), PROP_TYPE_UNKNOWN);
     EXPECT_EQ(g_propList.GetType("T", false), PROP_ALPHANUM);
-    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves", "ClusterPlot("}), (QStringList{"GraphWidget::RefreshCurves(plot)"}));
+    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves"}), (QStringList{"GraphWidget::RefreshCurves(plot)"}));
+    EXPECT_TRUE(g_plotSavedPositions.empty());  // no group plot laid out
     EXPECT_EQ(recoloured(), "0000");
     EXPECT_TRUE(g_dOptions.filterOn);
 
@@ -269,15 +271,28 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     g_dOptions.plotYProperty = "Y";
     g_dOptions.plotXMode = 1;
     g_dOptions.plotYMode = 2;
+    for (int obj = 0; obj < 7; ++obj) {
+        g_objAttribs[size_t(obj)]["X"] = QString::number(obj);
+        g_objAttribs[size_t(obj)]["Y"] = QString::number(10 - obj);
+    }
+    const AxisRecord axes[2] = {g_axes[0], g_axes[1]};
+    g_camera.fitRequest = 0;
     b->SetHidden(true, false);
     mark();
     PendingCallsClear();
     rules = {Range(1, 0, 1)};
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 2);
-    EXPECT_FALSE(b->hidden);  // shown again first
+    EXPECT_FALSE(b->hidden);  // shown again first, and plotted by its values
     EXPECT_FALSE(a->countsDirty);
-    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves", "ClusterPlot("}),
-              (QStringList{"GraphWidget::RefreshCurves(plot)", "ClusterPlot(X Y 1 2 0)"}));
+    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves"}), (QStringList{"GraphWidget::RefreshCurves(plot)"}));
+    // The group plot is laid out again by its properties and modes, without a fit.
+    EXPECT_EQ(g_plotSavedPositions.size(), size_t(g_clusterCount));
+    EXPECT_EQ(g_axes[0].name, "X");
+    EXPECT_EQ(g_axes[1].name, "Y");
+    EXPECT_EQ(b->plotX, 4);  // the mean of 2 and 6
+    EXPECT_EQ(b->plotY, 8);  // the greatest of 8 and 4
+    EXPECT_EQ(g_camera.fitRequest, 0);
+    g_plotSavedPositions.clear();
     EXPECT_EQ(recoloured(), "0101");
     EXPECT_TRUE(g_dOptions.filterOn);
     // Without rules nothing but the colouring is told.
@@ -285,9 +300,13 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     PendingCallsClear();
     rules.clear();
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 0);
-    EXPECT_TRUE(CallsOf({"GraphWidget::RefreshCurves", "ClusterPlot("}).isEmpty());
+    EXPECT_TRUE(CallsOf({"GraphWidget::RefreshCurves"}).isEmpty());
+    EXPECT_TRUE(g_plotSavedPositions.empty());
     EXPECT_EQ(recoloured(), "0101");
     g_clusterPlotOn = false;
+    g_axes[0] = axes[0];
+    g_axes[1] = axes[1];
+    g_plotSavedHidden.clear();
 }
 
 // first_200 of rdkit-data, opened from a copy: a numeric rule on AMW and a

@@ -17,6 +17,7 @@
 #include "Cluster/ClusterCompact.h"
 #include "Cluster/ClusterPacking.h"
 #include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterPlotLayout.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectMoves.h"
@@ -812,17 +813,23 @@ TEST_F(UndoCommands, StateHideHomothetyAndRecluster)
     EXPECT_FALSE(sc.sub->hidden);
     EXPECT_EQ(sc.g->done, 0);
     EXPECT_EQ(printed, "eye 0.00 0.00 100.00 center 5.00 -2.00\n");
+    // Redone while the plot layout is on, the homothety scales its axes too.
+    const AxisRecord axes = g_axes[0];
+    g_axes[0].length = 3;
+    g_axes[0].origin = Vec3f(1, -2, 0);
     g_clusterPlotOn = true;
     printed = CapturedStdout([] {
         for (int k = 0; k < 4; ++k) UndoGroupRedo();
     });
     g_clusterPlotOn = false;
+    EXPECT_EQ(g_axes[0].length, 6);
+    EXPECT_EQ(g_axes[0].origin, Vec3f(2, -4, 0));
+    g_axes[0] = axes;
     EXPECT_TRUE(sc.sub->hidden);
     EXPECT_EQ(sc.g->done, 1);
     EXPECT_EQ(printed, "eye 0.00 0.00 200.00 center 10.00 -4.00\n");
     EXPECT_TRUE(Vec3AlmostEqual(g_camera.eye, Vec3f(0, 0, 200)));
     g_camera = camera;
-    EXPECT_EQ(CallsOf({"ClusterPlotAxesScale"}), (QStringList{"ClusterPlotAxesScale(2)"}));
     EXPECT_TRUE(OtherRecords().isEmpty());
 
     // The regrouping command (the regrouping itself pushes none) regroups by

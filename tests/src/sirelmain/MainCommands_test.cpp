@@ -36,6 +36,7 @@
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterPlotLayout.h"
 #include "Cluster/ClusterRegistry.h"
 #include "ColorPicker/ColorButton.h"
 #include "Coloring/ColoredDispOptions.h"
@@ -831,13 +832,20 @@ TEST_F(MainCommands, TogglesOfTheObjectsMenuFollowTheirParents)
         Run(pair.first);
         EXPECT_FALSE(Action(pair.first)->isChecked()) << pair.first;
     }
-    EXPECT_EQ(PendingCallCount("ClusterPlot"), 0);
+    EXPECT_TRUE(g_plotSavedPositions.empty());  // no group plot laid out
+    // With the plot layout on, showing the filtered objects lays it out again.
+    const AxisRecord axes[2] = {g_axes[0], g_axes[1]};
     Action("actionFilter_on_properties")->setChecked(true);
     g_clusterPlotOn = true;
+    g_dOptions.plotXProperty = "r_mmffld_Potential_Energy-OPLS_2005";
+    g_dOptions.plotYProperty = "MODEL.CCRATIO";
     Run("actionToggle_Filter_on_properties");
     EXPECT_TRUE(g_dOptions.showFiltered);
     EXPECT_FALSE(g_dOptions.filterOn);
-    EXPECT_EQ(PendingCallCount("ClusterPlot"), 1);
+    EXPECT_EQ(g_plotSavedPositions.size(), size_t(g_clusterCount));
+    EXPECT_EQ(g_axes[0].name, "r_mmffld_Potential_Energy-OPLS_2005");
+    g_axes[0] = axes[0];
+    g_axes[1] = axes[1];
 }
 
 TEST_F(MainCommands, TagCommandsApplyTheirTagSlot)
@@ -960,20 +968,19 @@ TEST_F(MainCommands, SubstringFormGivesModePositionLengthAndProperty)
 {
     struct Case {
         const char* radio;
-        int mode;
         const char* command;
-        const char* call;
+        QString (*cut)(const QString& id);  // mode 3 from position 4, length 4
     };
     const Case cases[] = {
-            {"radioButton_Beg", 1, "actionGroup_by_string", "ClusterGroupBySubstring(1 3 4 "},
-            {"radioButton_Any", 2, "actionGroup_by_string", "ClusterGroupBySubstring(2 3 4 "},
-            {"radioButton_End", 3, "actionSubGroup_by_String", "ClusterSplitBySubstring(7 3 "},
+            {"radioButton_Beg", "actionGroup_by_string", [](const QString& id) { return id.left(4); }},
+            {"radioButton_Any", "actionGroup_by_string", [](const QString& id) { return id.mid(3, 4); }},
+            {"radioButton_End", "actionSubGroup_by_String", [](const QString& id) { return id.right(4); }},
     };
     OpenCdk2();
-    ClusterSelect = 7;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radio);
-        PendingCallsClear();
+        ClusterSelect = g_objGroup[0];
+        MarkJournal();
         QueueFill([&](QDialog* d) {
             EXPECT_EQ(d->objectName(), "substringdlg");
             EXPECT_EQ(d->windowTitle(), "Substring to group");
@@ -990,15 +997,26 @@ TEST_F(MainCommands, SubstringFormGivesModePositionLengthAndProperty)
             d->findChild<QSpinBox*>("spinBox_2")->setValue(3);
         });
         Run(c.command);
-        QStringList calls = PendingCalls().filter("BySubstring(");
-        ASSERT_EQ(calls.size(), 1);
-        EXPECT_TRUE(calls[0].startsWith(c.call)) << calls[0].toStdString();
-        EXPECT_TRUE(calls[0].endsWith(" id)"));
+        const QString id = ObjectGetAttrib(0, "id");
+        ASSERT_GT(id.size(), 7);
+        EXPECT_EQ(ObjectGetAttrib(0, " sub_id"), c.cut(id));
+        const QStringList records = JournalSinceMark();
+        EXPECT_TRUE(records.contains(QString("OBJ_PROP  sub_id 0 ") + c.cut(id)));
+        if (QString(c.command) == "actionGroup_by_string") {
+            EXPECT_EQ(g_groupByProperty, " sub_id");
+            EXPECT_TRUE(records.contains("RECLUSTER  sub_id  sub_id"));
+        } else {
+            // Object 0's group was split by the cut values.
+            const ClusterClass* g = (*g_clusters)[size_t(g_objGroup[0])];
+            EXPECT_EQ(g->shortName, c.cut(id));
+            ASSERT_NE(g->parent, nullptr);
+            EXPECT_TRUE(g->parent->shortName.endsWith("_sub_id")) << g->parent->shortName.toStdString();
+        }
     }
     ModalScript::QueueCancel();
-    PendingCallsClear();
+    MarkJournal();
     Run("actionGroup_by_string");
-    EXPECT_TRUE(PendingCalls().filter("BySubstring(").isEmpty());
+    EXPECT_TRUE(JournalSinceMark().isEmpty());
 }
 
 TEST_F(MainCommands, PlotAxesQuestionGivesTheChosenAxesAndModes)
@@ -1048,36 +1066,52 @@ TEST_F(MainCommands, ReservedNumbersRunTheirOperations)
     ClusterSelect = 1;
     ModalScript::QueueText("55");
     ModalScript::QueueText("60");
+    ModalScript::ClearShown();
     m_window->RunCommand(16);
     m_window->RunCommand(67);
     m_window->onactionSubClusterSim_triggered();
-    EXPECT_EQ(PendingCalls(),
-              (QStringList{"ObjEdit(2)", "ClusterSplitBySimilarity(1 55)", "ClusterSplitBySimilarity(1 60)"}));
+    EXPECT_EQ(PendingCalls(), QStringList{"ObjEdit(2)"});
+    // Both ask the threshold and split the group under the mouse, of which
+    // there is none without a set (the whole-set grouping would have shown
+    // that the fingerprints are not ready).
+    EXPECT_EQ(ModalScript::ShownTexts(), (QStringList{"Threshold %", "Threshold %"}));
+    EXPECT_EQ(ModalScript::Pending(), 0);
 }
 
 TEST_F(MainCommands, SimilarityGroupingsAskTheThresholdWithRecordingOffForTheWholeSet)
 {
-    ClusterSelect = 3;
+    OpenCdk2();
+    if (g_bgThread) g_bgThread->wait();
+    ProcessEvents();
+    ASSERT_TRUE(g_fingerprintsReady);
     const struct {
         const char* action;
-        const char* call;
-    } cases[] = {{"actionGroup_by_Similarity", "ClusterGroupBySimilarity(70)"},
-                 {"actionSubGroup_by_Similarity", "ClusterSplitBySimilarity(3 70)"}};
+        bool whole;
+    } cases[] = {{"actionGroup_by_Similarity", true}, {"actionSubGroup_by_Similarity", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        bool recording = true;
-        PendingSetAction("ClusterGroupBySimilarity", [&recording](const QString&) { recording = g_undoRecording; });
-        PendingCallsClear();
+        ClusterSelect = g_objGroup[0];
+        const QString groupName = (*g_clusters)[size_t(ClusterSelect)]->shortName;
+        bool recording = !c.whole;
+        int regroupings = 0;
+        PendingSetAction("myTreeView::MouseEntered", [&](const QString&) {
+            recording = g_undoRecording;
+            ++regroupings;
+        });
         ModalScript::ClearShown();
         ModalScript::QueueText("70");
         Action(c.action)->setEnabled(true);
         Run(c.action);
-        EXPECT_EQ(PendingCalls(), QStringList{QString(c.call)});
         ASSERT_EQ(ModalScript::ShownLog().size(), 1);
         EXPECT_EQ(ModalScript::ShownLog()[0].title, "Please enter Threshold");
+        EXPECT_GT(regroupings, 0);
         // Only the grouping over the whole set runs with undo recording off.
-        EXPECT_EQ(recording, !QString(c.call).startsWith("ClusterGroup"));
+        EXPECT_EQ(recording, !c.whole);
         EXPECT_TRUE(g_undoRecording);
+        if (c.whole)
+            EXPECT_EQ(g_groupByProperty, " Similarity");
+        else
+            EXPECT_GE(GroupNamed(groupName + "_Similarity"), 0);
     }
 }
 
@@ -1122,12 +1156,6 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             {"actionImport_from_file", "ImportFileDlg::ImportFileDlg()"},
             {"actionProperty_Selector", "dialog:Select informations to use"},
             {"actionTree_view", "GroupTreeShow()"},
-            {"actionNext_cluster", "ClusterGotoRight()"},
-            {"actionPrevious_cluster", "ClusterGotoLeft()"},
-            {"actionCluster_above", "ClusterGotoUp()"},
-            {"actionCluster_below", "ClusterGotoDown()"},
-            {"actionNext_selected_group", "ClusterGotoNextSelected()"},
-            {"actionPrevious_selected_group", "ClusterGotoPrevSelected()"},
             {"actionPaste_Object", "Pg_PasteObject(-1)"},
             {"actionBackground_color", "dialog:Color Chooser"},
             {"actionGraph", "dialog:ClusterPlotUI"},
@@ -1183,6 +1211,44 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
     ASSERT_EQ(ModalScript::ShownLog().size(), 1);
     EXPECT_EQ(ModalScript::ShownTexts()[0].contains("Reset preferences to default values?"), true)
             << ModalScript::ShownTexts()[0].toStdString();
+}
+
+TEST_F(MainCommands, GroupNavigationCommandsMoveBetweenGroups)
+{
+    OpenCdk2();
+    ASSERT_GE(g_clusterCount, 3);
+    ClusterClass* a = (*g_clusters)[0];
+    ClusterClass* b = (*g_clusters)[1];
+    // b straight above a, far from the rest.
+    a->Place(Vec3f(5000, 5000, 0), false, false);
+    b->Place(Vec3f(5000 + a->contentBox.CentreX() - b->contentBox.CentreX(), 5200, 0), false, false);
+    const bool indexOrder = g_opt.indexOrder;
+    g_opt.indexOrder = false;
+    g_curObjGroup = 0;
+    const struct {
+        const char* action;
+        int to;
+    } steps[] = {{"actionNext_cluster", 1}, {"actionPrevious_cluster", 0}, {"actionCluster_above", 1},
+                 {"actionCluster_below", 0}};
+    for (const auto& s : steps) {
+        Action(s.action)->setEnabled(true);
+        Run(s.action);
+        EXPECT_EQ(g_curObjGroup, s.to) << s.action;
+    }
+    g_opt.indexOrder = indexOrder;
+
+    // The selected objects of other groups, forwards and back.
+    const int first = std::min(a->ObjectInSlot(0), b->ObjectInSlot(0));
+    const int second = std::max(a->ObjectInSlot(0), b->ObjectInSlot(0));
+    ObjectSelect(first);
+    ObjectSelect(second);
+    g_currentObject = first;
+    for (const char* action : {"actionNext_selected_group", "actionPrevious_selected_group"})
+        Action(action)->setEnabled(true);
+    Run("actionNext_selected_group");
+    EXPECT_EQ(ObjSelect, second);
+    Run("actionPrevious_selected_group");
+    EXPECT_EQ(ObjSelect, first);
 }
 
 TEST_F(MainCommands, CheckableCommandsSetTheirOptionFromTheCheckMark)

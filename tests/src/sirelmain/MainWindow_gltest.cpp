@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
 #include "PendingLog.h"
+#include "Preferences/Options.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
 #include "support/TestSupport.h"
@@ -45,6 +47,14 @@ TEST(MainWindowGl, KeysOfTheHiddenMenuReachTheirCommands)
     QTest::keyClick(window.data(), Qt::Key_Right);  // Next object: no set, nothing to step to
     EXPECT_TRUE(g_needRedraw);
     EXPECT_TRUE(PendingCalls().isEmpty());
+    // Next group: from group 0 to group 1 by id.
+    ClusterNew(false, false, false);
+    ClusterNew(false, false, false);
+    const bool indexOrder = g_opt.indexOrder;
+    g_opt.indexOrder = false;
+    g_curObjGroup = 0;
     QTest::keyClick(window.data(), Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_EQ(PendingCalls(), QStringList{"ClusterGotoRight()"});
+    EXPECT_EQ(g_curObjGroup, 1);
+    g_opt.indexOrder = indexOrder;
+    g_curObjGroup = -1;
 }

@@ -16,6 +16,7 @@
 #include "Cluster/ClusterLayout.h"
 #include "Cluster/ClusterPacking.h"
 #include "Cluster/ClusterState.h"
+#include "Cluster/ClusterPlotLayout.h"
 #include "ReplayFixture.h"
 #include "platform/Platform.h"
 #include "sirelmain/SirelMain.h"
@@ -188,7 +189,9 @@ TEST_F(JournalReplay, WorkedRecords)
              EXPECT_NEAR(Named("\\G")->position.y, -22, 1e-5);
              EXPECT_NEAR(Named("\\A")->position.y, 2.2, 1e-5);
              EXPECT_NEAR(g_camera.eye.z, 220, 1e-3);
-             EXPECT_EQ(CallsOf({"ClusterPlotAxesScale"}), QStringList{"ClusterPlotAxesScale(1.1)"});
+             // The group plot's axes scale with the layout.
+             EXPECT_NEAR(g_axes[0].length, 11, 1e-4);
+             EXPECT_NEAR(g_axes[1].origin.y, 2.2, 1e-5);
          }},
         {"hide, undo",
          {"RECLUSTER Other Other", "CLUSTER_HIDE %5CG YES", "UNDO No_Info No_Info"},
@@ -263,10 +266,13 @@ TEST_F(JournalReplay, WorkedRecords)
              EXPECT_EQ(g_objAttribs[1]["P"], "ok");
          }},
     };
+    const AxisRecord axes[2] = {g_axes[0], g_axes[1]};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeSet();
         g_tagSlots["T"] = QStringList{"a", "b"};
+        g_axes[0].length = 10;
+        g_axes[1].origin = Vec3f(0, 2, 0);
         WriteJournal(Records(c.records));
         PendingCallsClear();
         g_camera = CameraState();
@@ -279,6 +285,8 @@ TEST_F(JournalReplay, WorkedRecords)
         g_tagSlots.clear();
         g_tagAddedValues.clear();
     }
+    g_axes[0] = axes[0];
+    g_axes[1] = axes[1];
 }
 
 // A created group that already has its recorded name takes no rename step:
