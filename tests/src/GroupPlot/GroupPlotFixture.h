@@ -52,6 +52,45 @@ inline ClusterClass* Members(const QString& name, const std::vector<int>& member
     return g;
 }
 
+// For the tests of the plot's neighbours: a view of its own is the current
+// one while the object lives, its plot shown over X = Y = the object index
+// of every object (the panels at rest, placed as asked) and g_groupPlotOn
+// set.  The destructor puts the view and the flag back.
+class ScopedPlot {
+public:
+    explicit ScopedPlot(int placement)
+        : m_savedPort(g_port), m_savedOn(g_groupPlotOn),
+          m_view(std::make_unique<PortClass>(std::max(g_objCount, 1), 0, 0, 500, 500, nullptr))
+    {
+        g_port = m_view.get();
+        std::vector<QString> values;
+        for (int o = 0; o < g_objCount; ++o) values.push_back(QString::number(o));
+        SetValues("X", values);
+        SetValues("Y", values);
+        const int savedPlacement = g_dOptions.graphPlacement;
+        g_dOptions.graphPlacement = placement;
+        shown = GroupPlotShow("X", "Y", 0, 0);
+        GroupPlotRestorePanels();
+        g_dOptions.graphPlacement = savedPlacement;
+        g_groupPlotOn = true;
+    }
+    ~ScopedPlot()
+    {
+        g_groupPlotOn = m_savedOn;
+        g_port = m_savedPort;
+    }
+    ScopedPlot(const ScopedPlot&) = delete;
+    ScopedPlot& operator=(const ScopedPlot&) = delete;
+    GroupPlot& Plot() const { return *m_view->groupPlot; }
+
+    bool shown = false;
+
+private:
+    PortClass* m_savedPort;
+    bool m_savedOn;
+    std::unique_ptr<PortClass> m_view;
+};
+
 // The plot state a test changes, put back by the destructor.
 struct SavedPlotState {
     PortClass* port = g_port;
