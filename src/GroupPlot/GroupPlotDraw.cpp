@@ -18,6 +18,7 @@
 #include "Preferences/Options.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/Picking.h"
+#include "opengl/PortDrawing.h"
 #include "opengl/Sphere.h"
 #include "tomove/Lasso.h"
 #include "tomove/PortClass.h"
@@ -227,11 +228,53 @@ void GroupPlotPick(int base)
     if (GroupPlot* plot = PlotIfOn()) plot->PickAll(base);
 }
 
+namespace {
+
+// Whether anything the panel names in the selection pass can lie in the
+// pick region (two pixels round the mouse, under the camera's matrices):
+// its rectangle and every point quad, in or out of the ranges, projected.
+// A panel reaching behind the eye is always kept.
+bool NearMouse(const GroupPlotPanel& p)
+{
+    const float s = g_dOptions.graphPointSize;
+    float x0 = 0, y0 = 0, x1 = p.size.x, y1 = p.size.y;
+    for (size_t i = 0; i < p.members.size(); ++i) {
+        const float px = p.PointX(i), py = p.PointY(i);
+        x0 = std::min(x0, px - s);
+        x1 = std::max(x1, px + s);
+        y0 = std::min(y0, py - s);
+        y1 = std::max(y1, py + s);
+    }
+    const float* r = p.orientationMatrix.m;
+    const float* mv = g_camera.modelview.m;
+    float wx0 = 1e30f, wy0 = 1e30f, wx1 = -1e30f, wy1 = -1e30f;
+    for (const auto& c : {std::make_pair(x0, y0), std::make_pair(x1, y0), std::make_pair(x1, y1),
+                          std::make_pair(x0, y1)}) {
+        const Vec3f world(p.position.x + r[0] * c.first + r[4] * c.second,
+                          p.position.y + r[1] * c.first + r[5] * c.second,
+                          p.position.z + r[2] * c.first + r[6] * c.second);
+        const float eyeZ = mv[2] * world.x + mv[6] * world.y + mv[10] * world.z + mv[14];
+        Vec3f w;
+        if (!(eyeZ < 0) || !ProjectPoint(world, g_camera.modelview, g_camera.projection, g_viewport, w)) return true;
+        wx0 = std::min(wx0, w.x);
+        wx1 = std::max(wx1, w.x);
+        wy0 = std::min(wy0, w.y);
+        wy1 = std::max(wy1, w.y);
+    }
+    const float mx = float(g_mouse.x), my = float(g_mouse.y), margin = 2;
+    return mx + margin >= wx0 && mx - margin <= wx1 && my + margin >= wy0 && my - margin <= wy1;
+}
+
+}  // namespace
+
 void GroupPlot::PickAll(int base)
 {
     glPushName(GLuint(base));
-    for (int i = 0; i < int(panels.size()); ++i)
-        if (!panels[size_t(i)].skip) panels[size_t(i)].DrawPick(i);
+    // Only panels that can hold the mouse are named: the hits are the same.
+    for (int i = 0; i < int(panels.size()); ++i) {
+        const GroupPlotPanel& p = panels[size_t(i)];
+        if (!p.skip && NearMouse(p)) p.DrawPick(i);
+    }
     glPopName();
 }
 

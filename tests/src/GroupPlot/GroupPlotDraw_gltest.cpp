@@ -366,6 +366,20 @@ TEST_F(PlotDrawGl, TheMouseOnAPointSelectsItsObjectAndABodyHitOnlyThePanel)
     EXPECT_EQ(GraphSelect, 0);
     EXPECT_EQ(ObjSelect, -1);
     EXPECT_EQ(P().overAxisHandle, 0);
+
+    // Zoomed in, a point beyond the ranges is not drawn but still picked,
+    // outside the panel.
+    P().xMax = 3;
+    P().autoRange = false;
+    P().UpdateScales();
+    const Vec3f beyond = PointOf(5);
+    ASSERT_GT(beyond.x, P().position.x + P().size.x + 2 * g_dOptions.graphPointSize);
+    PickAt(beyond);
+    EXPECT_EQ(GraphSelect, 0);
+    EXPECT_EQ(ObjSelect, P().members[5]);
+    // Away from every panel and point: nothing.
+    PickAt(beyond + Vec3f(0, P().size.y, 0));
+    EXPECT_EQ(GraphSelect, -1);
 }
 
 TEST_F(PlotDrawGl, AButtonHeldOnTheXMaxHandleZoomsEveryFrame)
