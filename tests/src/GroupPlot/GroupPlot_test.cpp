@@ -715,3 +715,52 @@ TEST_F(PlotModel, PanelsOfReplacedGroupsBelongToNoGroup)
     EXPECT_FALSE(GroupPlotPanelBox(id).IsEmpty());
     EXPECT_EQ(PanelOf(fresh)->members, (std::vector<int>{0, 1}));
 }
+
+// A panel whose place is the origin: it flies in and fades in like any other.
+TEST_F(PlotModel, APanelWhosePlaceIsTheOriginFliesAndFadesIn)
+{
+    StartPlot(4);
+    SetValues("X", {"1", "2", "3", "4"});
+    SetValues("Y", {"1", "2", "3", "4"});
+    ClusterClass* g = Members("G", {0, 1, 2, 3}, Vec3f(0, 0, 0));
+    g->Place(Vec3f(g->contentBox.Width(), g->contentBox.Height(), 0), false, false);
+    CameraAbove();
+    g_sceneBoundsValid = false;
+    ClusterSceneBounds();
+    g_dOptions.graphPlacement = 3;
+    ASSERT_TRUE(GroupPlotShow("X", "Y", 0, 0));
+    GroupPlotPanel& p = Plot().panels[0];
+    ASSERT_EQ(p.targetPosition, Vec3f(0, 0, 0));
+    EXPECT_TRUE(p.animating);
+    g_tickNow += 2000;
+    p.AnimationStep();
+    EXPECT_EQ(p.position, Vec3f(0, 0, 0));
+    EXPECT_EQ(p.alpha, 1);
+    EXPECT_FALSE(p.hidden);
+}
+
+// A regrouping while the panels are hidden: the new ones wait hidden too,
+// and come to their groups on the next unhide.
+TEST_F(PlotModel, ARegroupingWhileHiddenKeepsTheNewPanelsHidden)
+{
+    StartPlot(8);
+    const TwoGroups t = PlotOfTwoGroups();
+    ASSERT_TRUE(GroupPlotShow("X", "Y", 0, 0));
+    GroupPlotHide();
+    GroupPlotRelayout();
+    ASSERT_EQ(Plot().panels.size(), 2u);
+    EXPECT_TRUE(Plot().hidden);
+    EXPECT_TRUE(GroupPlotBounds().IsEmpty());
+    for (const GroupPlotPanel& p : Plot().panels) {
+        EXPECT_TRUE(p.hidden);
+        EXPECT_FALSE(p.animating);
+    }
+    GroupPlotUnhide();
+    Settle();
+    for (const ClusterClass* g : {t.a, t.b}) {
+        const GroupPlotPanel& p = *PanelOf(g);
+        EXPECT_FALSE(p.hidden);
+        EXPECT_EQ(p.alpha, 1);
+        EXPECT_EQ(p.position, g->position + p.offset);
+    }
+}
