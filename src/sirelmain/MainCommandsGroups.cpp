@@ -321,10 +321,12 @@ int SirelMain::RunObjectGroupCommand(int k)
         }
         QString x, y;
         int xMode = 0, yMode = 0;
-        if (MainAskPlotAxes(this, x, y, xMode, yMode)) {
-            GroupPlotShow(x, y, xMode, yMode);
+        // A property gone since the question leaves the plot off and unchecked.
+        if (MainAskPlotAxes(this, x, y, xMode, yMode) && GroupPlotShow(x, y, xMode, yMode)) {
             g_groupPlotOn = true;
             MainCheckGraph(true, false);
+        } else {
+            MainCheckGraph(false, false);
         }
         return 1;
     }

@@ -112,6 +112,7 @@ void SirelMain::ResetPrefs()
     CopyColor(g_dOptions.backColor, white);
     g_pinnedObject = -1;
     g_tmpWindowDrag = 0;
+    GroupPlotDragEnd();
 
     g_opt.fullScreen = 1;
     ui.setChecked("actionFull_screen_mode", true, true);

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include "Cluster/ClusterRegistry.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
+#include "GroupPlot/GroupPlot.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
@@ -278,6 +281,11 @@ void ProgramStateRestore()
     g_hoverStates.clear();
     g_hoverTicks.clear();
     g_miniMapBlink = MiniMapBlink();
+    // The group plots' blink, ranges and zoom rectangle.
+    g_plotBlink = false;
+    g_plotBlinkTick = 0;
+    g_plotZoomActive = false;
+    std::fill(g_plotGlobalRange, g_plotGlobalRange + 4, 0.0f);
     g_randomEngine.seed(1);
     QDir::setCurrent(s.currentDir);  // opening a set makes its folder current
     QCoreApplication::setOrganizationName(s.organisation);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ClusterFixture.h"
+#include "src/GroupPlot/GroupPlotFixture.h"
 #include "Cluster/ClusterCompact.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
@@ -740,27 +741,35 @@ TEST_F(ClusterSuperCompaction, HugeFootprintAndPlotPanels)
     ClusterClass* s = NewGroup(true, "S");
     s->position = Vec3f(0, 0, 0);
     s->PlaceInnerGroup();
-    ClusterClass* a = Regular("A", Vec3f(100, 100, 0.2f), {0});
-    ClusterClass* b = Regular("B", Vec3f(-100, 100, 0.2f), {1});
+    ClusterClass* a = Regular("A", Vec3f(100, 100, 0.2f), {0, 1});
+    ClusterClass* b = Regular("B", Vec3f(-100, 100, 0.2f), {2, 3});
     s->AddSubCluster(a, false, false);
     s->AddSubCluster(b, false, false);
     SetTitle(a, 10, 6);
     SetTitle(b, 300000, 6);  // 36000 packing cells wide
-    g_groupPlotOn = true;
+    // Panels right of their groups: the packing must leave them room.
+    const plottest::ScopedPlot plot(1);
+    ASSERT_TRUE(plot.shown);
     Mark();
     testing::internal::CaptureStderr();
     s->Compact(false, false);
     EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("ClusterClass::CompactS:0:coord too big 1\n"));
-    // Packed all the same; each regular sub-group's panel is asked for its
-    // reach, follows the group and joins the frame.
-    EXPECT_NEAR(Footprint(a).maxX, -10, 1e-4);
+    // Packed all the same; each regular sub-group's panel followed its group,
+    // joins the frame and stands on no other group.
     EXPECT_LT(WorldArea(s).minX, -150000);
+    const Box3f area = WorldArea(s);
     for (const ClusterClass* g : {a, b}) {
-        const QString id = QString::number(g->id);
-        for (const QString call : {"GroupPlotPanelAnchor", "GroupPlotFollowCluster", "GroupPlotPanelBox"})
-            EXPECT_TRUE(PendingCalls().contains(call + "(" + id + ")")) << call.toStdString() << " " << g->id;
+        SCOPED_TRACE(g->id);
+        const Box3f panel = GroupPlotPanelBox(g->id);
+        ASSERT_FALSE(panel.IsEmpty());
+        const Vec3f& offset = plot.Plot().PanelOfGroup(g->id)->offset;
+        EXPECT_EQ(panel.minX, g->position.x + offset.x);
+        EXPECT_EQ(panel.minY, g->position.y + offset.y);
+        EXPECT_TRUE(area.minX <= panel.minX && panel.maxX <= area.maxX && area.minY <= panel.minY &&
+                    panel.maxY <= area.maxY);
+        EXPECT_FALSE(Overlap(panel, Footprint(g == a ? b : a)));
     }
-    g_groupPlotOn = false;
+    EXPECT_NEAR(GroupPlotPanelBox(a->id).maxX, -10, 1e-4);
 }
 
 TEST_F(ClusterSuperCompaction, RandomSubGroupSizesNeverOverlap)

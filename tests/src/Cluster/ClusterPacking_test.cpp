@@ -12,6 +12,7 @@
 #include <QUndoStack>
 
 #include "ClusterFixture.h"
+#include "src/GroupPlot/GroupPlotFixture.h"
 #include "Cluster/ClusterPacking.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Packers/FreeRectPacker.h"
@@ -448,18 +449,44 @@ TEST_F(ClusterPackingTest, FixedGroupsArePackedAndJump)
 
 // While group plots are shown, the panels are put back at rest first, each
 // footprint covers its group's panel and regular groups are shifted by their
-// panel's reach.
+// panel's reach: once the groups are there and the panels followed, no group
+// or panel stands on another group's panel.
 TEST_F(ClusterPackingTest, GroupPlotPanelsTakePart)
 {
-    StartPacking(4);
-    CellGroup("A", 3, 3);
-    NewGroup(true, "S");
-    g_groupPlotOn = true;
-    Mark();
-    ClusterPacking(10);
-    EXPECT_EQ(CallsOf({"GroupPlotRestorePanels", "GroupPlotPanelBox", "GroupPlotPanelAnchor"}),
-              (QStringList{"GroupPlotRestorePanels()", "GroupPlotPanelBox(0)", "GroupPlotPanelBox(1)",
-                           "GroupPlotPanelAnchor(0)"}));
+    for (int placement : {0, 1, 2, 3}) {
+        SCOPED_TRACE(placement);
+        StartPacking(12);
+        std::vector<ClusterClass*> groups;
+        for (int k = 0; k < 4; ++k) {
+            ClusterClass* g = NewGroup(false, QString("G%1").arg(k));
+            std::vector<int> members;
+            for (int o = 3 * k; o < 3 * k + 2 + (k % 2); ++o) members.push_back(o);
+            g->AddObjects(members);
+            g->Place(Vec3f(float(k) * 7, 0, 0), false, false);  // crowded
+            groups.push_back(g);
+        }
+        const plottest::ScopedPlot plot(placement);
+        ASSERT_EQ(plot.Plot().panels.size(), 4u);
+        // A fly-in under way: packing puts the panels at rest first.
+        GroupPlotPanel& flying = plot.Plot().panels[0];
+        const Vec3f place = flying.position;
+        flying.position = Vec3f(900, 900, 50);
+        flying.StartAnimation(flying.position, place, Quatf(), Quatf(), 0, true);
+        ASSERT_TRUE(plot.Plot().panels[0].animating);
+        ClusterPacking(10);
+        for (const GroupPlotPanel& p : plot.Plot().panels) EXPECT_FALSE(p.animating);
+        Settle();
+        GroupPlotDraw(g_port);  // the frame's plot pass: the panels follow their groups
+        for (ClusterClass* g : groups) {
+            const Box3f panel = GroupPlotPanelBox(g->id);
+            ASSERT_FALSE(panel.IsEmpty());
+            for (ClusterClass* other : groups) {
+                if (other == g) continue;
+                EXPECT_FALSE(Overlap(WorldFootprint(other), panel)) << other->id << " on the panel of " << g->id;
+                EXPECT_FALSE(Overlap(GroupPlotPanelBox(other->id), panel)) << other->id << " and " << g->id;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- hidden groups

@@ -16,6 +16,7 @@
 #include <QUndoStack>
 
 #include "ClusterFixture.h"
+#include "src/GroupPlot/GroupPlotFixture.h"
 #include "Cluster/ClusterPlacement.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
@@ -34,16 +35,6 @@ using ClusterSceneBox = clustertest::Test;
 using ClusterScaling = clustertest::Test;
 
 namespace {
-
-// The argument texts of the recorded calls of one function, in call order.
-QStringList ArgsOf(const QString& function)
-{
-    QStringList out;
-    const QString prefix = function + "(";
-    for (const QString& call : PendingCalls())
-        if (call.startsWith(prefix)) out << call.mid(prefix.size(), call.size() - prefix.size() - 1);
-    return out;
-}
 
 // The journal records written since the last Mark, each as "KEYWORD field field".
 QStringList Journalled() { return Records(); }
@@ -635,13 +626,13 @@ TEST_F(ClusterSceneBox, UnionOfVisibleTopLevelGroups)
     EXPECT_FALSE(g_sceneBoundsValid);
     EXPECT_NEAR(ClusterSceneBounds().minX, -2036, 1e-3);
 
-    // With group plots the panels join in.
-    g_groupPlotOn = true;
+    // With group plots the panels join in: a's stands left of it.
+    const plottest::ScopedPlot plot(0);
     g_sceneBoundsValid = false;
-    Mark();
-    ClusterSceneBounds();
-    EXPECT_EQ(PendingCallCount("GroupPlotBounds"), 1);
-    g_groupPlotOn = false;
+    const Box3f panel = GroupPlotPanelBox(a->id);
+    ASSERT_FALSE(panel.IsEmpty());
+    EXPECT_NEAR(panel.minX, -2000 - 2 * 36, 1e-3);
+    EXPECT_EQ(ClusterSceneBounds().minX, panel.minX);
 }
 
 TEST_F(ClusterScaling, HomothetyAndDepthScale)
@@ -785,12 +776,18 @@ TEST_F(ClusterFitting, SkippedGroupsAndPlotPanels)
         c.set(false);
     }
     // With group plots each shown sub-group's panel follows it and joins the extent.
-    g_groupPlotOn = true;
-    Mark();
+    a->AddObject(1, false, false, -1);
+    const plottest::ScopedPlot plot(0);
+    GroupPlotPanel* p = plot.Plot().PanelOfGroup(a->id);
+    ASSERT_NE(p, nullptr);
+    p->position = Vec3f(500, 500, 0);  // left behind
     ClusterFitSuper(s->id, false);
-    EXPECT_EQ(ArgsOf("GroupPlotFollowCluster"), QStringList{QString::number(a->id)});
-    EXPECT_EQ(ArgsOf("GroupPlotPanelBox"), QStringList{QString::number(a->id)});
-    g_groupPlotOn = false;
+    const Box3f panel = GroupPlotPanelBox(a->id);
+    EXPECT_EQ(panel.minX, a->position.x + p->offset.x);
+    EXPECT_EQ(panel.minY, a->position.y + p->offset.y);
+    const Box3f frame = WorldArea(s);
+    EXPECT_TRUE(frame.minX < panel.minX && panel.maxX <= frame.maxX && frame.minY < panel.minY &&
+                panel.maxY <= frame.maxY);
 }
 
 TEST_F(ClusterFitting, ChangedSupersDeepestFirst)

@@ -25,6 +25,7 @@
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "src/GroupPlot/GroupPlotFixture.h"
 #include "src/opengl/PickFixture.h"
 #include "tomove/TempWindow.h"
 
@@ -37,6 +38,16 @@ uint32_t s_now = 0;
 uint32_t TestClock() { return s_now; }
 
 constexpr int kViewport[4] = {0, 7, 400, 300};
+
+// The two groups' plot shown and the mouse on the second group's panel.
+void PlotPanelUnderMouse()
+{
+    plottest::SetValues("X", {"1", "2", "3", "4", "5", "6"});
+    plottest::SetValues("Y", {"6", "5", "4", "3", "2", "1"});
+    ASSERT_TRUE(GroupPlotShow("X", "Y", 0, 0));
+    ASSERT_EQ(g_port->groupPlot->panels.size(), 2u);
+    GraphSelect = 1;
+}
 
 // One click case: modifiers, the state before, what must hold after.
 struct ClickRow {
@@ -216,14 +227,19 @@ TEST_F(Input, LeftPressRulesInOrder)
          [this] { return m_captured == g_port && g_portMoveMode == 0; }},
         {"Shift on a plot panel drags it", Qt::ShiftModifier,
          [] {
-             GraphSelect = 2;
+             PlotPanelUnderMouse();
              ObjSelect = 1;
          },
-         [] { return CallsOf({"GroupPlot"}) == QStringList{"GroupPlotDragStart(2)"}; }},
-        {"Alt on a plot panel draws a zoom rectangle", Qt::AltModifier, [] { GraphSelect = 2; },
-         [] { return CallsOf({"GroupPlot"}) == QStringList{"GroupPlotZoomStart(2 0 0)"} && g_plotPointDrag == 1; }},
-        {"a plain press on a plot panel neither drags nor pans", Qt::NoModifier, [] { GraphSelect = 2; },
-         [] { return CallsOf({"GroupPlot"}).isEmpty() && ClustDrag < 0 && !g_viewPanning; }},
+         [] { return g_port->groupPlot->draggedPanel == 1 && !g_plotZoomActive; }},
+        {"Alt on a plot panel draws a zoom rectangle", Qt::AltModifier, [] { PlotPanelUnderMouse(); },
+         [] {
+             return g_plotZoomActive && g_port->groupPlot->zoomPanel == 1 && g_plotPointDrag == 1 &&
+                    g_port->groupPlot->draggedPanel == -1;
+         }},
+        {"a plain press on a plot panel neither drags nor pans", Qt::NoModifier, [] { PlotPanelUnderMouse(); },
+         [] {
+             return g_port->groupPlot->draggedPanel == -1 && !g_plotZoomActive && ClustDrag < 0 && !g_viewPanning;
+         }},
         {"a group's handle", Qt::NoModifier,
          [] {
              ClusterHandleSelect = 1;
@@ -274,6 +290,9 @@ TEST_F(Input, LeftPressRulesInOrder)
         G(0)->dragging = G(1)->dragging = false;
         CameraClearPressPoint();
         PendingCallsClear();
+        g_port->groupPlot->draggedPanel = -1;
+        g_plotZoomActive = false;
+        g_plotPointDrag = 0;
         r.set();
         Press(Qt::LeftButton, 20, 30, r.mods);
         EXPECT_TRUE(r.check()) << r.what;

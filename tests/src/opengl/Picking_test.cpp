@@ -9,6 +9,7 @@
 #include "PendingLog.h"
 #include "opengl/PortDrawing.h"
 #include "sirelmain/SirelMain.h"
+#include "src/GroupPlot/GroupPlotFixture.h"
 #include "src/opengl/PickFixture.h"
 
 using namespace clustertest;
@@ -250,15 +251,27 @@ TEST_F(Picking, HitWalk)
 
 TEST_F(Picking, PlotHitsWhileThePlotsAreOn)
 {
-    const std::vector<unsigned> b = Buffer({{{kPickPlot, 4, 1, 7}, 10}, {{kPickPlot, 6, 2}, 20}});
+    for (int k = 0; k < 4; ++k) plottest::Members(QString("G%1").arg(k), {2 * k, 2 * k + 1}, Vec3f(-60.0f * k, 0, 0));
+    const std::vector<unsigned> b = Buffer({{{kPickPlot, 1, 1, 1}, 10}, {{kPickPlot, 3, 100}, 20}});
     Decode(b, 2);
     EXPECT_EQ(GraphSelect, -1);
-    g_groupPlotOn = true;
-    PendingCallsClear();
+    const plottest::ScopedPlot plot(0);
+    ASSERT_EQ(plot.Plot().panels.size(), 4u);
     Decode(b, 2);
-    EXPECT_EQ(GraphSelect, 6);  // the last plot hit
-    // The body hit has no value name: only what the record holds is passed.
-    EXPECT_EQ(CallsOf({"GroupPlotDecodePick"}), QStringList({"GroupPlotDecodePick(4 1 7)", "GroupPlotDecodePick(6 2)"}));
+    EXPECT_EQ(GraphSelect, 3);  // the last plot hit
+    EXPECT_EQ(plot.Plot().panels[1].overAxisHandle, -1);
+    EXPECT_EQ(plot.Plot().panels[3].overAxisHandle, 0);
+    EXPECT_EQ(ObjSelect, -1);
+
+    // A point names its object.
+    Decode(Buffer({{{kPickPlot, 2, 10, 5}, 10}}), 1);
+    EXPECT_EQ(GraphSelect, 2);
+    EXPECT_EQ(ObjSelect, 5);
+    // Only what the record holds is read: a point hit cut before its value
+    // takes nothing from the next record (whose name count is 3).
+    Decode(Buffer({{{kPickPlot, 2, 10}, 10}, {{kPickPlot, 3, 100}, 20}}), 2);
+    EXPECT_EQ(GraphSelect, 3);
+    EXPECT_EQ(ObjSelect, -1);
 }
 
 TEST_F(Picking, OverflowAndMalformedBuffers)

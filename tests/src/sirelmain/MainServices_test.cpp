@@ -263,11 +263,11 @@ TEST_F(MainServices, SpreadsheetOpensInTheDockAndCloses)
 
 TEST_F(MainServices, PlotValuesOfLiveShownObjectsWithBothValues)
 {
-    g_objAttribs = {{{"X", "1"}, {"Y", "10"}},
+    g_objAttribs = {{{"X", "1"}, {"Y", "10"}, {"W", "2020-01-01"}},
                     {{"X", "2"}},  // no Y
                     {{"X", "3"}, {"Y", "30"}, {"W", "7"}},
-                    {{"X", "4"}, {"Y", "40"}},
-                    {{"X", "5"}, {"Y", "50"}}};
+                    {{"X", "4"}, {"Y", "40"}, {"W", "9"}},
+                    {{"X", "5"}, {"Y", "50"}, {"W", "12:30:00"}}};
     ObjectTableAlloc(5);
     g_objCount = 5;
     PropListRebuild();
@@ -281,12 +281,20 @@ TEST_F(MainServices, PlotValuesOfLiveShownObjectsWithBothValues)
     EXPECT_EQ(x, "old");
     ModalScript::Queue(AxesAnswer("X", ""));
     EXPECT_FALSE(window->GraphAxesQuery(window.data(), x, y, objects, xs, ys));  // a name empty
-    PendingSetResult("GroupPlotBuild", 0);
-    ModalScript::Queue(AxesAnswer("X", "Y"));
+    // A property no longer registered when the values are collected.
+    ModalScript::Answer gone = AxesAnswer("X", "Y");
+    const auto choose = gone.fill;
+    gone.fill = [choose](QDialog* dialog) {
+        choose(dialog);
+        for (QListWidget* list : dialog->findChildren<QListWidget*>())
+            if (list->currentItem() && list->currentItem()->text() == "Y") list->currentItem()->setText("Gone");
+    };
+    ModalScript::Queue(gone);
     EXPECT_FALSE(window->GraphAxesQuery(window.data(), x, y, objects, xs, ys));  // no values
-    PendingSetResult("GroupPlotBuild", 1);
+    EXPECT_EQ(x, "old");
     ModalScript::Queue(AxesAnswer("X", "W"));
-    EXPECT_FALSE(window->GraphAxesQuery(window.data(), x, y, objects, xs, ys));  // only a deleted one has both
+    // W's numbers outvote each other class: only a deleted and a hidden object have both.
+    EXPECT_FALSE(window->GraphAxesQuery(window.data(), x, y, objects, xs, ys));
 
     ModalScript::Queue(AxesAnswer("X", "Y"));
     ASSERT_TRUE(MainGraphAxesQuery(x, y, objects, xs, ys));

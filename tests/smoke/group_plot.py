@@ -1,0 +1,235 @@
+#!/usr/bin/python3
+"""The group plot end to end, through the program's own keys.
+
+As readme_run.py: the built program under Xvfb with a fresh home on a copy of
+rdkit-data's bzr.sdf (its 163 molecules in one group), the grouping prompt
+answered with Return.  The fresh settings hold only the "shortcuts" group,
+which replaces every binding: "Graph per groups  (no undo)" is F9 and "Zoom
+out" is R.  Then:
+1. F9 opens the axis question (a dialog) and Return takes its defaults;
+2. once the panel has flown in, R frames the scene with it, and two seconds
+   later the picture holds the panel's axes: a run of the green Y axis up
+   its left edge and of the red X axis along its bottom edge, meeting at its
+   lower-left corner, where the picture before F9 had no such axes.  The
+   axes are smoothed lines like every line of the scene: their pixels are
+   (0, 255, 0) and (255, 0, 0) blended with the panel beneath by their
+   coverage, so a pixel counts when its axis channel exceeds the two others
+   by 100 or more;
+3. F9 again closes the plot: two seconds later, with the camera unchanged,
+   the axes are gone and their pixels show the grey background picture;
+4. closing the window ends the program with code 0.
+With --stand-in-dialog (the axis question is still a stand-in without an OK
+button) the run checks that F9 opens it and that Escape leaves no plot, then
+closes the window and reports itself skipped (exit code 77).
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from readme_run import SAMPLE, Screen, colour_counts, fail  # noqa: E402
+
+SKIPPED = 77
+RUN = 15  # pixels an axis runs at least
+
+
+def axis_colour(p, rgb):
+    """The axis colour as a smoothed line leaves it over the panel: its own
+    channel well above the two others, whatever the panel's colour."""
+    k = rgb.index(255)
+    return p[k] - max(p[j] for j in range(3) if j != k) >= 100
+
+
+def runs(img, rgb, vertical):
+    """Straight runs of at least RUN pixels of the colour: (fixed, start, end)."""
+    w, h = img.width, img.height
+    px = img.load()
+    out = []
+    outer, inner = (w, h) if vertical else (h, w)
+    for a in range(outer):
+        start = None
+        for b in range(inner + 1):
+            on = b < inner and axis_colour(px[(a, b) if vertical else (b, a)], rgb)
+            if on and start is None:
+                start = b
+            elif not on and start is not None:
+                if b - start >= RUN:
+                    out.append((a, start, b - 1))
+                start = None
+    return out
+
+
+def axes(img):
+    """The panel's corner: a green run up and a red run along, meeting at
+    the lower left (image y grows downwards); None when there is none."""
+    greens = runs(img, (0, 255, 0), True)
+    reds = runs(img, (255, 0, 0), False)
+    for gx, gy0, gy1 in greens:
+        for ry, rx0, rx1 in reds:
+            # The Y axis starts a fortieth of the X axis above it.
+            near = 6 + (rx1 - rx0) // 10
+            if abs(rx0 - gx) <= 6 and 0 <= ry - gy1 <= near:
+                return (gx, gy0, gy1), (ry, rx0, rx1)
+    return None
+
+
+def axis_pixels(corner):
+    (gx, gy0, gy1), (ry, rx0, rx1) = corner
+    return [(gx, y) for y in range(gy0, gy1 + 1)] + [(x, ry) for x in range(rx0, rx1 + 1)]
+
+
+def settled(screen, view, bound=6):
+    """The view's picture once two in a row are the same."""
+    previous = None
+    end = time.monotonic() + bound
+    while time.monotonic() < end:
+        time.sleep(0.25)
+        img = screen.picture(view)
+        if previous is not None and list(img.getdata()) == list(previous.getdata()):
+            return img
+        previous = img
+    return screen.picture(view)
+
+
+def dialog_of(screen, bound):
+    end = time.monotonic() + bound
+    while time.monotonic() < end:
+        for w in screen.windows():
+            if screen.is_dialog(w):
+                return w
+        time.sleep(0.2)
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--artefacts", required=True)
+    ap.add_argument("--bound", type=float, default=90)
+    ap.add_argument("--stand-in-dialog", action="store_true")
+    args = ap.parse_args()
+    home = tempfile.mkdtemp(prefix="veldra-plot-")
+    try:
+        sys.exit(run(args, home))
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def run(args, home):
+    samples = os.path.join(home, "veldra-samples")
+    os.makedirs(samples)
+    copy = os.path.join(samples, "bzr.sdf")
+    shutil.copy(SAMPLE, copy)
+    config = os.path.join(home, ".config")
+    os.makedirs(os.path.join(config, "Quindrel"))
+    with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as conf:
+        # Keys as QSettings writes them: other characters percent-encoded.
+        conf.write("[shortcuts]\nGraph%20per%20groups%20%20%28no%20undo%29=F9\nZoom%20out=R\n")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb")
+    os.makedirs(args.artefacts, exist_ok=True)
+    log = open(os.path.join(args.artefacts, "group_plot.log"), "wb")
+    proc = subprocess.Popen([args.binary, copy], env=env, cwd=home, stdout=log, stderr=subprocess.STDOUT)
+    try:
+        return checks(args, proc, copy)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        log.close()
+
+
+def first_frame(args, screen, proc, copy):
+    start = time.monotonic()
+    while time.monotonic() - start < args.bound:
+        if proc.poll() is not None:
+            fail("the program ended before its first frame, code %d" % proc.returncode)
+        screen.answer_dialogs()
+        for w in screen.windows():
+            if copy in screen.title(w) and not screen.is_dialog(w):
+                view = screen.largest_child(w)
+                if view:
+                    img = screen.picture(view)
+                    lit, blue, red = colour_counts(img)
+                    if lit > 0.05 * img.width * img.height and blue > 20 and red > 20:
+                        return w, view
+        time.sleep(0.25)
+    fail("no molecules drawn within %.0f s" % args.bound)
+
+
+def close(screen, proc, window):
+    screen.close(window)
+    try:
+        code = proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end within 30 s of WM_DELETE_WINDOW")
+    if code != 0:
+        fail("exit code %d" % code)
+
+
+def checks(args, proc, copy):
+    screen = Screen(proc.pid)
+    window, view = first_frame(args, screen, proc, copy)
+    if len(screen.answered) > 1:
+        fail("dialogs on the way: %r" % screen.answered)
+    screen.press(window, "r")
+    before = settled(screen, view)
+    before.save(os.path.join(args.artefacts, "group_plot_before.png"))
+    if axes(before):
+        fail("panel axes before F9")
+
+    screen.press(window, "F9")
+    question = dialog_of(screen, 10)
+    if question is None:
+        fail("F9 opened no dialog")
+    print("F9 opened %r" % screen.title(question), flush=True)
+
+    if args.stand_in_dialog:
+        screen.press(question, "Escape")
+        time.sleep(2)
+        if question in screen.windows():
+            fail("Escape did not close the axis question")
+        if axes(settled(screen, view)):
+            fail("a plot after the question was cancelled")
+        close(screen, proc, window)
+        print("SKIP: the axis question is still a stand-in without an OK button", flush=True)
+        return SKIPPED
+
+    screen.press(question, "Return")
+    time.sleep(1)
+    if question in screen.windows():
+        fail("Return did not take the axis question's defaults")
+    time.sleep(1.5)  # the panel's flight
+    screen.press(window, "r")
+    time.sleep(2)
+    shown = settled(screen, view)
+    shown.save(os.path.join(args.artefacts, "group_plot_shown.png"))
+    corner = axes(shown)
+    if corner is None:
+        fail("no panel axes 2 s after R (green %d, red %d vertical/horizontal runs)"
+             % (len(runs(shown, (0, 255, 0), True)), len(runs(shown, (255, 0, 0), False))))
+    print("panel axes: Y %r, X %r" % corner, flush=True)
+
+    screen.press(window, "F9")
+    time.sleep(2)
+    closed = settled(screen, view)
+    closed.save(os.path.join(args.artefacts, "group_plot_closed.png"))
+    if axes(closed):
+        fail("the panel's axes are still there 2 s after F9 closed the plot")
+    # The scene's background picture is grey: the axes' pixels are grey again.
+    left = [xy for xy in axis_pixels(corner) if max(closed.getpixel(xy)) - min(closed.getpixel(xy)) > 12]
+    if len(left) > len(axis_pixels(corner)) // 10:
+        fail("%d of the axes' %d pixels are not background after the close" % (len(left), len(axis_pixels(corner))))
+    if dialog_of(screen, 0.5):
+        fail("a dialog after the close")
+
+    close(screen, proc, window)
+    print("PASS", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    main()
