@@ -289,16 +289,16 @@ void GroupPlotPanel::DrawPick(int index) const
     glPushName(GLuint(index));
 
     glPushName(kPickBody);
-    Quad(0, 0, w, h, 0);
+    PickQuad(0, 0, w, h, 0);
     glLoadName(kPickHandle);
     glPushName(4);
-    Quad(0, marginY, marginX, hy, 0);
+    PickQuad(0, marginY, marginX, hy, 0);
     glLoadName(2);
-    Quad(marginX, 0, hx, marginY, 0);
+    PickQuad(marginX, 0, hx, marginY, 0);
     glLoadName(3);
-    Quad(0, hy, marginX, ly, 0);
+    PickQuad(0, hy, marginX, ly, 0);
     glLoadName(1);
-    Quad(hx, 0, lx, marginY, 0);
+    PickQuad(hx, 0, lx, marginY, 0);
     glPopName();
 
     glLoadName(kPickPoint);
@@ -307,7 +307,7 @@ void GroupPlotPanel::DrawPick(int index) const
     for (size_t i = 0; i < members.size(); ++i) {
         glLoadName(GLuint(members[i]));
         const float px = PointX(i), py = PointY(i);
-        Quad(px - s, py - s, px + s, py + s, 0);
+        PickQuad(px - s, py - s, px + s, py + s, 0);
     }
     glPopName();
 
