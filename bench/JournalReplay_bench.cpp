@@ -199,4 +199,91 @@ void BM_DirectGroupEdits(benchmark::State& state)
 }
 BENCHMARK(BM_DirectGroupEdits)->Name("DirectReclusterAndGroupEdits")->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------- group structure
+//
+// Journals that only build groups, replayed on an empty table: nested super
+// groups (each new super group takes the one made before it, so the nesting
+// is as deep as the count) against the same records building flat pairs
+// (each new super group takes a new regular group); and n group creations,
+// whose cost must grow in proportion to n.
+
+QByteArray Header() { return "1\n%2Fdata%2Fset.sdf\n" + LogEscape(kGrouping).toLatin1() + "\n"; }
+QByteArray Field(const QString& text) { return LogEscape(text).toLatin1(); }
+
+QByteArray StructureJournal(int depth, bool nested)
+{
+    QByteArray text = Header();
+    // Ids are given in creation order: super k is made as id 2k, and its
+    // partner (the regular group of the flat journal, nothing in the nested
+    // one, where id 2k + 1 is one more super group kept flat) as id 2k + 1.
+    for (int k = 0; k < depth; ++k) {
+        const QString super = QString("\\Sgroup_%1").arg(2 * k);
+        text += "CLUSTER_CREATE\nSUPER\n" + Field(super) + "\n";
+        text += "CLUSTER_CREATE\nREGULAR\n" + Field(QString("\\Group_%1").arg(2 * k + 1)) + "\n";
+        // The nested journal puts the previous top-level super group inside
+        // the new one, so every record names top-level groups only.
+        const QString inner = nested ? (k > 0 ? QString("\\Sgroup_%1").arg(2 * (k - 1)) : QString())
+                                     : QString("\\Group_%1").arg(2 * k + 1);
+        if (!inner.isEmpty()) text += "CLUSTER_ADD\n" + Field(super) + "\n" + Field(inner) + "\n";
+    }
+    return text;
+}
+
+QByteArray CreationJournal(int n)
+{
+    QByteArray text = Header();
+    for (int k = 0; k < n; ++k) text += "CLUSTER_CREATE\nREGULAR\n" + Field(QString("\\Group_%1").arg(k)) + "\n";
+    return text;
+}
+
+// One resume of the journal text from an empty table and no groups.
+void ReplayText(benchmark::State& state, const QByteArray& text)
+{
+    bench::SilenceTraces();
+    bench::MakeEmptyTable(0);
+    g_opt.noLog = false;
+    g_dOptions.noAnim = true;
+    LogKeywordsInit();
+    ModalScript::Enable();
+    QTemporaryDir dir;
+    g_dataDir = dir.path() + "/";
+    g_logFileName = dir.path() + "/log.log";
+    for (auto _ : state) {
+        state.PauseTiming();
+        LogFileClose();
+        ClusterDeleteAll();
+        ClusterDropHome();
+        g_clusterCount = 0;
+        g_homeClusterCount = -1;
+        g_baseGroupingShown = 0;
+        UndoRemoveStacks();
+        PendingCallsClear();
+        QFile file(g_logFileName);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+        file.close();
+        bench::FreshMemory();
+        ModalScript::QueueButton(QMessageBox::Yes);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(LogUseFile(g_logFileName));
+    }
+    state.counters["groups"] = g_clusterCount;
+    int deepest = 0;
+    for (int id = 0; id < ClusterCountedGroups(); ++id)
+        if (const ClusterClass* g = ClusterGroupAt(id)) deepest = std::max(deepest, g->level);
+    state.counters["deepest_level"] = deepest;
+    LogFileClose();
+    ClusterDeleteAll();
+    ClusterDropHome();
+    UndoRemoveStacks();
+    g_dataDir.clear();
+}
+
+void BM_ReplayNestedSuperGroups(benchmark::State& state) { ReplayText(state, StructureJournal(int(state.range(0)), true)); }
+void BM_ReplayFlatSuperGroups(benchmark::State& state) { ReplayText(state, StructureJournal(int(state.range(0)), false)); }
+void BM_ReplayGroupCreations(benchmark::State& state) { ReplayText(state, CreationJournal(int(state.range(0)))); }
+BENCHMARK(BM_ReplayNestedSuperGroups)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReplayFlatSuperGroups)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReplayGroupCreations)->Arg(5000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 }  // namespace

@@ -109,6 +109,14 @@ inline int OpenSdFile(const QString& path)
     return Pg_ReadDataFile(path, false);
 }
 
+// The file opened as a new set the way the program opens one: Pg_OpenFiles'
+// steps up to the property list.
+inline int OpenSdSet(const QString& path)
+{
+    SilenceTraces();
+    return Pg_ReadDataSet({path});
+}
+
 // What freed memory the allocator still holds goes back first, so a run
 // starts as a fresh process would.
 inline void FreshMemory() { malloc_trim(0); }
@@ -122,6 +130,27 @@ inline double ResidentBytes()
         std::fclose(f);
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// The process's peak resident size (VmHWM), in bytes; ResetPeak starts it
+// again from the resident size now.
+inline double PeakBytes()
+{
+    double kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
+inline void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
 }
 
 // One timed run of RDKit alone over the file: the program's supplier
@@ -145,6 +174,11 @@ inline int BareSupplierRun(benchmark::State& state, const std::string& path, dou
             mol->getPropIfPresent(name, value);
             chars += value.size();
         }
+        // The name and every coordinate, as the program reads them too.
+        std::string name;
+        if (mol->getPropIfPresent(RDKit::common_properties::_Name, name)) chars += name.size();
+        if (mol->getNumConformers())
+            for (const RDGeom::Point3D& p : mol->getConformer().getPositions()) chars += p.x + p.y + p.z > 0;
         kept.push_back(std::move(mol));
     }
     benchmark::DoNotOptimize(chars);

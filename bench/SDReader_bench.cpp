@@ -1,14 +1,20 @@
-// Opening one SD file as the set opener does (count, table and store sized,
-// every record read into an object), headless and with the main window
-// shown, against RDKit's bare supplier loop over the same file with the same
-// settings that keeps every molecule and reads its properties, as the
-// program does.  Every timed run starts from freed memory.  The files are
-// the NCI sample's (NciSdFile.h) repeated to 20,000 and 100,000 records.
+// Opening one SD file as a new set the way the program opens one
+// (Pg_OpenFiles' steps up to the property list: counted, table and store
+// sized, every record read into an object, the property list rebuilt),
+// headless and with the main window shown, against RDKit's bare supplier
+// loop over the same file with the same settings that keeps every molecule
+// and reads its properties, name and coordinates, as the program does.  The
+// two run in turn, each from fresh memory, and are compared on time and on
+// peak resident size.  Targets: time at most 1.15x (1.25x with the window
+// shown), peak at most 1.1x.  The files are the NCI sample's (NciSdFile.h)
+// repeated to 20,000 and 100,000 records.
 // Also: one record of 100,000 data fields, read by the program against
 // RDKit's own parse of it.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include <QApplication>
@@ -21,6 +27,7 @@
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
+#include "PropListClass/PropList.h"
 #include "sirelmain/SirelMain.h"
 
 namespace {
@@ -28,6 +35,9 @@ namespace {
 using bench::Folder;
 using bench::FreshMemory;
 using bench::OpenSdFile;
+using bench::OpenSdSet;
+using bench::PeakBytes;
+using bench::ResetPeak;
 using bench::ResidentBytes;
 using bench::SdFile;
 using bench::Sources;
@@ -51,6 +61,7 @@ void CloseSet()
     ObjectTableFree();
     g_objAttribs.clear();
     MolStoreClear(1);
+    PropListReset();
 }
 
 // The main window shown, as a user opening a file sees it.
@@ -71,51 +82,91 @@ SirelMain* ShownWindow()
     return window;
 }
 
-void Counters(benchmark::State& state, int records, double rssPerMol)
+// RDKit alone over the file: the program's supplier settings, every molecule
+// kept, its properties read as text, its name and coordinates read, as the
+// program does.  The number of molecules.
+int BareLoop(const std::string& path, std::vector<std::unique_ptr<RDKit::ROMol>>& kept)
 {
-    state.SetItemsProcessed(state.iterations() * records);
-    state.counters["records"] = records;
-    state.counters["us_per_record"] = benchmark::Counter(
-        double(records) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["rss_bytes_per_mol"] = rssPerMol;
+    RDKit::SDMolSupplier supplier(path, false, false, true);
+    size_t chars = 0;
+    while (!supplier.atEnd()) {
+        std::unique_ptr<RDKit::ROMol> mol(supplier.next());
+        if (!mol) continue;
+        std::string value;
+        for (const std::string& name : mol->getPropList(false, false)) {
+            value.clear();
+            mol->getPropIfPresent(name, value);
+            chars += value.size();
+        }
+        if (mol->getPropIfPresent(RDKit::common_properties::_Name, value)) chars += value.size();
+        if (mol->getNumConformers())
+            for (const RDGeom::Point3D& p : mol->getConformer().getPositions()) chars += p.x + p.y + p.z > 0;
+        kept.push_back(std::move(mol));
+    }
+    benchmark::DoNotOptimize(chars);
+    return int(kept.size());
 }
 
-// One file opened as a new set: counted, table and store sized, read.
-void OpenBenchmark(benchmark::State& state, bool window)
+struct Figures {
+    double ms = 0;
+    double peakBytes = 0;  // the peak resident size above where the run started
+    double keptBytes = 0;  // resident size kept after the run
+};
+
+using Clock = std::chrono::steady_clock;
+
+// One run from fresh memory: what was freed goes back first, the peak
+// starts again from there.
+template <class Run>
+Figures Measure(Run run)
+{
+    FreshMemory();
+    ResetPeak();
+    const double before = ResidentBytes();
+    const Clock::time_point t = Clock::now();
+    run();
+    Figures f;
+    f.ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    f.peakBytes = PeakBytes() - before;
+    f.keptBytes = ResidentBytes() - before;
+    return f;
+}
+
+// Each iteration opens the file as a new set the way the program does
+// (Pg_OpenFiles' steps up to the property list) and runs the bare loop,
+// in turn, each from fresh memory; the counters are both figures and their
+// ratios (median over the repetitions).
+void OpenAgainstBareLoop(benchmark::State& state, bool window)
 {
     const QString path = SdFile(int(state.range(0)));
+    const std::string file = path.toStdString();
     if (window) ShownWindow();
-    int records = 0;
-    double rss = 0;
+    CloseSet();
+    Figures open, bare;
+    int records = 0, bareRecords = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        open = Measure([&] { records = OpenSdSet(path); });
         CloseSet();
-        FreshMemory();
-        const double before = ResidentBytes();
-        state.ResumeTiming();
-        records = OpenSdFile(path);
-        state.PauseTiming();
-        rss = (ResidentBytes() - before) / records;
-        state.ResumeTiming();
+        std::vector<std::unique_ptr<RDKit::ROMol>> kept;
+        bare = Measure([&] { bareRecords = BareLoop(file, kept); });
+        kept.clear();
+        state.SetIterationTime(open.ms / 1000);
     }
-    Counters(state, records, rss);
+    if (records != state.range(0) || bareRecords != state.range(0)) state.SkipWithError("records missing");
+    state.counters["open_ms"] = open.ms;
+    state.counters["bare_ms"] = bare.ms;
+    state.counters["time_ratio"] = open.ms / bare.ms;
+    state.counters["open_peak_MB"] = open.peakBytes / 1048576;
+    state.counters["bare_peak_MB"] = bare.peakBytes / 1048576;
+    state.counters["peak_ratio"] = open.peakBytes / bare.peakBytes;
+    state.counters["open_kept_B_per_mol"] = open.keptBytes / records;
+    state.counters["bare_kept_B_per_mol"] = bare.keptBytes / bareRecords;
     CloseSet();
     FreshMemory();
 }
 
-void BM_OpenSdFile(benchmark::State& state) { OpenBenchmark(state, false); }
-void BM_OpenSdFileWindowShown(benchmark::State& state) { OpenBenchmark(state, true); }
-
-// RDKit alone: the same supplier settings, every molecule kept, every
-// property read as text.
-void BM_BareSupplier(benchmark::State& state)
-{
-    const std::string path = SdFile(int(state.range(0))).toStdString();
-    int records = 0;
-    double rss = 0;
-    for (auto _ : state) records = bench::BareSupplierRun(state, path, &rss);
-    Counters(state, records, rss);
-}
+void BM_OpenSetVsBareLoop(benchmark::State& state) { OpenAgainstBareLoop(state, false); }
+void BM_OpenSetVsBareLoopWindowShown(benchmark::State& state) { OpenAgainstBareLoop(state, true); }
 
 // The record of 100,000 fields: RDKit's parse of it, and the program's reading.
 void BM_WideRecordRdkitParse(benchmark::State& state)
@@ -142,13 +193,23 @@ void BM_WideRecordOpen(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_BareSupplier)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_OpenSdFile)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_OpenSdFileWindowShown)
+// The time is the opening's; the counters give both runs' figures and the
+// ratios, and their medians over the repetitions.
+BENCHMARK(BM_OpenSetVsBareLoop)
     ->Arg(20000)
     ->Arg(100000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5);
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenSetVsBareLoopWindowShown)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_WideRecordRdkitParse)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_WideRecordOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

@@ -129,10 +129,24 @@ void ForEachBond(const RDKit::ROMol& mol, const RDGeom::POINT3D_VECT& pos, bool 
     }
 }
 
+float AtomRadius(int z) { return float(RDKit::PeriodicTable::getTable()->getRvdw(z)); }
+
+// The shared sphere lists the molecule's atoms need, made before a list is
+// compiled (lists cannot be made inside one).
+void MakeSphereLists(const RDKit::ROMol* mol)
+{
+    if (!mol || g_dOptions.molDrawStyle != kSpheres) return;
+    int last = -1;
+    for (const RDKit::Atom* atom : mol->atoms()) {
+        const int z = atom->getAtomicNum();
+        if (z != last) SphereList(AtomRadius(z));
+        last = z;
+    }
+}
+
 void DrawAtomSpheres(const RDKit::ROMol& mol, const RDGeom::POINT3D_VECT& pos, const float* carbon)
 {
     glDisable(GL_TEXTURE_2D);
-    const RDKit::PeriodicTable* table = RDKit::PeriodicTable::getTable();
     const bool hide = HideHydrogens();
     for (const RDKit::Atom* atom : mol.atoms()) {
         const int z = atom->getAtomicNum();
@@ -144,12 +158,20 @@ void DrawAtomSpheres(const RDKit::ROMol& mol, const RDGeom::POINT3D_VECT& pos, c
             ElementColour(z, colour);
         glColor4fv(colour);
         const Vec3f p = ToVec(pos[atom->getIdx()]);
-        DrawSphere(float(table->getRvdw(z)), p.x, p.y, p.z);
+        const float radius = AtomRadius(z);
+        // One shared mesh per radius, moved to the atom: each list holds a
+        // call, not a copy of the mesh.
+        if (const GLuint sphere = SphereList(radius)) {
+            glPushMatrix();
+            glTranslatef(p.x, p.y, p.z);
+            glCallList(sphere);
+            glPopMatrix();
+        } else {
+            DrawSphere(radius, p.x, p.y, p.z);
+        }
     }
 }
 
-// Colour code of a bond end in an object's list: the atomic number, carbon
-// in the home group's colour in the colour look.
 int ObjectCode(int obj, int z)
 {
     if (z != kCarbon || !g_colorMode) return z;
@@ -504,12 +526,14 @@ void ObjGenList(int obj, const float colour[4])
     }
     // Lists live in the scene's context.
     if (!GLContextCurrent()) return;
+    ObjListPendingClear(obj);
+    const RDKit::ROMol* mol = Molecule(obj);
+    MakeSphereLists(mol);
     // The new name is taken before the old list goes, so the two differ.
     const GLuint list = glGenLists(1);
     DeleteDisplayList(g_objList[obj]);
     g_objList[obj] = int(list);
     glNewList(list, GL_COMPILE);
-    const RDKit::ROMol* mol = Molecule(obj);
     const RDGeom::POINT3D_VECT* pos = Positions(mol);
     const int style = g_dOptions.molDrawStyle;
     if (pos && style == kSpheres) {
@@ -532,6 +556,7 @@ void MolScaffGenList(int obj, const RDKit::ROMol& fragment, const float colour[4
     }
     if (!GLContextCurrent()) return;
     int& slot = g_molScaffoldLists[size_t(obj)];
+    MakeSphereLists(&fragment);
     const GLuint list = glGenLists(1);
     DeleteDisplayList(slot);
     slot = int(list);
@@ -572,6 +597,7 @@ int ScaffGenList(ScaffEntry* entry)
         return -1;
     }
     if (!GLContextCurrent()) return entry->list;
+    MakeSphereLists(entry->mol);
     const GLuint list = glGenLists(1);
     DeleteDisplayList(entry->list);
     entry->list = int(list);

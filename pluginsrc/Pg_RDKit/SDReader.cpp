@@ -93,39 +93,46 @@ float ViewTimeFromText(const std::string& text)
     return float(whole);
 }
 
-// ---- the file in memory and its records
+// ---- the file and its records
+//
+// A file is never held whole: its record starts are found in one pass over
+// fixed-size blocks, and each record is read on its own, so what the reading
+// adds to the peak is the largest record, not the file.
 
-// Read-only stream buffer over bytes held elsewhere; seeking is free, so the
-// supplier can be put on each record's start.
-class MemoryBuf : public std::streambuf {
+// Read-only stream buffer over one window of bytes that stand at offset base
+// of a larger text (a file, or a text in memory): positions are the text's,
+// so the supplier can be put on each record's start, and a seek outside the
+// window fails.
+class WindowBuf : public std::streambuf {
 public:
-    MemoryBuf(const char* data, size_t size)
+    void SetWindow(const char* data, size_t size, size_t base)
     {
         char* p = const_cast<char*>(data);
         setg(p, p, p + size);
+        m_base = base;
     }
-    // The bytes visible from now on end at end: a record read within its
-    // own bounds cannot run into the next one.
-    void SetEnd(size_t end) { setg(eback(), std::min(gptr(), eback() + end), eback() + end); }
 
 protected:
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
     {
         if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
-        off_type base = 0;
+        off_type target = off;
         if (dir == std::ios_base::cur)
-            base = gptr() - eback();
+            target += off_type(m_base) + (gptr() - eback());
         else if (dir == std::ios_base::end)
-            base = egptr() - eback();
-        const off_type target = base + off;
-        if (target < 0 || target > egptr() - eback()) return pos_type(off_type(-1));
-        setg(eback(), eback() + target, egptr());
+            target += off_type(m_base) + (egptr() - eback());
+        const off_type at = target - off_type(m_base);
+        if (at < 0 || at > egptr() - eback()) return pos_type(off_type(-1));
+        setg(eback(), eback() + at, egptr());
         return pos_type(target);
     }
     pos_type seekpos(pos_type pos, std::ios_base::openmode which) override
     {
         return seekoff(off_type(pos), std::ios_base::beg, which);
     }
+
+private:
+    size_t m_base = 0;
 };
 
 // What identifies one version of a file.
@@ -141,99 +148,178 @@ struct FileKey {
     }
 };
 
-// The whole of a regular file.  Anything else (a FIFO, a device, a
+// A regular file open for reading.  Anything else (a FIFO, a device, a
 // directory) is refused before a byte is read, so it can neither block nor
 // stream without end.
-bool ReadRegularFile(const std::string& path, std::string& data, FileKey& key)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
+class SdFileHandle {
+public:
+    SdFileHandle() = default;
+    SdFileHandle(const SdFileHandle&) = delete;
+    SdFileHandle& operator=(const SdFileHandle&) = delete;
+    ~SdFileHandle()
+    {
+        if (m_fd >= 0) close(m_fd);
     }
-    key.dev = st.st_dev;
-    key.ino = st.st_ino;
-    key.size = st.st_size;
-    key.mtime = st.st_mtim;
-    try {
-        data.resize(size_t(st.st_size));
-    } catch (...) {
-        close(fd);
-        return false;
-    }
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t got = read(fd, &data[done], data.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += size_t(got);
-    }
-    close(fd);
-    data.resize(done);  // a file that shrank meanwhile: what was there
-    return true;
-}
 
-// One line as the supplier reads it: its bytes without the newline, and
-// whether the end of the data came before a newline.
+    bool Open(const std::string& path)
+    {
+        m_fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0) return false;
+        struct stat st;
+        if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(m_fd);
+            m_fd = -1;
+            return false;
+        }
+        m_key.dev = st.st_dev;
+        m_key.ino = st.st_ino;
+        m_key.size = st.st_size;
+        m_key.mtime = st.st_mtim;
+        return true;
+    }
+    const FileKey& Key() const { return m_key; }
+
+    // Up to size bytes from offset into out; fewer where the file ends (or
+    // shrank meanwhile).
+    bool ReadAt(size_t offset, size_t size, std::string& out) const
+    {
+        try {
+            out.resize(size);
+        } catch (...) {
+            out.clear();
+            return false;
+        }
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = pread(m_fd, &out[done], size - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += size_t(got);
+        }
+        out.resize(done);
+        return true;
+    }
+
+    // The next bytes in file order into buffer; 0 at the end.
+    size_t ReadNext(char* buffer, size_t size)
+    {
+        for (;;) {
+            const ssize_t got = pread(m_fd, buffer, size, m_next);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return 0;
+            m_next += got;
+            return size_t(got);
+        }
+    }
+
+private:
+    int m_fd = -1;
+    off_t m_next = 0;
+    FileKey m_key;
+};
+
+// One line as the supplier reads it: whether it begins with "$$$$", whether
+// it is blank, where the next one starts, and whether the end of the data
+// came before a newline.
 struct Line {
-    const char* text;
-    size_t length;
+    bool dollars;
+    bool blank;
     size_t next;
     bool eof;
 };
 
-Line LineAt(const std::string& data, size_t pos)
-{
-    if (pos >= data.size()) return {data.data() + data.size(), 0, data.size(), true};
-    const void* nl = std::memchr(data.data() + pos, '\n', data.size() - pos);
-    if (!nl) return {data.data() + pos, data.size() - pos, data.size(), true};
-    const size_t at = size_t(static_cast<const char*>(nl) - data.data());
-    return {data.data() + pos, at - pos, at + 1, false};
-}
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-bool IsBlank(const Line& l)
-{
-    for (size_t k = 0; k < l.length; ++k)
-        if (!std::strchr(" \t\r\n", l.text[k])) return false;
-    return true;
-}
+// The lines of a text, in order, from blocks of at most kBlock bytes: a
+// line longer than a block costs no more memory than a short one.
+class LineReader {
+public:
+    static constexpr size_t kBlock = size_t(1) << 20;
+
+    // Over a file, block by block.
+    explicit LineReader(SdFileHandle* file) : m_file(file), m_block(kBlock) {}
+    // Over a text in memory.
+    LineReader(const char* data, size_t size) : m_data(data), m_have(size) {}
+
+    Line Next()
+    {
+        Line l{false, true, 0, false};
+        size_t length = 0;
+        for (;;) {
+            if (m_at == m_have && !Refill()) {
+                l.next = m_offset;
+                l.eof = true;
+                return l;
+            }
+            const char* p = Data() + m_at;
+            const size_t left = m_have - m_at;
+            const void* nl = std::memchr(p, '\n', left);
+            const size_t n = nl ? size_t(static_cast<const char*>(nl) - p) : left;
+            // The first four bytes and the blank test look at the line's start only.
+            for (size_t k = 0; k < n && (l.blank || length + k < 4); ++k) {
+                if (length + k < 4) m_head[length + k] = p[k];
+                if (l.blank && !IsBlankChar(p[k])) l.blank = false;
+            }
+            length += n;
+            m_at += n;
+            m_offset += n;
+            if (nl) {
+                ++m_at;
+                ++m_offset;
+                l.dollars = length >= 4 && std::memcmp(m_head, "$$$$", 4) == 0;
+                l.next = m_offset;
+                return l;
+            }
+        }
+    }
+
+private:
+    const char* Data() const { return m_file ? m_block.data() : m_data; }
+    bool Refill()
+    {
+        if (!m_file) return false;
+        m_have = m_file->ReadNext(m_block.data(), m_block.size());
+        m_at = 0;
+        return m_have > 0;
+    }
+
+    SdFileHandle* m_file = nullptr;
+    std::vector<char> m_block;
+    const char* m_data = nullptr;
+    size_t m_have = 0;
+    size_t m_at = 0;
+    size_t m_offset = 0;  // of the next unread byte in the text
+    char m_head[4] = {};
+};
 
 // The supplier's end test at a record start: the data ends within the next
-// four lines, or they are all blank.  *after is where the four lines end.
-bool RecordStartsAt(const std::string& data, size_t pos, size_t* after)
+// four lines, or they are all blank.  The four lines are consumed.
+bool RecordStarts(LineReader& lines)
 {
     int blank = 0;
     for (int k = 0; k < 4; ++k) {
-        const Line l = LineAt(data, pos);
+        const Line l = lines.Next();
         if (l.eof) return false;
-        if (IsBlank(l)) ++blank;
-        pos = l.next;
+        if (l.blank) ++blank;
     }
-    *after = pos;
     return blank < 4;
 }
 
 // Record starts by the rules of RDKit's SD supplier, which counts the same
-// records: the file start, and the line after each "$$$$" line, as long as
+// records: the text start, and the line after each "$$$$" line, as long as
 // a record follows.  The four lines the end test reads are not searched
 // for "$$$$" again, as the supplier does not.
-std::vector<std::streampos> ScanRecords(const std::string& data)
+std::vector<std::streampos> ScanRecords(LineReader& lines)
 {
     std::vector<std::streampos> starts;
-    size_t after = 0;
-    if (!RecordStartsAt(data, 0, &after)) return starts;
+    if (!RecordStarts(lines)) return starts;
     starts.push_back(0);
-    size_t pos = 0;
     for (;;) {
-        const Line l = LineAt(data, pos);
+        const Line l = lines.Next();
         if (l.eof) break;
-        pos = l.next;
-        if (l.length >= 4 && std::memcmp(l.text, "$$$$", 4) == 0) {
-            if (!RecordStartsAt(data, pos, &after)) break;
-            starts.push_back(std::streampos(std::streamoff(pos)));
-            pos = after;
+        if (l.dollars) {
+            if (!RecordStarts(lines)) break;
+            starts.push_back(std::streampos(std::streamoff(l.next)));
         }
     }
     return starts;
@@ -252,26 +338,45 @@ CountedFile& LastCounted()
     return counted;
 }
 
-// An SD file or text in memory with its record starts.
+// An SD file or a text in memory with its record starts; one record at a
+// time is in `record`.
 struct SdData {
-    std::string bytes;
+    SdFileHandle file;
+    const std::string* text = nullptr;  // a text in memory instead of a file
+    size_t size = 0;
     std::vector<std::streampos> starts;
+    std::string record;
 
-    size_t RecordEnd(size_t i) const
+    size_t Start(size_t i) const { return size_t(std::streamoff(starts[i])); }
+    size_t RecordEnd(size_t i) const { return i + 1 < starts.size() ? Start(i + 1) : size; }
+
+    // Record i's bytes into `record`, and the window over them.
+    bool Load(size_t i, WindowBuf& window)
     {
-        return i + 1 < starts.size() ? size_t(std::streamoff(starts[i + 1])) : bytes.size();
+        const size_t start = Start(i);
+        const size_t end = RecordEnd(i);
+        bool ok = true;
+        if (text)
+            record.assign(*text, start, end - start);
+        else
+            ok = file.ReadAt(start, end - start, record);
+        window.SetWindow(record.data(), record.size(), start);
+        return ok;
     }
 };
 
+// The file open with its record starts (from the count just made when the
+// file is unchanged); false when it cannot be read or is empty.
 bool LoadSdFile(const std::string& path, SdData& sd)
 {
-    FileKey key;
-    if (!ReadRegularFile(path, sd.bytes, key)) return false;
+    if (!sd.file.Open(path) || sd.file.Key().size <= 0) return false;
+    sd.size = size_t(sd.file.Key().size);
     CountedFile& counted = LastCounted();
-    if (counted.path == path && counted.key == key) {
+    if (counted.path == path && counted.key == sd.file.Key()) {
         sd.starts = counted.starts;
     } else {
-        sd.starts = ScanRecords(sd.bytes);
+        LineReader lines(&sd.file);
+        sd.starts = ScanRecords(lines);
     }
     return true;
 }
@@ -406,13 +511,13 @@ std::unique_ptr<RDKit::SDMolSupplier> SupplierOver(std::istream& stream, const S
 // Reads record i on its own, from its own start: a broken neighbour cannot
 // leave the supplier anywhere else.  Null when it cannot be used; why says
 // what RDKit or the checks found.
-RDKit::ROMol* ReadRecord(RDKit::SDMolSupplier& supplier, MemoryBuf& buffer, const SdData& sd, size_t i,
-                         std::string* why)
+RDKit::ROMol* ReadRecord(RDKit::SDMolSupplier& supplier, WindowBuf& window, SdData& sd, size_t i, std::string* why)
 {
-    const size_t start = size_t(std::streamoff(sd.starts[i]));
-    const size_t end = sd.RecordEnd(i);
-    if (!CountsFitRecord(sd.bytes.data() + start, end - start, why)) return nullptr;
-    buffer.SetEnd(end);
+    if (!sd.Load(i, window)) {
+        *why = "the record cannot be held in memory";
+        return nullptr;
+    }
+    if (!CountsFitRecord(sd.record.data(), sd.record.size(), why)) return nullptr;
     std::unique_ptr<RDKit::ROMol> mol;
     try {
         supplier.moveTo(unsigned(i));
@@ -433,7 +538,7 @@ RDKit::ROMol* ReadRecord(RDKit::SDMolSupplier& supplier, MemoryBuf& buffer, cons
 // Reads the records of sd into store slots first, first + 1, ...; each good
 // record is handed to stored(slot, record) at once, while it is in cache,
 // and each refused one to refused(slot the next good one takes, record).
-int ReadRecords(const SdData& sd, const std::string& path, int first,
+int ReadRecords(SdData& sd, const std::string& path, int first,
                 const std::function<void(int slot, int record)>& stored,
                 const std::function<void(int slot, int record)>& refused = nullptr)
 {
@@ -441,8 +546,19 @@ int ReadRecords(const SdData& sd, const std::string& path, int first,
     // The opener sizes the store; a short one would be written past its end.
     if (g_molStore.size() < size_t(first) + size_t(n)) MolStoreResize(first + n);
 
-    MemoryBuf buffer(sd.bytes.data(), sd.bytes.size());
-    std::istream stream(&buffer);
+    // The supplier is made over the first record, or over the first block
+    // when the text has none.
+    WindowBuf window;
+    if (n > 0) {
+        sd.Load(0, window);
+    } else {
+        if (sd.text)
+            sd.record = sd.text->substr(0, LineReader::kBlock);
+        else
+            sd.file.ReadAt(0, std::min(sd.size, LineReader::kBlock), sd.record);
+        window.SetWindow(sd.record.data(), sd.record.size(), 0);
+    }
+    std::istream stream(&window);
     std::unique_ptr<RDKit::SDMolSupplier> supplier;
     try {
         supplier = SupplierOver(stream, sd);
@@ -456,7 +572,7 @@ int ReadRecords(const SdData& sd, const std::string& path, int first,
     int count = 0;
     for (int i = 0; i < n; ++i) {
         std::string why;
-        RDKit::ROMol* mol = ReadRecord(*supplier, buffer, sd, size_t(i), &why);
+        RDKit::ROMol* mol = ReadRecord(*supplier, window, sd, size_t(i), &why);
         const std::string logged = rdkitErrors.Take();
         if (!logged.empty()) why += (why.empty() ? "" : "; ") + logged;
         if (!mol) {
@@ -544,14 +660,14 @@ void TableReadyFor(int old, int n)
 int SDFileCount(const QString& path)
 {
     const std::string p = path.toStdString();
-    SdData sd;
-    FileKey key;
+    SdFileHandle file;
     // An empty file, like a missing one, is one RDKit's supplier cannot open.
-    if (ReadRegularFile(p, sd.bytes, key) && !sd.bytes.empty()) {
+    if (file.Open(p) && file.Key().size > 0) {
         CountedFile& counted = LastCounted();
+        LineReader lines(&file);
+        counted.starts = ScanRecords(lines);
         counted.path = p;
-        counted.key = key;
-        counted.starts = ScanRecords(sd.bytes);
+        counted.key = file.Key();
         return int(counted.starts.size());
     }
     std::printf("file not readable %s\n", p.c_str());
@@ -567,7 +683,7 @@ int ReadMoleculeFile(const QString& path, int first)
         return 0;
     }
     SdData sd;
-    if (!LoadSdFile(p, sd) || sd.bytes.empty()) {
+    if (!LoadSdFile(p, sd)) {
         DEBUG_TRACE("file not readable %s\n", p.c_str());
         return 0;
     }
@@ -590,13 +706,11 @@ int Pg_ReadSDFile(const QString& path, bool multipleFiles)
 
     SdData sd;
     int count = 0;
-    if (LoadSdFile(p, sd) && !sd.bytes.empty()) {
+    if (LoadSdFile(p, sd)) {
         bool tableReady = false;
         // Each object is finished right after its record is read.
-        auto keepRefused = [&](int at, int record) {
-            const size_t start = size_t(std::streamoff(sd.starts[size_t(record)]));
-            g_refusedRecords.push_back({at, sd.bytes.substr(start, sd.RecordEnd(size_t(record)) - start)});
-        };
+        // The refused record's bytes are the ones just tried.
+        auto keepRefused = [&](int at, int) { g_refusedRecords.push_back({at, sd.record}); };
         count = ReadRecords(sd, p, old, [&](int f, int record) {
             if (!tableReady) {
                 TableReadyFor(old, old + int(sd.starts.size()));
@@ -688,19 +802,22 @@ float ObjCenter(int obj)
 RDKit::ROMol* MolFromSDString(const std::string& text, bool* hasRecord)
 {
     SdData sd;
-    sd.bytes = text;
-    sd.starts = ScanRecords(sd.bytes);
+    sd.text = &text;
+    sd.size = text.size();
+    LineReader lines(text.data(), text.size());
+    sd.starts = ScanRecords(lines);
     if (hasRecord) *hasRecord = !sd.starts.empty();
     if (sd.starts.empty()) {
         DEBUG_TRACE("no SD record in the text\n");
         return nullptr;
     }
-    MemoryBuf buffer(sd.bytes.data(), sd.bytes.size());
-    std::istream stream(&buffer);
+    WindowBuf window;
+    sd.Load(0, window);
+    std::istream stream(&window);
     RDKit::ROMol* mol = nullptr;
     std::string why;
     try {
-        mol = ReadRecord(*SupplierOver(stream, sd), buffer, sd, 0, &why);
+        mol = ReadRecord(*SupplierOver(stream, sd), window, sd, 0, &why);
     } catch (...) {
         why = "the text cannot be read";
     }

@@ -194,9 +194,8 @@ QString Pg_PrepareDataDir(const QString& dataFile)
     return folder + QLatin1Char('/') + base + QLatin1Char('/');
 }
 
-int Pg_OpenFiles(const QStringList& files)
+int Pg_ReadDataSet(const QStringList& files)
 {
-    if (files.isEmpty()) return 0;
     const bool multipleFiles = files.size() > 1;
     StopWorkersForLoading();
     // The set before is closed: its data directory is free again.
@@ -218,6 +217,14 @@ int Pg_OpenFiles(const QStringList& files)
         expected += n;
     }
     PropListRebuild();
+    return expected;
+}
+
+int Pg_OpenFiles(const QStringList& files)
+{
+    if (files.isEmpty()) return 0;
+    const int expected = Pg_ReadDataSet(files);
+    if (expected < 0) return -1;
     if (g_objCount <= 0) {
         // Nothing to show (the reader said so): no data directory, journal
         // or fingerprints are left for a later opening to offer.

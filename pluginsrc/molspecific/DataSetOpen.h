@@ -37,6 +37,12 @@ void Pg_DataDirAfresh(const QString& dir);
 // cannot be read (" cannot read <path>" on standard output).
 int Pg_ReadDataFile(const QString& path, bool multipleFiles);
 
+// Pg_OpenFiles' steps up to the property list: the workers stop, the old
+// set's molecules and property maps go, every file is read as a new set,
+// the property list is rebuilt.  The sum of the files' expected counts, or
+// -1 when a file cannot be read (the files read before it stay loaded).
+int Pg_ReadDataSet(const QStringList& files);
+
 // The data directory of a data file: the file's folder becomes the current
 // folder, and a folder named after the file's name without its last
 // extension is made there unless it exists (an existing one is left as it

@@ -100,6 +100,7 @@ PgViewState* Pg_GetViewState() { return s_viewState; }
 
 void Pg_DrawObjectAt(int obj, float x, float y, float z, int mode, float scale)
 {
+    if (ValidObject(obj)) ObjGenListIfPending(obj);
     if (!ValidObject(obj) || g_objList[obj] < 0) return;
     glPushMatrix();
     glTranslatef(x, y, z);
@@ -189,6 +190,8 @@ void Pg_DrawObjectList(const std::vector<int>& objects)
             restate = true;
         }
         if (restate) ListState(style);
+        // A list waiting since the set was opened is built as it comes into view.
+        ObjGenListIfPending(b);
         if (g_objList[b] >= 0) glCallList(GLuint(g_objList[b]));
         glPopMatrix();
     }

@@ -786,11 +786,20 @@ bool ClusterClass::FrameFlagged() const
 
 void ClusterClass::MarkMoved(bool isMoved)
 {
-    moved = isMoved;
-    if (innerGroup) innerGroup->moved = isMoved;
+    if (isMoved) {
+        MarkMovedHere();
+    } else {
+        moved = false;
+        if (innerGroup) innerGroup->moved = false;
+    }
     for (ClusterClass* sub : subGroups)
         if (sub) sub->MarkMoved(isMoved);
-    if (!isMoved) return;
+}
+
+void ClusterClass::MarkMovedHere()
+{
+    moved = true;
+    if (innerGroup) innerGroup->moved = true;
     // The cached scene box stays valid while the group is strictly inside it.
     const Box3f a = slotArea.Translated(position);
     const Box3f& b = g_sceneBounds;

@@ -152,7 +152,11 @@ public:
     // Any flag the frame reads raised (an inner group's moved counts), or
     // an animation under way.
     bool FrameFlagged() const;
+    // The group, its inner group and every sub-group below.
     void MarkMoved(bool isMoved);
+    // The group and its inner group only: for walks that reach every
+    // sub-group themselves.
+    void MarkMovedHere();
     void SetInView(bool visible);
 
     // Names and titles.

@@ -113,10 +113,20 @@ void ClusterClass::PlaceImpl(const Vec3f& pos, bool journal, bool markParent, bo
 void ClusterClass::ShiftBy(const Vec3f& delta, bool journal)
 {
     if (fixed && (!parent || parent->fixed)) return;
-    MarkMoved(true);
-    if (isSuper && !animating)
-        for (ClusterClass* sub : subGroups)
-            if (sub) sub->ShiftBy(delta, journal);
+    // Each sub-group's own shift marks its subtree: marking the whole subtree
+    // at every level would cost depth x subtree.
+    const bool shiftsSubs = isSuper && !animating;
+    if (shiftsSubs) {
+        MarkMovedHere();
+        for (ClusterClass* sub : subGroups) {
+            if (!sub) continue;
+            // A fixed sub-group of a fixed group stays, marked all the same.
+            if (sub->fixed && fixed) sub->MarkMoved(true);
+            sub->ShiftBy(delta, journal);
+        }
+    } else {
+        MarkMoved(true);
+    }
     position += delta;
     if (isSuper) PlaceInnerGroup();
     if (journal) LogMove();
@@ -376,6 +386,35 @@ void ClustDragDrop()
 
 // ---------------------------------------------------------------- scene box and scaling
 
+namespace {
+
+bool InSceneBox(const ClusterClass* g)
+{
+    return g && !g->parent && g->parentId < 0 && g->memberCount >= 0 && !g->hidden;
+}
+
+void UnionGroup(Box3f& box, const ClusterClass* g)
+{
+    const Vec3f& at = g->animating ? g->animTo : g->position;
+    UnionAt(box, Frame(g), at);
+    UnionAt(box, g->titleBox, at);
+}
+
+}  // namespace
+
+void ClusterSceneBoundsGrow(const Box3f& before, const ClusterClass* added)
+{
+    // The plot panels follow groups of their own: the full pass then.
+    if (g_groupPlotOn || !added) {
+        g_sceneBoundsValid = false;
+        return;
+    }
+    Box3f box = before;
+    if (InSceneBox(added)) UnionGroup(box, added);
+    g_sceneBounds = box;
+    g_sceneBoundsValid = true;
+}
+
 Box3f ClusterSceneBounds()
 {
     if (g_sceneBoundsValid) return g_sceneBounds;
@@ -383,10 +422,8 @@ Box3f ClusterSceneBounds()
     const int n = ClusterCountedGroups();
     for (int id = 0; id < n; ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
-        if (!g || g->parent || g->parentId >= 0 || g->memberCount < 0 || g->hidden) continue;
-        const Vec3f& at = g->animating ? g->animTo : g->position;
-        UnionAt(box, Frame(g), at);
-        UnionAt(box, g->titleBox, at);
+        if (!InSceneBox(g)) continue;
+        UnionGroup(box, g);
     }
     if (g_groupPlotOn) {
         const Box3f panels = GroupPlotBounds();

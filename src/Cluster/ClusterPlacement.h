@@ -39,6 +39,10 @@ void ClusterDragEnd(ClusterClass* g);
 // there is no visible top-level group.
 Box3f ClusterSceneBounds();
 void ClusterInvalidateBounds();
+// The scene box again after one group was added at the top level, from the
+// box before it was (a new group only adds to the scene): one group's work
+// instead of a pass over all of them.
+void ClusterSceneBoundsGrow(const Box3f& before, const ClusterClass* added);
 
 // Scales every live top-level group's position (x, y and z) by factor.
 void ClusterHomothety(float factor);

@@ -302,6 +302,8 @@ int ClusterNew(bool super, bool markListDirty, bool journal)
     const float x = scene.IsEmpty() ? -g_cellWidth : scene.minX - g_cellWidth;
     group->Place(Vec3f(x, 0, 0), journal, true);
     g_clusterCount = id + 1;
+    // Placing it let the box go; the box before holds every other group.
+    ClusterSceneBoundsGrow(scene, group);
     if (markListDirty) g_clusterListDirty = true;
     RebuildTree();
     UndoMacroEnd();

@@ -375,7 +375,14 @@ void GLDrawer::timerEvent(QTimerEvent* event)
         return;
     }
     // An undrawn back buffer must never be presented: repaint only to draw.
-    if (FrameWillDraw()) update();
+    if (FrameWillDraw()) {
+        update();
+    } else if (g_setReady && !g_windowMinimized && ObjListsWaiting()) {
+        // Idle time builds the lists still waiting, a slice at a time, so the
+        // window goes on answering; nothing shown changes.
+        m_glWidget->makeCurrent();
+        ObjGenListsPending(10);
+    }
 }
 
 void GLDrawer::drawBackground(QPainter* painter, const QRectF&)

@@ -18,6 +18,7 @@
 #include "molspecific/PgHooks.h"
 #include "opengl/Particles.h"
 #include "opengl/Picking.h"
+#include "platform/Platform.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
@@ -127,6 +128,18 @@ const Vec3f kZero(0, 0, 0);
 const Quatf kIdentity(1, 0, 0, 0);
 const ObjColor kNoColour = {0, 0, 0, 0};
 const float kGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+
+// Objects whose list waits to be built (1), by index; the next to look at.
+std::vector<char> s_listPending;
+size_t s_pendingCount = 0;
+size_t s_pendingNext = 0;
+
+void PendingListsClear()
+{
+    s_listPending.clear();
+    s_pendingCount = 0;
+    s_pendingNext = 0;
+}
 
 // The home group's colour, grey outside the home groups.
 const float* HomeColour(int obj)
@@ -274,6 +287,7 @@ void ObjectTableGrow(int n)
 
 void ObjectTableFree()
 {
+    PendingListsClear();
     g_tagKnownValues.clear();
     g_tagProperty.clear();
     for (QString& name : g_tagNames) name.clear();
@@ -321,6 +335,9 @@ void ObjectTableFree()
     g_objCount = 0;
 }
 
+// Set while a set is opened or appended: its lists are built after.
+static bool s_deferLists = false;
+
 // Shared first steps of opening and appending: the window lets go of the set,
 // the workers stop, the journal is compacted.  Returns whether the
 // spreadsheet was shown.
@@ -335,6 +352,7 @@ static bool BeginLoading()
     g_logSuspended = true;
     StopWorkers();
     g_setReady = 0;
+    s_deferLists = true;
     // Views other than the first keep arrays sized for the old set: close them.
     MainViewsReset();
 
@@ -345,6 +363,7 @@ static bool BeginLoading()
 // Shared last steps: the first view takes the new set, saving is enabled.
 static void EndLoading()
 {
+    s_deferLists = false;
     MainViewSave();
     MainPropertyComboSync();
     MainViewLoad();
@@ -380,6 +399,7 @@ int ObjectOpenFiles(const QStringList& files)
     UndoRecordingRestore();
 
     if (result < 0) {
+        s_deferLists = false;
         MainHideViews();
         return g_objCount;
     }
@@ -405,6 +425,7 @@ int ObjectAddFiles(const QStringList& files)
     if (g_baseGroupingShown) ClusterSaveHome();
 
     if (Pg_AddFiles(files) < 0) {
+        s_deferLists = false;
         MainHideViews();
         return g_objCount;
     }
@@ -427,13 +448,79 @@ int ObjectIsSelected(int obj) { return obj < 0 || obj >= g_objCount ? -1 : g_obj
 
 void ObjectSetHidden(int obj, bool hidden) { g_objHidden[obj] = hidden ? 1 : 0; }
 
+namespace {
+
+void MarkPending(int obj)
+{
+    if (s_listPending.size() < size_t(g_objCount)) s_listPending.resize(size_t(g_objCount), 0);
+    char& mark = s_listPending[size_t(obj)];
+    if (!mark) ++s_pendingCount;
+    mark = 1;
+    s_pendingNext = std::min(s_pendingNext, size_t(obj));
+}
+
+}  // namespace
+
+bool ObjListPending(int obj) { return obj >= 0 && size_t(obj) < s_listPending.size() && s_listPending[size_t(obj)]; }
+
+void ObjListPendingClear(int obj)
+{
+    if (!ObjListPending(obj)) return;
+    s_listPending[size_t(obj)] = 0;
+    if (--s_pendingCount == 0) PendingListsClear();
+}
+
+void ObjGenListIfPending(int obj)
+{
+    if (ObjListPending(obj) && obj < g_objCount) ObjGenList(obj, HomeColour(obj));
+}
+
+bool ObjListsWaiting() { return s_pendingCount > 0; }
+
+bool ObjGenListsPending(int ms)
+{
+    if (s_pendingCount == 0) return false;
+    const uint32_t start = PlatformTickCount();
+    size_t k = s_pendingNext;
+    for (; k < s_listPending.size() && s_pendingCount > 0; ++k) {
+        if (!s_listPending[k]) continue;
+        if (int(k) >= g_objCount) {
+            ObjListPendingClear(int(k));
+            continue;
+        }
+        ObjGenList(int(k), HomeColour(int(k)));
+        if (uint32_t(PlatformTickCount() - start) >= uint32_t(ms)) break;
+    }
+    s_pendingNext = s_pendingCount > 0 ? k : 0;
+    return s_pendingCount > 0;
+}
+
 void ObjGenListAll()
 {
+    if (s_deferLists) {
+        for (int obj = 0; obj < g_objCount; ++obj) MarkPending(obj);
+        return;
+    }
     const QString label = QCoreApplication::translate("", "Drawing Object ");
+    const uint32_t start = PlatformTickCount();
+    bool progress = false;
     for (int obj = 0; obj < g_objCount; ++obj) {
         ObjGenList(obj, HomeColour(obj));
-        if (obj % 100 == 0) MainStatusTextNow(label + QString::number(obj), 0);
+        if (obj % 100 != 0) continue;
+        MainStatusTextNow(label + QString::number(obj), 0);
+        // Long enough to be seen: the dialog, which lets the window repaint
+        // and answer, and can stop the building.
+        if (!progress && uint32_t(PlatformTickCount() - start) > 500) {
+            progress = true;
+            MainProgressCreate(g_objCount, QString());
+        }
+        if (progress && !MainProgressUpdate(obj, label + QString::number(obj))) {
+            // The rest are built as they are drawn.
+            for (int rest = obj + 1; rest < g_objCount; ++rest) MarkPending(rest);
+            break;
+        }
     }
+    if (progress) MainProgressClose();
     MainStatusText(QString(), 0);
 }
 

@@ -118,8 +118,22 @@ int ObjectIsSelected(int obj);
 void ObjectSetHidden(int obj, bool hidden);
 
 // Rebuild display lists with the home group's colour (grey without one).
+// Past half a second the shared progress dialog shows, with "Stop": the
+// lists not built then, and every list while a set is being opened or
+// appended, wait and are built when their object is next drawn, or in the
+// scene's idle time, so the picture is the same and the first frame comes
+// sooner.
 void ObjGenListAll();
 void ObjGenListHomeColor(int obj);
+// Whether the object's list waits to be built; ObjGenList clears the mark.
+bool ObjListPending(int obj);
+void ObjListPendingClear(int obj);
+// Builds the object's list when it waits (the drawing hooks call it).
+void ObjGenListIfPending(int obj);
+// Whether any list waits.
+bool ObjListsWaiting();
+// Builds waiting lists for about ms milliseconds; true while some still wait.
+bool ObjGenListsPending(int ms);
 
 // Centres the molecule and fits its scale to the cell; returns the y scale.
 float ObjectSetScaleForCell(int obj, float cellW, float cellH);

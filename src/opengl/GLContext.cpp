@@ -3,3 +3,5 @@
 #include <QOpenGLContext>
 
 bool GLContextCurrent() { return QOpenGLContext::currentContext() != nullptr; }
+
+const void* GLContextId() { return QOpenGLContext::currentContext(); }

@@ -3,3 +3,6 @@
 #pragma once
 
 bool GLContextCurrent();
+// The current context's identity (null without one): what was made in one
+// context is not used in another.
+const void* GLContextId();

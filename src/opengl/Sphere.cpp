@@ -1,5 +1,6 @@
 #include "opengl/Sphere.h"
 
+#include "opengl/GLContext.h"
 #include "sirelmain/Diagnostics.h"
 
 SphereMesh g_sphereMesh;
@@ -22,6 +23,15 @@ GLuint UploadFloats(const std::vector<float>& data)
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
     return buffer;
 }
+
+// The sphere lists of one context, by radius (few: one per element in use).
+struct SphereLists {
+    const void* context = nullptr;
+    GLuint normalBuffer = 0;  // of the mesh they were made from
+    std::vector<std::pair<float, GLuint>> lists;
+};
+
+SphereLists s_sphereLists;
 
 }  // namespace
 
@@ -164,6 +174,31 @@ void DrawSphere(float radius, float x, float y, float z)
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+GLuint SphereList(float radius)
+{
+    const void* context = GLContextId();
+    if (!context || g_sphereMesh.indices.empty() || g_sphereMesh.normalBuffer == 0) return 0;
+    SphereLists& cache = s_sphereLists;
+    // Lists of another context, or of a mesh built again, are not ours to call.
+    if (cache.context != context || cache.normalBuffer != g_sphereMesh.normalBuffer) {
+        cache.lists.clear();
+        cache.context = context;
+        cache.normalBuffer = g_sphereMesh.normalBuffer;
+    }
+    for (const auto& [r, list] : cache.lists)
+        if (r == radius) return list;
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0) return 0;
+    const GLuint list = glGenLists(1);
+    if (list == 0) return 0;
+    glNewList(list, GL_COMPILE);
+    DrawSphere(radius, 0, 0, 0);
+    glEndList();
+    cache.lists.emplace_back(radius, list);
+    return list;
 }
 
 void DrawArrow(const Vec3f& position, const Vec3f& direction, const float colour[4], float length)

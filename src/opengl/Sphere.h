@@ -53,6 +53,13 @@ void SphereEmitTriangle(int i0, int i1, int i2);
 // The geodesic sphere scaled by radius and moved to (x, y, z), as triangles
 // in the current colour and material; the modelview is not changed.
 void DrawSphere(float radius, float x, float y, float z);
+// A display list drawing DrawSphere(radius, 0, 0, 0), made on the first call
+// for that radius in the current context and shared by every caller: the
+// atoms of the spheres mode translate and call it instead of copying the
+// mesh into each molecule's list.  0 without the mesh or a context, and for
+// a radius not made yet while a list is being compiled (lists cannot be made
+// inside one): callers make theirs before they compile.
+GLuint SphereList(float radius);
 // A flat arrow from position along direction, length long: the shaft's
 // outline 0.025 x length wide up to 0.8 x length, then a filled head
 // 0.045 x length wide at its base.

@@ -4,6 +4,7 @@
 // molecules from Debian's rdkit-data.
 #include "MolDrawFixture.h"
 
+#include <functional>
 #include <map>
 
 #include <GraphMol/PeriodicTable.h>
@@ -232,6 +233,74 @@ TEST_F(MolListGl, OtherModesDrawNothingAndSpheresTakeTheVanDerWaalsRadii)
             }
         EXPECT_GT(vertices, 100) << a.atom;
     }
+}
+
+// The spheres mode calls one shared mesh per radius from each molecule's
+// list: the lit picture is the one the mesh drawn at each atom gives, and a
+// second molecule's list calls the same meshes.
+TEST_F(MolListGl, SpheresCallSharedMeshesAndDrawTheSamePicture)
+{
+    MakeTable(2);
+    const RDKit::ROMol& mol = SetSmiles(0, "OCN");
+    SetSmiles(1, "CCO");
+    g_dOptions.molDrawStyle = 1;
+    const float carbon[4] = {0.2f, 0.6f, 0.3f, 1};
+    ObjGenList(0, carbon);
+    const RDKit::PeriodicTable* table = RDKit::PeriodicTable::getTable();
+    const GLuint carbonMesh = SphereList(float(table->getRvdw(6)));
+    ASSERT_NE(carbonMesh, 0u);
+    ObjGenList(1, carbon);
+    EXPECT_EQ(SphereList(float(table->getRvdw(6))), carbonMesh);
+    EXPECT_NE(SphereList(float(table->getRvdw(8))), carbonMesh);
+
+    const auto lit = [](const std::function<void()>& draw) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(-4, 4, -4, 4, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_COLOR_MATERIAL);
+        draw();
+        glDisable(GL_COLOR_MATERIAL);
+        glDisable(GL_LIGHT0);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    };
+    lit([] { glCallList(GLuint(g_objList[0])); });
+    const std::vector<GlRgba> fromList = gl.ReadAll();
+    lit([&] {
+        for (const RDKit::Atom* atom : mol.atoms()) {
+            const int z = atom->getAtomicNum();
+            const float red[4] = {1, 0.05f, 0.05f, 1}, blue[4] = {0.05f, 0.05f, 1, 1};
+            glColor4fv(z == 6 ? carbon : z == 8 ? red : blue);
+            const Vec3f p = AtomPos(mol, atom->getIdx());
+            DrawSphere(float(table->getRvdw(z)), p.x, p.y, p.z);
+        }
+    });
+    const std::vector<GlRgba> atEachAtom = gl.ReadAll();
+    ASSERT_EQ(fromList.size(), atEachAtom.size());
+    int differing = 0, litPixels = 0;
+    for (size_t k = 0; k < fromList.size(); ++k) {
+        const GlRgba& a = fromList[k];
+        const GlRgba& b = atEachAtom[k];
+        litPixels += a.r + a.g + a.b > 0;
+        differing += std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1;
+    }
+    EXPECT_GT(litPixels, 500);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(MolListGl, ScaffoldListsLiveUntilReplacedOrRegrouped)

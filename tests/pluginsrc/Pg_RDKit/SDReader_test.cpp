@@ -2,6 +2,7 @@
 // reading, the small fixtures of tests/data/sd, progress and status, bad input.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <DataStructs/ExplicitBitVect.h>
+#include <GraphMol/FileParsers/MolSupplier.h>
 #include <GraphMol/ROMol.h>
 
 #include "GLDrawer/GLDrawer.h"
@@ -640,4 +642,58 @@ TEST_F(SdReader, TextThatIsNotUtf8IsReplacedWithOneTraceLine)
     EXPECT_TRUE(g_objAttribs[1].contains("K" + replacement + "ln"));
     EXPECT_TRUE(g_objAttribs[2].value("Cluster").startsWith("Stra" + replacement + "e"));
     EXPECT_EQ(g_objLabel[2][3], "M" + replacement + "ller");
+}
+
+// The file is read in blocks: records whose "$$$$" line, the four lines
+// after it or a whole field straddle a block's end, and a field longer
+// than a block, come out as RDKit's own supplier reads the whole file; a
+// refused record keeps its text.
+TEST_F(SdReader, RecordsAcrossBlockEdgesReadAsRdkitReadsThem)
+{
+    QByteArray mol = Cdk2Records().value(0);
+    ASSERT_TRUE(mol.endsWith("\n\n$$$$\n"));
+    mol.chop(5);
+    const QByteArray head = mol.left(mol.indexOf('\n') + 1);
+    const qint64 block = qint64(1) << 20;
+    QTemporaryDir dir;
+    // The first record's padding puts the block's end k bytes after the
+    // start of its "$$$$" line (negative: before it; past 5: in the lines
+    // the end test reads).
+    for (int k : {-8, -1, 0, 1, 3, 4, 5, 6, 9, 30, 60, 90, 120, 150}) {
+        SCOPED_TRACE(k);
+        QByteArray first = mol + "> <PAD>\n";
+        const int pad = int(block - k - (first.size() + 2));  // the padding's "\n\n", then "$$$$"
+        first += QByteArray(pad, 'p') + "\n\n$$$$\n";
+        QByteArray broken = mol;
+        broken.replace(head, "broken\n");
+        broken.replace("> <Cluster>", "> DT12");
+        const QByteArray wide = mol + "> <WIDE>\n" + QByteArray(int(block + 123), 'w') + "\n\n$$$$\n";
+        const QString path = WriteFile(dir, "edges.sdf", first + mol + "$$$$\n" + broken + "$$$$\n" + wide + mol);
+        RDKit::SDMolSupplier whole(path.toStdString(), false, false, true);
+        std::vector<std::string> names;
+        while (!whole.atEnd()) {
+            std::unique_ptr<RDKit::ROMol> m;
+            try {
+                m.reset(whole.next());
+            } catch (...) {
+            }
+            std::string name;
+            if (m && m->getPropIfPresent(RDKit::common_properties::_Name, name)) names.push_back(name);
+        }
+        ASSERT_EQ(SDFileCount(path), 5);
+        g_refusedRecords.clear();
+        testing::internal::CaptureStderr();
+        const int n = OpenSd(path, false);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(n, int(names.size()));
+        for (int obj = 0; obj < n; ++obj) EXPECT_EQ(g_objLabel[2][obj].toStdString(), names[size_t(obj)]);
+        EXPECT_EQ(g_objAttribs[0].value("PAD").size(), pad);
+        EXPECT_EQ(g_objAttribs[2].value("WIDE"), QString(int(block + 123), 'w'));
+        ASSERT_EQ(g_refusedRecords.size(), size_t(5 - n));
+        if (n == 4) EXPECT_EQ(QByteArray::fromStdString(g_refusedRecords[0].text), broken + "$$$$\n");
+        ObjectTableFree();
+        g_objAttribs.clear();
+        MolStoreClear(1);
+        g_refusedRecords.clear();
+    }
 }

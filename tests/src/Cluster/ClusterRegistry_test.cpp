@@ -108,6 +108,46 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
     EXPECT_TRUE(Records().isEmpty());
 }
 
+// Each new group goes one cell left of the scene, and the cached scene box
+// it leaves is the one a pass over every group gives.
+TEST_F(ClusterCreation, TheSceneBoxGrowsWithEachNewGroup)
+{
+    Start(4);
+    for (int i = 0; i < 20; ++i) {
+        const int id = ClusterNew(i % 3 == 0, false, false);
+        EXPECT_EQ(G(id)->position, Vec3f(-10.0f * float(i + 1), 0, 0)) << i;
+        ASSERT_TRUE(g_sceneBoundsValid);
+        const Box3f cached = ClusterSceneBounds();
+        ClusterInvalidateBounds();
+        EXPECT_EQ(cached, ClusterSceneBounds()) << i;
+    }
+}
+
+// A move of the top of a deep nesting carries and marks every level once,
+// inner groups included.
+TEST_F(ClusterCreation, ADeepNestingMovesAndIsMarkedWhole)
+{
+    Start(4);
+    std::vector<ClusterClass*> chain;
+    for (int k = 0; k < 40; ++k) {
+        chain.push_back(G(ClusterNew(true, false, false)));
+        if (k > 0) ASSERT_EQ(ClusterAdd(chain[size_t(k) - 1]->id, chain.back()->id), 0);
+    }
+    ClusterClass* top = chain.back();
+    EXPECT_EQ(chain.front()->level, 39);
+    std::vector<Vec3f> before;
+    for (ClusterClass* g : chain) before.push_back(g->position);
+    ClusterClearFrameFlags();
+    for (ClusterClass* g : chain) ASSERT_FALSE(g->moved);
+    top->Place(top->position + Vec3f(5, -3, 0), false, true);
+    for (size_t k = 0; k < chain.size(); ++k) {
+        EXPECT_EQ(chain[k]->position.x, before[k].x + 5) << k;
+        EXPECT_EQ(chain[k]->position.y, before[k].y - 3) << k;
+        EXPECT_TRUE(chain[k]->moved) << k;
+        if (chain[k]->innerGroup) EXPECT_TRUE(chain[k]->innerGroup->moved) << k;
+    }
+}
+
 TEST_F(ClusterCreation, FromSelection)
 {
     Start(6);

@@ -1,21 +1,28 @@
 // The window's side of opening a set: start page, scene view, title and mark,
-// the save and similarity commands.
+// the save and similarity commands, the display lists built after the opening.
+#include <GL/glew.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QGLWidget>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
+#include "molspecific/PgDrawHooks.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/WorkerThreads.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "support/GlFeedback.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 
@@ -97,4 +104,52 @@ TEST_F(OpenPath, AMissingFileKeepsTheViewsHiddenAndSavingOff)
     EXPECT_FALSE(window.view->isVisible());
     EXPECT_FALSE(window.Form().centralWidget->isVisible());
     EXPECT_TRUE(AllEnabled(window, kSave, false));
+}
+
+// Opening builds no display list: each is built when its object is first
+// drawn, or in idle time, and holds what a list built at once holds.
+TEST_F(OpenPath, ListsWaitUntilTheirObjectsAreDrawnAndHoldWhatEagerListsHold)
+{
+    const QString path = dir.filePath("cdk2.sdf");
+    ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"), path));
+    ASSERT_EQ(ObjectOpenFiles({path}), 47);
+    EXPECT_TRUE(ObjListsWaiting());
+    for (int obj = 0; obj < 47; ++obj) ASSERT_EQ(g_objList[obj], -1) << obj;
+
+    auto* gl = qobject_cast<QGLWidget*>(window.view->viewport());
+    ASSERT_TRUE(gl);
+    gl->makeCurrent();
+    const std::vector<int> drawn = {3, 7, 40};
+    Pg_DrawObjectList(drawn);
+    for (int obj = 0; obj < 47; ++obj) {
+        const bool built = std::find(drawn.begin(), drawn.end(), obj) != drawn.end();
+        EXPECT_EQ(ObjListPending(obj), !built) << obj;
+        EXPECT_EQ(g_objList[obj] >= 0, built) << obj;
+    }
+    int slices = 0;
+    while (ObjGenListsPending(1)) ASSERT_LT(++slices, 1000);
+    EXPECT_FALSE(ObjListsWaiting());
+
+    const auto content = [](int obj) {
+        FbWorldView();
+        std::vector<FbPrimitive> out = GlFeedback([obj] { glCallList(GLuint(g_objList[obj])); });
+        FbWorldViewEnd();
+        return out;
+    };
+    std::vector<std::vector<FbPrimitive>> waited;
+    for (int obj = 0; obj < 47; ++obj) waited.push_back(content(obj));
+    ObjGenListAll();
+    EXPECT_FALSE(ObjListsWaiting());
+    for (int obj = 0; obj < 47; ++obj) {
+        const std::vector<FbPrimitive> eager = content(obj);
+        ASSERT_EQ(eager.size(), waited[size_t(obj)].size()) << obj;
+        EXPECT_FALSE(eager.empty());
+        for (size_t k = 0; k < eager.size(); ++k) {
+            ASSERT_EQ(eager[k].v.size(), waited[size_t(obj)][k].v.size());
+            for (size_t i = 0; i < eager[k].v.size(); ++i) {
+                const FbVertex &a = eager[k].v[i], &b = waited[size_t(obj)][k].v[i];
+                EXPECT_TRUE(a.p == b.p && std::equal(a.rgba, a.rgba + 4, b.rgba)) << obj << " " << k;
+            }
+        }
+    }
 }
