@@ -6,6 +6,10 @@
 // at most 1.5x the direct edits.  The same for 20,000 group edits (moves,
 // hiding, showing, done marks), where the replay also does what the scene's
 // frame does after each edit, and so does the direct loop.
+#include <malloc.h>
+
+#include <algorithm>
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -262,7 +266,7 @@ void ReplayText(benchmark::State& state, const QByteArray& text)
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(text);
         file.close();
-        bench::FreshMemory();
+        malloc_trim(0);  // from fresh memory
         ModalScript::QueueButton(QMessageBox::Yes);
         state.ResumeTiming();
         benchmark::DoNotOptimize(LogUseFile(g_logFileName));

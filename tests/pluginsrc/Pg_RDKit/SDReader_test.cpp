@@ -653,7 +653,6 @@ TEST_F(SdReader, RecordsAcrossBlockEdgesReadAsRdkitReadsThem)
     QByteArray mol = Cdk2Records().value(0);
     ASSERT_TRUE(mol.endsWith("\n\n$$$$\n"));
     mol.chop(5);
-    const QByteArray head = mol.left(mol.indexOf('\n') + 1);
     const qint64 block = qint64(1) << 20;
     QTemporaryDir dir;
     // The first record's padding puts the block's end k bytes after the
@@ -664,22 +663,26 @@ TEST_F(SdReader, RecordsAcrossBlockEdgesReadAsRdkitReadsThem)
         QByteArray first = mol + "> <PAD>\n";
         const int pad = int(block - k - (first.size() + 2));  // the padding's "\n\n", then "$$$$"
         first += QByteArray(pad, 'p') + "\n\n$$$$\n";
-        QByteArray broken = mol;
-        broken.replace(head, "broken\n");
-        broken.replace("> <Cluster>", "> DT12");
+        // A record whose counts line is no counts line: refused.
+        QList<QByteArray> lines = mol.split('\n');
+        lines[3] = "not a counts line";
+        const QByteArray broken = lines.join('\n');
         const QByteArray wide = mol + "> <WIDE>\n" + QByteArray(int(block + 123), 'w') + "\n\n$$$$\n";
         const QString path = WriteFile(dir, "edges.sdf", first + mol + "$$$$\n" + broken + "$$$$\n" + wide + mol);
+        // RDKit's own supplier over the whole file, each record from its start.
         RDKit::SDMolSupplier whole(path.toStdString(), false, false, true);
         std::vector<std::string> names;
-        while (!whole.atEnd()) {
+        ASSERT_EQ(whole.length(), 5u);
+        for (unsigned i = 0; i < 5; ++i) {
             std::unique_ptr<RDKit::ROMol> m;
             try {
-                m.reset(whole.next());
+                m.reset(whole[i]);
             } catch (...) {
             }
             std::string name;
             if (m && m->getPropIfPresent(RDKit::common_properties::_Name, name)) names.push_back(name);
         }
+        ASSERT_EQ(names.size(), 4u);
         ASSERT_EQ(SDFileCount(path), 5);
         g_refusedRecords.clear();
         testing::internal::CaptureStderr();
@@ -689,8 +692,8 @@ TEST_F(SdReader, RecordsAcrossBlockEdgesReadAsRdkitReadsThem)
         for (int obj = 0; obj < n; ++obj) EXPECT_EQ(g_objLabel[2][obj].toStdString(), names[size_t(obj)]);
         EXPECT_EQ(g_objAttribs[0].value("PAD").size(), pad);
         EXPECT_EQ(g_objAttribs[2].value("WIDE"), QString(int(block + 123), 'w'));
-        ASSERT_EQ(g_refusedRecords.size(), size_t(5 - n));
-        if (n == 4) EXPECT_EQ(QByteArray::fromStdString(g_refusedRecords[0].text), broken + "$$$$\n");
+        ASSERT_EQ(g_refusedRecords.size(), 1u);
+        EXPECT_EQ(QByteArray::fromStdString(g_refusedRecords[0].text), broken + "$$$$\n");
         ObjectTableFree();
         g_objAttribs.clear();
         MolStoreClear(1);

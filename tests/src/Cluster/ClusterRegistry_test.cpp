@@ -93,11 +93,13 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         EXPECT_EQ(UndoEntries(), QStringList{"new group[rename group, create group, group move]"});
         EXPECT_EQ(PendingCallCount("myTreeView::MouseEntered"), 1);
 
-        // Undo the creation by hand for the next round.
+        // Undo the creation by hand for the next round (the scene box the
+        // group grew goes with it).
         delete G(5);
         g_clusters->pop_back();
         g_clusterCount = 5;
         ClusterNameIndexInvalidate();
+        ClusterInvalidateBounds();
     }
 
     // The scene of the five groups, each placed one cell left of the ones before.
@@ -114,8 +116,10 @@ TEST_F(ClusterCreation, TheSceneBoxGrowsWithEachNewGroup)
 {
     Start(4);
     for (int i = 0; i < 20; ++i) {
+        ClusterInvalidateBounds();
+        const Box3f scene = ClusterSceneBounds();
         const int id = ClusterNew(i % 3 == 0, false, false);
-        EXPECT_EQ(G(id)->position, Vec3f(-10.0f * float(i + 1), 0, 0)) << i;
+        EXPECT_EQ(G(id)->position, Vec3f(scene.IsEmpty() ? -10 : scene.minX - 10, 0, 0)) << i;
         ASSERT_TRUE(g_sceneBoundsValid);
         const Box3f cached = ClusterSceneBounds();
         ClusterInvalidateBounds();

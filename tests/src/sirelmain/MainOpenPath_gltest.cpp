@@ -16,6 +16,7 @@
 
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
+#include "Preferences/Options.h"
 #include "molspecific/PgDrawHooks.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/WorkerThreads.h"
@@ -119,6 +120,8 @@ TEST_F(OpenPath, ListsWaitUntilTheirObjectsAreDrawnAndHoldWhatEagerListsHold)
     auto* gl = qobject_cast<QGLWidget*>(window.view->viewport());
     ASSERT_TRUE(gl);
     gl->makeCurrent();
+    const int style = g_dOptions.molDrawStyle;
+    g_dOptions.molDrawStyle = 0;  // wire
     const std::vector<int> drawn = {3, 7, 40};
     Pg_DrawObjectList(drawn);
     for (int obj = 0; obj < 47; ++obj) {
@@ -130,7 +133,8 @@ TEST_F(OpenPath, ListsWaitUntilTheirObjectsAreDrawnAndHoldWhatEagerListsHold)
     while (ObjGenListsPending(1)) ASSERT_LT(++slices, 1000);
     EXPECT_FALSE(ObjListsWaiting());
 
-    const auto content = [](int obj) {
+    const auto content = [gl](int obj) {
+        gl->makeCurrent();
         FbWorldView();
         std::vector<FbPrimitive> out = GlFeedback([obj] { glCallList(GLuint(g_objList[obj])); });
         FbWorldViewEnd();
@@ -152,4 +156,5 @@ TEST_F(OpenPath, ListsWaitUntilTheirObjectsAreDrawnAndHoldWhatEagerListsHold)
             }
         }
     }
+    g_dOptions.molDrawStyle = style;
 }
