@@ -504,6 +504,7 @@ void ObjGenListAll()
     const QString label = QCoreApplication::translate("", "Drawing Object ");
     const uint32_t start = PlatformTickCount();
     bool progress = false;
+    int popup = 0;
     for (int obj = 0; obj < g_objCount; ++obj) {
         ObjGenList(obj, HomeColour(obj));
         if (obj % 100 != 0) continue;
@@ -512,6 +513,9 @@ void ObjGenListAll()
         // and answer, and can stop the building.
         if (!progress && uint32_t(PlatformTickCount() - start) > 500) {
             progress = true;
+            popup = g_popupOpen;
+            // The scene pauses meanwhile: half its lists are of the old mode.
+            g_popupOpen = 1;
             MainProgressCreate(g_objCount, QString());
         }
         if (progress && !MainProgressUpdate(obj, label + QString::number(obj))) {
@@ -520,14 +524,21 @@ void ObjGenListAll()
             break;
         }
     }
-    if (progress) MainProgressClose();
+    if (progress) {
+        MainProgressClose();
+        g_popupOpen = popup;
+        g_needRedraw = true;
+    }
     MainStatusText(QString(), 0);
 }
 
 void ObjGenListHomeColor(int obj)
 {
     if (obj < 0 || obj >= g_objCount || g_objHomeGroup[obj] == -1) return;
-    ObjGenList(obj, HomeColour(obj));
+    if (s_deferLists)
+        MarkPending(obj);
+    else
+        ObjGenList(obj, HomeColour(obj));
 }
 
 float ObjectSetScaleForCell(int obj, float cellW, float cellH)
