@@ -15,9 +15,6 @@ bool ColoredDialogRun(QWidget* /*window*/, ColoredDispOptions& /*options*/)
     return PendingResult(__func__, 0) != 0;
 }
 
-ImportFileDlg::ImportFileDlg(QWidget* parent) : QDialog(parent) { PendingCall("ImportFileDlg::ImportFileDlg"); }
-ImportFileDlg::~ImportFileDlg() = default;
-
 // ---- the plot windows: empty widgets until built
 
 GraphWidget::GraphWidget(QWidget* parent) : QWidget(parent) { PendingCall("GraphWidget::GraphWidget"); }
