@@ -227,6 +227,7 @@ bool Prepare3D(RDKit::RWMol& mol)
         return false;
     }
     std::unique_ptr<ForceFields::ForceField> field(RDKit::UFF::constructForceField(mol, 10.0, -1, true));
+    if (!field) return false;
     field->initialize();
     const int notConverged = field->minimize(1000, 1e-4, 1e-6);
     field->calcEnergy();
