@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QMutexLocker>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -74,16 +73,16 @@ Q_LOGGING_CATEGORY(lcDescriptors, "veldra.descriptors", QtInfoMsg)
 std::vector<DescriptorJob> g_descRing;
 QSemaphore g_descFree;
 QSemaphore g_descUsed;
-QMutex g_descRingMutex;
+std::mutex g_descRingMutex;
 int g_descReadCount = 0;
 int g_descThreads = 0;
 int g_descMask = 0;
 QSaveFile* g_descOut = nullptr;
-QMutex g_descOutMutex;
+std::mutex g_descOutMutex;
 bool g_descOutFailed = false;
 std::vector<int> g_descFailedIdx;
 std::vector<QByteArray> g_descFailedNames;
-QMutex g_descFailMutex;
+std::mutex g_descFailMutex;
 std::vector<int64_t> g_descStartTicks;
 int g_descConsumerIds = 0;
 std::function<void(int object)> g_descJobHook;
@@ -369,7 +368,7 @@ void AppendNumber(std::string& line, double x)
 
 void RecordFailure(int object, const std::string& name)
 {
-    QMutexLocker lock(&g_descFailMutex);
+    std::lock_guard<std::mutex> lock(g_descFailMutex);
     g_descFailedIdx.push_back(object);
     g_descFailedNames.push_back(QByteArray::fromStdString(name));
 }
@@ -377,7 +376,7 @@ void RecordFailure(int object, const std::string& name)
 // Writes a whole line under the lock; a short write is remembered.
 void WriteLine(const std::string& line)
 {
-    QMutexLocker lock(&g_descOutMutex);
+    std::lock_guard<std::mutex> lock(g_descOutMutex);
     if (!g_descOut) return;
     if (g_descOut->write(line.data(), qint64(line.size())) != qint64(line.size()) || !g_descOut->flush())
         g_descOutFailed = true;
@@ -422,7 +421,7 @@ private:
     void Put(const DescriptorJob& job)
     {
         {
-            QMutexLocker lock(&g_descRingMutex);
+            std::lock_guard<std::mutex> lock(g_descRingMutex);
             g_descRing[size_t(count % g_descThreads)] = job;
         }
         ++count;
@@ -436,7 +435,7 @@ QString ProgressText(int jobs)
     const double rate = seconds < 0.001 ? 0.0 : jobs / seconds;
     int failed = 0;
     {
-        QMutexLocker lock(&g_descFailMutex);
+        std::lock_guard<std::mutex> lock(g_descFailMutex);
         failed = int(g_descFailedIdx.size());
     }
     const int peakKb = int(float(ProcessPeakMemory()) * (1.0f / 1024));
@@ -519,7 +518,7 @@ void ReportFailures()
     std::vector<int> failed;
     std::vector<QByteArray> names;
     {
-        QMutexLocker lock(&g_descFailMutex);
+        std::lock_guard<std::mutex> lock(g_descFailMutex);
         failed = g_descFailedIdx;
         names = g_descFailedNames;
     }
@@ -593,7 +592,7 @@ void Consumer::run()
         g_descUsed.acquire();
         DescriptorJob job;
         {
-            QMutexLocker lock(&g_descRingMutex);
+            std::lock_guard<std::mutex> lock(g_descRingMutex);
             DescriptorJob& slot = g_descRing[size_t(g_descReadCount % g_descThreads)];
             job = slot;
             slot = DescriptorJob{};
@@ -652,7 +651,7 @@ uint64_t ProcessPeakMemory() { return PlatformPeakWorkingSet(); }
 void DescriptorBatchRun(const QString& output, int mask, bool reload)
 {
     {
-        QMutexLocker lock(&g_descFailMutex);
+        std::lock_guard<std::mutex> lock(g_descFailMutex);
         g_descFailedIdx.clear();
         g_descFailedNames.clear();
     }
@@ -669,7 +668,7 @@ void DescriptorBatchRun(const QString& output, int mask, bool reload)
         return;
     }
     {
-        QMutexLocker lock(&g_descOutMutex);
+        std::lock_guard<std::mutex> lock(g_descOutMutex);
         g_descOut = out.get();
         g_descOutFailed = false;
     }
@@ -687,7 +686,7 @@ void DescriptorBatchRun(const QString& output, int mask, bool reload)
     }
     if (g_descFree.available() < g_descThreads) g_descFree.release(g_descThreads - g_descFree.available());
     {
-        QMutexLocker lock(&g_descRingMutex);
+        std::lock_guard<std::mutex> lock(g_descRingMutex);
         g_descRing.assign(size_t(g_descThreads), DescriptorJob{});
     }
 
@@ -718,7 +717,7 @@ void DescriptorBatchRun(const QString& output, int mask, bool reload)
     bool written = false;
     QString error;
     {
-        QMutexLocker lock(&g_descOutMutex);
+        std::lock_guard<std::mutex> lock(g_descOutMutex);
         written = !g_descOutFailed && out->commit();
         if (!written) error = out->errorString();
         g_descOut = nullptr;

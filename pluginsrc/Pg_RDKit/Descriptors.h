@@ -21,9 +21,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
-#include <QMutex>
 #include <QSemaphore>
 #include <QStringList>
 #include <QThread>
@@ -69,20 +69,22 @@ protected:
     void run() override;
 };
 
-// The batch's process-wide state, kept between runs.
+// The batch's process-wide state, kept between runs.  The semaphores pace
+// the hand-out; every slot, line and failure is read and written under its
+// mutex (standard ones, which ThreadSanitizer sees).
 extern std::vector<DescriptorJob> g_descRing;  // one slot per worker
 extern QSemaphore g_descFree;                  // free slots
 extern QSemaphore g_descUsed;                  // filled slots not yet taken
-extern QMutex g_descRingMutex;                 // the ring and g_descReadCount
+extern std::mutex g_descRingMutex;             // the ring and g_descReadCount
 extern int g_descReadCount;                    // jobs taken in this run
 extern int g_descThreads;                      // workers of the run
 extern int g_descMask;                         // families of the run
 extern QSaveFile* g_descOut;                   // the output while a run writes it
-extern QMutex g_descOutMutex;                  // g_descOut: whole lines only
+extern std::mutex g_descOutMutex;              // g_descOut: whole lines only
 extern bool g_descOutFailed;                   // a line could not be written
 extern std::vector<int> g_descFailedIdx;       // failed objects, in report order
 extern std::vector<QByteArray> g_descFailedNames;  // their names, UTF-8
-extern QMutex g_descFailMutex;                 // both failure lists
+extern std::mutex g_descFailMutex;             // both failure lists
 extern std::vector<int64_t> g_descStartTicks;  // run starts, 100 ns units
 extern int g_descConsumerIds;
 
