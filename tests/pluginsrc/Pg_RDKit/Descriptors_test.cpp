@@ -143,6 +143,9 @@ protected:
     void TearDown() override
     {
         g_descJobHook = nullptr;
+        g_descFailedIdx.clear();
+        g_descFailedNames.clear();
+        QGuiApplication::clipboard()->clear();
         QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
         g_dataFile = m_dataFile;
         chemtest::ChemSet::TearDown();
