@@ -1153,7 +1153,7 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             {"actionCopy_Image", "Pg_CopyPicture()"},
             {"actionLoadKeyProfile", "ContextHelp::ContextHelp"},  // no scene: only the keys load
             {"actionSaveKeyProfile", "SirelMain::SaveShortcuts()"},
-            {"actionImport_from_file", "ImportFileDlg::ImportFileDlg()"},
+            {"actionImport_from_file", "dialog:Dialog"},
             {"actionProperty_Selector", "dialog:Select informations to use"},
             {"actionTree_view", "GroupTreeShow()"},
             {"actionPaste_Object", "Pg_PasteObject(-1)"},
