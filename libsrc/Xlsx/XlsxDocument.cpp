@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include "platform/SaveFile.h"
+
 namespace {
 
 int s_rowLimit = XlsxDocument::kMaxRows;
@@ -112,6 +114,6 @@ bool XlsxDocument::SaveAs(const QString& path, QString* error) const
             return fail(in.error() != QFile::NoError ? in.errorString() : out.errorString());
         }
     }
-    if (!out.commit()) return fail(out.errorString());
+    if (!SaveFileCommit(out)) return fail(out.errorString());
     return true;
 }

@@ -56,6 +56,7 @@
 #include "molspecific/DescriptorDialog.h"
 #include "molspecific/PgHooks.h"
 #include "platform/Platform.h"
+#include "platform/SaveFile.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
@@ -537,8 +538,7 @@ void ReportFailures()
         QByteArray text("index,Name\n");
         for (size_t k = 0; k < failed.size(); ++k) text += QByteArray::number(failed[k]) + ',' + names[k] + '\n';
         text += '\n';
-        // A failed flush is not seen by commit() itself.
-        written = file.write(text) == text.size() && file.flush() && file.commit();
+        written = file.write(text) == text.size() && SaveFileCommit(file);
     }
     if (!written) PrintOut("cannot open failed file %s \n", path);
 }
@@ -718,7 +718,7 @@ void DescriptorBatchRun(const QString& output, int mask, bool reload)
     QString error;
     {
         std::lock_guard<std::mutex> lock(g_descOutMutex);
-        written = !g_descOutFailed && out->commit();
+        written = !g_descOutFailed && SaveFileCommit(*out);
         if (!written) error = out->errorString();
         g_descOut = nullptr;
     }
