@@ -2,16 +2,8 @@
 #include "PendingLog.h"
 
 #include "molspecific/FileFilterProxyModel.h"
-#include "molspecific/PgClipboard.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/ModalScript.h"
-
-// The clipboard holds no molecule until its reader is built.
-std::string SDstringFromClipBoard()
-{
-    PENDING_STUB();
-    return std::string();
-}
 
 // Every entry shows until the filter is built.
 bool FileFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
@@ -42,8 +34,5 @@ int Pg_OnMenu(QWidget* /*window*/, int index)
 
 // ---- called by the main window's commands
 
-void Pg_CopyPicture() { PENDING_STUB(); }
-void Pg_PasteObject(int group) { PENDING_STUB(QString::number(group)); }
-void ObjEdit(int obj) { PENDING_STUB(QString::number(obj)); }
 void Pg_GroupBySimilarity(QWidget* /*window*/, bool subGroup) { PENDING_STUB(subGroup ? "true" : "false"); }
 void Pg_SelectNeighbors(int obj, bool append) { PENDING_STUB(QString("%1 %2").arg(obj).arg(append ? "true" : "false")); }
