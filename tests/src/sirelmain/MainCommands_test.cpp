@@ -1038,12 +1038,14 @@ TEST_F(MainCommands, PlotWindowsAreListedUntilClosed)
 
 TEST_F(MainCommands, ReservedNumbersRunTheirOperations)
 {
+    OpenCdk2();
     ObjSelect = 2;
-    m_window->RunCommand(16);
+    m_window->RunCommand(16);  // the outside editor, for object 2: none is named here
+    EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"No isis.path file!"});
+    EXPECT_TRUE(QFile::exists(QDir::current().filePath("tmp.mol")));
     m_window->RunCommand(67);
     m_window->onactionSubClusterSim_triggered();
-    EXPECT_EQ(PendingCalls(),
-              (QStringList{"ObjEdit(2)", "Pg_GroupBySimilarity(true)", "Pg_GroupBySimilarity(true)"}));
+    EXPECT_EQ(PendingCalls(), (QStringList{"Pg_GroupBySimilarity(true)", "Pg_GroupBySimilarity(true)"}));
 }
 
 // ---- Bad input
@@ -1057,7 +1059,7 @@ TEST_F(MainCommands, CommandsNeedingAHoveredObjectOrGroupDoNothingWithoutOne)
     for (const char* name : {"actionDelete_Molecule", "actionProtect_flag", "actionMolecule_animations",
                              "actionSelect_10_closest_neighbors", "actionAppend_10_closest_neighbors",
                              "actionZoom_on_current_cluster", "actionDelete_Cluster", "actionHide_Cluster",
-                             "actionMove_Molecule", "actionRename"}) {
+                             "actionMove_Molecule", "actionRename", "actionCopy_Image", "actionPaste_Object"}) {
         SCOPED_TRACE(name);
         PendingCallsClear();
         Action(name)->setEnabled(true);
@@ -1081,7 +1083,6 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
         const char* call;  // the first call recorded
     };
     const Case cases[] = {
-            {"actionCopy_Image", "Pg_CopyPicture()"},
             {"actionLoadKeyProfile", "ContextHelp::ContextHelp"},  // no scene: only the keys load
             {"actionSaveKeyProfile", "SirelMain::SaveShortcuts()"},
             {"actionImport_from_file", "ImportFileDlg::ImportFileDlg()"},
@@ -1099,7 +1100,6 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             {"actionSubGroup_by_Similarity", "Pg_GroupBySimilarity(true)"},
             {"actionFull_screen_mode", "SirelMain::setMaximized(false)"},  // the mark was on
             {"actionHelp", "SirelMain::ShowHelp()"},
-            {"actionPaste_Object", "Pg_PasteObject(-1)"},
             {"actionBackground_color", "dialog:Color Chooser"},
             {"actionGraph", "dialog:ClusterPlotUI"},
             {"actionFilter_on_properties", "window:Filters"},
