@@ -111,8 +111,21 @@ void Pg_PasteObject(int group)
     if (text.empty()) return;
 
     // The other views keep arrays of the old length: they close, and the
-    // first view takes the new row.  The workers read the store: they stop first.
+    // first view takes the new row.  A group of another view is found in the
+    // first one by its name.
+    const QString name = target->fullName;
+    const bool super = target->isSuper;
+    const auto* groups = g_clusters;
     MainViewsReset();
+    if (g_clusters != groups) {
+        group = ClusterFindByName(name, super ? 1 : 0);
+        target = ClusterGroupAt(group);
+        if (!target) {
+            DEBUG_TRACE("Pg_PasteObject: no group %s in the first view\n", name.toUtf8().constData());
+            return;
+        }
+    }
+    // The workers read the store: they stop first.
     const bool passStopped = FingerprintPassRunning();
     WorkerThreadsAbort();
     WorkerThreadsWait();

@@ -126,17 +126,19 @@ TEST_F(ClipboardGl, CopyPicturePutsTheHoveredObjectOnTheClipboard)
     EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"Picture format not handled for copy/paste: UPRIGHT"});
 }
 
-// A paste with a second view open closes that view first and leaves the
-// first one current with a row for the new object, drawn in home group 0's
-// colour, or in grey when there are no home groups.
+// A paste in a second view closes it first and leaves the first one
+// current, the group found there by its name, with a row for the new
+// object, drawn in home group 0's colour, or in grey without home groups.
 TEST_F(ClipboardGl, APasteClosesTheOtherViewsAndDrawsInTheHomeColour)
 {
     GLDrawer* scene = m_window->scene;
     ModalScript::Answer grouping;
-    grouping.fill = [](QDialog* d) { static_cast<ClusterPropSelector*>(d)->chosenName = "ACTIVITY"; };
+    grouping.fill = [](QDialog* d) { static_cast<ClusterPropSelector*>(d)->chosenName = g_groupByProperty; };
     ModalScript::Queue(grouping);
     scene->NewView();
     ASSERT_EQ(scene->m_ports.size(), 2u);
+    ASSERT_EQ(g_port, scene->m_ports.back());
+    const QString groupName = ClusterGroupAt(g_objGroup[1])->fullName;
     // The first view, which the paste makes current, draws in wire lines.
     scene->m_ports.front()->dOptions.molDrawStyle = 0;
     ASSERT_GT(g_homeClusterCount, 0);
@@ -150,6 +152,8 @@ TEST_F(ClipboardGl, APasteClosesTheOtherViewsAndDrawsInTheHomeColour)
     EXPECT_EQ(scene->m_ports.size(), 1u);
     EXPECT_EQ(g_port, scene->m_ports.front());
     EXPECT_GE(g_port->ObjectRows(), 5);
+    EXPECT_EQ(ClusterGroupAt(g_objGroup[4])->fullName, groupName);
+    EXPECT_GE(ClusterGroupAt(g_objGroup[4])->SlotOfObject(4), 0);
     ASSERT_GE(g_objList[4], 0);
     std::vector<std::array<float, 3>> colours = LineColours(4);
     ASSERT_FALSE(colours.empty());
