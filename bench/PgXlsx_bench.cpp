@@ -4,7 +4,8 @@
 // columns read) against a bare loop in the same run over the same SMILES:
 // RDKit's SmilesToMol with the reader's parameters and compute2DCoords,
 // every molecule kept, as the program keeps them.  The SMILES are those of
-// the NCI sample that RDKit reads, repeated; the workbook has the columns
+// the NCI sample that RDKit reads, twice (10,000 rows; 1,000 rows take every
+// tenth, the same mix of molecules); the workbook has the columns
 // "SMILE", "ID", "MW" and "Series" and is written by the workbook class
 // (shared strings, as spreadsheet programs write them).  Five runs of each,
 // interleaved, each from freed memory; counters: callMs and baseMs (medians)
@@ -65,7 +66,14 @@ const std::vector<std::string>& Smiles()
     return out;
 }
 
-std::string SmilesAt(int row) { return Smiles()[size_t(row) % Smiles().size()]; }
+// Row r of a workbook of `rows` rows: every (10,000 / rows)-th SMILES of the
+// 10,000 of the sample twice, so smaller workbooks hold the same mix of
+// molecules and the growth measures the rows, not the molecules.
+std::string SmilesAt(int row, int rows)
+{
+    const size_t step = size_t(std::max(1, 10000 / rows));
+    return Smiles()[(size_t(row) * step) % Smiles().size()];
+}
 
 QTemporaryDir& Folder()
 {
@@ -82,7 +90,7 @@ QString Workbook(int rows)
     const char* header[] = {"SMILE", "ID", "MW", "Series"};
     for (int c = 0; c < 4; ++c) book.Write(1, c + 1, header[c]);
     for (int r = 0; r < rows; ++r) {
-        book.Write(r + 2, 1, QString::fromStdString(SmilesAt(r)));
+        book.Write(r + 2, 1, QString::fromStdString(SmilesAt(r, rows)));
         book.Write(r + 2, 2, QString::number(r));
         book.Write(r + 2, 3, QString::number(150.0 + (r * 37) % 400 + 0.125));
         book.Write(r + 2, 4, QString("S%1").arg(r % 40));
@@ -114,7 +122,7 @@ void BM_ReadWorkbook(benchmark::State& state)
     const int rows = int(state.range(0));
     const QString path = Workbook(rows);
     std::vector<std::string> smiles;
-    for (int r = 0; r < rows; ++r) smiles.push_back(SmilesAt(r));
+    for (int r = 0; r < rows; ++r) smiles.push_back(SmilesAt(r, rows));
     std::vector<double> call, base;
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
