@@ -94,6 +94,14 @@ TEST_F(ParticlesGl, ACircuitEmitterDrawsAlongItsCellEdge)
     EXPECT_EQ(m_gl.Pixel(cell.center().x(), cell.center().y()), GlRgba{});
     // Part of each quad hangs below the edge, outside the cell.
     EXPECT_GT(LitInOut(cell).second, 0);
+
+    // Frozen, a frame later: drawn again where it was, and still live.
+    const std::vector<GlRgba> before = m_gl.ReadAll();
+    g_particleEmitters.front()->frozen = true;
+    Clear();
+    g_tickNow += 500;
+    EXPECT_TRUE(ParticlesDraw());
+    EXPECT_TRUE(m_gl.ReadAll() == before);
 }
 
 // From close by the particles show only inside the cell, and the stencil
