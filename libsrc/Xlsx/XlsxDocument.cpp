@@ -590,6 +590,12 @@ QString XlsxDocument::Read(int row, int column) const
     return c->second.isEmpty() ? QStringLiteral("") : QString::fromUtf8(c->second);
 }
 
+void XlsxDocument::ForEachCell(const std::function<void(int row, int column, const QString& text)>& visit) const
+{
+    for (const auto& row : m_rows)
+        for (const auto& cell : row.second) visit(row.first, cell.first, QString::fromUtf8(cell.second));
+}
+
 // ---------------------------------------------------------------- writing
 
 int XlsxDocument::RowLimit() { return s_rowLimit; }

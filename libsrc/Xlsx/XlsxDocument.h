@@ -4,6 +4,7 @@
 // heights, column widths and pictures (libxlsxwriter).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -37,6 +38,9 @@ public:
     bool Load(const QString& path, QString* error = nullptr);
     // The cell's text; empty for a cell without one.
     QString Read(int row, int column) const;
+    // Calls visit(row, column, text) for every cell there is, row by row and
+    // left to right: a sparse sheet costs its cells, not its used range.
+    void ForEachCell(const std::function<void(int row, int column, const QString& text)>& visit) const;
     // The used range: the last row and column holding a cell, 0 when none.
     int LastRow() const { return m_lastRow; }
     int LastColumn() const { return m_lastColumn; }

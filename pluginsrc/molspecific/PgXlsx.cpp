@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -132,14 +133,18 @@ int Pg_ReadXlsxFile(const QString& path, bool multipleFiles)
 
     const QList<int> skip = Pg_XlsxReadSmiles(*book, names, first, rows);
     const int image = names.indexOf(QStringLiteral("image"));
+    std::vector<bool> property(size_t(columns), false);
     for (int j = 0; j < columns; ++j) {
         if (skip.contains(j + 1) || j == image) continue;
-        PropListAdd(names[j], true);
-        for (int k = first; k < g_objCount; ++k) {
-            const QString text = book->Read(k - first + 2, j + 1);
-            if (!text.isEmpty()) g_objAttribs[size_t(k)][names[j]] = text;
-        }
+        property[size_t(j)] = true;
+        // The combos are refreshed once the whole set is read.
+        PropListAdd(names[j], false);
     }
+    // Cell by cell: a sheet with a far-off cell costs its cells, not rows x columns.
+    book->ForEachCell([&](int row, int column, const QString& text) {
+        if (row < 2 || row > rows + 1 || !property[size_t(column - 1)] || text.isEmpty()) return;
+        g_objAttribs[size_t(first + row - 2)][names[column - 1]] = text;
+    });
     // The store keeps one slot more than the rows, as the table's growth leaves it.
     if (g_molStore.size() < size_t(g_objCount) + 1) MolStoreResize(g_objCount + 1);
     return rows;
