@@ -138,6 +138,9 @@ void Pg_PasteObject(int group)
         ObjectTableAlloc(1);
         MolStoreResize(2);
     }
+    // The store's spare slot belongs to nobody: what it may hold goes.
+    delete g_molStore[size_t(obj)];
+    g_molStore[size_t(obj)] = nullptr;
     const bool ok = ObjFromSDString(text, obj);
     g_objCount = obj + 1;
     SpreadSheetAddRow(obj);
