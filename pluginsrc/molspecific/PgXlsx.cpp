@@ -214,6 +214,8 @@ bool ObjFromSmiles(int obj, const QString& text)
     g_objRotation[obj] = Quatf(1, 0, 0, 0);
     // No offset of an earlier molecule applies to this one.
     g_objCentroid[obj] = Vec3f();
+    // A replaced molecule's atom selection fits the new one.
+    if (g_atomSelection && g_atomSelection[obj]) ObjAtomSelectionRefit(obj);
     return true;
 }
 

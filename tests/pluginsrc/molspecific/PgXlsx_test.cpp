@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <DataStructs/ExplicitBitVect.h>
 #include <GraphMol/Conformer.h>
 #include <GraphMol/ROMol.h>
 #include <GraphMol/RWMol.h>
@@ -212,6 +213,7 @@ TEST_F(Workbooks, ObjFromSmilesReplacesTheMoleculeOnlyWithAReadOne)
         SCOPED_TRACE(c.text);
         // Each case replaces the molecule of the one before.
         ASSERT_TRUE(ObjFromSmiles(1, "CCCCCC"));
+        ObjAtomSelectionNew(1);  // as the reader gives each new object one
         RDKit::ROMol* const old = g_molStore[1];
         g_objIs3D[1] = 1;
         g_objRotation[1] = Quatf(0, 1, 0, 0);
@@ -236,13 +238,16 @@ TEST_F(Workbooks, ObjFromSmilesReplacesTheMoleculeOnlyWithAReadOne)
         std::string name;
         mol.getPropIfPresent(RDKit::common_properties::_Name, name);
         EXPECT_EQ(name, c.name);
-        const std::unique_ptr<RDKit::RWMol> plain(RDKit::SmilesToMol(c.plain));
-        EXPECT_EQ(ObjSmiles(1), RDKit::MolToSmiles(*plain));
         // The stereocentre is drawn with a wedge or a hash.
         bool wedged = false;
         for (const RDKit::Bond* b : mol.bonds())
             wedged = wedged || b->getBondDir() == RDKit::Bond::BEGINWEDGE || b->getBondDir() == RDKit::Bond::BEGINDASH;
         EXPECT_EQ(wedged, QString(c.plain).contains('@'));
+        // The canonical SMILES (its perception may replace the molecule).
+        const std::unique_ptr<RDKit::RWMol> plain(RDKit::SmilesToMol(c.plain));
+        EXPECT_EQ(ObjSmiles(1), RDKit::MolToSmiles(*plain));
+        ASSERT_NE(g_atomSelection[1], nullptr);
+        EXPECT_EQ(g_atomSelection[1]->getNumBits(), g_molStore[1]->getNumAtoms());
     }
     // An object outside the table: traced, nothing made.
     EXPECT_THAT(CapturedStderr([] { EXPECT_FALSE(ObjFromSmiles(5, "CC")); }).toStdString(), HasSubstr("ObjFromSmiles!"));
