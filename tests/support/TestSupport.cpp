@@ -45,6 +45,7 @@
 #include "opengl/ObjectDrawing.h"
 #include "opengl/ObjectMoves.h"
 #include "opengl/OffscreenImage.h"
+#include "opengl/Particles.h"
 #include "opengl/Overview.h"
 #include "opengl/Sphere.h"
 #include "opengl/TextRenderer.h"
@@ -211,6 +212,9 @@ void ForgetGlState()
     g_glowTexture = 0;
     g_objImageFbo = g_objImageColorTexture = g_objImageDepthTexture = 0;
     g_objImageWidth = g_objImageHeight = -1;
+    std::fill(std::begin(g_particleTextures), std::end(g_particleTextures), 0u);
+    g_particleLastTick = 0;
+    g_particleStep = 0;
     g_sphereMesh = SphereMesh();
     g_glState = GLStateCache();  // a new context starts at GL's defaults
     g_lassoActive = false;
