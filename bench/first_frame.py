@@ -107,11 +107,12 @@ def main():
     ap.add_argument("--perf", help="also record a profile of each run with perf, into this file")
     ap.add_argument("files", nargs="+")
     args = ap.parse_args()
+    binary = os.path.abspath(args.binary)  # the program runs in a home of its own
     for path in args.files:
         frames, reads = [], []
         for run in range(args.runs):
             log = os.path.join(args.logs, "first_frame_%s_%d.log" % (os.path.basename(path), run))
-            frames.append(first_frame(args.binary, path, args.bound, log, args.perf))
+            frames.append(first_frame(binary, path, args.bound, log, args.perf))
             reads.append(rdkit_read(path)[0])
             print("%s run %d: first frame %.2f s, RDKit read %.2f s (log %s)" % (path, run, frames[-1], reads[-1], log),
                   flush=True)

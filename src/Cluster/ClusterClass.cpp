@@ -960,7 +960,11 @@ void ClusterClass::SetLevelFrom(ClusterClass* group, int level, bool objects, co
             g->fullName = p->fullName;
         } else {
             g->parentFullName = p->fullName;
-            g->fullName = p->fullName + separator + g->shortName;
+            // One copy of the parent's name, which is as long as the nesting is deep.
+            QString name;
+            name.reserve(p->fullName.size() + separator.size() + g->shortName.size());
+            name.append(p->fullName).append(separator).append(g->shortName);
+            g->fullName = std::move(name);
         }
         // A group that lands beside one of its kind with its short name takes
         // the suffix; its members' names and the path columns below follow.

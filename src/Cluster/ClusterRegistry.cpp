@@ -78,9 +78,14 @@ struct NameKey {
     bool operator==(const NameKey& o) const { return super == o.super && parent == o.parent && name == o.name; }
 };
 
+// A parent's full name grows with the nesting: its length and last
+// characters tell parents apart in constant time, where hashing it whole
+// made every rename of a deep nesting cost its depth again.
 inline uint qHash(const NameKey& k, uint seed = 0)
 {
-    return ::qHash(k.parent, seed) ^ (::qHash(k.name, seed) * 31u) ^ uint(k.super);
+    const QStringView parent(k.parent);
+    const uint tail = ::qHash(parent.right(std::min<qsizetype>(parent.size(), 48)), seed);
+    return tail ^ (uint(parent.size()) * 2654435761u) ^ (::qHash(k.name, seed) * 31u) ^ uint(k.super);
 }
 
 NameKey KeyOf(const ClusterClass* g) { return NameKey{g->isSuper, g->parentFullName, g->shortName}; }
@@ -382,8 +387,15 @@ void CompleteFlagged()
 {
     const int n = ClusterCountedGroups();
     ClusterClass* const* data = g_clusters ? g_clusters->data() : nullptr;
-    if (g_clusters == s_completedFor && data == s_completedData && n == s_completedCount) return;
-    for (int id = 0; id < n; ++id) {
+    // The same storage with more groups counted: only the new ids can hold
+    // groups not filed yet (a journal creating n groups would otherwise
+    // pass over all of them n times).
+    const bool same = g_clusters == s_completedFor && data == s_completedData;
+    if (same && n <= s_completedCount) {
+        s_completedCount = n;
+        return;
+    }
+    for (int id = same ? s_completedCount : 0; id < n; ++id) {
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (g && g->FrameFlagged()) File(g);
     }

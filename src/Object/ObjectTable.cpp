@@ -16,6 +16,7 @@
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
+#include "opengl/GLContext.h"
 #include "opengl/Particles.h"
 #include "opengl/Picking.h"
 #include "platform/Platform.h"
@@ -495,7 +496,7 @@ bool ObjGenListsPending(int ms)
     return s_pendingCount > 0;
 }
 
-void ObjGenListAll()
+void ObjGenListAll(uint32_t progressAfterMs)
 {
     if (s_deferLists) {
         for (int obj = 0; obj < g_objCount; ++obj) MarkPending(obj);
@@ -503,6 +504,8 @@ void ObjGenListAll()
     }
     const QString label = QCoreApplication::translate("", "Drawing Object ");
     const uint32_t start = PlatformTickCount();
+    // The dialog's event loop may let another widget make its context current.
+    const GLContextSaved context;
     bool progress = false;
     int popup = 0;
     for (int obj = 0; obj < g_objCount; ++obj) {
@@ -511,15 +514,18 @@ void ObjGenListAll()
         MainStatusTextNow(label + QString::number(obj), 0);
         // Long enough to be seen: the dialog, which lets the window repaint
         // and answer, and can stop the building.
-        if (!progress && uint32_t(PlatformTickCount() - start) > 500) {
+        if (!progress && uint32_t(PlatformTickCount() - start) >= progressAfterMs) {
             progress = true;
             popup = g_popupOpen;
             // The scene pauses meanwhile: half its lists are of the old mode.
             g_popupOpen = 1;
             MainProgressCreate(g_objCount, QString());
         }
-        if (progress && !MainProgressUpdate(obj, label + QString::number(obj))) {
-            // The rest are built as they are drawn.
+        if (!progress) continue;
+        const bool goOn = MainProgressUpdate(obj, label + QString::number(obj));
+        context.Restore();
+        if (!goOn) {
+            // The rest are built as they are drawn, or in idle time.
             for (int rest = obj + 1; rest < g_objCount; ++rest) MarkPending(rest);
             break;
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include <QList>
@@ -118,12 +119,12 @@ int ObjectIsSelected(int obj);
 void ObjectSetHidden(int obj, bool hidden);
 
 // Rebuild display lists with the home group's colour (grey without one).
-// Past half a second the shared progress dialog shows, with "Stop": the
+// Past progressAfterMs the shared progress dialog shows, with "Stop": the
 // lists not built then, and every list while a set is being opened or
 // appended, wait and are built when their object is next drawn, or in the
 // scene's idle time, so the picture is the same and the first frame comes
 // sooner.
-void ObjGenListAll();
+void ObjGenListAll(uint32_t progressAfterMs = 500);
 void ObjGenListHomeColor(int obj);
 // Whether the object's list waits to be built; ObjGenList clears the mark.
 bool ObjListPending(int obj);

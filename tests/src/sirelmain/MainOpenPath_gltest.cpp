@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGLWidget>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -157,4 +158,43 @@ TEST_F(OpenPath, ListsWaitUntilTheirObjectsAreDrawnAndHoldWhatEagerListsHold)
         }
     }
     g_dOptions.molDrawStyle = style;
+}
+
+// Building every list past its time shows the progress dialog and pauses the
+// scene meanwhile; "Stop" leaves the lists not built yet to the drawing.
+TEST_F(OpenPath, ListBuildingShowsProgressAndStopLeavesTheRestToTheDrawing)
+{
+    const QString path = dir.filePath("cdk2.sdf");
+    ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"), path));
+    ASSERT_EQ(ObjectOpenFiles({path}), 47);
+    auto* gl = qobject_cast<QGLWidget*>(window.view->viewport());
+    ASSERT_TRUE(gl);
+    gl->makeCurrent();
+    ASSERT_EQ(g_popupOpen, 0);
+
+    // Shown at once: built whole, the dialog closed, the scene live again.
+    ObjGenListAll(0);
+    ASSERT_TRUE(window.m_progress);
+    EXPECT_FALSE(window.m_progress->isVisible());
+    EXPECT_EQ(window.m_progress->maximum(), 47);
+    EXPECT_FALSE(ObjListsWaiting());
+    for (int obj = 0; obj < 47; ++obj) EXPECT_GE(g_objList[obj], 0) << obj;
+    EXPECT_EQ(g_popupOpen, 0);
+    EXPECT_TRUE(g_needRedraw);
+
+    // Stopped at its first step: the first list is new, the others wait,
+    // and each is built as its object is drawn.
+    const int old = g_objList[5];
+    ModalScript::QueueProgressStop(1);
+    ObjGenListAll(0);
+    EXPECT_EQ(g_popupOpen, 0);
+    EXPECT_FALSE(ObjListPending(0));
+    for (int obj = 1; obj < 47; ++obj) ASSERT_TRUE(ObjListPending(obj)) << obj;
+    gl->makeCurrent();
+    std::vector<int> all(47);
+    for (int obj = 0; obj < 47; ++obj) all[size_t(obj)] = obj;
+    Pg_DrawObjectList(all);
+    EXPECT_FALSE(ObjListsWaiting());
+    EXPECT_NE(g_objList[5], old);
+    for (int obj = 0; obj < 47; ++obj) EXPECT_GE(g_objList[obj], 0) << obj;
 }
