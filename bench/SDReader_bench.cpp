@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 #include <string>
@@ -109,11 +110,19 @@ int BareLoop(const std::string& path, std::vector<std::unique_ptr<RDKit::ROMol>>
 
 struct Figures {
     double ms = 0;
+    double cpuMs = 0;      // the process's CPU time: steadier than ms on a busy machine
     double peakBytes = 0;  // the peak resident size above where the run started
     double keptBytes = 0;  // resident size kept after the run
 };
 
 using Clock = std::chrono::steady_clock;
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
 
 // One run from fresh memory: what was freed goes back first, the peak
 // starts again from there.
@@ -123,10 +132,12 @@ Figures Measure(Run run)
     FreshMemory();
     ResetPeak();
     const double before = ResidentBytes();
+    const double cpu = ProcessCpuMs();
     const Clock::time_point t = Clock::now();
     run();
     Figures f;
     f.ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    f.cpuMs = ProcessCpuMs() - cpu;
     f.peakBytes = PeakBytes() - before;
     f.keptBytes = ResidentBytes() - before;
     return f;
@@ -156,6 +167,9 @@ void OpenAgainstBareLoop(benchmark::State& state, bool window)
     state.counters["open_ms"] = open.ms;
     state.counters["bare_ms"] = bare.ms;
     state.counters["time_ratio"] = open.ms / bare.ms;
+    state.counters["open_cpu_ms"] = open.cpuMs;
+    state.counters["bare_cpu_ms"] = bare.cpuMs;
+    state.counters["cpu_ratio"] = open.cpuMs / bare.cpuMs;
     state.counters["open_peak_MB"] = open.peakBytes / 1048576;
     state.counters["bare_peak_MB"] = bare.peakBytes / 1048576;
     state.counters["peak_ratio"] = open.peakBytes / bare.peakBytes;

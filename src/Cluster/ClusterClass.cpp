@@ -283,7 +283,9 @@ void ClusterClass::ComputeBoxes()
         const int rows = std::max((lastSlot + 1 + k - 1) / k, 1);
         const int oldColumns = CellCount(-slotArea.minX, cellWidth);
         const int oldRows = CellCount(-slotArea.minY, cellHeight);
+        const Box3f before = slotArea;
         slotArea = Box3f(-k * cellWidth, -rows * cellHeight, 0, 0, 0, 0);
+        ClusterSceneBoundsResized(this, before);
         if (g_colorMode) {
             contentBox = slotArea;
             handleBox = Box3f(-cellWidth / 5, 0, 0, 0, cellHeight / 5, 0);

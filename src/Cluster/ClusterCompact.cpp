@@ -10,6 +10,7 @@
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterPacking.h"
+#include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GroupPlot/GroupPlot.h"
@@ -248,8 +249,11 @@ void ClusterClass::CompactS(bool recursive)
 
     // The frame reaches one cell beyond what was packed.  Nothing tracked (the
     // packer failed and the inner group is empty): the slot area stays.
-    if (left < FLT_MAX && bottom < FLT_MAX && std::isfinite(left) && std::isfinite(bottom))
+    if (left < FLT_MAX && bottom < FLT_MAX && std::isfinite(left) && std::isfinite(bottom)) {
+        const Box3f before = slotArea;
         slotArea = Box3f(left - g_cellWidth - position.x, bottom - g_cellHeight - position.y, 0, 0, 0, slotArea.maxZ);
+        ClusterSceneBoundsResized(this, before);
+    }
     contentBox = slotArea;
     for (Box3f* box : {&titleBox, &labelBox}) {
         if (box->IsEmpty()) continue;

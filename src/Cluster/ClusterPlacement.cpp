@@ -415,6 +415,17 @@ void ClusterSceneBoundsGrow(const Box3f& before, const ClusterClass* added)
     g_sceneBoundsValid = true;
 }
 
+void ClusterSceneBoundsResized(const ClusterClass* g, const Box3f& before)
+{
+    if (!g_sceneBoundsValid || !g || before == g->slotArea) return;
+    const Box3f& b = g_sceneBounds;
+    const auto inside = [&b](const Box3f& a) {
+        return a.minX > b.minX && a.maxX < b.maxX && a.minY > b.minY && a.maxY < b.maxY;
+    };
+    if (!inside(before.Translated(g->position)) || !inside(g->slotArea.Translated(g->position)))
+        g_sceneBoundsValid = false;
+}
+
 Box3f ClusterSceneBounds()
 {
     if (g_sceneBoundsValid) return g_sceneBounds;
@@ -505,7 +516,9 @@ void FitSuper(ClusterClass& s, bool makeRoom)
         }
         s.position = Vec3f(extent.maxX + (innerMembers ? 0.5f : 1.0f) * cw, extent.maxY + 0.5f * ch,
                            g_camera.depthUnit * s.depthOffset);
+        const Box3f before = s.slotArea;
         s.slotArea = Box3f(extent.minX - cw - s.position.x, extent.minY - ch - s.position.y, 0, 0, 0, 0);
+        ClusterSceneBoundsResized(&s, before);
         moves = true;
     }
     if (moves) s.PlaceInnerGroup();

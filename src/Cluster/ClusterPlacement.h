@@ -43,6 +43,9 @@ void ClusterInvalidateBounds();
 // box before it was (a new group only adds to the scene): one group's work
 // instead of a pass over all of them.
 void ClusterSceneBoundsGrow(const Box3f& before, const ClusterClass* added);
+// After a group's slot area changed from before: the cached scene box stays
+// valid only while the group lies strictly inside it, before and after.
+void ClusterSceneBoundsResized(const ClusterClass* g, const Box3f& before);
 
 // Scales every live top-level group's position (x, y and z) by factor.
 void ClusterHomothety(float factor);

@@ -350,6 +350,10 @@ void ClusterNewFromSelection()
 // group, one beyond the count) leaves the list with its flags as they are;
 // such a group becomes current only with another registry vector, storage or
 // count, and then one pass over the registry files its flagged groups again.
+// While the storage stays and no group is destroyed, that pass starts at the
+// lowest id that can hold such a group (the count it last saw, or the lowest
+// id left flagged beyond the count): a journal that makes n groups one by one
+// would otherwise pass over all of them n times.
 
 namespace {
 
@@ -358,6 +362,10 @@ std::vector<ClusterClass*> s_flagged;
 const std::vector<ClusterClass*>* s_completedFor = nullptr;
 ClusterClass* const* s_completedData = nullptr;
 int s_completedCount = -1;
+// The lowest id of the storage left flagged beyond the count, INT_MAX none.
+int s_parkedFrom = INT_MAX;
+// A group was destroyed: ids may now name other groups, the next pass is whole.
+bool s_groupGone = false;
 
 void File(ClusterClass* g)
 {
@@ -387,21 +395,18 @@ void CompleteFlagged()
 {
     const int n = ClusterCountedGroups();
     ClusterClass* const* data = g_clusters ? g_clusters->data() : nullptr;
-    // The same storage with more groups counted: only the new ids can hold
-    // groups not filed yet (a journal creating n groups would otherwise
-    // pass over all of them n times).
-    const bool same = g_clusters == s_completedFor && data == s_completedData;
-    if (same && n <= s_completedCount) {
-        s_completedCount = n;
-        return;
-    }
-    for (int id = same ? s_completedCount : 0; id < n; ++id) {
+    const bool same = g_clusters == s_completedFor && data == s_completedData && !s_groupGone;
+    const int from = same ? std::min(s_completedCount, s_parkedFrom) : 0;
+    for (int id = from; id < n; ++id) {
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (g && g->FrameFlagged()) File(g);
     }
+    // Those left beyond n stay so; n is where a later pass looks for them.
+    if (!same || s_parkedFrom < n) s_parkedFrom = same ? n : INT_MAX;
     s_completedFor = g_clusters;
     s_completedData = data;
     s_completedCount = n;
+    s_groupGone = false;
 }
 
 }  // namespace
@@ -415,6 +420,10 @@ void ClusterFlagRaised(ClusterClass* group)
 
 void ClusterFlagsForget(ClusterClass* group)
 {
+    // One of the registry's own: ids may now name other groups.
+    if (g_clusters && group->id >= 0 && size_t(group->id) < g_clusters->size() &&
+        (*g_clusters)[size_t(group->id)] == group)
+        s_groupGone = true;
     if (group->flaggedIndex >= 0) Unfile(size_t(group->flaggedIndex));
 }
 
@@ -447,6 +456,10 @@ void ClusterClearFrameFlags()
                 ++k;
                 continue;
             }
+        } else if (g->FrameFlagged() && g_clusters && g->id >= 0 && size_t(g->id) < g_clusters->size() &&
+                   (*g_clusters)[size_t(g->id)] == g) {
+            // Beyond the count, its flags kept: a later count takes it in.
+            s_parkedFrom = std::min(s_parkedFrom, g->id);
         }
         Unfile(k);
     }

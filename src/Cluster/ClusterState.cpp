@@ -6,6 +6,7 @@
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
 #include "ColorPicker/HsvRgb.h"
 #include "GLDrawer/GLDrawer.h"
@@ -313,7 +314,9 @@ void ClusterClass::RefreshBounds()
     if (hidden) {
         if (isSuper) StackCollapsedTitles(position.x, position.y + titleBox.Height());
         // Drawn and picked as its title only.
+        const Box3f before = slotArea;
         slotArea = labelBox;
+        ClusterSceneBoundsResized(this, before);
         return;
     }
     if (!isSuper) {
