@@ -564,11 +564,12 @@ void ConfigUI::Filled(QObject* widget)
     m_filled.insert(widget, WidgetValue(widget));
 }
 
-// A widget no fill has set counts as moved: its value is all there is.
+// A widget no fill has set has not moved: the form's own states never
+// overwrite a preference.
 bool ConfigUI::Moved(QObject* widget) const
 {
     const auto it = m_filled.constFind(widget);
-    return it == m_filled.constEnd() || *it != WidgetValue(widget);
+    return it != m_filled.constEnd() && *it != WidgetValue(widget);
 }
 
 // A value outside the group's leaves the group as it was.

@@ -357,6 +357,12 @@ TEST_F(ConfigUITest, OpeningOnAnyPageAndPressingOkChangesNoPreference)
         EXPECT_TRUE(SameRecords(g_dOptions, g_opt, d0, o0));
         EXPECT_EQ(g_configCurrentPage, page);
     }
+    // Pages never filled write nothing back (the proxy password neither).
+    PasswordStoreSetProxyPassword("kept");
+    ui.Open(0);
+    for (int page = 1; page <= 6; ++page) ui->ApplyPage(page);
+    EXPECT_TRUE(SameRecords(g_dOptions, g_opt, d0, o0));
+    EXPECT_EQ(PasswordStoreProxyPassword(), "kept");
     EXPECT_EQ(PendingCallCount("ContextHelpSetTextSize"), 0);
     // OK stored what it had.
     QScopedPointer<QSettings> s(settingstest::Store());
