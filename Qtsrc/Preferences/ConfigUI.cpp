@@ -39,7 +39,6 @@
 #include "opengl/GLContext.h"
 #include "opengl/TextRenderer.h"
 #include "platform/Platform.h"
-#include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainServices.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
