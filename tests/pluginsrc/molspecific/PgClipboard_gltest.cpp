@@ -25,6 +25,7 @@
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
 #include "support/GlFeedback.h"
+#include "support/GlTestSupport.h"
 #include "tomove/PortClass.h"
 
 namespace {
@@ -84,6 +85,7 @@ protected:
         return out;
     }
 
+    XClipboardLock m_clipboard;
     std::unique_ptr<SirelMain> m_window;
 };
 

@@ -1071,12 +1071,13 @@ TEST_F(MainCommands, ReservedNumbersRunTheirOperations)
     m_window->RunCommand(16);  // the outside editor, for object 2: none is named here
     EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"No isis.path file!"});
     EXPECT_TRUE(QFile::exists(QDir::current().filePath("tmp.mol")));
+    // The split needs the fingerprints; the background pass may still run.
+    if (g_bgThread) g_bgThread->wait();
+    ProcessEvents();
     ModalScript::ClearShown();
     m_window->RunCommand(67);
     m_window->onactionSubClusterSim_triggered();
-    // Both ask the threshold and split the group under the mouse, of which
-    // there is none without a set (the whole-set grouping would have shown
-    // that the fingerprints are not ready).
+    // Both ask the threshold and split the selected group.
     EXPECT_EQ(ModalScript::ShownTexts(), (QStringList{"Threshold %", "Threshold %"}));
     EXPECT_EQ(ModalScript::Pending(), 0);
 }
