@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <iostream>
 #include <memory>
 #include <vector>
 #include <string>
@@ -74,7 +75,11 @@ SirelMain* ShownWindow()
     static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
     (void)app;
     static SirelMain* window = [] {
+        // The window sends std::cout to its log view; the benchmark's
+        // report goes on to the console.
+        std::streambuf* console = std::cout.rdbuf();
         auto* w = new SirelMain;
+        std::cout.rdbuf(console);
         w->resize(1200, 800);
         w->show();
         QApplication::processEvents();

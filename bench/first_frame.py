@@ -15,13 +15,15 @@ and red oxygens, as the README run checks).  The program's standard output
 is kept beside the figures: its stopwatch lines say where the time went.
 The baseline is RDKit's read of the same file in a fresh Python process
 (/usr/bin/python3: unsanitised, hydrogens kept, strict, every molecule kept,
-every property read), timed inside that process.  Medians are printed with
+every property read), timed inside that process; --baseline names another
+reader, whose whole process is timed.  Medians are printed with
 the target, 1.5 x the read + 1 s.  --perf FILE records a profile of each
 run up to its first frame (perf report -i FILE --no-children says where the
 time went).
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -47,10 +49,30 @@ print("%.3f %d" % (time.monotonic() - t, len(kept)))
 """
 
 
-def rdkit_read(path):
+def children_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
+def rdkit_read(path, command=None):
+    """Wall and CPU seconds of RDKit's read of the file."""
+    cpu = children_cpu()
+    if command:
+        # Another reader of the same file (a C++ loop over RDKit's supplier,
+        # say): its whole process, timed from outside.
+        start = time.monotonic()
+        subprocess.run([a.replace("{}", path) for a in command.split()], capture_output=True, check=True)
+        return time.monotonic() - start, children_cpu() - cpu
     out = subprocess.run(["/usr/bin/python3", "-c", RDKIT_READ, path], capture_output=True, text=True, check=True)
     seconds, count = out.stdout.split()
-    return float(seconds), int(count)
+    return float(seconds), children_cpu() - cpu
+
+
+def process_cpu(pid):
+    """CPU seconds the process has used so far (all its threads)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def first_frame(binary, path, bound, log_path, perf=None):
@@ -85,7 +107,7 @@ def first_frame(binary, path, bound, log_path, perf=None):
                             img = screen.picture(view)
                             lit, blue, red = colour_counts(img)
                             if lit > 0.05 * img.width * img.height and blue > 20 and red > 20:
-                                return time.monotonic() - start
+                                return time.monotonic() - start, process_cpu(proc.pid)
                     time.sleep(0.05)
                 raise SystemExit("no molecules drawn within %.0f s" % bound)
             finally:
@@ -105,21 +127,31 @@ def main():
     ap.add_argument("--bound", type=float, default=300)
     ap.add_argument("--logs", default=tempfile.gettempdir())
     ap.add_argument("--perf", help="also record a profile of each run with perf, into this file")
+    ap.add_argument("--baseline", help="a command reading the file ({} is its path), timed whole, in place of "
+                    "the Python read")
     ap.add_argument("files", nargs="+")
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)  # the program runs in a home of its own
     for path in args.files:
-        frames, reads = [], []
+        frames, reads, frame_cpus, read_cpus = [], [], [], []
         for run in range(args.runs):
             log = os.path.join(args.logs, "first_frame_%s_%d.log" % (os.path.basename(path), run))
-            frames.append(first_frame(binary, path, args.bound, log, args.perf))
-            reads.append(rdkit_read(path)[0])
-            print("%s run %d: first frame %.2f s, RDKit read %.2f s (log %s)" % (path, run, frames[-1], reads[-1], log),
-                  flush=True)
+            wall, cpu = first_frame(binary, path, args.bound, log, args.perf)
+            frames.append(wall)
+            frame_cpus.append(cpu)
+            wall, cpu = rdkit_read(path, args.baseline)
+            reads.append(wall)
+            read_cpus.append(cpu)
+            print("%s run %d: first frame %.2f s (CPU %.2f s), RDKit read %.2f s (CPU %.2f s) (log %s)"
+                  % (path, run, frames[-1], frame_cpus[-1], reads[-1], read_cpus[-1], log), flush=True)
         frame, read = statistics.median(frames), statistics.median(reads)
-        print("%s: first frame median %.2f s; RDKit read median %.2f s; target 1.5 x read + 1 = %.2f s; ratio to read %.2f"
-              % (path, frame, read, 1.5 * read + 1, frame / read), flush=True)
-
+        ratios = [f / r for f, r in zip(frames, reads)]
+        cpu_ratios = [f / r for f, r in zip(frame_cpus, read_cpus)]
+        print("%s: first frame median %.2f s; RDKit read median %.2f s; target 1.5 x read + 1 = %.2f s; "
+              "ratio to read %.2f (median of pairs %.2f); CPU %.2f s against %.2f s, median ratio %.2f"
+              % (path, frame, read, 1.5 * read + 1, frame / read, statistics.median(ratios),
+                 statistics.median(frame_cpus), statistics.median(read_cpus), statistics.median(cpu_ratios)),
+              flush=True)
 
 if __name__ == "__main__":
     main()
