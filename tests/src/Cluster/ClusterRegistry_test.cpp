@@ -1,5 +1,6 @@
 // The group registry: creation, names, lookup, deletion, nesting and merging,
 // super groups from the path columns, and the home groups.
+#include <algorithm>
 #include <functional>
 
 #include <gmock/gmock.h>
@@ -878,4 +879,41 @@ TEST_F(ClusterFlagging, TitlesFlaggedByCountingFollowIdOrder)
     EXPECT_TRUE(before->titleDirty);
     ClusterRefreshChangedTitles();
     EXPECT_EQ(before->title, "Before (2/1)");
+}
+
+// The frame's list of flagged groups: a group left flagged beyond the count
+// comes back with the count, and a group made where a destroyed one stood
+// is found, however the count moved in between.
+TEST_F(ClusterCreation, FlaggedGroupsBeyondTheCountComeBackWithIt)
+{
+    Start(4);
+    for (int k = 0; k < 6; ++k) ClusterNew(false, false, false);
+    ClusterRefreshTitles();
+    ClusterClearFrameFlags();
+    ASSERT_TRUE(ClusterFlaggedIds().empty());
+
+    const int count = g_clusterCount;
+    g_clusterCount = count - 2;
+    G(count - 1)->changed = true;
+    ClusterClearFrameFlags();  // not current: keeps its flag, leaves the list
+    EXPECT_TRUE(G(count - 1)->changed);
+    EXPECT_TRUE(ClusterFlaggedIds().empty());
+    g_clusterCount = count;
+    EXPECT_EQ(ClusterFlaggedIds(), std::vector<int>{count - 1});
+    ClusterClearFrameFlags();
+    EXPECT_TRUE(ClusterFlaggedIds().empty());
+
+    // The last two destroyed while not counted, then made again.
+    g_clusterCount = count - 2;
+    for (int k = 0; k < 2; ++k) {
+        delete g_clusters->back();
+        g_clusters->pop_back();
+    }
+    ClusterNameIndexInvalidate();
+    ClusterNew(false, false, false);
+    ClusterNew(false, false, false);
+    ASSERT_EQ(g_clusterCount, count);
+    const std::vector<int> flagged = ClusterFlaggedIds();
+    EXPECT_NE(std::find(flagged.begin(), flagged.end(), count - 1), flagged.end());
+    EXPECT_NE(std::find(flagged.begin(), flagged.end(), count - 2), flagged.end());
 }
