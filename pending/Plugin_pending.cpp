@@ -2,7 +2,6 @@
 #include "PendingLog.h"
 
 #include "molspecific/MolportDialog.h"
-#include "molspecific/PgClassify.h"
 #include "molspecific/PgClipboard.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgXlsx.h"
@@ -41,11 +40,6 @@ void Pg_PasteObject(int group) { PENDING_STUB(QString::number(group)); }
 void ObjEdit(int obj) { PENDING_STUB(QString::number(obj)); }
 
 // ---- called by the plug-in's commands
-
-void Pg_KmeanFinger() { PENDING_STUB(); }
-void Pg_KmeanPropDialog(QWidget* parent) { PENDING_STUB(parent ? parent->metaObject()->className() : "null"); }
-void Pg_SomClassify() { PENDING_STUB(); }
-void Pg_ProgressText(int sample, int radius) { PENDING_STUB(QString("%1 %2").arg(sample).arg(radius)); }
 
 MolportDialog::MolportDialog(QWidget* parent) : QDialog(parent)
 {

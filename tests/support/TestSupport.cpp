@@ -26,6 +26,7 @@
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GroupPlot/GroupPlot.h"
+#include "KeepAlive/KeepAlive.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
@@ -131,6 +132,8 @@ struct ProgramState {
     QTextCodec* localeCodec = nullptr;
     QString defaultGroupProperty, noInfo, installDataDir, outputPath;
     char keyForward = 0, keyLeft = 0;
+    void (*keepAliveHook)(const char*) = nullptr;
+    uint32_t (*keepAliveClock)() = nullptr;
 };
 
 ProgramState& Saved()
@@ -177,6 +180,8 @@ void EachGlobal(ProgramState& s, Copy copy)
     copy(s.outputPath, g_outputPath);
     copy(s.keyForward, g_keyForward);
     copy(s.keyLeft, g_keyLeft);
+    copy(s.keepAliveHook, g_keepAliveHook);
+    copy(s.keepAliveClock, g_keepAliveClock);
 }
 
 }  // namespace
