@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -132,22 +133,21 @@ bool AlignMember(int obj, const RDKit::ROMol& scaffold, bool fit, const char* ca
 }
 
 // Places the group's scaffold, keeps it as the group's entry and aligns the
-// members.  Returns the members without a molecule.
-int BuildGroup(int group, std::unique_ptr<RDKit::RWMol> scaffold, const std::vector<int>& members, bool perceive,
-               const char* caller, KeepAliveTimer* timer)
+// members; adds the members without a molecule to missing.
+void BuildGroup(int group, std::unique_ptr<RDKit::RWMol> scaffold, const std::vector<int>& members, bool perceive,
+                const char* caller, KeepAliveTimer* timer, std::set<int>& missing)
 {
     float r = 0;
     try {
         r = ScaffoldPlace(*scaffold);
     } catch (...) {
         DebugTrace(__FILE__, caller, __LINE__, "%s! the scaffold of group %d cannot be placed\n", caller, group);
-        return 0;
+        return;
     }
     auto* entry = new ScaffEntry;
     entry->mol = scaffold.release();
     ScaffGenList(entry);
     g_scaffoldLists[size_t(group)] = entry;
-    int missing = 0;
     char text[64];
     for (int obj : members) {
         if (timer && timer->Due()) {
@@ -156,9 +156,8 @@ int BuildGroup(int group, std::unique_ptr<RDKit::RWMol> scaffold, const std::vec
         }
         // Rings and aromaticity to match against, as every consumer perceives first.
         if (perceive && ObjMolecule(obj) && !ObjPerceive(obj)) continue;
-        if (!AlignMember(obj, *entry->mol, r > 0, caller)) ++missing;
+        if (!AlignMember(obj, *entry->mol, r > 0, caller)) missing.insert(obj);
     }
-    return missing;
 }
 
 // The Murcko decomposition of a perceived molecule (its coordinates kept),
@@ -280,7 +279,7 @@ void Pg_MurckoGroups()
 
     const std::vector<int> chosen = ChosenObjects();
     const int n = int(chosen.size());
-    int missing = 0;
+    std::set<int> missing;
     if (n > 0) {
         MainProgressCreate(n, QString());
         KeepAliveTimer timer;
@@ -292,7 +291,7 @@ void Pg_MurckoGroups()
             }
             const int obj = chosen[size_t(i)];
             if (!ObjMolecule(obj)) {
-                ++missing;
+                missing.insert(obj);
                 continue;
             }
             if (!ObjPerceive(obj)) continue;  // traced; the old value stays
@@ -324,9 +323,9 @@ void Pg_MurckoGroups()
         if (!group || group->memberCount < 0) continue;
         std::unique_ptr<RDKit::RWMol> scaffold(ScaffoldFromName(group->shortName));
         if (!scaffold) continue;
-        missing += BuildGroup(g, std::move(scaffold), LiveMembers(*group), true, "Pg_MurckoGroups", &timer);
+        BuildGroup(g, std::move(scaffold), LiveMembers(*group), true, "Pg_MurckoGroups", &timer, missing);
     }
-    if (missing > 0) DEBUG_TRACE("Pg_MurckoGroups: %d objects without a molecule\n", missing);
+    if (!missing.empty()) DEBUG_TRACE("Pg_MurckoGroups: %d objects without a molecule\n", int(missing.size()));
     g_needRedraw = true;
 }
 
@@ -340,7 +339,7 @@ void Pg_McsAlignGroups()
     g_scaffoldLists.assign(size_t(count), nullptr);
 
     MainProgressCreate(count, QString());
-    int missing = 0;
+    std::set<int> missing;
     for (int g = 0; g < count; ++g) {
         if (!MainProgressUpdate(g, QString())) break;
         const ClusterClass* group = ClusterGroupAt(g);
@@ -349,8 +348,12 @@ void Pg_McsAlignGroups()
         if (members.size() < 2) continue;
 
         std::vector<RDKit::ROMOL_SPTR> copies;
-        for (int obj : members)
-            if (const RDKit::ROMol* mol = ObjMolecule(obj)) copies.emplace_back(new RDKit::ROMol(*mol));
+        for (int obj : members) {
+            if (const RDKit::ROMol* mol = ObjMolecule(obj))
+                copies.emplace_back(new RDKit::ROMol(*mol));
+            else
+                missing.insert(obj);
+        }
         if (copies.size() < 2) continue;
 
         McsSearch search;
@@ -375,10 +378,10 @@ void Pg_McsAlignGroups()
             scaffold.reset();
         }
         if (!scaffold) continue;
-        missing += BuildGroup(g, std::move(scaffold), members, false, "Pg_McsAlignGroups", nullptr);
+        BuildGroup(g, std::move(scaffold), members, false, "Pg_McsAlignGroups", nullptr, missing);
     }
     MainProgressClose();
     g_pgOptions.scaffoldsBuilt = true;
-    if (missing > 0) DEBUG_TRACE("Pg_McsAlignGroups: %d objects without a molecule\n", missing);
+    if (!missing.empty()) DEBUG_TRACE("Pg_McsAlignGroups: %d objects without a molecule\n", int(missing.size()));
     g_needRedraw = true;
 }
