@@ -6,6 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
 
 #include "KeepAlive/KeepAlive.h"
 #include "Kmeans/Kmeans.h"
@@ -56,10 +60,58 @@ std::vector<int> LiveObjects()
 
 // ---------------------------------------------------------------- keep-alive
 
+namespace {
+
+// Input events that were posted rather than read from the window system
+// reach the event loop even when it leaves out user input: they are held
+// while the keep-alive runs the loop and posted again afterwards, so they
+// arrive, in order, once the long command has returned to the loop.
+class HeldInput : public QObject {
+public:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        QEvent* copy = nullptr;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: copy = new QKeyEvent(*static_cast<QKeyEvent*>(event)); break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: copy = new QMouseEvent(*static_cast<QMouseEvent*>(event)); break;
+        case QEvent::Wheel: copy = new QWheelEvent(*static_cast<QWheelEvent*>(event)); break;
+        default: return false;
+        }
+        m_held.push_back({QPointer<QObject>(target), copy});
+        return true;
+    }
+    void PostAgain()
+    {
+        for (auto& [target, event] : m_held) {
+            if (target)
+                QCoreApplication::postEvent(target, event);
+            else
+                delete event;
+        }
+        m_held.clear();
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, QEvent*>> m_held;
+};
+
+}  // namespace
+
 void Pg_KeepAliveShow(const char* text)
 {
     MainStatusText(QString::fromUtf8(text), 0);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    HeldInput held;
+    app->installEventFilter(&held);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    app->removeEventFilter(&held);
+    held.PostAgain();
 }
 
 void Pg_ClassifyInit() { g_keepAliveHook = Pg_KeepAliveShow; }
