@@ -132,3 +132,23 @@ TEST_F(ScaffoldsGl, TwoRunsLeaveOneHighlightPerObjectAndOneListPerScaffold)
     Pg_McsAlignGroups();
     EXPECT_LE(LiveLists(), afterFirst);
 }
+
+TEST_F(ScaffoldsGl, TheBlackAndWhiteLookGlowsInTheScaffoldColourRed)
+{
+    // The colour look's glow is white; the black-and-white look's is the
+    // highlight colour of the options, red unless the user chose another.
+    g_colorMode = false;
+    g_pgOptions.scaffoldColor = QColor(255, 0, 0, 255);
+    ASSERT_EQ(Open("bzr.sdf", chemtest::Bzr().mid(0, 12)), 12);
+    Pg_MurckoGroups();
+    int glowing = 0;
+    for (int obj = 0; obj < 12; ++obj) {
+        ASSERT_GT(g_molScaffoldLists[size_t(obj)], 0) << obj;
+        for (const FbPrimitive& prim : Replay(g_molScaffoldLists[size_t(obj)]))
+            for (const FbVertex& v : prim.v) {
+                EXPECT_EQ(std::vector<float>(v.rgba, v.rgba + 4), (std::vector<float>{1, 0, 0, 1})) << obj;
+                ++glowing;
+            }
+    }
+    EXPECT_GT(glowing, 12 * 4);
+}
