@@ -6,12 +6,14 @@
 // nodes of 32 points or more within half the points' block) against the
 // full layout (every node's vectors) on the same rows from the same seeds.
 // Targets: boundedBytes <= 0.5 x pointsBytes (the full layout about 6x),
-// stepRatio = boundedStepMs / fullStepMs <= 1.3.
+// stepRatio = boundedStepMs / fullStepMs <= 1.3 (stepCpuRatio: the same on
+// the thread's processor time, steadier on a busy machine).
 // BM_KmeansTreeAlone/100000: the bounded tree alone; its bytes, the
 // process's peak resident memory, the seeding and the time of one step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -35,6 +37,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The thread's processor time: other builds on the machine stretch the
+// wall clock, not this.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // Per column, the share of first_5K.smi's fingerprints with the bit set.
 const std::vector<double>& BitFrequencies()
@@ -96,8 +107,12 @@ std::vector<float> FingerprintLikeRows(int n)
 
 struct StepTiming {
     double seedSeconds = 0;
-    double stepSeconds = 0;  // per step
+    double stepSeconds = 0;     // per step, wall clock
+    double stepCpuSeconds = 0;  // per step, the thread's processor time
     size_t bytes = 0;
+    int storedNodes = 0;
+    int nodes = 0;
+    int largeNodes = 0;  // of kKmeansMinStoredPoints points or more
     std::vector<float> centres;
 };
 
@@ -106,13 +121,18 @@ StepTiming TimeSteps(KmeansTree& tree, int k, int steps)
 {
     StepTiming t;
     t.bytes = tree.Bytes();
+    t.storedNodes = tree.StoredNodes();
+    t.nodes = int(tree.Nodes().size());
+    for (const KmeansTreeNode& node : tree.Nodes()) t.largeNodes += node.count >= kKmeansMinStoredPoints ? 1 : 0;
     t.centres.assign(size_t(k) * size_t(tree.Dimension()), 0.0f);
     ProjectSrand(7);
     Clock::time_point t0 = Clock::now();
     tree.SeedPlusPlus(k, t.centres.data());
     t.seedSeconds = Seconds(t0);
     t0 = Clock::now();
+    const double cpu0 = CpuSeconds();
     for (int s = 0; s < steps; ++s) benchmark::DoNotOptimize(tree.KmeansStep(k, t.centres.data(), nullptr));
+    t.stepCpuSeconds = (CpuSeconds() - cpu0) / steps;
     t.stepSeconds = Seconds(t0) / steps;
     return t;
 }
@@ -142,6 +162,12 @@ void BM_KmeansLloydStep(benchmark::State& state)
     state.counters["fullStepMs"] = full.stepSeconds * 1000;
     state.counters["boundedStepMs"] = bounded.stepSeconds * 1000;
     state.counters["stepRatio"] = bounded.stepSeconds / full.stepSeconds;
+    state.counters["fullStepCpuMs"] = full.stepCpuSeconds * 1000;
+    state.counters["boundedStepCpuMs"] = bounded.stepCpuSeconds * 1000;
+    state.counters["stepCpuRatio"] = bounded.stepCpuSeconds / full.stepCpuSeconds;
+    state.counters["storedNodes"] = bounded.storedNodes;
+    state.counters["nodes"] = bounded.nodes;
+    state.counters["largeNodes"] = bounded.largeNodes;
     state.counters["fullBytes/points"] = double(full.bytes) / pointsBytes;
     state.counters["boundedBytes/points"] = double(bounded.bytes) / pointsBytes;
     state.counters["fullSeedMs"] = full.seedSeconds * 1000;
@@ -168,6 +194,7 @@ void BM_KmeansTreeAlone(benchmark::State& state)
     state.counters["buildMs"] = buildSeconds * 1000;
     state.counters["seedMs"] = bounded.seedSeconds * 1000;
     state.counters["stepMs"] = bounded.stepSeconds * 1000;
+    state.counters["stepCpuMs"] = bounded.stepCpuSeconds * 1000;
     state.counters["treeMB"] = double(bounded.bytes) / 1048576.0;
     state.counters["pointsMB"] = pointsBytes / 1048576.0;
     state.counters["peakMB"] = double(PlatformPeakWorkingSet()) / 1048576.0;

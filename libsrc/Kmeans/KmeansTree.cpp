@@ -49,7 +49,13 @@ KmeansTree::KmeansTree(int n, int d, const float* points, int minStored, size_t 
     m_scratch.resize(size_t(Log2Ceil(n) + 3) * size_t(d));
     m_distances.resize(size_t(n));
     BuildNode(0, n - 1, 0);
-    if (storedFloats == 0) storedFloats = size_t(n) * size_t(d) / 2;
+    if (storedFloats == 0) {
+        // Everything the tree holds stays within half the points' block:
+        // the kept vectors get what the headers and buffers leave.
+        const size_t half = size_t(n) * size_t(d) * sizeof(float) / 2;
+        const size_t rest = Bytes();
+        storedFloats = half > rest ? (half - rest) / sizeof(float) : 0;
+    }
     ChooseStored(minStored, storedFloats);
     FinishNode(0, Scratch(0), 0);
 }

@@ -5,8 +5,8 @@
 //
 // Memory: one header per node (O(n)); the three vectors of d floats (sum, box
 // centre, box half-size) are kept only for the nodes of at least minStored
-// points, largest first, while a budget of floats lasts (by default half the
-// points' block).  Every other node's vectors are recomputed from its points
+// points, largest first, while a budget of floats lasts (by default what
+// keeps all the tree's bytes within half the points' block).  Every other node's vectors are recomputed from its points
 // with the same single-precision expressions, so results do not depend on
 // what is kept: minStored 1 with an unbounded budget is the full layout.
 #pragma once
@@ -33,7 +33,7 @@ struct KmeansTreeNode {
 class KmeansTree {
 public:
     // The points (n rows of d floats) stay the caller's and must outlive the
-    // tree.  storedFloats 0 means half the points' block.
+    // tree.  storedFloats 0: Bytes() stays within half the points' block.
     KmeansTree(int n, int d, const float* points, int minStored = kKmeansMinStoredPoints, size_t storedFloats = 0);
     KmeansTree(const KmeansTree&) = delete;
     KmeansTree& operator=(const KmeansTree&) = delete;

@@ -143,9 +143,10 @@ TEST(Kmeans, TheBoundedTreeGivesTheFullLayoutsBitsOnRealFingerprintRows)
 
     KmeansTree full(rows.n, rows.d, rows.points.data(), 1, kKmeansUnboundedFloats);
     KmeansTree bounded(rows.n, rows.d, rows.points.data());
+    // Headers, index list and buffers included, within half the points.
     const size_t points = size_t(rows.n) * size_t(rows.d) * sizeof(float);
-    EXPECT_LE(bounded.Bytes(), points / 2 + full.Nodes().capacity() * sizeof(KmeansTreeNode) +
-                                   size_t(rows.n) * 2 * sizeof(float) + size_t(40) * size_t(rows.d) * sizeof(float));
+    EXPECT_LE(bounded.Bytes(), points / 2);
+    EXPECT_GT(bounded.StoredNodes(), 0);
     // Seeding and a few steps of one attempt: the whole run takes minutes
     // in a debug build, and every step goes through the same code.
     std::vector<float> a(size_t(k) * size_t(rows.d)), b(a.size());
