@@ -274,7 +274,8 @@ float ScaffoldOrient(RDKit::Conformer& conf)
 
 void Pg_MurckoGroups()
 {
-    if (MoleculesBusy()) return;
+    // No set open: nothing to decompose, regroup or align.
+    if (g_objCount <= 0 || MoleculesBusy()) return;
     ReleaseScaffolds();
 
     const std::vector<int> chosen = ChosenObjects();
@@ -333,7 +334,7 @@ void Pg_MurckoGroups()
 
 void Pg_McsAlignGroups()
 {
-    if (MoleculesBusy()) return;
+    if (g_objCount <= 0 || MoleculesBusy()) return;
     ReleaseScaffolds();
     const int count = std::max(g_clusterCount, 0);
     g_scaffoldLists.assign(size_t(count), nullptr);

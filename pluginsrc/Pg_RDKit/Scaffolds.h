@@ -3,7 +3,8 @@
 // maximum common substructure and keeps the grouping.  Both give every group
 // a placed 2D scaffold (g_scaffoldLists) and align each live member that
 // contains it onto it, its matched atoms highlighted (g_molScaffoldLists).
-// While a fingerprint pass reads the molecules both do nothing.  RDKit
+// Without objects, or while a fingerprint pass reads the molecules, both do
+// nothing.  RDKit
 // refusing a molecule costs that object (its old " Murcko" kept) or that
 // group (no scaffold) one trace line; the run goes on.
 #pragma once

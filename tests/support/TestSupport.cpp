@@ -224,6 +224,8 @@ void ForgetGlState()
     g_fontLarge = g_fontSmall = nullptr;
     for (ScaffEntry* entry : g_scaffoldLists) ScaffListDelete(entry);
     g_scaffoldLists.clear();
+    g_molScaffoldLists.clear();
+    g_scaffoldGrouping.clear();
     g_bondTubeList = 0;
     g_glowTexture = 0;
     g_objImageFbo = g_objImageColorTexture = g_objImageDepthTexture = 0;
