@@ -23,19 +23,15 @@ a writable copy of rdkit-data's bzr.sdf (as readme_run.py):
    (163 / 10 + 1), each a journalled value.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
-import argparse
 import glob
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readme_run import (RECORDS, SAMPLE, Screen, colour_counts, fail, fingerprint_records,  # noqa: E402
-                        journal_records, steady_picture)
+from readme_run import RECORDS, close_and_wait, fail, fingerprint_records, journal_records, steady_picture  # noqa: E402
+from smoke_support import Program, environment, first_frame, fresh_home, main, no_cores, titled, wait_or_fail  # noqa: E402
 
 SETTINGS = """[shortcuts]
 Murcko=F6
@@ -43,16 +39,6 @@ MCS=F7
 Classification%20%28Kmean%29=F8
 HideScaffold=F9
 """
-
-
-def wait_for(what, test, bound):
-    start = time.monotonic()
-    while time.monotonic() - start < bound:
-        found = test()
-        if found:
-            return found
-        time.sleep(0.25)
-    fail("%s within %.0f s" % (what, bound))
 
 
 def murcko_oracle(sd_path):
@@ -140,80 +126,32 @@ def highlight_pixels(screen, main_window, view, shown):
     fail("the picture does not come back after hiding and showing the highlights")
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
-    args = ap.parse_args()
-    home = tempfile.mkdtemp(prefix="veldra-scaffolds-")
-    try:
-        sys.exit(run(args, home))
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-
-
 def run(args, home):
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, "bzr.sdf")
-    shutil.copy(SAMPLE, copy)
-    config = os.path.join(home, ".config")
-    os.makedirs(os.path.join(config, "Quindrel"))
-    with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
-        f.write(SETTINGS)
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb")
-    os.makedirs(args.artefacts, exist_ok=True)
-    log = open(os.path.join(args.artefacts, "scaffolds_classify.log"), "wb")
-    proc = subprocess.Popen([args.binary, copy], env=env, cwd=home, stdout=log, stderr=subprocess.STDOUT)
-    try:
-        return checks(args, proc, home, samples, copy)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        log.close()
+    samples, copy, _ = fresh_home(home, SETTINGS)
+    with Program(args, "scaffolds_classify", [args.binary, copy], environment(home), home) as program:
+        return checks(args, program, home, samples, copy)
 
 
-def checks(args, proc, home, samples, copy):
-    screen = Screen(proc.pid)
-    state = {}
+def checks(args, program, home, samples, copy):
+    screen, proc = program.screen, program.proc
 
     def alive():
         if proc.poll() is not None:
-            fail("the program ended, code %d" % proc.returncode)
+            fail("the program ended, code %d (log %s)" % (proc.returncode, program.log_path))
 
-    def first_frame():
-        alive()
-        screen.answer_dialogs()  # the grouping prompt takes its default
-        for w in screen.windows():
-            if copy in screen.title(w) and not screen.is_dialog(w):
-                state["main"] = w
-        if "main" not in state:
-            return None
-        view = screen.largest_child(state["main"])
-        if not view:
-            return None
-        lit, blue, red = colour_counts(screen.picture(view))
-        if blue > 20 and red > 20:
-            state["view"] = view
-            return True
-        return None
-
-    wait_for("no molecules drawn", first_frame, args.bound)
-    main_window, view = state["main"], state["view"]
+    main_window, view = first_frame(program, copy, args.bound, share=0)
     data_dir = os.path.join(samples, "bzr")
     journal = os.path.join(data_dir, "log.log")
-    wait_for("no fingerprint file of %d records" % RECORDS,
-             lambda: fingerprint_records(os.path.join(data_dir, "FingerPrints.Rfp")) == RECORDS, args.bound)
+    wait_or_fail("no fingerprint file of %d records" % RECORDS,
+                 lambda: fingerprint_records(os.path.join(data_dir, "FingerPrints.Rfp")) == RECORDS, args.bound)
     time.sleep(1.0)  # the worker's end reaches the window
     steady_picture(screen, view).save(os.path.join(args.artefacts, "scaffolds_before.png"))
 
     # "Murcko" by its stored key.
     start = os.path.getsize(journal)
     screen.press(main_window, "F6")
-    values = wait_for('no regrouping by " Murcko" after F6',
-                      lambda: values_then_regrouping(journal, start, " Murcko"), 60)
+    values = wait_or_fail('no regrouping by " Murcko" after F6',
+                          lambda: values_then_regrouping(journal, start, " Murcko"), 60)
     alive()
     expected = murcko_oracle(copy)
     if values != dict(enumerate(expected)):
@@ -257,17 +195,15 @@ def checks(args, proc, home, samples, copy):
     layouts = set(glob.glob(os.path.join(data_dir, "*.layout")))
     start = os.path.getsize(journal)
     screen.press(main_window, "F8")
-    prompt = wait_for("no prompt titled Kmean after F8",
-                      lambda: alive() or next((w for w in screen.windows()
-                                               if screen.is_dialog(w) and screen.title(w) == "Kmean"), None), 20)
+    prompt = wait_or_fail("no prompt titled Kmean after F8", lambda: alive() or titled(screen, "Kmean")(), 20)
     screen.press(prompt, "Return")
-    values = wait_for('no regrouping by " Kmean"', lambda: values_then_regrouping(journal, start, " Kmean"), 60)
+    values = wait_or_fail('no regrouping by " Kmean"', lambda: values_then_regrouping(journal, start, " Kmean"), 60)
     alive()
     if sorted(values) != list(range(RECORDS)):
         fail('" Kmean" journalled for %d objects, not %d' % (len(values), RECORDS))
     if not all(v.isdigit() and int(v) < 17 for v in values.values()):
         fail('" Kmean" values outside 0 .. 16: %r' % sorted(set(values.values())))
-    layout = wait_for('no layout file for " Murcko"', lambda: new_layout(data_dir, layouts), 10)
+    layout = wait_or_fail('no layout file for " Murcko"', lambda: new_layout(data_dir, layouts), 10)
     names = layout_names(layout)
     if sorted(names) != sorted(scaffolds):
         fail("the Murcko groups are %r, not the 31 scaffolds %r" % (sorted(names), sorted(scaffolds)))
@@ -275,16 +211,8 @@ def checks(args, proc, home, samples, copy):
     layouts.add(layout)
     steady_picture(screen, view).save(os.path.join(args.artefacts, "scaffolds_kmean.png"))
 
-    screen.close(main_window)
-    try:
-        code = proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end within 30 s of WM_DELETE_WINDOW")
-    if code != 0:
-        fail("exit code %d" % code)
-    cores = glob.glob(os.path.join(home, "core*")) + glob.glob(os.path.join(samples, "core*"))
-    if cores:
-        fail("core files left: %r" % cores)
+    close_and_wait(screen, proc, main_window)
+    no_cores(home, samples)
     layout = new_layout(data_dir, layouts)
     if not layout:
         fail('no layout file for " Kmean" after the close')
@@ -297,4 +225,4 @@ def checks(args, proc, home, samples, copy):
 
 
 if __name__ == "__main__":
-    main()
+    main(run, "veldra-scaffolds-")
