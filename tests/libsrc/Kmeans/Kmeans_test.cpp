@@ -352,3 +352,28 @@ TEST(Kmeans, LongRunsCallTheKeepAliveEvery200Ms)
     }
     EXPECT_LE(s_now - last, 201u);
 }
+
+TEST(Kmeans, CentresThatRoundOntoAnEndStillSplitTheNode)
+{
+    // Between 1 and the next float the box centre rounds to 1 itself, and
+    // between 0.75 and 1 times the largest float the sum overflows: no point
+    // lies below the centre, or every one does.  The node still splits, at
+    // its lowest value, instead of recursing on itself.
+    const float big = std::numeric_limits<float>::max();
+    const struct {
+        float low, high;
+    } pairs[] = {{1.0f, std::nextafter(1.0f, 2.0f)}, {0.75f * big, big}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.low);
+        std::vector<float> points;
+        for (int i = 0; i < 10; ++i) points.push_back(i % 2 ? pair.high : pair.low);
+        KmeansTree tree(10, 1, points.data());
+        ASSERT_EQ(tree.Nodes().size(), 3u);
+        EXPECT_EQ(tree.Nodes()[1].count, 5);
+        EXPECT_EQ(tree.Nodes()[2].count, 5);
+        std::vector<int> assignment(10, -1);
+        ProjectSrand(6);
+        KmeansPlusPlus(10, 2, 1, points.data(), 2, nullptr, assignment.data());
+        for (int i = 2; i < 10; ++i) EXPECT_EQ(assignment[size_t(i)], assignment[size_t(i % 2)]) << i;
+    }
+}
