@@ -21,6 +21,7 @@
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "tomove/Journal.h"
 
 myTreeView* g_groupTreeView = nullptr;
 mydock* g_groupTreeDock = nullptr;
@@ -113,7 +114,8 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
-        case 0: return group->shortName;
+        // A group without a name reads as it does in the scene.
+        case 0: return group->shortName.isEmpty() ? g_noInfo : group->shortName;
         case 1: return group->memberCount;
         case 2: return group->selectedCount;
         case 3: return group->filteredCount;

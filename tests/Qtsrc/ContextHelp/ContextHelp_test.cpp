@@ -27,6 +27,8 @@
 #include "opengl/Picking.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/Startup.h"
+#include "sirelmain/MainServices.h"
+#include "src/sirelmain/WindowFixture.h"
 #include "support/SettingsTestSupport.h"
 #include "tomove/Lasso.h"
 
@@ -601,4 +603,92 @@ TEST_F(ContextHelpTest, ResetForgetsTheHiddenRows)
     help.ShowAll();
     help.Rebuild();
     EXPECT_EQ(ShownHelps(help), (QStringList{"zero", "one"}));
+}
+
+// ---------------------------------------------------------------- with the window's commands
+
+namespace {
+
+class ContextHelpWindow : public windowtest::Test {
+protected:
+    void SetUp() override
+    {
+        windowtest::Test::SetUp();
+        m_savedDir = g_installDataDir;
+        settingstest::ClearStore();
+    }
+    void TearDown() override
+    {
+        g_installDataDir = m_savedDir;
+        windowtest::Test::TearDown();
+    }
+    QString m_savedDir;
+};
+
+}  // namespace
+
+TEST_F(ContextHelpWindow, TheShippedTablesNameOnlyKnownCommandsAndInputs)
+{
+    SceneState scene;
+    g_installDataDir = QCoreApplication::applicationDirPath() + "/Data/";
+    ContextHelp help(nullptr);
+    int lines = 0;
+    for (const char* name : {"helpfile.txt", "kestohelp.txt"}) {
+        QFile f(g_installDataDir + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        lines += QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).size() - 1;
+    }
+    EXPECT_EQ(int(help.records.size()), lines) << "every row holds help text";
+    const QRegularExpression wordBoundary("\\b");
+    for (const HelpRecord& r : help.records) {
+        SCOPED_TRACE(r.shortcut.toStdString());
+        EXPECT_FALSE(r.help.isEmpty());
+        const QStringList parts = r.shortcut.split(wordBoundary, Qt::SkipEmptyParts);
+        for (int p = 0; p + 1 < parts.size(); ++p) {
+            if (!parts[p].endsWith('%')) continue;
+            const QString name = parts[p + 1];
+            EXPECT_TRUE(MainActionByName(name) || help.inputNames.contains(name)) << name.toStdString();
+        }
+    }
+    help.UpdateState(true, false);
+    EXPECT_FALSE(help.rows.empty()) << "the idle state shows help";
+}
+
+TEST_F(ContextHelpWindow, CommandNamesGiveTheirIconAndCurrentKeys)
+{
+    SceneState scene;
+    QTemporaryDir dir;
+    g_installDataDir = dir.path() + "/";
+    QFile f(g_installDataDir + "helpfile.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Table({Line("%MouseL + %actionX", "cut", "5"), Line("%actionNoIcon and %nothing%", "plain", "4")}));
+    f.close();
+    QPixmap pixmap(8, 8);
+    pixmap.fill(Qt::red);
+    auto* x = new QAction(QIcon(pixmap), "Cut it", window.data());
+    x->setObjectName("actionX");
+    x->setShortcut(QKeySequence("Ctrl+X"));
+    auto* noIcon = new QAction("Bare", window.data());
+    noIcon->setObjectName("actionNoIcon");
+    noIcon->setShortcut(QKeySequence("F4"));
+    window->shortcutActions << x << noIcon;
+
+    ContextHelp help(nullptr);
+    help.LoadIcons();
+    help.UpdateState(true, false);
+    ASSERT_EQ(help.rows.size(), 2u);
+    const HelpRow& row = *help.rows[0];
+    EXPECT_EQ(row.shortcutText, "% + % (Ctrl+X) ");
+    ASSERT_EQ(row.pictures.size(), 2u);
+    EXPECT_EQ(row.pictures[0].cacheKey(), help.pictures[0].cacheKey());
+    EXPECT_EQ(row.pictures[1].cacheKey(), x->icon().cacheKey());
+    EXPECT_EQ(help.rows[1]->shortcutText, " (F4)  and ");
+    EXPECT_TRUE(help.rows[1]->pictures.empty());
+
+    // New keys show after a rebuild.
+    x->setShortcut(QKeySequence("Ctrl+Shift+K"));
+    help.Rebuild();
+    EXPECT_EQ(help.rows[0]->shortcutText, "% + % (Ctrl+Shift+K) ");
+    window->shortcutActions.removeAll(x);
+    window->shortcutActions.removeAll(noIcon);
 }

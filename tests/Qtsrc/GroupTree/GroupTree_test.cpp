@@ -192,6 +192,7 @@ TEST_F(GroupTree, ATreeOpensUpTo3000Groups)
 TEST_F(GroupTree, RowsShowTheGroupsTheirCountsAndColours)
 {
     Fixture();
+    objtest::Group("", {9});  // a group without a name reads as in the scene
     c->selectedCount = 2;
     c->filteredCount = 1;
     OpenWindow();
@@ -203,7 +204,7 @@ TEST_F(GroupTree, RowsShowTheGroupsTheirCountsAndColours)
     QStringList headers;
     for (int col = 0; col < 5; ++col) headers << m->headerData(col, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"Title", "#", "Sel", "Fil", ""}));
-    EXPECT_EQ(Names(), (QStringList{"A", "B", "C", "S"}));
+    EXPECT_EQ(Names(), (QStringList{"A", "B", "C", "No_Info", "S"}));
     // The model lists the sub-groups in the super group's order; the view sorts.
     const QModelIndex super = g_groupTreeView->proxy->mapToSource(Row(s));
     QStringList subs;
