@@ -419,7 +419,9 @@ void HelpWidget::paintEvent(QPaintEvent*)
 {
     if (!m_help) return;
     QPainter painter(this);
-    m_help->Paint(&painter, 0, 0);
+    // The widget is the overlay's bounding box; the first row's margin lies above y 0.
+    const QRect box = m_help->BoundingRect();
+    m_help->Paint(&painter, -box.left(), -box.top());
 }
 
 RenderArea::RenderArea(QWidget* parent, ContextHelp* help) : QWidget(parent), help(help)

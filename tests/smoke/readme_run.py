@@ -800,6 +800,7 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
         fail("no molecules drawn within %.0f s (lit, blue, red pixels: %s, of %d)"
              % (args.bound, colour_counts(img), img.width * img.height))
     print("time to first frame: %.1f s" % first_frame, flush=True)
+    hide_context_help(screen, main_window)
     screen_aids(screen, main_window, screen.largest_child(main_window), args.artefacts)
 
     data_dir = os.path.join(samples, "bzr")
@@ -988,6 +989,13 @@ def wait_overlay(screen, main_window, shown, seconds=10):
             fail("the context help is %s after the key: blue %d, cyan %d pixels"
                  % ("not shown" if shown else "still shown", left, right))
         time.sleep(0.3)
+
+
+def hide_context_help(screen, main_window):
+    """The context help is on in a fresh home; checks that look at or point
+    into the scene switch it off first with "$"."""
+    chord(screen, main_window, ["Shift_L", "dollar"])
+    wait_overlay(screen, main_window, False)
 
 
 def stored_shortcuts(config):

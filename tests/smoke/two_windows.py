@@ -29,6 +29,7 @@ from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from readme_run import RECORDS, SAMPLE, Screen, colour_counts, fail  # noqa: E402
+import readme_run as rr  # noqa: E402
 
 ALREADY_OPEN = b"is held by another process: no journal"
 
@@ -165,6 +166,7 @@ def run(args, home):
     try:
         a = start("A", [])
         a.wait_for_frame(copy, args.bound)
+        rr.hide_context_help(a.screen, a.window)
         if not os.path.exists(lock):
             fail("A holds no lock file in the data folder")
         header = read(journal)
@@ -173,6 +175,7 @@ def run(args, home):
 
         b = start("B", ["-out", other])
         b.wait_for_frame(copy, args.bound)
+        rr.hide_context_help(b.screen, b.window)
         if ALREADY_OPEN not in b.output():
             fail("B was not told that the set is open in another window")
         b.hover(0.5, 0.5)

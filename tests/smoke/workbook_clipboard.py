@@ -238,6 +238,7 @@ def clipboard_run(args, home):
     try:
         screen = rr.Screen(proc.pid)
         window, view = wait_first_frame(args, proc, screen, copy, time.monotonic())
+        rr.hide_context_help(screen, window)
         scene = screen.picture(view)
         scene.save(os.path.join(args.artefacts, "clipboard_before.png"))
         target = rr.molecule_point(scene)
