@@ -6,8 +6,9 @@ A loopback HTTPS service stands in for the vendor: its certificate comes
 from an authority made here with openssl that nothing trusts, and the fresh
 settings name it as the service's base URL.  On a copy of bzr.sdf the
 "Query MolPort" command is run by a key stored for it in the "shortcuts"
-group; two SMILES and an account are typed, "Search" is pressed, the
-certificate question is answered "Yes" as a user would, and "OK" imports
+group; two SMILES and an account are typed and "Search" is clicked (the
+options column and the buttons keep to the dialog's right and bottom
+edges), the certificate question is answered "Yes" as a user would, and "OK" imports
 the answers: the set grows to 165 objects (the fingerprint file is rebuilt
 over 165), the scene changes, and after the window closes the journal holds
 the "ID" and "MolPort" records.  No settings file and no output holds the
@@ -116,6 +117,15 @@ def type_text(screen, text):
         key(screen, NAMES.get(c, c))
 
 
+def click(screen, window, x, y):
+    rr.point(screen, window, x, y)
+    time.sleep(0.2)
+    xtest.fake_input(screen.d, X.ButtonPress, 1)
+    xtest.fake_input(screen.d, X.ButtonRelease, 1)
+    screen.d.sync()
+    time.sleep(0.3)
+
+
 def query_dialog(screen):
     for w in screen.windows():
         if screen.title(w) == "Query MolPort":
@@ -183,19 +193,17 @@ def scenario(args, home):
         if message:
             rr.fail("F8: " + message)
         dialog = query_dialog(screen)
-        screen.d.set_input_focus(dialog, X.RevertToParent, X.CurrentTime)
-        screen.d.sync()
         time.sleep(0.5)
-        # The query lines, then Ctrl+Tab out of the text into the account.
+        g = dialog.get_geometry()
+        # The options column and the buttons keep to the right and bottom edges.
+        click(screen, dialog, g.width // 5, g.height // 2)
         type_text(screen, "\n".join(QUERIES))
-        rr.press(screen, "Control_L", True)
-        key(screen, "Tab")
-        rr.press(screen, "Control_L", False)
-        type_text(screen, USER + "\t" + CODE + "\t")
-        # The remember box, the mode's ticked button, then "Search" (the
-        # options between are off in the lookup mode).
-        type_text(screen, "\t\t")
-        key(screen, "space")
+        click(screen, dialog, g.width - 150, 46)
+        type_text(screen, USER)
+        click(screen, dialog, g.width - 150, 100)
+        type_text(screen, CODE)
+        screen.picture(dialog).save(os.path.join(args.artefacts, "vendor_dialog.png"))
+        click(screen, dialog, g.width - 289, g.height - 25)  # "Search"
         message = rr.wait_for(30, lambda: None if certificate_question(screen) else "no certificate question")
         if message:
             rr.fail(message)
@@ -213,12 +221,7 @@ def scenario(args, home):
         for extra in screen.windows():
             if screen.is_dialog(extra) and screen.title(extra) not in ("Query MolPort", " "):
                 rr.fail("a second question: %r" % screen.title(extra))
-        # "Search" went off while sending: the focus is on "Clear"; "OK" follows.
-        screen.d.set_input_focus(dialog, X.RevertToParent, X.CurrentTime)
-        screen.d.sync()
-        time.sleep(0.3)
-        key(screen, "Tab")
-        key(screen, "space")
+        click(screen, dialog, g.width - 129, g.height - 25)  # "OK"
         message = rr.wait_for(20, lambda: None if query_dialog(screen) is None else "the dialog is still open")
         if message:
             rr.fail("OK: " + message)
