@@ -271,7 +271,6 @@ void NetManager::requestFinished(QNetworkReply* reply)
     }
     m_queries.remove(reply);
     reply->deleteLater();
-    emit requestDone();
     emit replyReceived(query, document);
 }
 

@@ -70,7 +70,6 @@ public slots:
 
 signals:
     void replyReceived(QString& query, QJsonDocument* document);
-    void requestDone();
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override;
