@@ -71,6 +71,13 @@ QString Cleaned(const QString& line)
     return blank.match(text).hasMatch() ? QString() : text;
 }
 
+// A cell outside the table is not written (the table would not own the item).
+void SetCell(QTableWidget* table, int row, int column, const QString& text)
+{
+    if (row < 0 || row >= table->rowCount() || column < 0 || column >= table->columnCount()) return;
+    table->setItem(row, column, new QTableWidgetItem(text));
+}
+
 QString StringMember(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -293,7 +300,7 @@ void MolportDialog::on_goButton_clicked()
     for (const QString& line : lines) {
         const QString text = Cleaned(line);
         if (text.isEmpty()) continue;
-        m_queryTable->setItem(kept.size(), 0, new QTableWidgetItem(text));
+        SetCell(m_queryTable, kept.size(), 0, text);
         kept << text;
     }
 
@@ -344,23 +351,16 @@ void MolportDialog::netQueryAnswered(QString& query, QJsonDocument* document)
     int row = rowOf(query);
     if (row < 0) row = 0;
 
-    auto* item = new QTableWidgetItem;
-    if (status == 1) {
-        item->setText(Tr("Ok"));
-    } else {
-        item->setText(Tr("Error"));
-        if (!m_statusTable->item(row, MessageCol))
-            m_statusTable->setItem(row, MessageCol,
-                                   new QTableWidgetItem(result.value(QStringLiteral("Message")).toString()));
-    }
-    m_statusTable->setItem(row, StatusCol, item);
+    if (status != 1 && !m_statusTable->item(row, MessageCol))
+        SetCell(m_statusTable, row, MessageCol, result.value(QStringLiteral("Message")).toString());
+    SetCell(m_statusTable, row, StatusCol, status == 1 ? Tr("Ok") : Tr("Error"));
 
     const QJsonObject data = answer.value(QStringLiteral("Data")).toObject();
     if (m_mode == 1) {
         const QJsonValue molecules = data.value(QStringLiteral("Molecules"));
         if (molecules.isArray()) {
             const QJsonArray hits = molecules.toArray();
-            m_statusTable->setItem(row, CountCol, new QTableWidgetItem(QString::number(hits.size())));
+            SetCell(m_statusTable, row, CountCol, QString::number(hits.size()));
             for (int i = 0; i < hits.size(); ++i) {
                 const QJsonObject hit = hits.at(i).toObject();
                 const QString id = StringMember(hit, "MolPort Id");
@@ -404,7 +404,7 @@ void MolportDialog::slotError(QNetworkReply::NetworkError code)
     const QString query = reply ? reply->property("query").toString() : QString();
     Print(" sloterror " + query.toUtf8() + "\n");
     const int row = rowOf(query);
-    if (row >= 0) m_statusTable->setItem(row, MessageCol, new QTableWidgetItem(text));
+    SetCell(m_statusTable, row, MessageCol, text);
 }
 
 void MolportDialog::on_Newsearch_clicked()
