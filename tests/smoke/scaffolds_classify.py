@@ -2,16 +2,18 @@
 """The scaffold commands and the fingerprint k-means, end to end.
 
 With the built program, a fresh home whose stored settings bind "Murcko" to
-F6, "MCS" to F7 and "Classification (Kmean)" to F8 (group "shortcuts"), and
-a writable copy of rdkit-data's bzr.sdf (as readme_run.py):
-1. waits for the first frame and for the fingerprint file's 163 records
+F6, "MCS" to F7, "Classification (Kmean)" to F8, "HideScaffold" to F9 and
+the context help to "$" (group "shortcuts"), and a writable copy of
+rdkit-data's bzr.sdf (as readme_run.py):
+1. waits for the first frame, hides the context help (its rows follow the
+   keys) and waits for the fingerprint file's 163 records
    (the scaffold commands wait for the worker, k-means needs its file);
 2. F6 ("Murcko"): the journal gets one " Murcko" value per object, equal to
    Python RDKit's Murcko scaffold SMILES, 31 distinct ones, and then the
    regrouping by " Murcko"; the picture shows the highlights: "HideScaffold"
    (F9) takes their glow away and F9 again brings the picture back (the
-   colour look, the only one the program switches to yet, draws the glow
-   white; the black-and-white look's red is checked in Scaffolds_gltest);
+   colour look, which a fresh home starts in, draws the glow white; the
+   black-and-white look's red is checked in Scaffolds_gltest);
 3. F7 ("MCS"): the program lives on, writes no " Murcko" value, the
    picture changes (the scaffolds and highlights are replaced) and shows
    highlights again;
@@ -30,7 +32,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readme_run import RECORDS, close_and_wait, fail, fingerprint_records, journal_records, steady_picture  # noqa: E402
+from readme_run import (RECORDS, close_and_wait, fail, fingerprint_records, hide_context_help,  # noqa: E402
+                        journal_records, steady_picture)
 from smoke_support import Program, environment, first_frame, fresh_home, main, no_cores, titled, wait_or_fail  # noqa: E402
 
 SETTINGS = """[shortcuts]
@@ -38,6 +41,7 @@ Murcko=F6
 MCS=F7
 Classification%20%28Kmean%29=F8
 HideScaffold=F9
+Show/Hide%20contextual%20help=$
 """
 
 
@@ -140,6 +144,7 @@ def checks(args, program, home, samples, copy):
             fail("the program ended, code %d (log %s)" % (proc.returncode, program.log_path))
 
     main_window, view = first_frame(program, copy, args.bound, share=0)
+    hide_context_help(screen, main_window)  # its rows follow the keys pressed
     data_dir = os.path.join(samples, "bzr")
     journal = os.path.join(data_dir, "log.log")
     wait_or_fail("no fingerprint file of %d records" % RECORDS,
