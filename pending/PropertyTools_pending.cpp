@@ -4,32 +4,8 @@
 #include "Preferences/Options.h"
 #include "PropertyDialogs/PropertyDialogs.h"
 
-#include "GraphWidget/GraphWidget.h"
-
 // ---- dialogs of the main window's commands: empty until they are built
 
 ImportFileDlg::ImportFileDlg(QWidget* parent) : QDialog(parent) { PendingCall("ImportFileDlg::ImportFileDlg"); }
 ImportFileDlg::~ImportFileDlg() = default;
 
-// ---- the plot windows: empty widgets until built
-
-GraphWidget::GraphWidget(QWidget* parent) : QWidget(parent) { PendingCall("GraphWidget::GraphWidget"); }
-GraphWidget::~GraphWidget() = default;
-static QString PlotName(const GraphWidget* plot) { return plot->objectName(); }
-void GraphWidget::RefreshCurves() { PendingCall("GraphWidget::RefreshCurves", PlotName(this)); }
-void GraphWidget::selectObject(int obj)
-{
-    PendingCall("GraphWidget::selectObject", PlotName(this) + " " + QString::number(obj));
-}
-void GraphWidget::deSelectObject(int obj)
-{
-    PendingCall("GraphWidget::deSelectObject", PlotName(this) + " " + QString::number(obj));
-}
-void GraphWidget::SetForegroundColor(const QColor& colour)
-{
-    PendingCall("GraphWidget::SetForegroundColor", PlotName(this) + " " + colour.name());
-}
-void GraphWidget::SetBackgroundColor(const QColor& colour)
-{
-    PendingCall("GraphWidget::SetBackgroundColor", PlotName(this) + " " + colour.name());
-}
