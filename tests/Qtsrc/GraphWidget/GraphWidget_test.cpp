@@ -6,6 +6,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSlider>
+#include <QTextEdit>
+
+#include <qwt_plot_picker.h>
 
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectSelection.h"
@@ -294,4 +297,56 @@ TEST_F(PlotWindow, NoticesBeforeACanvasAreDroppedAndClosedWindowsHearNothing)
     std::vector<FilterRule> rules{FilterRule(1, "X", 0, 0, 2.0f, 20.0f)};
     EXPECT_EQ(ObjectApplyFilters(rules, QString()), 2);  // 0 and 1 fail
     EXPECT_EQ(curve->unfilteredSeries.size(), 8u);
+}
+
+// A plot window outlives its data set: after a smaller set replaces the
+// plotted one, old points name objects the table no longer has.
+TEST_F(PlotWindow, OldPointsOfALargerSetCallNoObjectServiceOutsideTheTable)
+{
+    GraphWidget* plot = OpenPlot(3);
+    plot->imageSizeSlider->setValue(1);
+    LinePlot* canvas = plot->canvas();
+    QWidget* area = canvas->canvas();
+    canvas->setAxisScale(QwtPlot::xBottom, -1, 10);
+    canvas->setAxisScale(QwtPlot::yLeft, -10, 100);
+    canvas->replot();
+    ProcessEvents();
+    const QPoint eight = Pixel(canvas, 8, 80), one = Pixel(canvas, 1, 10);
+    MakeObjects(3);
+    g_objDeleted[2] = 1;
+    window->LogView()->clear();
+
+    // Hovering: the label is drawn, but no object becomes current and no
+    // picture is asked for (headless, asking leaves the offscreen buffer's traces).
+    g_currentObject = -1;
+    for (const QPoint at : {eight, Pixel(canvas, 7, 70)}) {
+        Mouse(area, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        ProcessEvents();
+        area->grab();
+        EXPECT_EQ(g_currentObject, -1);
+    }
+    // Clicks and rectangles mark the old points, the table keeps its three.
+    Click(area, eight);
+    EXPECT_EQ(SelectedObjects(canvas->curves.first()), QVector<int>{8});
+    EXPECT_TRUE(TableSelection().isEmpty());
+    emit area->findChild<QwtPlotPicker*>("selpicker")->selected(QRectF(0.5, 5, 9, 90));
+    EXPECT_EQ(SelectedPoints(canvas->curves.first()).size(), 9);
+    EXPECT_EQ(TableSelection(), QVector<int>{1});
+    Click(area, eight, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedPoints(canvas->curves.first()).size(), 8);
+    const QString log = window->LogView()->toPlainText();
+    for (const char* service : {"CameraCenterOnObject", "FboInit", "FboRenderObject"})
+        EXPECT_FALSE(log.contains(service)) << service << ": " << log.toStdString();
+
+    // A deleted object's point is labelled without becoming current; a live
+    // object still becomes current, and its picture is asked for.
+    Mouse(area, QEvent::MouseMove, Pixel(canvas, 2, 20), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    ProcessEvents();
+    area->grab();
+    EXPECT_EQ(g_currentObject, -1);
+    Mouse(area, QEvent::MouseMove, one, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    ProcessEvents();
+    area->grab();
+    EXPECT_EQ(g_currentObject, 1);
+    EXPECT_TRUE(window->LogView()->toPlainText().contains("FboRenderObject!"));
 }

@@ -65,6 +65,30 @@ inline void ChoosePlotType(GraphWidget* plot, int style)
     QTest::mouseClick(picture, Qt::LeftButton);
 }
 
+// A scatter plot window (the axis question cancelled) with one curve of
+// the objects, x and y each object's place in the list.
+inline GraphWidget* PlotWithCurve(QWidget* parent, const std::vector<int>& objects)
+{
+    auto* plot = new GraphWidget(parent);
+    auto* picture = plot->findChild<ClickLabel*>("scatterPicture");
+    if (picture) QTest::mouseClick(picture, Qt::LeftButton);
+    if (!plot->canvas()) return plot;
+    std::vector<float> values;
+    for (size_t i = 0; i < objects.size(); ++i) values.push_back(float(i));
+    plot->canvas()->addCurve("X", "Y", objects, values, values);
+    return plot;
+}
+
+// The objects the window's first curve marks once this turn's notices are in.
+inline QVector<int> Marked(GraphWidget* plot)
+{
+    ProcessEvents();
+    QVector<int> out;
+    if (!plot->canvas() || plot->canvas()->curves.isEmpty()) return out;
+    for (const PointRef& r : plot->canvas()->curves.first()->selection) out << r.object;
+    return out;
+}
+
 // The pixel of a plot value on the canvas, rounded as the curves round theirs.
 inline QPoint Pixel(const LinePlot* plot, double x, double y)
 {
