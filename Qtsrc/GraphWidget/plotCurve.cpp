@@ -37,7 +37,7 @@ private:
     const QVector<int>& m_indices;
 };
 
-bool ByPoint(const PointRef& a, const PointRef& b) { return a.point < b.point; }
+const auto ByPoint = [](const PointRef& a, const PointRef& b) { return a.point < b.point; };
 
 bool Filtered(int object) { return ObjectIsFiltered(object) != 0; }
 
@@ -151,8 +151,12 @@ void plotCurve::rebuildSelectedUnfiltered()
 
 void plotCurve::addSelection(const QVector<PointRef>& refs)
 {
+    // The selection is sorted already: only the new pairs need sorting
+    // before the two runs are merged.
+    const int kept = selection.size();
     selection += refs;
-    std::sort(selection.begin(), selection.end(), ByPoint);
+    std::sort(selection.begin() + kept, selection.end(), ByPoint);
+    std::inplace_merge(selection.begin(), selection.begin() + kept, selection.end(), ByPoint);
     selection.erase(std::unique(selection.begin(), selection.end()), selection.end());
     refreshSelection();
 }
@@ -310,11 +314,32 @@ void plotCurve::drawSquares(QPainter* painter, const QwtSeriesData<QPointF>& ser
     const int n = int(series.size());
     if (n == 0) return;
     const QPolygonF mapped = MapperFor(*this, painter, canvasRect).toPointsF(xMap, yMap, &series, 0, n - 1);
-    QVector<QRect> squares;
-    squares.reserve(mapped.size());
-    for (const QPointF& p : mapped) squares.append(QRect(int(p.x() - 4), int(p.y() - 4), 8, 8));
     painter->setBrush(Qt::white);
-    painter->drawRects(squares);
+    // Squares lie on whole pixels: where the painter moves by whole device
+    // pixels, one square drawn once and copied gives the same pixels as
+    // drawing each, at the cost of a symbol from the library's cache.
+    const QTransform device = painter->deviceTransform();
+    const bool wholePixels = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+                             device.dy() == std::floor(device.dy());
+    if (!wholePixels || mapped.size() < 16) {
+        QVector<QRect> squares;
+        squares.reserve(mapped.size());
+        for (const QPointF& p : mapped) squares.append(QRect(int(p.x() - 4), int(p.y() - 4), 8, 8));
+        painter->drawRects(squares);
+        return;
+    }
+    // The outline reaches half the pen's width (at least one pixel's) beyond the square.
+    const int margin = int(std::ceil(std::max(qreal(1), painter->pen().widthF()) / 2 + 0.5));
+    QImage square(8 + 2 * margin, 8 + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    {
+        QPainter stamp(&square);
+        stamp.setRenderHints(painter->renderHints());
+        stamp.setPen(painter->pen());
+        stamp.setBrush(painter->brush());
+        stamp.drawRect(QRect(margin, margin, 8, 8));
+    }
+    for (const QPointF& p : mapped) painter->drawImage(QPoint(int(p.x() - 4) - margin, int(p.y() - 4) - margin), square);
 }
 
 void plotCurve::drawSymbols(QPainter* painter, const QwtSymbol& symbol, const QwtScaleMap& xMap,

@@ -362,3 +362,52 @@ TEST_F(PlotCurveDrawing, AScatterCurveDrawsNoDots)
     curve->setSymbol(new QwtSymbol(QwtSymbol::Rect, QBrush(Qt::red), QPen(Qt::red), QSize(6, 6)));
     EXPECT_EQ(Picture().pixel(At(3)), kRed);
 }
+
+// Beyond a handful, the squares are stamped from one drawn square: every
+// square must keep the pixels it has when each is drawn on its own.
+TEST_F(PlotCurveDrawing, ManySquaresLookAsFewDo)
+{
+    Table(40);
+    plot->plotType = QwtPlotCurve::Dots;
+    std::vector<int> objects;
+    std::vector<float> xs, ys;
+    for (int i = 0; i < 40; ++i) {
+        objects.push_back(i);
+        xs.push_back(0.25f * float(i));
+        ys.push_back(float((i * 37) % 97) / 10.0f);
+    }
+    plot->addCurve("X", "Y", objects, xs, ys);
+    plotCurve* curve = plot->curves.last();
+    curve->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(Qt::red), QPen(Qt::red), QSize(6, 6)));
+    for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft}) plot->setAxisScale(axis, 0, 10);
+    plot->show();
+    ProcessEvents();
+    QVector<PointRef> few;
+    for (int i = 0; i < 15; ++i) few << PointRef{i, i};
+    QVector<PointRef> many = few;
+    many << PointRef{39, 39};
+    for (const bool antialiased : {false, true}) {
+        SCOPED_TRACE(antialiased);
+        curve->setRenderHint(QwtPlotItem::RenderAntialiased, antialiased);
+        curve->setSelection(few);
+        const QImage one = Picture();
+        curve->setSelection(many);
+        const QImage stamped = Picture();
+        int compared = 0;
+        for (int i = 0; i < 15; ++i) {
+            const QPoint p = Pixel(plot, xs[size_t(i)], ys[size_t(i)]);
+            for (int dy = -6; dy <= 6; ++dy)
+                for (int dx = -6; dx <= 6; ++dx) {
+                    const QPoint q = p + QPoint(dx, dy);
+                    if (!one.rect().contains(q)) continue;
+                    ASSERT_EQ(stamped.pixel(q), one.pixel(q)) << i << " at " << dx << "," << dy;
+                    ++compared;
+                }
+            EXPECT_EQ(stamped.pixel(p), kWhite) << i;
+        }
+        EXPECT_GT(compared, 15 * 100);
+        // The sixteenth square is there too.
+        EXPECT_EQ(stamped.pixel(Pixel(plot, xs[39], ys[39])), kWhite);
+        EXPECT_EQ(one.pixel(Pixel(plot, xs[39], ys[39])), kRed);
+    }
+}
