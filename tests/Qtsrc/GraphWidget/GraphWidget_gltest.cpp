@@ -13,7 +13,7 @@
 #include "Qtsrc/GraphWidget/PlotFixture.h"
 #include "src/sirelmain/StartupFixture.h"
 
-using namespace plottest;
+using namespace graphtest;
 using startuptest::FreshStore;
 using startuptest::StartupRun;
 

@@ -16,11 +16,11 @@
 #include "Qtsrc/GraphWidget/PlotFixture.h"
 #include "sirelmain/MainState.h"
 
-using namespace plottest;
+using namespace graphtest;
 
 namespace {
 
-using PlotWindow = plottest::Test;
+using PlotWindow = graphtest::Test;
 
 QList<QMessageBox*> HelpBoxes(GraphWidget* plot)
 {

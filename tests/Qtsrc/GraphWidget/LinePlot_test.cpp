@@ -17,15 +17,15 @@
 #include "GraphWidget/PlotSelectionTools.h"
 #include "Qtsrc/GraphWidget/PlotFixture.h"
 
-using namespace plottest;
+using namespace graphtest;
 
 namespace {
 
-class Gestures : public plottest::Test {
+class Gestures : public graphtest::Test {
 protected:
     void SetUp() override
     {
-        plottest::Test::SetUp();
+        graphtest::Test::SetUp();
         plot = OpenPlot(3);
         canvas = plot->canvas();
         area = canvas->canvas();

@@ -34,7 +34,7 @@
 #include "src/Object/ObjectGroupFixture.h"
 #include "support/TestSupport.h"
 
-namespace plottest {
+namespace graphtest {
 
 // The axis question answered with the two properties.
 inline ModalScript::Answer Axes(const QString& x, const QString& y)
@@ -234,4 +234,4 @@ protected:
     QScopedPointer<SirelMain> window;
 };
 
-}  // namespace plottest
+}  // namespace graphtest

@@ -12,18 +12,18 @@
 #include "Qtsrc/GraphWidget/PlotFixture.h"
 #include "support/SdTestSupport.h"
 
-using namespace plottest;
+using namespace graphtest;
 
 namespace {
 
 const char* const kEnergy = "r_mmffld_Potential_Energy-OPLS_2005";
 const char* const kGradient = "r_mmffld_RMS_Derivative-OPLS_2005";
 
-class PlotRealData : public plottest::Test {
+class PlotRealData : public graphtest::Test {
 protected:
     void SetUp() override
     {
-        plottest::Test::SetUp();
+        graphtest::Test::SetUp();
         const int n = ReadSdIntoTable(RdkitDataPath("Contrib/PBF/testData/egfr.sdf"));
         ASSERT_EQ(n, 365);
         std::vector<int> all;

@@ -14,7 +14,7 @@
 #include "platform/Platform.h"
 #include "Qtsrc/GraphWidget/PlotFixture.h"
 
-using plottest::Pixel;
+using graphtest::Pixel;
 
 namespace {
 
@@ -66,12 +66,12 @@ TEST_F(PlotCurve, APairIsSelectedOnceAndRemovingAnAbsentOneChangesNothing)
     curve.loadPoints("X", "Y", {0, 1, 2}, {0, 1, 2}, {0, 1, 2});
     curve.addSelection({{1, 1}});
     curve.addSelection({{1, 1}, {2, 2}});
-    EXPECT_EQ(plottest::SelectedPoints(&curve), (QVector<int>{1, 2}));
+    EXPECT_EQ(graphtest::SelectedPoints(&curve), (QVector<int>{1, 2}));
     curve.removeSelection({{0, 0}, {2, 1}});  // absent, and a wrong object for point 1
-    EXPECT_EQ(plottest::SelectedPoints(&curve), (QVector<int>{1, 2}));
+    EXPECT_EQ(graphtest::SelectedPoints(&curve), (QVector<int>{1, 2}));
     EXPECT_EQ(curve.unselectedPoints, (QVector<int>{0}));
     curve.removeSelection({{2, 2}});
-    EXPECT_EQ(plottest::SelectedPoints(&curve), (QVector<int>{1}));
+    EXPECT_EQ(graphtest::SelectedPoints(&curve), (QVector<int>{1}));
     curve.clearSelection();
     EXPECT_TRUE(curve.selection.isEmpty());
     EXPECT_EQ(curve.selectedSeries.size(), 0u);
@@ -129,7 +129,7 @@ TEST_F(PlotCurve, SelectionBookkeepingEqualsABruteForceReference)
                 curve.refreshFiltered();
                 break;
             }
-            ASSERT_EQ(plottest::SelectedPoints(&curve).size(), reference.size());
+            ASSERT_EQ(graphtest::SelectedPoints(&curve).size(), reference.size());
             for (int i = 0; i < reference.size(); ++i) ASSERT_EQ(curve.selection[i], reference[i]) << i;
             QVector<int> unselected;
             QVector<QPointF> chosen, chosenUnfiltered, unfiltered;

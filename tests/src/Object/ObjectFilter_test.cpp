@@ -242,7 +242,7 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     a->countsDirty = b->countsDirty = false;
     // The open plot windows are told through the main window.
     SirelMain window;
-    GraphWidget* plot = plottest::PlotWithCurve(&window, {0, 1, 2, 3, 4, 5, 6});
+    GraphWidget* plot = graphtest::PlotWithCurve(&window, {0, 1, 2, 3, 4, 5, 6});
     window.plotWindows.append(plot);
     const plotCurve* curve = plot->canvas()->curves.first();
     // Which colouring slots a filtering recomputed: their marks are gone.

@@ -152,7 +152,7 @@ TEST_F(MainStateHelpers, ClosedPlotWindowLeavesTheList)
     g_objCount = 6;
     QList<GraphWidget*> plots;
     for (int i = 0; i < 2; ++i) {
-        GraphWidget* plot = plottest::PlotWithCurve(nullptr, {3, 4, 5});
+        GraphWidget* plot = graphtest::PlotWithCurve(nullptr, {3, 4, 5});
         ASSERT_NE(plot->canvas(), nullptr);
         window->plotWindows.append(plot);
         QObject::connect(plot, &QObject::destroyed, window.data(), &SirelMain::On_plotgraph_Closed);
@@ -169,7 +169,7 @@ TEST_F(MainStateHelpers, ClosedPlotWindowLeavesTheList)
     MainGraphsSelectObject(4);
     MainGraphsSelectObject(5);
     MainGraphsDeselectObject(5);
-    EXPECT_EQ(plottest::Marked(plots[1]), QVector<int>{4});
+    EXPECT_EQ(graphtest::Marked(plots[1]), QVector<int>{4});
     window->On_plotgraph_Closed(window.data());  // not in the list: nothing
     EXPECT_EQ(window->plotWindows.size(), 1);
     delete plots[1];
