@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QWidgetAction>
 
 #include <qwt_legend.h>
@@ -474,6 +475,19 @@ TEST_F(Gestures, TheCanvasWheelKeepsTheValueUnderThePointer)
     EXPECT_NEAR(canvas->canvasMap(QwtPlot::xBottom).sDist(), 11 * 1.1, 0.01);
 }
 
+namespace {
+
+// The panel's slide under way, null when none: checked, then run to its end
+// at once instead of waiting out its 200 ms.
+QPropertyAnimation* Slide(QWidget* panel)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // finished slides
+    const QList<QPropertyAnimation*> slides = panel->findChildren<QPropertyAnimation*>();
+    return slides.size() == 1 && slides[0]->state() == QAbstractAnimation::Running ? slides[0] : nullptr;
+}
+
+}  // namespace
+
 TEST_F(Gestures, ALegendClickSlidesThePanelInAndACanvasPressSlidesItOut)
 {
     auto* legend = qobject_cast<QwtLegend*>(canvas->legend());
@@ -483,17 +497,31 @@ TEST_F(Gestures, ALegendClickSlidesThePanelInAndACanvasPressSlidesItOut)
     emit legend->clicked(canvas->itemToInfo(curve), 0);
     EXPECT_FALSE(panel->isHidden());
     EXPECT_EQ(panel->titleEdit->text(), "Y/X");
-    QTest::qWait(300);
+    QPropertyAnimation* in = Slide(panel);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->propertyName(), "maximumWidth");
+    EXPECT_EQ(in->duration(), 200);
+    EXPECT_EQ(in->startValue().toInt(), 0);
+    EXPECT_EQ(in->endValue().toInt(), 200);
+    in->setCurrentTime(200);
     EXPECT_EQ(panel->maximumWidth(), 200);
     // A second click refills it without a new slide.
     curve->setTitle("renamed");
     emit legend->clicked(canvas->itemToInfo(curve), 0);
     EXPECT_EQ(panel->titleEdit->text(), "renamed");
+    EXPECT_EQ(Slide(panel), nullptr);
     EXPECT_EQ(panel->maximumWidth(), 200);
 
+    // A press on the canvas slides it out; it is hidden when the slide ends.
     QTest::mousePress(area, Qt::RightButton, Qt::NoModifier, At(8) + QPoint(0, 40));
     QTest::mouseRelease(area, Qt::RightButton, Qt::NoModifier, At(8) + QPoint(0, 40));
     EXPECT_FALSE(panel->isHidden());
-    QTest::qWait(300);
+    QPropertyAnimation* out = Slide(panel);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->duration(), 200);
+    EXPECT_EQ(out->endValue().toInt(), 0);
+    out->setCurrentTime(100);
+    EXPECT_FALSE(panel->isHidden());
+    out->setCurrentTime(200);
     EXPECT_TRUE(panel->isHidden());
 }
