@@ -1,6 +1,7 @@
 // A plot window beside the started program, its scene drawing with OpenGL:
 // hovering a point draws the object's picture from the offscreen buffer in
 // the scene's context; closing the main window closes the plot windows.
+#include <algorithm>
 #include <memory>
 
 #include <QFile>
@@ -90,6 +91,27 @@ TEST(PlotWindowGl, HoveringAPointDrawsItsObjectsPictureAndMakesItCurrent)
     // Lines may be drawn a little wider or narrower from one picture to the next.
     EXPECT_GT(same, inside * 85 / 100);
     EXPECT_GT(changed, inside / 2);
+
+    // A hover sequence over the curve: each stop makes the object of a point
+    // under the pointer current and draws (and frees) its picture.
+    const int step = std::max(1, int(curve->points.size()) / 6);
+    for (int i = 0; i < curve->points.size(); i += step) {
+        SCOPED_TRACE(i);
+        const CurvePoint& q = curve->points[i];
+        const QPoint stop = Pixel(canvas, q.x, q.y);
+        g_currentObject = -1;
+        Mouse(area, QEvent::MouseMove, stop, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        ProcessEvents();
+        area->grab();
+        ASSERT_GE(g_currentObject, 0);
+        int hovered = -1;
+        for (int k = 0; k < curve->points.size(); ++k)
+            if (curve->points[k].object == g_currentObject) hovered = k;
+        ASSERT_GE(hovered, 0);
+        const QPoint where = Pixel(canvas, curve->points[hovered].x, curve->points[hovered].y);
+        EXPECT_LE((where - stop).manhattanLength(), 2);  // the point there, or one drawn on it
+        EXPECT_EQ(QOpenGLContext::currentContext(), current);
+    }
 }
 
 TEST(PlotWindowGl, ClosingTheMainWindowClosesThePlotWindows)
