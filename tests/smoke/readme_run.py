@@ -44,6 +44,13 @@ reading of the labelling rule (each object takes the label of the least
 similar earlier object above the threshold, else its own index), then the
 regrouping by it; the scene must change, and after a click on a molecule
 "Shift+Right" (next group) must change it again.
+Last, the plot window scenario, in a fresh home whose stored settings bind
+"Graph window" to Ctrl+G: Ctrl+G opens a top-level "GraphWidget" window of
+808 x 657 showing two pictures; a click on the scatter one asks for the axes,
+Return takes the default rows, and the window shows a canvas whose axes are
+drawn in the look's foreground colour; closing it leaves the scene drawing,
+and closing the main window beside a second plot window exits 0 with no
+thread or GL warning in the log.
 """
 import argparse
 import glob
