@@ -75,7 +75,12 @@ QString JournalFilterText(const QByteArray& word)
 QByteArray JournalFilterWord(const QString& text)
 {
     if (text.isEmpty()) return QByteArrayLiteral("empty");
-    return LogEscape(text).toLatin1();
+    // The reader turns no "ë" back into a line feed: a line feed is written
+    // as itself, so a text with either comes back as it was.
+    const QByteArray word = text.toUtf8().toPercentEncoding();
+    // The bare word is the empty text.
+    if (word == "empty") return QByteArrayLiteral("%65mpty");
+    return word;
 }
 
 JournalReader::JournalReader(QIODevice* device, bool keepWords) : m_device(device), m_keepWords(keepWords) {}

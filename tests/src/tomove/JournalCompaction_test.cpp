@@ -208,3 +208,48 @@ TEST_F(JournalCompaction, TheOldJournalSurvivesEveryFailure)
     }
     EXPECT_EQ(JournalBytes(), compacted);
 }
+
+// The texts of the filter rules come back exactly as they were: line feeds,
+// a text that really holds "ë", the words "empty" and "No_Info", blanks and
+// percent signs.  A journal written before, where a line feed became "ë",
+// still reads.
+TEST_F(JournalCompaction, FilterTextsComeBackAsTheyWere)
+{
+    const QStringList texts = {"line one\nline two", QString::fromUtf8("Zo\u00eb"), QString::fromUtf8("\u00eb\n\u00eb"),
+                               "empty", "No_Info", "  two  blanks ", "%41 stays", "a\r\nb", "\n", ""};
+    Open(3);
+    g_filters.clear();
+    for (int k = 0; k < texts.size(); ++k) {
+        FilterRule rule(3, texts[k], 1, 0, texts[(k + 1) % texts.size()]);
+        rule.reserved1 = texts[(k + 2) % texts.size()];
+        rule.reserved2 = texts[(k + 3) % texts.size()];
+        g_filters.push_back(rule);
+    }
+    g_filterExpression = "r1 or r2";
+    ASSERT_EQ(LogCleanup(), 0);
+    QFile file(JournalPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    JournalReader reader(&file);
+    reader.ReadHeader();
+    JournalRecord r;
+    bool found = false;
+    while (reader.Next(r)) {
+        if (r.type != LOG_FILTERS) continue;
+        found = true;
+        ASSERT_FALSE(r.bad) << r.badWord.toStdString();
+        EXPECT_EQ(r.filterExpression, "r1 or r2");
+        ASSERT_EQ(r.filters.size(), size_t(texts.size()));
+        for (int k = 0; k < texts.size(); ++k) {
+            SCOPED_TRACE(texts[k].toStdString());
+            EXPECT_EQ(r.filters[size_t(k)].property.toStdString(), texts[k].toStdString());
+            EXPECT_EQ(r.filters[size_t(k)].pattern.toStdString(), texts[(k + 1) % texts.size()].toStdString());
+            EXPECT_EQ(r.filters[size_t(k)].reserved1.toStdString(), texts[(k + 2) % texts.size()].toStdString());
+            EXPECT_EQ(r.filters[size_t(k)].reserved2.toStdString(), texts[(k + 3) % texts.size()].toStdString());
+        }
+    }
+    EXPECT_TRUE(found);
+
+    // The older form: the line feed written as "ë" is read as it was written.
+    EXPECT_EQ(JournalFilterText("a%C3%ABb"), QString::fromUtf8("a\u00ebb"));
+    EXPECT_EQ(JournalFilterText("empty"), "");
+}
