@@ -230,8 +230,10 @@ bool Apply(const JournalRecord& r)
         return true;
     case LOG_CLUSTER_CREATE: {
         ClusterClass* g = GroupAt(ClusterNew(r.f1 == QLatin1String("SUPER"), false, true));
-        // A second, needless rename step would take the next "UNDO".
-        if (g->fullName != r.f2) g->SetFullName(r.f2, false);
+        // A second, needless rename step would take the next "UNDO".  The
+        // name is taken as the session's rename gives it: a short name may
+        // hold the separator.
+        if (g->fullName != r.f2) g->RenameTo(r.f2, false);
         return true;
     }
     case LOG_CLUSTER_DELETE:
@@ -276,8 +278,10 @@ bool Apply(const JournalRecord& r)
         return true;
     }
     case LOG_CLUSTER_RENAME:
+        // The group keeps its parent, and what follows the parent's full
+        // name is the whole short name (a value such as F/C=C\F).
         if (!Group(r, r.f1, -1, id)) return false;
-        GroupAt(id)->SetFullName(r.f2, false);
+        GroupAt(id)->RenameTo(r.f2, false);
         return true;
     case LOG_CLUSTER_STATE:
         if (!Group(r, r.f1, -1, id)) return false;

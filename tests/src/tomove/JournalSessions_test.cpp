@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -668,4 +669,46 @@ TEST_F(JournalSessions, KilledAtRandomMomentsResumesTheLastEdit)
         }
     }
     EXPECT_GT(torn, 10);
+}
+
+// Values holding the separator (stereo SMILES, Windows paths) name groups
+// whole: a session sub-grouped and regrouped by them, killed and resumed,
+// has the same groups under the same names.
+TEST_F(JournalSessions, SubGroupsNamedByValuesWithTheSeparatorComeBack)
+{
+    const QStringList values = {"F/C=C\\F", "Cl\\C=C\\Cl", "C:\\data\\x.sdf", "a\\b", "plain"};
+    OpenNew();
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        ObjectSetAttrib(obj, "Stereo", values[obj % values.size()], true, true);
+        ObjectSetAttrib(obj, "Path", values[(obj / 2) % values.size()], true, true);
+    }
+    auto subGroup = [](const QString& property) {
+        const std::vector<int> big = GroupsOfAtLeast(6);
+        ASSERT_FALSE(big.empty());
+        ASSERT_GT(ObjectSubRecluster(big[0], property, false), 0);
+        Frame();
+    };
+    // In the base grouping, then in the grouping by the values themselves.
+    subGroup("Stereo");
+    ObjectRecluster("Stereo", 7);
+    Frame();
+    std::set<QString> shortNames;
+    for (int id = 0; id < g_clusterCount; ++id)
+        if (G(id)->memberCount > 0) shortNames.insert(G(id)->shortName);
+    for (const QString& value : values) EXPECT_EQ(shortNames.count(value), 1u) << value.toStdString();
+    subGroup("Path");
+    ObjectRecluster(kProperty, 7);
+    Frame();
+    ObjectRecluster("Stereo", 7);
+    Frame();
+
+    const replaytest::Snapshot live = Settled();
+    Reopen();
+    EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+    // And back in the base grouping, with its sub-groups.
+    ObjectRecluster(kProperty, 7);
+    Frame();
+    const replaytest::Snapshot base = Settled();
+    Reopen();
+    EXPECT_EQ(replaytest::Difference(base, Settled()), "");
 }
