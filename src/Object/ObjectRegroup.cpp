@@ -199,6 +199,22 @@ void Absorb(ClusterClass* target, const std::vector<ClusterClass*>& absorbed, st
     moved.insert(moved.end(), objects.begin(), objects.end());
 }
 
+// The restored home groups keep their hidden flags, and every object was
+// shown for the grouping left: the members of a hidden one are hidden (and
+// deselected) again, as hiding the group made them.
+void HideMembersOfHiddenGroups()
+{
+    const int n = ClusterCountedGroups();
+    for (int id = 0; id < n; ++id) {
+        ClusterClass* g = GroupAt(id);
+        if (!g || g->memberCount < 0 || !g->hidden) continue;
+        ClusterClass* cells = g->isSuper ? g->innerGroup : g;
+        if (!cells) continue;
+        cells->DeselectMembers();
+        cells->SetObjectsHidden(true);
+    }
+}
+
 // The end of a change that made groups from a property's values.
 void SettleNewGroups(const QString& property)
 {
@@ -246,6 +262,7 @@ int ObjectRecluster(const QString& property, int mode)
         g_baseGroupingShown = 1;
         if (g_homeClusterCount > 0) {
             ClusterRestoreHome();
+            HideMembersOfHiddenGroups();
             if (!((mode & 2) && ClusterLoadLayout())) ClusterPacking(50);
             ClusterInvalidateBounds();
             restored = true;
