@@ -215,6 +215,16 @@ void HideMembersOfHiddenGroups()
     }
 }
 
+// Packs the groups of a regrouping.  While the group plot is on, a group's
+// panel is part of its footprint: the new groups get theirs first, so that
+// the packing leaves room for them (the end of the regrouping lays them out
+// again where the groups end up).
+void PackWithPanels()
+{
+    GroupPlotRelayout();
+    ClusterPacking(50);
+}
+
 // The end of a change that made groups from a property's values.
 void SettleNewGroups(const QString& property)
 {
@@ -263,7 +273,7 @@ int ObjectRecluster(const QString& property, int mode)
         if (g_homeClusterCount > 0) {
             ClusterRestoreHome();
             HideMembersOfHiddenGroups();
-            if (!((mode & 2) && ClusterLoadLayout())) ClusterPacking(50);
+            if (!((mode & 2) && ClusterLoadLayout())) PackWithPanels();
             ClusterInvalidateBounds();
             restored = true;
         }
@@ -318,7 +328,7 @@ int ObjectRecluster(const QString& property, int mode)
             if (!((mode & 2) && ClusterLoadLayout())) {
                 for (int id = 0; id < ClusterCountedGroups(); ++id)
                     if (ClusterClass* g = GroupAt(id)) g->Compact(false, false);
-                ClusterPacking(50);
+                PackWithPanels();
             }
             ClusterRefreshTitles();
         }
