@@ -38,6 +38,7 @@
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalReplay.h"
 
 using namespace objgroups;
 
@@ -273,7 +274,10 @@ int ObjectRecluster(const QString& property, int mode)
         if (g_homeClusterCount > 0) {
             ClusterRestoreHome();
             HideMembersOfHiddenGroups();
-            if (!((mode & 2) && ClusterLoadLayout())) PackWithPanels();
+            // A replay finds the moves this packing made in the journal:
+            // packing again, with the resumed set's object count, could put
+            // the groups it did not move elsewhere.
+            if (!((mode & 2) && ClusterLoadLayout()) && !g_logReplaying) PackWithPanels();
             ClusterInvalidateBounds();
             restored = true;
         }

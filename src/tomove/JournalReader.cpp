@@ -263,6 +263,7 @@ const Keywords& KeywordTable()
             table.types.insert(table.bytes.last(), k);
         }
         table.types.insert(g_logLayoutKeyword.toLatin1(), LOG_LAYOUT);
+        table.types.insert(g_logGroupsKeyword.toLatin1(), LOG_GROUPS);
     }
     return table;
 }
@@ -271,7 +272,9 @@ int KeywordType(const QByteArray& word) { return KeywordTable().types.value(word
 
 QByteArray KeywordBytes(int type)
 {
-    return type == LOG_LAYOUT ? g_logLayoutKeyword.toLatin1() : KeywordTable().bytes.value(type);
+    if (type == LOG_LAYOUT) return g_logLayoutKeyword.toLatin1();
+    if (type == LOG_GROUPS) return g_logGroupsKeyword.toLatin1();
+    return KeywordTable().bytes.value(type);
 }
 
 }  // namespace

@@ -90,20 +90,22 @@ TEST_F(JournalCompaction, NothingToRestate)
 TEST_F(JournalCompaction, WhatIsRestated)
 {
     Open(7);
+    // The last save left the deleted objects 2 and 5 out of its file: the
+    // journal since numbers the objects as the file does.
+    for (int obj : {2, 5}) g_objDeleted[obj] = 1;
+    g_droppedObjects = {2, 5};
     g_objViewTime = {100, 100.5f, 250, 0, 0, 0, 333.25f};
     ObjectSetAttrib(3, "P", "x y", true, true);
     ObjectSetAttrib(6, "P", "gone", true, true);
     g_objAttribs[4]["E"] = "old";
     ObjectEraseAttrib(4, "E", true);
-    // Carried records of the old journal, written by hand.
+    // Records of the old journal that are carried over, written by hand.
     LogWrite(LOG_OBJ_DELPROP, "Q", "6");
     LogWrite(LOG_OBJ_DELPROP, "Q", "5");
     LogWrite(LOG_OBJ_DELPROP, "Q", "3");
     LogWrite(LOG_DELPROP, "Gone", "Gone");
     LogWrite(LOG_DELPROP, g_familyWord, g_familyWord);
-    // The last save left the deleted objects 2 and 5 out of its file.
-    for (int obj : {2, 5, 6}) g_objDeleted[obj] = 1;
-    g_droppedObjects = {2, 5};
+    g_objDeleted[6] = 1;
     g_tagProperties = QStringList{"T"};
     g_tagAddedValues["T"] = QStringList{"new"};
     g_tagSlots["T"] = QStringList{"", "slot one"};
@@ -112,8 +114,8 @@ TEST_F(JournalCompaction, WhatIsRestated)
 
     const QStringList records = Compacted();
     const QStringList expected = {
-        "OBJ_DELPROP Q 4",  // 6 -> 4; the one of the dropped object 5 is left out
-        "OBJ_DELPROP Q 2",  // 3 -> 2
+        "OBJ_DELPROP Q 4",  // 6 written as 4; none for the dropped object 5
+        "OBJ_DELPROP Q 2",  // 3 written as 2
         "DELPROP Gone Gone",
         "OBJ_DELETE 4 4",   // the dropped objects get none
         "LOGFOCUSTIME 1 100.5",

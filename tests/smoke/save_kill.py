@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+"""A session killed after a Save resumes as it was, end to end.
+
+With the built program, a fresh home and a writable copy of rdkit-data's
+bzr.sdf (as readme_run.py):
+1. window A opens the copy and deletes the object under the pointer (Del);
+2. Ctrl+S saves: the file holds 162 records, and the journal starts afresh
+   with the groups as they are ("GROUPS") and nothing of before the save;
+3. A deletes a second object; the journal names it by its place in the saved
+   file.  A's picture of the scene is kept and A is killed with SIGKILL;
+4. window B resumes the session (the question answered with its default):
+   its first frame shows the molecules in their group with the two holes
+   where A left them (its picture is A's last one), and closed, it writes
+   the set to its "-out" file: the saved file less the record the journal's
+   deletion names, 161 records.
+Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
+"""
+import argparse
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from readme_run import RECORDS, SAMPLE, fail  # noqa: E402
+from two_windows import Window, delete_under_pointer, read, records  # noqa: E402
+
+
+def names(path):
+    """The name line of each record of an SD file."""
+    text = read(path).decode("utf-8", "replace")
+    return [r.lstrip("\n").split("\n")[0] for r in text.split("$$$$\n") if r.strip()]
+
+
+def wait_for(what, test, bound):
+    deadline = time.monotonic() + bound
+    while time.monotonic() < deadline:
+        if test():
+            return
+        time.sleep(0.2)
+    fail(what)
+
+
+def steady(win, seconds=8):
+    """The scene's picture once two grabs a second apart agree."""
+    deadline = time.monotonic() + seconds
+    last = win.screen.picture(win.view)
+    while time.monotonic() < deadline:
+        time.sleep(1.0)
+        now = win.screen.picture(win.view)
+        if now.tobytes() == last.tobytes():
+            return now
+        last = now
+    return last
+
+
+def differing_share(a, b):
+    """The share of pixels whose colours differ by more than a little."""
+    if a.size != b.size:
+        return 1.0
+    pa, pb = a.load(), b.load()
+    w, h = a.size
+    n = 0
+    for y in range(0, h, 2):
+        for x in range(0, w, 2):
+            if max(abs(c - d) for c, d in zip(pa[x, y], pb[x, y])) > 24:
+                n += 1
+    return n / float(((w + 1) // 2) * ((h + 1) // 2))
+
+
+def run(args, home):
+    samples = os.path.join(home, "veldra-samples")
+    os.makedirs(samples)
+    copy = os.path.join(samples, "bzr.sdf")
+    shutil.copy(SAMPLE, copy)
+    final = os.path.join(samples, "resumed.sdf")
+    journal = os.path.join(samples, "bzr", "log.log")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8",
+               QT_QPA_PLATFORM="xcb")
+    os.makedirs(args.artefacts, exist_ok=True)
+    windows = []
+
+    def start(name, extra):
+        w = Window(name, [copy] + extra, args.binary, env, home, args.artefacts)
+        windows.append(w)
+        return w
+
+    try:
+        a = start("A", [])
+        a.wait_for_frame(copy, args.bound)
+        delete_under_pointer(a, journal, read(journal))
+
+        a.key("s", "Control_L")
+        wait_for("the Save wrote no file of %d records" % (RECORDS - 1), lambda: records(copy) == RECORDS - 1, 30)
+        wait_for("the Save started no journal holding the groups",
+                 lambda: b"\nGROUPS\n" in read(journal) and b"OBJ_DELETE" not in read(journal), 30)
+        saved = names(copy)
+        after_save = read(journal)
+
+        delete_under_pointer(a, journal, after_save)
+        tail = read(journal)[len(after_save):].decode("latin-1")
+        found = re.search(r"OBJ_DELETE\n(\d+)\n", tail)
+        if not found:
+            fail("no deletion after the save in the journal: %r" % tail[:200])
+        number = int(found.group(1))
+        if not 0 <= number < len(saved):
+            fail("the deletion names record %d of a file of %d" % (number, len(saved)))
+        time.sleep(1.5)  # the hole's frame
+        before = steady(a)
+        before.save(os.path.join(args.artefacts, "save_kill_before.png"))
+        a.kill()
+
+        b = start("B", ["-out", final])
+        b.wait_for_frame(copy, args.bound)
+        after = steady(b)
+        after.save(os.path.join(args.artefacts, "save_kill_resumed.png"))
+        share = differing_share(before, after)
+        print("resumed picture differs in %.4f of its pixels" % share, flush=True)
+        if share > args.tolerance:
+            fail("the resumed scene is not the one left (%.4f of the pixels differ)" % share)
+        b.close()
+        expected = saved[:number] + saved[number + 1:]
+        got = names(final)
+        if got != expected:
+            lost = sorted(set(expected) - set(got))
+            extra = sorted(set(got) - set(expected))
+            fail("the resumed set has %d records, not %d (missing %r, extra %r)"
+                 % (len(got), len(expected), lost[:5], extra[:5]))
+        answered = [t for w in windows for t in w.screen.answered]
+        print("dialogs answered: %r" % answered, flush=True)
+        print("PASS", flush=True)
+        return 0
+    finally:
+        for w in windows:
+            w.kill()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--artefacts", required=True)
+    ap.add_argument("--bound", type=float, default=90)
+    ap.add_argument("--tolerance", type=float, default=0.002)
+    args = ap.parse_args()
+    home = tempfile.mkdtemp(prefix="veldra-save-kill-")
+    try:
+        sys.exit(run(args, home))
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
