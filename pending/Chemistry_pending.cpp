@@ -2,7 +2,6 @@
 #include "PendingLog.h"
 
 #include "Kmeans/Kmeans.h"
-#include "Pg_RDKit/Descriptors.h"
 #include "Pg_RDKit/Scaffolds.h"
 
 // The assignment is left as the caller gave it.
@@ -15,4 +14,3 @@ float KmeansPlusPlus(int n, int k, int d, const float* /*points*/, int attempts,
 
 void Pg_MurckoGroups() { PENDING_STUB(); }
 void Pg_McsAlignGroups() { PENDING_STUB(); }
-void Pg_DescriptorBatch() { PENDING_STUB(); }

@@ -6,11 +6,6 @@
 
 #include "GraphWidget/GraphWidget.h"
 
-// ---- dialogs of the main window's commands: empty until they are built
-
-ImportFileDlg::ImportFileDlg(QWidget* parent) : QDialog(parent) { PendingCall("ImportFileDlg::ImportFileDlg"); }
-ImportFileDlg::~ImportFileDlg() = default;
-
 // ---- the plot windows: empty widgets until built
 
 GraphWidget::GraphWidget(QWidget* parent) : QWidget(parent) { PendingCall("GraphWidget::GraphWidget"); }

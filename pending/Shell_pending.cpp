@@ -36,6 +36,8 @@ QRect ContextHelp::BoundingRect() const
 void ContextHelp::LoadIcons() { PendingCall("ContextHelp::LoadIcons"); }
 void ContextHelp::Rebuild() { PendingCall("ContextHelp::Rebuild"); }
 void ContextHelpConfigure(ContextHelp* help) { PENDING_STUB(help ? "help" : "null"); }
+void ContextHelpSetTextSize(int size) { PENDING_STUB(QString::number(size)); }
+void ContextHelpReset() { PENDING_STUB(); }
 
 HelpWidget::HelpWidget(QWidget* parent, ContextHelp* help) : QWidget(parent)
 {

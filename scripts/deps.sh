@@ -11,7 +11,7 @@ PACKAGES=(
   libboost-iostreams-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libglew-dev libglu1-mesa-dev libgl1-mesa-dri
-  libquazip1-qt5-dev libxlsxwriter-dev qtkeychain-qt5-dev
+  libminizip-dev libxlsxwriter-dev qtkeychain-qt5-dev
   xvfb xauth mesa-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3-openpyxl python3-xlib python3-pil

@@ -27,3 +27,8 @@ public:
 
 // The configuration of the context help's rows.
 void ContextHelpConfigure(ContextHelp* help);
+// The overlay of the main window's scene draws its text at this size.
+void ContextHelpSetTextSize(int size);
+// Forgets which help entries the user hid (settings group "Contexthelp") and
+// shows them all again.
+void ContextHelpReset();

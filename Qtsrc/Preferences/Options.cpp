@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QVariant>
 
+#include "Preferences/PasswordStore.h"
 #include "molspecific/PgOptions.h"
 #include "platform/Platform.h"
 #include "sirelmain/Diagnostics.h"
@@ -85,11 +86,13 @@ struct ItemReader {
     {
         for (int i = 0; i < 4; ++i) (*this)(c[i]);
     }
-    // A password found in a stored record is not taken.
+    // A password found in a stored record (earlier versions kept it there,
+    // scrambled) goes to the password store, never into the record.
     void password(QString&)
     {
-        QString ignored;
-        s >> ignored;
+        QString stored;
+        s >> stored;
+        if (!stored.isEmpty() && s.status() == QDataStream::Ok) PasswordStoreTakeStoredItem(stored);
     }
     // True when the record read was complete and sane; otherwise the stream
     // is marked corrupt.
@@ -425,6 +428,8 @@ void OptionsLoad(DOptions* d, opt* o)
     Pg_LoadPrefs(*settings);
     settings->endGroup();
     settings.reset();
+    // Outside the settings object: taking the password in reads the key setting.
+    PasswordStoreAdoptStoredItem();
     MainApplyPrefsToUi();
 }
 

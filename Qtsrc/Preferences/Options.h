@@ -161,8 +161,9 @@ struct opt {
 // Reading applies the corrections of stored records (transient state cleared,
 // out-of-range values replaced).  A truncated or corrupt record leaves the
 // stream's status set and gives the constructor's DOptions or the all-zero opt.
-// The proxy password's slot is written empty and its stored text ignored: the
-// password never lives in the settings file.
+// The proxy password's slot is written empty: the password never lives in the
+// settings file.  A stored text found there (earlier versions wrote one) goes
+// to the password store (PasswordStore.h), not into the record.
 QDataStream& operator<<(QDataStream& s, const DOptions& d);
 QDataStream& operator>>(QDataStream& s, DOptions& d);
 QDataStream& operator<<(QDataStream& s, const opt& o);

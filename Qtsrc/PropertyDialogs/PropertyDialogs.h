@@ -21,7 +21,13 @@
 class PropTreeItem;
 class QAbstractButton;
 class QButtonGroup;
+class QComboBox;
 class QDialogButtonBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpacerItem;
 class QListWidget;
 class QListWidgetItem;
 class QTabWidget;
@@ -36,11 +42,54 @@ class BackgroundDialogClass;
 class ClusterPlotUIClass;
 }  // namespace Ui
 
-// Imports properties from a text table, keyed on a column.
-class ImportFileDlg : public QDialog {
+// The import dialog's form, built in code (texts in the context "ImportFileDialog").
+class Ui_ImportFileDialog {
+public:
+    QVBoxLayout* verticalLayout_3 = nullptr;
+    QHBoxLayout* horizontalLayout = nullptr;
+    QLabel* label_3 = nullptr;
+    QLineEdit* FileNamelineEdit = nullptr;
+    QPushButton* BrowseButton = nullptr;
+    QLabel* label_4 = nullptr;
+    QHBoxLayout* horizontalLayout_2 = nullptr;
+    QVBoxLayout* verticalLayout = nullptr;
+    QLabel* label_5 = nullptr;
+    QComboBox* comboBoxFile = nullptr;
+    QVBoxLayout* verticalLayout_2 = nullptr;
+    QLabel* label_6 = nullptr;
+    QComboBox* comboBoxprog = nullptr;
+    QHBoxLayout* horizontalLayout_3 = nullptr;
+    QSpacerItem* horizontalSpacer = nullptr;
+    QPushButton* Ok = nullptr;
+    QPushButton* Cancel = nullptr;
+
+    void setupUi(QDialog* dialog);
+    void retranslateUi(QDialog* dialog);
+};
+
+// Imports properties from a ";"-separated text table: the user names the
+// file, picks one of its columns (read from its first line) and the object
+// property holding the same key; Ok runs PropListImportCsv.
+class ImportFileDlg : public QDialog, public Ui_ImportFileDialog {
+    Q_OBJECT
 public:
     explicit ImportFileDlg(QWidget* parent);
     ~ImportFileDlg() override;
+
+    // The first line is read up to this many bytes; a longer one is refused.
+    static constexpr qint64 kHeaderMaxBytes = 1 << 20;
+
+    QString filePath;  // set by the last Return or Browse, handed to the import
+
+public slots:
+    void on_BrowseButton_clicked();
+    // Reads the header only while the path field has the focus (the signal
+    // also comes when the field loses it).
+    void on_FileNamelineEdit_editingFinished();
+    void accept() override;
+
+private:
+    void ReadHeader();
 };
 
 // A tree of PropTreeItems for a view, over a root it does not own.  One column.

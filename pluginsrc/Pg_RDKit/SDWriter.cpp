@@ -28,6 +28,7 @@
 #include "molspecific/DataDirLock.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
+#include "platform/SaveFile.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
@@ -303,7 +304,7 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
         return false;
     }
     stream.flush();
-    if (!stream || buffer.Failed() || !file.commit()) {
+    if (!stream || buffer.Failed() || !SaveFileCommit(file)) {
         MainMessage(Tr("Cannot save %1:\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }

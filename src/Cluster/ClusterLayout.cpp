@@ -24,6 +24,7 @@
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
+#include "platform/SaveFile.h"
 #include "sirelmain/Diagnostics.h"
 #include "tomove/Journal.h"
 
@@ -487,7 +488,7 @@ void ClusterSaveLayout()
         const ClusterClass* g = (*g_clusters)[size_t(id)];
         if (Saved(g)) file.write(RecordText(g, numbering));
     }
-    if (!file.commit()) DEBUG_TRACE("ClusterSaveLayout: Cannot write Layout file %s\n", TraceText(path).constData());
+    if (!SaveFileCommit(file)) DEBUG_TRACE("ClusterSaveLayout: Cannot write Layout file %s\n", TraceText(path).constData());
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "PropListClass/PropList.h"
 #include "Xlsx/XlsxDocument.h"
 #include "molspecific/PgHooks.h"
+#include "platform/SaveFile.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/ModalScript.h"
@@ -83,7 +84,7 @@ void PropListExportCsv(bool selectedOnly)
         }
     }
     file.write(out);
-    if (!file.commit()) {
+    if (!SaveFileCommit(file)) {
         FailedNote(path, file.errorString());
         return;
     }

@@ -133,6 +133,9 @@ void ViewportDefaults()
 
 }  // namespace
 
+Mat4f g_overlayMatrix;
+unsigned g_invertedTextBlend[2] = {GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR};
+
 bool (*g_glExtensionSupported)(const char* name) = GlewSupported;
 QString (*g_startupFontFile)(const QString& family) = PlatformFontFile;
 

@@ -196,15 +196,9 @@ int SirelMain::RunFileEditCommand(int k)
     case 9:
         SaveShortcuts();
         return 1;
-    case 68: {  // Preferences: stays open beside the window
-        auto* dialog = new ConfigUI;
-        dialog->setParent(this, Qt::Dialog);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->show();
-        dialog->raise();
-        dialog->activateWindow();
+    case 68:  // Preferences: stays open beside the window
+        ConfigUIShow(this);
         return 1;
-    }
     case 127:
         ResetPrefs();
         return 1;

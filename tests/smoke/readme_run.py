@@ -9,7 +9,9 @@ waits for the first frame (the title names the copy, the scene no longer one
 flat colour), keeps the window's picture as a PNG, checks that molecules are
 drawn (nitrogen blue and oxygen red among many lit pixels), that the journal
 and the fingerprint file are there, opens the help window with F1 (Escape
-hides it, F1 opens one again) while the scene keeps its molecules, closes the
+hides it, F1 opens one again) while the scene keeps its molecules, opens the
+preferences with Meta+! (one window "Preferences" however often the key is
+pressed; Return takes OK and closes it with no other window), closes the
 window with WM_DELETE_WINDOW and checks the exit code, the stored settings
 (the copy first among the recent files), and that no core file and no
 warning about a thread destroyed while running were left.  A dialog on the
@@ -221,6 +223,59 @@ def help_window_checks(screen, main_window):
     screen.press(help_windows(screen)[0], "Escape")
     if not wait_until(lambda: not help_windows(screen), 10):
         fail("Escape left the help window mapped")
+
+
+def preferences_windows(screen):
+    return [w for w in screen.windows() if screen.title(w) == "Preferences"]
+
+
+def preferences_checks(screen, main_window, artefacts):
+    """The Preferences key (Meta+!, sent as Super, Shift and 1) maps one
+    window "Preferences" while the scene keeps its molecules; a second press
+    maps no second one; Return (OK) unmaps it and maps nothing else; a third
+    press maps one again."""
+    keys = ["Super_L", "Shift_L", "1"]
+    others = set(w.id for w in screen.windows())
+    view = screen.largest_child(main_window)
+    _, blue_before, red_before = colour_counts(screen.picture(view))
+    chord(screen, main_window, keys)
+    if not wait_until(lambda: len(preferences_windows(screen)) == 1, 15):
+        fail("Meta+! mapped no window titled Preferences (windows: %r)"
+             % [screen.title(w) for w in screen.windows()])
+    dialog = preferences_windows(screen)[0]
+    chord(screen, main_window, keys)
+    time.sleep(1.5)
+    if len(preferences_windows(screen)) != 1:
+        fail("a second Meta+! mapped %d windows titled Preferences" % len(preferences_windows(screen)))
+    # Without a window manager the dialog opens over the scene: put it below.
+    below = main_window.translate_coords(screen.root, 0, 0)
+    dialog.configure(x=0, y=-below.y + main_window.get_geometry().height + 10)
+    screen.d.sync()
+    time.sleep(1.0)
+    shown = screen.picture(view)
+    shown.save(os.path.join(artefacts, "readme_run_preferences.png"))
+    _, blue, red = colour_counts(shown)
+    if blue < blue_before // 2 or red < red_before // 2 or blue_before == 0:
+        fail("the scene lost its molecules with the preferences open (blue %d, red %d; before %d, %d)"
+             % (blue, red, blue_before, red_before))
+    screen.press(dialog, "Return")
+    if not wait_until(lambda: not preferences_windows(screen), 10):
+        fail("Return (OK) left the Preferences window mapped")
+    time.sleep(1.0)
+    extra = [screen.title(w) for w in screen.windows() if w.id not in others]
+    if extra:
+        fail("windows mapped after OK in the preferences: %r" % extra)
+    _, blue, red = colour_counts(screen.picture(view))
+    if blue < blue_before // 2 or red < red_before // 2:
+        fail("the scene lost its molecules after the preferences closed (blue %d, red %d; before %d, %d)"
+             % (blue, red, blue_before, red_before))
+    chord(screen, main_window, keys)
+    if not wait_until(lambda: len(preferences_windows(screen)) == 1, 15):
+        fail("a third Meta+! mapped %d windows titled Preferences" % len(preferences_windows(screen)))
+    screen.press(preferences_windows(screen)[0], "Return")
+    if not wait_until(lambda: not preferences_windows(screen), 10):
+        fail("Return (OK) left the second Preferences window mapped")
+    print("Meta+! opens one Preferences window, OK closes it", flush=True)
 
 
 def recent_files(text):
@@ -744,6 +799,7 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
     if fingerprint_records(fingerprints) != RECORDS:
         fail("fingerprint file with %d records, not %d" % (fingerprint_records(fingerprints), RECORDS))
     help_window_checks(screen, main_window)
+    preferences_checks(screen, main_window, args.artefacts)
     plugin_commands(args, screen, main_window, copy, data_dir, args.artefacts)
     similarity_grouping(screen, main_window, copy, data_dir, args.artefacts)
 

@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QGLWidget>
@@ -20,6 +25,21 @@ void GlTestEnvironment()
 {
     setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 0);
     setenv("LP_NUM_THREADS", "2", 0);
+}
+
+XClipboardLock::XClipboardLock()
+{
+    const char* display = getenv("DISPLAY");
+    std::string name = "/tmp/veldra-test-clipboard";
+    for (const char* c = display ? display : ""; *c; ++c)
+        name += (*c == '/' ? '_' : *c);
+    m_fd = open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd >= 0) flock(m_fd, LOCK_EX);
+}
+
+XClipboardLock::~XClipboardLock()
+{
+    if (m_fd >= 0) close(m_fd);  // closing releases the lock
 }
 
 void GlEnsureApplication()

@@ -20,6 +20,19 @@ void GlTestEnvironment();
 // application object, made at the first call.
 void GlEnsureApplication();
 
+// The X clipboard is one per display and GL tests share the suite's display
+// across processes: a test that sets or reads it holds this lock meanwhile.
+class XClipboardLock {
+public:
+    XClipboardLock();
+    ~XClipboardLock();
+    XClipboardLock(const XClipboardLock&) = delete;
+    XClipboardLock& operator=(const XClipboardLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 struct GlRgba {
     uint8_t r = 0, g = 0, b = 0, a = 0;
     bool operator==(const GlRgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }

@@ -33,7 +33,9 @@
 #include "Pg_RDKit/MolDisplayList.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
+#include "Preferences/ConfigUI.h"
 #include "Preferences/Options.h"
+#include "Preferences/PasswordStore.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/DataDirLock.h"
@@ -45,6 +47,7 @@
 #include "opengl/ObjectDrawing.h"
 #include "opengl/ObjectMoves.h"
 #include "opengl/OffscreenImage.h"
+#include "opengl/Particles.h"
 #include "opengl/Overview.h"
 #include "opengl/Sphere.h"
 #include "opengl/TextRenderer.h"
@@ -181,8 +184,17 @@ void EachGlobal(ProgramState& s, Copy copy)
 
 }  // namespace
 
+// Tests never reach the system keyring: passwords stay in memory unless a
+// test hands the store a keyring of its own.
+static void SessionOnlyPasswords()
+{
+    PasswordStoreSetKeyringFactory([] { return std::unique_ptr<PasswordKeyring>(); });
+    PasswordStoreReset();
+}
+
 void ProgramStateTake()
 {
+    SessionOnlyPasswords();
     ProgramState& s = Saved();
     EachGlobal(s, [](auto& saved, const auto& live) { saved = live; });
     s.currentDir = QDir::currentPath();
@@ -211,6 +223,9 @@ void ForgetGlState()
     g_glowTexture = 0;
     g_objImageFbo = g_objImageColorTexture = g_objImageDepthTexture = 0;
     g_objImageWidth = g_objImageHeight = -1;
+    std::fill(std::begin(g_particleTextures), std::end(g_particleTextures), 0u);
+    g_particleLastTick = 0;
+    g_particleStep = 0;
     g_sphereMesh = SphereMesh();
     g_glState = GLStateCache();  // a new context starts at GL's defaults
     g_lassoActive = false;
@@ -302,6 +317,8 @@ void ProgramStateRestore()
     // The dark icon theme's style sheet belongs to the application.
     if (qApp && !qApp->styleSheet().isEmpty()) qApp->setStyleSheet(QString());
     PlatformSetOpenGLAnswer(-1);
+    SessionOnlyPasswords();
+    g_configCurrentPage = 0;
     delete g_appFont;
     g_appFont = nullptr;
     ProjectSrand(1);

@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include "support/TestSupport.h"
 #include <QString>
 
@@ -23,4 +24,29 @@ inline QJsonArray XlsxCells(const QString& path, bool shown = false)
 inline QJsonArray XlsxCell(const QJsonArray& rows, int r, int c)
 {
     return rows.at(r).toArray().at(c).toArray();
+}
+
+// Writes workbooks (path and spec each) with openpyxl from the spec (see
+// tests/support/xlsx_make.py: rows, shared strings, replaced texts, dropped
+// entries, a cut archive); false when the script failed.
+inline bool XlsxMakeAll(const QList<QPair<QString, QJsonObject>>& books)
+{
+    QStringList args;
+    for (const auto& book : books)
+        args << book.first << QString::fromUtf8(QJsonDocument(book.second).toJson(QJsonDocument::Compact));
+    QByteArray out;
+    QString error;
+    const bool ok = RunOracle("tests/support/xlsx_make.py", args, out, &error, 120000);
+    if (!ok) fprintf(stderr, "xlsx_make.py: %s\n", error.toUtf8().constData());
+    return ok;
+}
+inline bool XlsxMake(const QString& path, const QJsonObject& spec) { return XlsxMakeAll({{path, spec}}); }
+
+// The first sheet's row heights, column widths and pictures as openpyxl and
+// PIL see them (tests/support/xlsx_layout.py); empty when unreadable.
+inline QJsonObject XlsxLayout(const QString& path)
+{
+    QByteArray out;
+    if (!RunOracle("tests/support/xlsx_layout.py", {path}, out, nullptr, 120000)) return QJsonObject();
+    return QJsonDocument::fromJson(out).object();
 }

@@ -34,6 +34,7 @@
 #include "pluginsrc/Pg_RDKit/ChemSetFixture.h"
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "sirelmain/ModalScript.h"
+#include "support/FileFaults.h"
 #include "support/TestSupport.h"
 
 using namespace chemtest;
@@ -252,6 +253,26 @@ TEST_F(SdWriting, SaveSelectedWritesTheSelectionAndChangesNothingElse)
         EXPECT_EQ(JournalLines(), journal);
     }
     EXPECT_EQ(ReadBack(Path("chosen.sdf"))[1].fields.value(" index"), "120");
+}
+
+// A short file is held in the save file's buffer until the end: a disk that
+// fills up then must still leave the old file.
+TEST_F(SdWriting, AFullDiskAtTheLastBlockLeavesTheFileAsItWas)
+{
+    const QString path = File("three.sdf", Bzr().mid(0, 3));
+    ASSERT_EQ(ObjectOpenFiles({path}), 3);
+    g_objAttribs[1]["Edited"] = "yes";
+    g_setModified = true;
+    const QByteArray original = Bytes(path);
+    ModalScript::ClearShown();
+    {
+        FileSizeLimit limit(original.size() / 2);
+        EXPECT_FALSE(ObjWrite());
+    }
+    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_THAT(ModalScript::ShownLog()[0].text.toStdString(), HasSubstr("Cannot save"));
+    EXPECT_EQ(Bytes(path), original);
+    EXPECT_TRUE(g_setModified);
 }
 
 TEST_F(SdWriting, AFailedOrStoppedSaveLeavesEverythingAsItWas)

@@ -234,11 +234,16 @@ TEST_F(PgCommands, TheDispatcherRunsEveryIndexOfTheTableAndNoOther)
     g_scaffoldGrouping.clear();
     g_opt.minimizeOn = 0;
     g_pgOptions.scaffoldsHidden = false;
-    for (int i : {PgMcs, PgMurcko, PgDescriptors, PgMinimize, PgHideScaffold}) Pg_OnMenu(window.data(), i);
-    EXPECT_EQ(PendingCalls(), (QStringList{"Pg_McsAlignGroups()", "Pg_MurckoGroups()", "Pg_DescriptorBatch()"}));
+    for (int i : {PgMcs, PgMurcko, PgMinimize, PgHideScaffold}) Pg_OnMenu(window.data(), i);
+    EXPECT_EQ(PendingCalls(), (QStringList{"Pg_McsAlignGroups()", "Pg_MurckoGroups()"}));
     EXPECT_EQ(g_scaffoldGrouping, "Series");
     EXPECT_EQ(g_opt.minimizeOn, 1);
     EXPECT_TRUE(g_pgOptions.scaffoldsHidden);
+    // "Descriptors" opens its dialog (cancelled here: nothing more).
+    ModalScript::ClearShown();
+    Pg_OnMenu(window.data(), PgDescriptors);
+    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(ModalScript::ShownLog()[0].title, "RDKit Descriptor Calculation");
 
     // Display modes and text; the fragment searches set the find-only flag.
     const struct {

@@ -15,6 +15,7 @@
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
+#include "ClusterPropSelector/ClusterPropSelector.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
@@ -28,6 +29,7 @@
 #include "molspecific/WorkerThreads.h"
 #include "opengl/Picking.h"
 #include "sirelmain/MainWidgets.h"
+#include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
 #include "support/ComboTestSupport.h"
 #include "support/JournalTestSupport.h"
@@ -254,7 +256,7 @@ TEST(ObjectTable, FreeOnAnEmptyTableClearsTheSetStateOnly)
     EXPECT_TRUE(g_droppedObjects.empty());
     EXPECT_TRUE(g_particleEmitters.empty());
     EXPECT_EQ(g_objCount, 0);
-    EXPECT_EQ(CallNames(), QStringList{"ParticlesClearAll"});
+    EXPECT_TRUE(CallNames().isEmpty());
     EXPECT_EQ(g_homeClusterCount, 0);  // the home groups are dropped
     EXPECT_EQ(g_molScaffoldLists.size(), 1u);  // the plug-in's release did not run
 }
@@ -387,9 +389,7 @@ QStringList BzrFiles(const QTemporaryDir& dir, const QStringList& names, int n)
     return paths;
 }
 
-// The recorded stub calls before the first and after the last call of the
-// given name.
-QStringList Before(const QString& name) { return CallNames().mid(0, CallNames().indexOf(name) + 1); }
+// The recorded stub calls from the last call of the given name on.
 QStringList After(const QString& name) { return CallNames().mid(CallNames().lastIndexOf(name)); }
 
 }  // namespace
@@ -424,8 +424,12 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     SirelMain window;
     QAction* save = window.Form().action("actionSave");
     PendingCallsClear();
-    // The set is closed before the files are read, and read with recording off.
-    PendingSetAction("Pg_IsWorkbook", [&window, save](const QString&) {
+    // The set was closed before the files were read, and they are read with
+    // recording off: the grouping prompt right after the reading sees it.
+    bool prompted = false;
+    ModalScript::Answer grouping;
+    grouping.fill = [&window, save, &prompted](QDialog* d) {
+        prompted = true;
         // Saving off, the spreadsheet closed and the scene's place shown
         // instead of the start page.
         EXPECT_FALSE(save->isEnabled());
@@ -433,19 +437,17 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
         EXPECT_TRUE(window.dock->isHidden());
         EXPECT_FALSE(window.Form().centralWidget->isHidden());
         EXPECT_TRUE(window.Form().Startlabel->isHidden());
-        EXPECT_EQ(PropListCount(), 0);
+        EXPECT_LT(PropListColumnOf("Old"), 0);
         EXPECT_EQ(g_setReady, 0);
-        EXPECT_TRUE(g_logSuspended);
         EXPECT_EQ(UndoStackCount(), 0);
-    });
-    PendingSetAction("MainAskGroupingProperty", [](const QString&) { EXPECT_FALSE(g_undoRecording); });
+        EXPECT_FALSE(g_undoRecording);
+        static_cast<ClusterPropSelector*>(d)->chosenName = "Cluster";
+    };
+    ModalScript::Queue(grouping);
 
     EXPECT_EQ(ObjectOpenFiles(files), 4);
 
-    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose",
-                                                    "ParticlesClearAll",  // ObjectTableFree
-                                                    "Pg_IsWorkbook"}));
-    EXPECT_EQ(After("ParticlesClearAll"), QStringList{"ParticlesClearAll"});
+    EXPECT_TRUE(prompted);
     // The property lists offer the new set's properties, and the displayed
     // property (none) is shown again after their refill.
     EXPECT_EQ(ComboItems(window.comboBoxProp), QStringList{" None"} + PropListNames(true));
@@ -485,7 +487,7 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
 
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(g_objCount, 0);
-    EXPECT_EQ(CallNames().last(), "Pg_IsWorkbook");
+    EXPECT_FALSE(CallNames().contains("MainPropertyComboSync"));  // no set's controls refreshed
     EXPECT_TRUE(window.Form().centralWidget->isHidden());  // the views hidden again
     EXPECT_TRUE(g_undoRecording);  // restored after the reader
     EXPECT_EQ(g_spreadSheetOn, 0);
@@ -513,14 +515,9 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
         while (!release) QThread::msleep(1);
     };
     PendingCallsClear();
-    // The reader's first look at the file.
-    PendingSetAction("Pg_IsWorkbook", [](const QString&) {
-        EXPECT_FALSE(g_logFile.isOpen());  // compacted and closed
-    });
 
     EXPECT_EQ(ObjectAddFiles(files), 3);
 
-    EXPECT_EQ(Before("Pg_IsWorkbook"), (QStringList{"GroupTreeClose", "Pg_IsWorkbook"}));
     EXPECT_EQ(g_spreadSheetOn, 0);
     EXPECT_EQ(window.sheetFrame, nullptr);
     EXPECT_EQ(ComboItems(window.comboBoxProp), QStringList{" None"} + PropListNames(true));

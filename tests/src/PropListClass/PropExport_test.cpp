@@ -175,7 +175,6 @@ TEST_F(PropExport, Workbook)
     EXPECT_EQ(prompt.informative, "xlsx (*.xlsx)");
     EXPECT_EQ(prompt.defaultText, "");
     EXPECT_EQ(Popups(), QStringList{"4 objects writen to\n " + book + " /2"});
-    EXPECT_EQ(CallsOf({"Pg_XlsxWriteStructures"}), QStringList{"Pg_XlsxWriteStructures(false 4)"});
 
     const QJsonArray rows = XlsxCells(book);
     auto row = [&](int r) {
@@ -187,11 +186,12 @@ TEST_F(PropExport, Workbook)
         return cells.join(' ');
     };
     ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(row(0), "Image/s A/s Nobody/s " + kSuper + "/s Z/s");
-    EXPECT_EQ(row(1), "- 1/s - \\P/s z0/s");
-    EXPECT_EQ(row(2), "- a;b/s - - z1/s");
-    EXPECT_EQ(row(3), "- - - - z2/s");
-    EXPECT_EQ(row(4), "- two\nlines/s - - z5/s");
+    // "SMILE" after the properties; objects without a molecule have no SMILES.
+    EXPECT_EQ(row(0), "Image/s A/s Nobody/s " + kSuper + "/s Z/s SMILE/s");
+    EXPECT_EQ(row(1), "- 1/s - \\P/s z0/s -");
+    EXPECT_EQ(row(2), "- a;b/s - - z1/s -");
+    EXPECT_EQ(row(3), "- - - - z2/s -");
+    EXPECT_EQ(row(4), "- two\nlines/s - - z5/s -");
 
     // Cancelled: nothing written, no note.
     ModalScript::ClearShown();
@@ -255,10 +255,10 @@ TEST_F(PropExport, WhatTheSheetCannotHoldIsNamed)
     ModalScript::QueueText(book);
     PropListExportXlsx(false);
     EXPECT_EQ(Popups(), QStringList{"2 objects writen to\n " + book + " \n8 columns left out/6"});
-    EXPECT_EQ(CallsOf({"Pg_XlsxWriteStructures"}).last(), "Pg_XlsxWriteStructures(false 16382)");
     rows = XlsxCells(book);
     ASSERT_EQ(rows.size(), 3);
-    ASSERT_EQ(rows.at(0).toArray().size(), 16383);
+    ASSERT_EQ(rows.at(0).toArray().size(), 16384);
+    EXPECT_EQ(XlsxCell(rows, 0, 16383)[0].toString(), "SMILE");
     EXPECT_EQ(XlsxCell(rows, 0, 16382)[0].toString(), "P16381");
     EXPECT_EQ(XlsxCell(rows, 1, 16382)[0].toString(), "16381");
     EXPECT_EQ(XlsxCell(rows, 2, 1)[0].toString(), "first");

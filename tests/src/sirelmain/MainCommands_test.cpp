@@ -1062,18 +1062,22 @@ TEST_F(MainCommands, PlotWindowsAreListedUntilClosed)
 
 TEST_F(MainCommands, ReservedNumbersRunTheirOperations)
 {
+    OpenCdk2();
     ObjSelect = 2;
     ClusterSelect = 1;
     ModalScript::QueueText("55");
     ModalScript::QueueText("60");
     ModalScript::ClearShown();
-    m_window->RunCommand(16);
+    m_window->RunCommand(16);  // the outside editor, for object 2: none is named here
+    EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"No isis.path file!"});
+    EXPECT_TRUE(QFile::exists(QDir::current().filePath("tmp.mol")));
+    // The split needs the fingerprints; the background pass may still run.
+    if (g_bgThread) g_bgThread->wait();
+    ProcessEvents();
+    ModalScript::ClearShown();
     m_window->RunCommand(67);
     m_window->onactionSubClusterSim_triggered();
-    EXPECT_EQ(PendingCalls(), QStringList{"ObjEdit(2)"});
-    // Both ask the threshold and split the group under the mouse, of which
-    // there is none without a set (the whole-set grouping would have shown
-    // that the fingerprints are not ready).
+    // Both ask the threshold and split the selected group.
     EXPECT_EQ(ModalScript::ShownTexts(), (QStringList{"Threshold %", "Threshold %"}));
     EXPECT_EQ(ModalScript::Pending(), 0);
 }
@@ -1126,7 +1130,7 @@ TEST_F(MainCommands, CommandsNeedingAHoveredObjectOrGroupDoNothingWithoutOne)
     for (const char* name : {"actionDelete_Molecule", "actionProtect_flag", "actionMolecule_animations",
                              "actionSelect_10_closest_neighbors", "actionAppend_10_closest_neighbors",
                              "actionZoom_on_current_cluster", "actionDelete_Cluster", "actionHide_Cluster",
-                             "actionMove_Molecule", "actionRename"}) {
+                             "actionMove_Molecule", "actionRename", "actionCopy_Image", "actionPaste_Object"}) {
         SCOPED_TRACE(name);
         PendingCallsClear();
         Action(name)->setEnabled(true);
@@ -1150,13 +1154,11 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
         const char* call;  // the first call recorded
     };
     const Case cases[] = {
-            {"actionCopy_Image", "Pg_CopyPicture()"},
             {"actionLoadKeyProfile", "ContextHelp::ContextHelp"},  // no scene: only the keys load
             {"actionSaveKeyProfile", "SirelMain::SaveShortcuts()"},
-            {"actionImport_from_file", "ImportFileDlg::ImportFileDlg()"},
+            {"actionImport_from_file", "dialog:Dialog"},
             {"actionProperty_Selector", "dialog:Select informations to use"},
             {"actionTree_view", "GroupTreeShow()"},
-            {"actionPaste_Object", "Pg_PasteObject(-1)"},
             {"actionBackground_color", "dialog:Color Chooser"},
             {"actionGraph", "dialog:ClusterPlotUI"},
             {"actionFilter_on_properties", "window:Filters"},

@@ -1,7 +1,10 @@
 // The main window with its scene view under Xvfb: the view made by
 // CreateGLView and keys of the Hidden menu's commands.
+#include <GL/glew.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QGLWidget>
 #include <QLabel>
 #include <QScopedPointer>
 #include <QTest>
@@ -13,6 +16,7 @@
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
+#include "opengl/Particles.h"
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "sirelmain/ModalScript.h"
@@ -31,7 +35,9 @@ TEST(MainWindowGl, SceneViewWaitsHiddenBelowTheStartPage)
     EXPECT_GE(window->Form().verticalLayout->indexOf(window->view), 0);
     EXPECT_TRUE(window->view->isHidden());
     EXPECT_FALSE(window->Form().Startlabel->isHidden());
-    EXPECT_EQ(PendingCallCount("ParticlesInit"), 1);
+    // The particle textures are loaded into the scene's context.
+    window->scene->m_glWidget->makeCurrent();
+    for (unsigned texture : g_particleTextures) EXPECT_TRUE(texture != 0 && glIsTexture(texture)) << texture;
 }
 
 TEST(MainWindowGl, KeysOfTheHiddenMenuReachTheirCommands)

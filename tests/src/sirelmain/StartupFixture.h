@@ -16,6 +16,7 @@
 
 #include "sirelmain/SirelMain.h"
 #include "sirelmain/Startup.h"
+#include "support/GlTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace startuptest {
@@ -57,6 +58,8 @@ public:
     SirelMain* window = nullptr;
 
 private:
+    // Closing the window clears the X clipboard.
+    XClipboardLock m_clipboard;
     QList<QByteArray> m_args;
     std::vector<char*> m_argv;
 };

@@ -1,0 +1,323 @@
+// Workbooks as data sets, headless: workbooks written by openpyxl opened as
+// the user opens them, the SMILES conversion, a bad SMILES, damaged
+// workbooks and Save after opening one.  The export's pictures need GL
+// (PgXlsx_gltest.cpp).
+#include <cmath>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <DataStructs/ExplicitBitVect.h>
+#include <GraphMol/Conformer.h>
+#include <GraphMol/ROMol.h>
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
+
+#include "GLDrawer/GLDrawer.h"
+#include "Object/ObjectTable.h"
+#include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/Perception.h"
+#include "Pg_RDKit/SDWriter.h"
+#include "Preferences/Options.h"
+#include "PropListClass/PropList.h"
+#include "molspecific/DataSetOpen.h"
+#include "molspecific/PgXlsx.h"
+#include "pluginsrc/Pg_RDKit/ChemSetFixture.h"
+#include "sirelmain/ModalScript.h"
+#include "support/SdTestSupport.h"
+#include "support/TestSupport.h"
+#include "support/XlsxTestSupport.h"
+#include "tomove/Journal.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+QJsonArray Row(std::initializer_list<QJsonValue> cells) { return QJsonArray(cells); }
+
+// The largest distance of an atom from the origin, as the molecule is stored.
+float Radius(int obj)
+{
+    float r2 = 0;
+    for (const RDGeom::Point3D& p : g_molStore[size_t(obj)]->getConformer().getPositions())
+        r2 = std::max(r2, float(p.x * p.x + p.y * p.y + p.z * p.z));
+    return std::sqrt(r2);
+}
+
+// The heavy-atom centroid of the stored molecule.
+RDGeom::Point3D Centroid(int obj)
+{
+    const RDKit::ROMol& mol = *g_molStore[size_t(obj)];
+    return MolCentroid(mol, mol.getConformer());
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Workbooks : public chemtest::ChemSet {
+protected:
+    QString Book(const QString& name, const QJsonObject& spec)
+    {
+        const QString path = Path(name);
+        EXPECT_TRUE(XlsxMake(path, spec));
+        return path;
+    }
+    QString Book(const QString& name, const QJsonArray& rows) { return Book(name, QJsonObject{{"rows", rows}}); }
+};
+
+}  // namespace
+
+// Two rows of "SMILE", "MW" and "image": two objects with "MW", no "image",
+// flat molecules centred and sized to 0.45 of the cell in both looks, no
+// "SourceFile" for a workbook opened alone.
+TEST_F(Workbooks, ARowIsAnObjectWithItsMoleculeAndProperties)
+{
+    const QString path = Book("two.xlsx", QJsonArray{Row({"SMILE", "MW", "image"}), Row({"OCC", 46.07, "x"}),
+                                                    Row({"c1ccccc1C(=O)O", 122.12, QJsonValue()})});
+    for (const bool colour : {true, false}) {
+        SCOPED_TRACE(colour);
+        g_colorMode = colour;
+        ASSERT_EQ(ObjectOpenFiles({path}), 2);
+        EXPECT_TRUE(g_dataFileIsWorkbook);
+        EXPECT_EQ(g_objAttribs[0].value("MW"), "46.07");
+        EXPECT_EQ(g_objAttribs[1].value("MW"), "122.12");
+        EXPECT_GE(PropListColumnOf("MW"), 0);
+        EXPECT_LT(PropListColumnOf("image"), 0);
+        for (int obj = 0; obj < 2; ++obj) {
+            SCOPED_TRACE(obj);
+            EXPECT_FALSE(g_objAttribs[size_t(obj)].contains("image"));
+            EXPECT_FALSE(g_objAttribs[size_t(obj)].contains("SourceFile"));
+            EXPECT_FALSE(g_objAttribs[size_t(obj)].contains("SMILE"));
+            ASSERT_NE(g_molStore[size_t(obj)], nullptr);
+            EXPECT_EQ(g_objDeleted[obj], 0);
+            EXPECT_FALSE(g_molStore[size_t(obj)]->getConformer().is3D());
+            EXPECT_EQ(g_objIs3D[obj], 0);
+            const RDGeom::Point3D c = Centroid(obj);
+            EXPECT_NEAR(c.length(), 0.0, 1e-4);
+            // The scale the reader set, before the grouping fitted the object to its group's cells.
+            EXPECT_NEAR(g_objScale[obj].x, 0.45f * g_cellWidth / Radius(obj), 1e-4);
+            EXPECT_GT(g_bondUnit[obj], 0.5f);
+        }
+    }
+}
+
+// A workbook as the second file of a set takes its own rows and names its
+// own path; the first file's objects keep theirs.
+TEST_F(Workbooks, ASecondFileWorkbookUsesItsOwnRowsAndPath)
+{
+    const QString sd = File("first.sdf", chemtest::Bzr().mid(0, 2));
+    const QString book = Book("second.xlsx", QJsonArray{Row({"MW", "SMILE"}), Row({"10", "CCN"}), Row({"20", "CCCl"}),
+                                                       Row({"30", "CCBr"})});
+    ASSERT_EQ(ObjectOpenFiles({sd, book}), 5);
+    for (int obj = 0; obj < 5; ++obj) EXPECT_EQ(g_objAttribs[size_t(obj)].value("SourceFile"), obj < 2 ? sd : book);
+    EXPECT_EQ(g_objAttribs[0].value("MW"), "");
+    EXPECT_EQ(g_objAttribs[2].value("MW"), "10");
+    EXPECT_EQ(g_objAttribs[4].value("MW"), "30");
+    EXPECT_EQ(ObjSmiles(3), "CCCl");
+    EXPECT_EQ(ObjSmiles(4), "CCBr");
+    EXPECT_FALSE(g_objAttribs[0].value("ACTIVITY").isEmpty());  // the SD file's own fields
+    EXPECT_FALSE(g_dataFileIsWorkbook);
+}
+
+// Cell texts as properties: shared and inline strings, numbers, booleans
+// and cached formula results; empty cells give none, an empty header a
+// property ""; a "smile" column in lower case is a property and gives no
+// molecules; a header alone gives no object.
+TEST_F(Workbooks, CellsBecomePropertiesAsTheirTexts)
+{
+    const QString sheet = "xl/worksheets/sheet1.xml";
+    const QJsonArray rows{Row({"smile", "", "n", "flag", "f", "name"}),
+                          Row({"CCO", "x", 180.2, true, QJsonObject{{"formula", "=C2*2"}}, "ethanol"}),
+                          Row({"CCC", QJsonValue(), 2, false, QJsonObject{{"formula", "=C3*2"}}, QJsonValue()})};
+    const QJsonArray cached{QJsonArray{sheet, "<f>C2*2</f><v></v>", "<f>C2*2</f><v>360.4</v>"},
+                            QJsonArray{sheet, "<f>C3*2</f><v></v>", "<f>C3*2</f><v>4</v>"}};
+    ASSERT_TRUE(XlsxMakeAll({{Path("inline.xlsx"), QJsonObject{{"rows", rows}, {"replace", cached}}},
+                             {Path("shared.xlsx"), QJsonObject{{"rows", rows}, {"replace", cached}, {"shared", true}}},
+                             {Path("header.xlsx"), QJsonObject{{"rows", QJsonArray{Row({"SMILE", "MW"})}}}}}));
+    for (const QString name : {"inline.xlsx", "shared.xlsx"}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(ObjectOpenFiles({Path(name)}), 2);
+        const QMap<QString, QString> expected[2] = {
+                {{"smile", "CCO"}, {"", "x"}, {"n", "180.2"}, {"flag", "true"}, {"f", "360.4"}, {"name", "ethanol"}},
+                {{"smile", "CCC"}, {"n", "2"}, {"flag", "false"}, {"f", "4"}},
+        };
+        for (int obj = 0; obj < 2; ++obj) {
+            SCOPED_TRACE(obj);
+            QMap<QString, QString> props = g_objAttribs[size_t(obj)];
+            props.remove(g_baseGroupProp);  // the first grouping's
+            EXPECT_EQ(props, expected[obj]);
+            // No "SMILE" column: no molecule, the row kept and marked deleted.
+            EXPECT_EQ(g_molStore[size_t(obj)], nullptr);
+            EXPECT_EQ(g_objDeleted[obj], 1);
+        }
+        EXPECT_GE(PropListColumnOf(""), 0);
+        EXPECT_EQ(g_nbDeleted, 2);
+    }
+    CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({Path("header.xlsx")}), 0); });
+    EXPECT_EQ(g_objCount, 0);
+}
+
+// A SMILES RDKit refuses costs its row the molecule alone: the row keeps its
+// properties and is marked deleted, the others are whole.
+TEST_F(Workbooks, ABadSmilesCostsItsRowItsMoleculeAlone)
+{
+    const QString path = Book("bad.xlsx", QJsonArray{Row({"SMILE", "MW"}), Row({"CCO", 1}), Row({"C1CC", 2}),
+                                                    Row({"", 3}), Row({"c1ccncc1", 4})});
+    int opened = 0;
+    const QString out = CapturedStdout([&] { opened = ObjectOpenFiles({path}); });
+    ASSERT_EQ(opened, 4);
+    EXPECT_THAT(out.toStdString(), HasSubstr("error with smile C1CC\n"));
+    EXPECT_EQ(out.count("error with smile"), 1);  // an empty cell is no SMILES
+    for (int obj = 0; obj < 4; ++obj) {
+        SCOPED_TRACE(obj);
+        const bool good = obj == 0 || obj == 3;
+        EXPECT_EQ(g_molStore[size_t(obj)] != nullptr, good);
+        EXPECT_EQ(g_objDeleted[obj], good ? 0 : 1);
+        EXPECT_EQ(g_objAttribs[size_t(obj)].value("MW"), QString::number(obj + 1));
+    }
+    EXPECT_EQ(ObjSmiles(3), "c1ccncc1");
+    EXPECT_EQ(g_nbDeleted, 2);
+}
+
+// ObjFromSmiles as a table: what is refused changes nothing, what is read
+// replaces the old molecule with a flat, wedged one.
+TEST_F(Workbooks, ObjFromSmilesReplacesTheMoleculeOnlyWithAReadOne)
+{
+    struct Case {
+        const char* text;
+        const char* plain;  // the SMILES alone, or null when it is refused
+        const char* name;
+    };
+    const Case cases[] = {
+            {"", nullptr, nullptr},
+            {"C1CC", nullptr, nullptr},
+            {"[Xx]", nullptr, nullptr},
+            {"c1ccccc1 benzene", "c1ccccc1", "benzene"},
+            {"C[C@H](N)O |$;;;$|", "C[C@H](N)O", ""},
+            {"F/C=C/Cl", "F/C=C/Cl", ""},
+    };
+    g_objAttribs.assign(2, {});
+    ObjectTableAlloc(2);
+    g_objCount = 2;
+    MolStoreClear(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Each case replaces the molecule of the one before.
+        ASSERT_TRUE(ObjFromSmiles(1, "CCCCCC"));
+        ObjAtomSelectionNew(1);  // as the reader gives each new object one
+        RDKit::ROMol* const old = g_molStore[1];
+        g_objIs3D[1] = 1;
+        g_objRotation[1] = Quatf(0, 1, 0, 0);
+        bool ok = false;
+        const QString out = CapturedStdout([&] { ok = ObjFromSmiles(1, c.text); });
+        EXPECT_EQ(ok, c.plain != nullptr);
+        if (!c.plain) {
+            EXPECT_EQ(g_molStore[1], old);
+            EXPECT_EQ(g_objIs3D[1], 1);
+            EXPECT_EQ(out, QString(c.text).isEmpty() ? QString() : QString("error with smile %1\n").arg(c.text));
+            continue;
+        }
+        EXPECT_TRUE(out.isEmpty());
+        ASSERT_NE(g_molStore[1], old);
+        const RDKit::ROMol& mol = *g_molStore[1];
+        EXPECT_EQ(mol.getNumConformers(), 1u);
+        EXPECT_FALSE(mol.getConformer().is3D());
+        for (const RDGeom::Point3D& p : mol.getConformer().getPositions()) EXPECT_EQ(p.z, 0.0);
+        EXPECT_EQ(g_objIs3D[1], 0);
+        EXPECT_EQ(g_objRotation[1].w, 1.0f);
+        EXPECT_EQ(g_objRotation[1].x, 0.0f);
+        std::string name;
+        mol.getPropIfPresent(RDKit::common_properties::_Name, name);
+        EXPECT_EQ(name, c.name);
+        // The stereocentre is drawn with a wedge or a hash.
+        bool wedged = false;
+        for (const RDKit::Bond* b : mol.bonds())
+            wedged = wedged || b->getBondDir() == RDKit::Bond::BEGINWEDGE || b->getBondDir() == RDKit::Bond::BEGINDASH;
+        EXPECT_EQ(wedged, QString(c.plain).contains('@'));
+        // The canonical SMILES (its perception may replace the molecule).
+        const std::unique_ptr<RDKit::RWMol> plain(RDKit::SmilesToMol(c.plain));
+        EXPECT_EQ(ObjSmiles(1), RDKit::MolToSmiles(*plain));
+        ASSERT_NE(g_atomSelection[1], nullptr);
+        EXPECT_EQ(g_atomSelection[1]->getNumBits(), g_molStore[1]->getNumAtoms());
+    }
+    // An object outside the table: traced, nothing made.
+    EXPECT_THAT(CapturedStderr([] { EXPECT_FALSE(ObjFromSmiles(5, "CC")); }).toStdString(), HasSubstr("ObjFromSmiles!"));
+}
+
+// Save after opening a workbook asks for an SD file: the workbook keeps its
+// bytes, the SD file holds the rows' molecules and properties.
+TEST_F(Workbooks, SaveWritesAnSdFileNeverOverTheWorkbook)
+{
+    const QString path = Book("set.xlsx", QJsonArray{Row({"SMILE", "MW"}), Row({"CCO", 46.07}), Row({"CCN", 45.08})});
+    ASSERT_EQ(ObjectOpenFiles({path}), 2);
+    const QByteArray book = Bytes(path);
+    ModalScript::ClearShown();
+    ModalScript::QueueText(Path("saved.sdf"));
+    EXPECT_TRUE(ObjWrite());
+    ASSERT_FALSE(ModalScript::ShownLog().isEmpty());
+    EXPECT_EQ(ModalScript::ShownLog()[0].kind, ModalScript::Kind::SaveFile);
+    EXPECT_EQ(Bytes(path), book);
+    const QList<QByteArray> records = SdRecords(Path("saved.sdf"));
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_THAT(records[0].toStdString(), HasSubstr(">  <MW>  (1) \n46.07"));
+    EXPECT_THAT(records[1].toStdString(), HasSubstr(">  <MW>  (2) \n45.08"));
+    EXPECT_EQ(records[1].count(" N "), 1);
+}
+
+// Damaged workbooks opened as the user opens them: a message and a trace
+// line each, what was read before the fault kept.
+TEST_F(Workbooks, DamagedWorkbooksAreReportedWhereTheUserOpensThem)
+{
+    const QString sheet = "xl/worksheets/sheet1.xml";
+    const QJsonArray rows{Row({"SMILE", "MW"}), Row({"CCO", 1}), Row({"CCN", 2}), Row({"CCC", 3})};
+    ASSERT_TRUE(XlsxMakeAll({
+            {Path("cut.xlsx"), QJsonObject{{"rows", rows}, {"cut", 1500}}},
+            {Path("xml.xlsx"),
+             QJsonObject{{"rows", rows}, {"replace", QJsonArray{QJsonArray{sheet, "<row r=\"4\">", "<row r=\"4\"><"}}}}},
+            {Path("index.xlsx"),
+             QJsonObject{{"rows", rows},
+                         {"shared", true},
+                         {"replace", QJsonArray{QJsonArray{sheet, "<c r=\"A3\" t=\"s\"><v>3</v>",
+                                                           "<c r=\"A3\" t=\"s\"><v>77</v>"}}}}},
+    }));
+    QFile text(Path("text.xlsx"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("SMILE;MW\n");
+    text.close();
+    struct Case {
+        const char* file;
+        const char* fault;
+        int objects;  // read before the fault
+    };
+    const Case cases[] = {
+            {"text.xlsx", "not a zip archive", 0},
+            {"cut.xlsx", "not a zip archive", 0},
+            {"xml.xlsx", "malformed XML", 2},
+            {"index.xlsx", "shared string 77 out of range", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ModalScript::ClearShown();
+        int opened = -1;
+        const QString trace = CapturedStderr([&] { CapturedStdout([&] { opened = ObjectOpenFiles({Path(c.file)}); }); });
+        EXPECT_EQ(opened, c.objects);
+        EXPECT_THAT(trace.toStdString(), HasSubstr(c.fault));
+        ASSERT_FALSE(ModalScript::ShownLog().isEmpty());
+        const ModalScript::Shown& message = ModalScript::ShownLog()[0];
+        EXPECT_EQ(message.kind, ModalScript::Kind::Message);
+        EXPECT_THAT(message.text.toStdString(), HasSubstr("Cannot read the workbook " + Path(c.file).toStdString()));
+        EXPECT_THAT(message.text.toStdString(), HasSubstr(c.fault));
+    }
+    // The row whose SMILES cell was refused kept its property.
+    EXPECT_EQ(g_objAttribs[1].value("MW"), "2");
+    EXPECT_EQ(g_objDeleted[1], 1);
+}

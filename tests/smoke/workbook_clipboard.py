@@ -1,0 +1,314 @@
+#!/usr/bin/python3
+"""Workbooks and the clipboard through the real program, end to end, in the
+X server it was started under (xvfb-run), on the helpers of readme_run.py.
+
+1. A workbook written by openpyxl ("SMILE" and "MW", five rows, one SMILES
+   RDKit refuses) opened in place of the sample: the grouping prompt is
+   answered with Return, the scene shows molecules (lit, blue nitrogen and
+   red oxygen pixels), the journal is there, the window closes with code 0.
+2. On a copy of bzr.sdf: Ctrl+C ("Copy Object image") with the pointer on a
+   molecule puts a PNG of the picture size (128) on the X clipboard, read
+   back here as "image/png"; then a MOL block of di-iodobenzene offered on
+   the clipboard as "MDLCT" (and "chemical/x-mdl-molfile") is pasted with
+   Ctrl+V: a 164th object, drawn in the group's new cell, and after
+   the window closes the journal records object 163's group.  No core
+   file is left.
+"""
+import argparse
+import glob
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from openpyxl import Workbook
+from PIL import Image
+from Xlib import X, XK, Xatom, display
+from Xlib.ext import xtest
+from Xlib.protocol import event as xevent
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import readme_run as rr  # noqa: E402
+
+ROWS = [("OCCNC(=O)c1ccncc1", 166.18), ("CC(=O)Nc1ccc(O)cc1", 151.16), ("C1CC", 0.0),
+        ("O=C(O)c1cccnc1", 123.11), ("NCCO", 61.08)]
+
+DIIODOBENZENE = """
+     RDKit          2D
+
+  8  8  0  0  0  0  0  0  0  0999 V2000
+    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7500   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.7500   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.7500    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7500    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.0000    0.0000    0.0000 I   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.0000    0.0000    0.0000 I   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  2  0
+  2  3  1  0
+  3  4  2  0
+  4  5  1  0
+  5  6  2  0
+  6  1  1  0
+  1  7  1  0
+  4  8  1  0
+M  END
+"""
+
+
+def env_for(home):
+    return dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8",
+                QT_QPA_PLATFORM="xcb")
+
+
+def molecules_shown(img):
+    lit, blue, red = rr.colour_counts(img)
+    return lit > 0.01 * img.width * img.height and blue > 20 and red > 20
+
+
+def wait_first_frame(args, proc, screen, title_part, start):
+    while time.monotonic() - start < args.bound:
+        if proc.poll() is not None:
+            rr.fail("the program ended before its first frame, code %d" % proc.returncode)
+        screen.answer_dialogs()
+        for w in screen.windows():
+            if title_part in screen.title(w) and not screen.is_dialog(w):
+                view = screen.largest_child(w)
+                if view and molecules_shown(screen.picture(view)):
+                    return w, view
+        time.sleep(0.25)
+    rr.fail("no molecules drawn within %.0f s" % args.bound)
+
+
+def close(screen, proc, window):
+    screen.close(window)
+    try:
+        code = proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        rr.fail("the program did not end within 30 s of WM_DELETE_WINDOW")
+    if code != 0:
+        rr.fail("exit code %d" % code)
+
+
+def no_cores(*folders):
+    cores = [c for f in folders for c in glob.glob(os.path.join(f, "core*"))]
+    if cores:
+        rr.fail("core files left: %r" % cores)
+
+
+def chord(screen, key):
+    """Control held with the key, through the X server's own input."""
+    rr.press(screen, "Control_L", True)
+    code = screen.d.keysym_to_keycode(XK.string_to_keysym(key))
+    xtest.fake_input(screen.d, X.KeyPress, code)
+    xtest.fake_input(screen.d, X.KeyRelease, code)
+    screen.d.sync()
+    rr.press(screen, "Control_L", False)
+
+
+def clipboard_read(target, timeout=10):
+    """The CLIPBOARD selection converted to the target, or None."""
+    d = display.Display()
+    try:
+        w = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        prop = d.intern_atom("VELDRA_SMOKE")
+        w.convert_selection(d.intern_atom("CLIPBOARD"), d.intern_atom(target), prop, X.CurrentTime)
+        d.flush()
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            while d.pending_events():
+                e = d.next_event()
+                if e.type == X.SelectionNotify:
+                    if e.property == X.NONE:
+                        return None
+                    value = w.get_full_property(prop, X.AnyPropertyType, sizehint=1 << 22)
+                    return bytes(value.value) if value else None
+            time.sleep(0.05)
+        return None
+    finally:
+        d.close()
+
+
+class ClipboardOwner(threading.Thread):
+    """Owns CLIPBOARD and answers the program's requests with the data given
+    per target name, as a molecule editor would."""
+
+    def __init__(self, data):
+        super().__init__(daemon=True)
+        self.d = display.Display()
+        self.w = self.d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self.data = {self.d.intern_atom(k): v for k, v in data.items()}
+        self.targets = self.d.intern_atom("TARGETS")
+        self.served = []
+        self.stop = False
+        self.w.set_selection_owner(self.d.intern_atom("CLIPBOARD"), X.CurrentTime)
+        self.d.flush()
+
+    def run(self):
+        while not self.stop:
+            while self.d.pending_events():
+                e = self.d.next_event()
+                if e.type != X.SelectionRequest:
+                    continue
+                prop = e.property if e.property != X.NONE else e.target
+                if e.target == self.targets:
+                    e.requestor.change_property(prop, Xatom.ATOM, 32, [self.targets] + list(self.data))
+                elif e.target in self.data:
+                    e.requestor.change_property(prop, e.target, 8, self.data[e.target])
+                    self.served.append(self.d.get_atom_name(e.target))
+                else:
+                    prop = X.NONE
+                reply = xevent.SelectionNotify(time=e.time, requestor=e.requestor, selection=e.selection,
+                                               target=e.target, property=prop)
+                e.requestor.send_event(reply)
+                self.d.flush()
+            time.sleep(0.02)
+
+
+def mdlct(text):
+    """Each line after a byte holding its length (the first line, the empty
+    title, has length 0)."""
+    lines = text[1:].split("\n") if text.startswith("\n") else text.split("\n")
+    lines = [""] + lines if text.startswith("\n") else lines
+    if lines and lines[-1] == "":
+        lines.pop()
+    return b"".join(bytes([len(line.encode())]) + line.encode() for line in lines)
+
+
+def workbook_run(args, home):
+    folder = os.path.join(home, "data")
+    os.makedirs(folder)
+    path = os.path.join(folder, "five.xlsx")
+    book = Workbook()
+    sheet = book.active
+    sheet.append(["SMILE", "MW"])
+    for smiles, mw in ROWS:
+        sheet.append([smiles, mw])
+    book.save(path)
+    log = open(os.path.join(args.artefacts, "workbook_run.log"), "wb")
+    proc = subprocess.Popen([args.binary, path], env=env_for(home), cwd=home, stdout=log, stderr=subprocess.STDOUT)
+    try:
+        screen = rr.Screen(proc.pid)
+        window, view = wait_first_frame(args, proc, screen, path, time.monotonic())
+        screen.picture(window).save(os.path.join(args.artefacts, "workbook_run.png"))
+        if not screen.answered:
+            rr.fail("no grouping prompt was shown")
+        if not os.path.isfile(os.path.join(folder, "five", "log.log")):
+            rr.fail("no journal beside the workbook")
+        close(screen, proc, window)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        log.close()
+    output = open(os.path.join(args.artefacts, "workbook_run.log"), "rb").read().decode("utf-8", "replace")
+    if "error with smile C1CC" not in output:
+        rr.fail("the refused SMILES was not reported")
+    no_cores(home, folder)
+    print("workbook opened, molecules shown, journal written", flush=True)
+
+
+def new_drawing(before, after):
+    """Pixels that changed below the group's title row (the title's count
+    changes too): the pasted molecule in its new cell."""
+    top = before.height // 6
+    w = before.width
+    changed = 0
+    for i, (p, q) in enumerate(zip(before.getdata(), after.getdata())):
+        if i // w > top and max(abs(a - b) for a, b in zip(p, q)) > 40:
+            changed += 1
+    return changed
+
+
+def clipboard_run(args, home):
+    samples = os.path.join(home, "veldra-samples")
+    os.makedirs(samples)
+    copy = os.path.join(samples, "bzr.sdf")
+    shutil.copy(rr.SAMPLE, copy)
+    log = open(os.path.join(args.artefacts, "clipboard_run.log"), "wb")
+    proc = subprocess.Popen([args.binary, copy], env=env_for(home), cwd=home, stdout=log, stderr=subprocess.STDOUT)
+    owner = None
+    try:
+        screen = rr.Screen(proc.pid)
+        window, view = wait_first_frame(args, proc, screen, copy, time.monotonic())
+        scene = screen.picture(view)
+        scene.save(os.path.join(args.artefacts, "clipboard_before.png"))
+        target = rr.molecule_point(scene)
+        if not target:
+            rr.fail("no molecule to point at")
+        screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
+        screen.d.sync()
+        rr.point(screen, view, *target)
+        time.sleep(0.5)
+
+        chord(screen, "c")
+        png = None
+        end = time.monotonic() + 10
+        while png is None and time.monotonic() < end:
+            time.sleep(0.3)
+            png = clipboard_read("image/png")
+        if png is None:
+            rr.fail("Ctrl+C put no PNG on the clipboard")
+        picture = Image.open(io.BytesIO(png))
+        picture.save(os.path.join(args.artefacts, "clipboard_picture.png"))
+        if picture.format != "PNG" or picture.size != (128, 128):
+            rr.fail("the clipboard picture is %s %r, not a PNG of 128 x 128" % (picture.format, picture.size))
+        print("Ctrl+C: a PNG of 128 x 128 on the clipboard", flush=True)
+
+        owner = ClipboardOwner({"MDLCT": mdlct(DIIODOBENZENE),
+                                "chemical/x-mdl-molfile": DIIODOBENZENE.encode()})
+        owner.start()
+        time.sleep(0.5)
+        screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
+        screen.d.sync()
+        rr.point(screen, view, *target)
+        time.sleep(0.3)
+        chord(screen, "v")
+        message = rr.wait_for(10, lambda: None if new_drawing(scene, screen.picture(view)) > 30
+                              else "nothing new drawn (%d pixels)" % new_drawing(scene, screen.picture(view)))
+        screen.picture(view).save(os.path.join(args.artefacts, "clipboard_paste.png"))
+        if message:
+            rr.fail("Ctrl+V: %s (clipboard served %r)" % (message, owner.served))
+        print("Ctrl+V: the pasted molecule is shown", flush=True)
+        close(screen, proc, window)
+    finally:
+        if owner:
+            owner.stop = True
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        log.close()
+    journal = open(os.path.join(samples, "bzr", "log.log"), "rb").read().decode("utf-8", "replace")
+    # Compacted at the close: the move is kept as object 163's grouping value.
+    if not re.search(r"(OBJ_MOVE\n[^\n]*\n163\n)|(OBJ_PROP\n[^\n]*\n163\n)", journal):
+        open(os.path.join(args.artefacts, "clipboard_journal.log"), "w").write(journal)
+        rr.fail("the journal does not record object 163's group")
+    no_cores(home, samples)
+    print("the journal records the 164th object's group", flush=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--artefacts", required=True)
+    ap.add_argument("--bound", type=float, default=90)
+    args = ap.parse_args()
+    os.makedirs(args.artefacts, exist_ok=True)
+    for scenario in (workbook_run, clipboard_run):
+        home = tempfile.mkdtemp(prefix="veldra-smoke-")
+        try:
+            scenario(args, home)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+    print("PASS", flush=True)
+
+
+if __name__ == "__main__":
+    main()
