@@ -79,11 +79,14 @@ def run(args, home):
     journal = os.path.join(samples, "bzr", "log.log")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8",
                QT_QPA_PLATFORM="xcb")
-    os.makedirs(args.artefacts, exist_ok=True)
+    # A folder of its own: the windows' logs are named as two_windows.py's,
+    # which CTest may run at the same time.
+    artefacts = os.path.join(args.artefacts, "save_kill")
+    os.makedirs(artefacts, exist_ok=True)
     windows = []
 
     def start(name, extra):
-        w = Window(name, [copy] + extra, args.binary, env, home, args.artefacts)
+        w = Window(name, [copy] + extra, args.binary, env, home, artefacts)
         windows.append(w)
         return w
 
@@ -109,13 +112,13 @@ def run(args, home):
             fail("the deletion names record %d of a file of %d" % (number, len(saved)))
         time.sleep(1.5)  # the hole's frame
         before = steady(a)
-        before.save(os.path.join(args.artefacts, "save_kill_before.png"))
+        before.save(os.path.join(artefacts, "before.png"))
         a.kill()
 
         b = start("B", ["-out", final])
         b.wait_for_frame(copy, args.bound)
         after = steady(b)
-        after.save(os.path.join(args.artefacts, "save_kill_resumed.png"))
+        after.save(os.path.join(artefacts, "resumed.png"))
         share = differing_share(before, after)
         print("resumed picture differs in %.4f of its pixels" % share, flush=True)
         if share > args.tolerance:
