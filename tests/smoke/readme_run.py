@@ -680,7 +680,7 @@ def screen_aids(screen, window, view, artefacts):
         screen.d.sync()
         time.sleep(0.1)
     previous = None
-    for _ in range(25):  # until the zoom has settled
+    for _ in range(50):  # until the zoom has settled
         time.sleep(0.2)
         img = screen.picture(view)
         if previous is not None and differing(img, previous) == 0:
@@ -706,11 +706,15 @@ def screen_aids(screen, window, view, artefacts):
     press(screen, "Control_L", False)
     if message:
         fail("Alt and Control held over a molecule: " + message)
-    time.sleep(2)
-    changed = differing(screen.picture(view).crop(centre), before, 8)
-    if changed > 0.01 * size:
+    # A loaded machine may take a while to draw the frames that shrink it back.
+    changed = [0]
+
+    def restored():
+        changed[0] = differing(screen.picture(view).crop(centre), before, 8)
+        return None if changed[0] <= 0.01 * size else "not restored"
+    if wait_for(10, restored):
         screen.picture(view).save(os.path.join(artefacts, "hover_zoom_after.png"))
-        fail("the middle is not as before 2 s after Alt and Control were released (%d pixels differ)" % changed)
+        fail("the middle is not as before 10 s after Alt and Control were released (%d pixels differ)" % changed[0])
     print("screen aids: overview, info panel and hover zoom shown", flush=True)
 
 
