@@ -18,29 +18,17 @@ Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 import argparse
 import os
 import re
-import shutil
-import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readme_run import RECORDS, SAMPLE, fail  # noqa: E402
-from two_windows import Window, delete_under_pointer, read, records  # noqa: E402
+from readme_run import RECORDS, fail
+from smoke_support import changed_share, fresh_home, main, parser, wait_or_fail
+from two_windows import Window, delete_under_pointer, read, records
 
 
 def names(path):
     """The name line of each record of an SD file."""
     text = read(path).decode("utf-8", "replace")
     return [r.lstrip("\n").split("\n")[0] for r in text.split("$$$$\n") if r.strip()]
-
-
-def wait_for(what, test, bound):
-    deadline = time.monotonic() + bound
-    while time.monotonic() < deadline:
-        if test():
-            return
-        time.sleep(0.2)
-    fail(what)
 
 
 def steady(win, seconds=8):
@@ -56,37 +44,19 @@ def steady(win, seconds=8):
     return last
 
 
-def differing_share(a, b):
-    """The share of pixels whose colours differ by more than a little."""
-    if a.size != b.size:
-        return 1.0
-    pa, pb = a.load(), b.load()
-    w, h = a.size
-    n = 0
-    for y in range(0, h, 2):
-        for x in range(0, w, 2):
-            if max(abs(c - d) for c, d in zip(pa[x, y], pb[x, y])) > 24:
-                n += 1
-    return n / float(((w + 1) // 2) * ((h + 1) // 2))
-
-
 def run(args, home):
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, "bzr.sdf")
-    shutil.copy(SAMPLE, copy)
+    samples, copy, _ = fresh_home(home)
     final = os.path.join(samples, "resumed.sdf")
     journal = os.path.join(samples, "bzr", "log.log")
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8",
-               QT_QPA_PLATFORM="xcb")
     # A folder of its own: the windows' logs are named as two_windows.py's,
     # which CTest may run at the same time.
-    artefacts = os.path.join(args.artefacts, "save_kill")
-    os.makedirs(artefacts, exist_ok=True)
+    own = argparse.Namespace(**vars(args))
+    own.artefacts = os.path.join(args.artefacts, "save_kill")
+    os.makedirs(own.artefacts, exist_ok=True)
     windows = []
 
     def start(name, extra):
-        w = Window(name, [copy] + extra, args.binary, env, home, artefacts)
+        w = Window(name, [copy] + extra, own, home)
         windows.append(w)
         return w
 
@@ -96,9 +66,9 @@ def run(args, home):
         delete_under_pointer(a, journal, read(journal))
 
         a.key("s", "Control_L")
-        wait_for("the Save wrote no file of %d records" % (RECORDS - 1), lambda: records(copy) == RECORDS - 1, 30)
-        wait_for("the Save started no journal holding the groups",
-                 lambda: b"\nGROUPS\n" in read(journal) and b"OBJ_DELETE" not in read(journal), 30)
+        wait_or_fail("no file of %d records saved" % (RECORDS - 1), lambda: records(copy) == RECORDS - 1, 30)
+        wait_or_fail("no journal started afresh with the groups",
+                     lambda: b"\nGROUPS\n" in read(journal) and b"OBJ_DELETE" not in read(journal), 30)
         saved = names(copy)
         after_save = read(journal)
 
@@ -112,14 +82,14 @@ def run(args, home):
             fail("the deletion names record %d of a file of %d" % (number, len(saved)))
         time.sleep(1.5)  # the hole's frame
         before = steady(a)
-        before.save(os.path.join(artefacts, "before.png"))
+        before.save(os.path.join(own.artefacts, "before.png"))
         a.kill()
 
         b = start("B", ["-out", final])
         b.wait_for_frame(copy, args.bound)
         after = steady(b)
-        after.save(os.path.join(artefacts, "resumed.png"))
-        share = differing_share(before, after)
+        after.save(os.path.join(own.artefacts, "resumed.png"))
+        share = changed_share(before, after)
         print("resumed picture differs in %.4f of its pixels" % share, flush=True)
         if share > args.tolerance:
             fail("the resumed scene is not the one left (%.4f of the pixels differ)" % share)
@@ -140,19 +110,7 @@ def run(args, home):
             w.kill()
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
-    ap.add_argument("--tolerance", type=float, default=0.002)
-    args = ap.parse_args()
-    home = tempfile.mkdtemp(prefix="veldra-save-kill-")
-    try:
-        sys.exit(run(args, home))
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-
-
 if __name__ == "__main__":
-    main()
+    ap = parser()
+    ap.add_argument("--tolerance", type=float, default=0.002)
+    main(run, "veldra-save-kill-", ap)
