@@ -351,7 +351,7 @@ static void EndLoading()
     MainEnableSaveActions();
 }
 
-int ObjectOpenFiles(const QStringList& files)
+bool ObjectBeginOpening()
 {
     const bool sheetShown = BeginLoading();
     PropListReset();
@@ -374,16 +374,11 @@ int ObjectOpenFiles(const QStringList& files)
 
     TmpWindowClear();
     MainShowSceneView();
+    return sheetShown;
+}
 
-    UndoRecordingOff();
-    const int result = Pg_OpenFiles(files);
-    UndoRecordingRestore();
-
-    if (result < 0) {
-        MainHideViews();
-        return g_objCount;
-    }
-
+void ObjectEndOpening(bool sheetShown)
+{
     PropListRefresh();
     g_camera.fitRequest = 1;
     ParticlesClearAll();
@@ -393,6 +388,20 @@ int ObjectOpenFiles(const QStringList& files)
     if (sheetShown) MainSpreadSheetOn();
     g_setReady = 1;
     g_popupOpen = 0;
+}
+
+int ObjectOpenFiles(const QStringList& files)
+{
+    const bool sheetShown = ObjectBeginOpening();
+    UndoRecordingOff();
+    const int result = Pg_OpenFiles(files);
+    UndoRecordingRestore();
+
+    if (result < 0) {
+        MainHideViews();
+        return g_objCount;
+    }
+    ObjectEndOpening(sheetShown);
     return g_objCount;
 }
 

@@ -537,12 +537,19 @@ def similarity_grouping(screen, main_window, copy, data_dir, artefacts):
     print("Shift+Right framed another group", flush=True)
 
 
+# The context-help overlay's two boxes at full opacity; not molecule colours.
+OVERLAY_LEFT = (0, 128, 255)
+OVERLAY_RIGHT = (0, 255, 255)
+
+
 def colour_counts(img):
     lit = blue = red = 0
     background = img.getpixel((2, 2))
     for r, g, b in img.getdata():
         if abs(r - background[0]) + abs(g - background[1]) + abs(b - background[2]) > 30:
             lit += 1
+        if (r, g, b) == OVERLAY_LEFT or (r, g, b) == OVERLAY_RIGHT:
+            continue
         if b > 150 and b > r + 60 and b > g + 40:
             blue += 1
         if r > 150 and r > g + 60 and r > b + 60:
@@ -736,6 +743,12 @@ def main():
             code = spreadsheet_scenario(args, home)
         finally:
             shutil.rmtree(home, ignore_errors=True)
+    if code == 0:
+        home = tempfile.mkdtemp(prefix="veldra-help-")
+        try:
+            code = help_and_tree_scenario(args, home)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
     sys.exit(code)
 
 
@@ -791,6 +804,7 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
         fail("no molecules drawn within %.0f s (lit, blue, red pixels: %s, of %d)"
              % (args.bound, colour_counts(img), img.width * img.height))
     print("time to first frame: %.1f s" % first_frame, flush=True)
+    hide_context_help(screen, main_window)
     screen_aids(screen, main_window, screen.largest_child(main_window), args.artefacts)
 
     data_dir = os.path.join(samples, "bzr")
@@ -949,6 +963,135 @@ def spreadsheet_scenario(args, home):
                 proc.wait()
         log.close()
     print("PASS spreadsheet", flush=True)
+    return 0
+
+
+def overlay_counts(screen, main_window):
+    """Pixels of the overlay's blue and cyan boxes in the scene's top right
+    corner (300 x 300), and the picture."""
+    picture = screen.picture(main_window)
+    x, y, w, h = view_box(screen, main_window)
+    left = right = 0
+    for py in range(max(y, 0), min(y + 300, y + h, picture.height)):
+        for px in range(max(x + w - 300, x), min(x + w, picture.width)):
+            p = picture.getpixel((px, py))[:3]
+            if max(abs(a - b) for a, b in zip(p, OVERLAY_LEFT)) <= 3:
+                left += 1
+            elif max(abs(a - b) for a, b in zip(p, OVERLAY_RIGHT)) <= 3:
+                right += 1
+    return left, right, picture
+
+
+def wait_overlay(screen, main_window, shown, seconds=10):
+    deadline = time.monotonic() + seconds
+    while True:
+        left, right, picture = overlay_counts(screen, main_window)
+        now = left > 200 and right > 200
+        if now == shown and (shown or (left < 5 and right < 5)):
+            return picture
+        if time.monotonic() > deadline:
+            fail("the context help is %s after the key: blue %d, cyan %d pixels"
+                 % ("not shown" if shown else "still shown", left, right))
+        time.sleep(0.3)
+
+
+def hide_context_help(screen, main_window):
+    """The context help is on in a fresh home; checks that look at or point
+    into the scene switch it off first with "$"."""
+    chord(screen, main_window, ["Shift_L", "dollar"])
+    wait_overlay(screen, main_window, False)
+
+
+def stored_shortcuts(config):
+    conf = os.path.join(config, "Quindrel", "Veldra.conf")
+    text = open(conf, encoding="utf-8", errors="replace").read() if os.path.exists(conf) else ""
+    if "[shortcuts]" not in text:
+        return None
+    return text.split("[shortcuts]", 1)[1].split("\n[", 1)[0]
+
+
+def help_and_tree_scenario(args, home):
+    """Context help on by default: its boxes in the scene's top right corner,
+    "$" hides and shows them; F8 opens the key editor and Escape leaves the
+    stored keys alone.  Then, with stored keys binding "Tree view" to Ctrl+T,
+    Ctrl+T opens the group tree at the left of the window."""
+    samples = os.path.join(home, "veldra-samples")
+    os.makedirs(samples)
+    copy = os.path.join(samples, "bzr.sdf")
+    shutil.copy(SAMPLE, copy)
+    config = os.path.join(home, ".config")
+    log = open(os.path.join(args.artefacts, "help_run.log"), "wb")
+    started = []
+    try:
+        proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
+        picture = wait_overlay(screen, main_window, True)
+        picture.save(os.path.join(args.artefacts, "help_run.png"))
+        chord(screen, main_window, ["Shift_L", "dollar"])
+        picture = wait_overlay(screen, main_window, False)
+        picture.save(os.path.join(args.artefacts, "help_hidden.png"))
+        chord(screen, main_window, ["Shift_L", "dollar"])
+        wait_overlay(screen, main_window, True)
+        print("\"$\" hides and shows the context help", flush=True)
+
+        before = stored_shortcuts(config)
+        screen.press(main_window, "F8")
+        editor = None
+        deadline = time.monotonic() + 15
+        while editor is None and time.monotonic() < deadline:
+            time.sleep(0.3)
+            editor = next((w for w in screen.windows() if screen.is_dialog(w) and screen.title(w) == "Dialog"), None)
+        if editor is None:
+            fail("F8 opened no dialog titled \"Dialog\"")
+        screen.press(editor, "Escape")
+        deadline = time.monotonic() + 10
+        while editor in screen.windows() and time.monotonic() < deadline:
+            time.sleep(0.3)
+        if editor in screen.windows():
+            fail("Escape did not close the key editor")
+        close_and_wait(screen, proc, main_window)
+        if stored_shortcuts(config) != before:
+            fail("the stored shortcuts changed after Escape: %r" % stored_shortcuts(config))
+        print("F8 opens the key editor; Escape keeps the stored keys", flush=True)
+
+        # A fresh home whose stored keys bind the tree view to Ctrl+T.
+        shutil.rmtree(config, ignore_errors=True)
+        os.makedirs(os.path.join(config, "Quindrel"))
+        with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
+            f.write("[options]\nblackandwhite=false\n\n[shortcuts]\nTree%20view=Ctrl+T\n"
+                    "Show/Hide%20contextual%20help=$\nKey%20bindings=F8\n")
+        proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
+        box = view_box(screen, main_window)
+        chord(screen, main_window, ["Control_L", "t"])
+        deadline = time.monotonic() + 15
+        while True:
+            time.sleep(0.5)
+            after = view_box(screen, main_window)
+            if after[0] > box[0] + 50 or time.monotonic() > deadline:
+                break
+        picture = screen.picture(main_window)
+        picture.save(os.path.join(args.artefacts, "tree_run.png"))
+        if after[0] <= box[0] + 50:
+            fail("Ctrl+T left the scene where it was: %r then %r" % (box, after))
+        # The dock at the left: under the header "Title", a row with the
+        # group's name ("No_Info") written in it: two bands of dark text.
+        x0, y0 = box[0], after[1]
+        bands, inside = 0, False
+        for py in range(y0, min(y0 + 150, picture.height)):
+            dark = sum(1 for px in range(x0 + 5, after[0] - 5) if max(picture.getpixel((px, py))[:3]) <= 90)
+            if dark and not inside:
+                bands += 1
+            inside = dark > 0
+        if bands < 2:
+            fail("no named row under the tree's header at the left of the window (%d text bands)" % bands)
+        print("Ctrl+T opens the group tree at the left", flush=True)
+        close_and_wait(screen, proc, main_window)
+    finally:
+        for proc in started:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        log.close()
+    print("PASS help and tree", flush=True)
     return 0
 
 

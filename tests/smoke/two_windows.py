@@ -25,6 +25,7 @@ from Xlib.ext import xtest
 
 from readme_run import RECORDS, fail
 from smoke_support import Program, environment, first_frame, focus, fresh_home, main, tap
+import readme_run as rr
 
 ALREADY_OPEN = "is held by another process: no journal"
 
@@ -117,6 +118,7 @@ def run(args, home):
     try:
         a = start("A", [])
         a.wait_for_frame(copy, args.bound)
+        rr.hide_context_help(a.screen, a.window)
         if not os.path.exists(lock):
             fail("A holds no lock file in the data folder")
         header = read(journal)
@@ -125,6 +127,7 @@ def run(args, home):
 
         b = start("B", ["-out", other])
         b.wait_for_frame(copy, args.bound)
+        rr.hide_context_help(b.screen, b.window)
         if ALREADY_OPEN not in b.output():
             fail("B was not told that the set is open in another window")
         b.hover(0.5, 0.5)

@@ -169,6 +169,7 @@ def clipboard_run(args, home):
         try:
             screen = program.screen
             window, view = first_frame(program, copy, args.bound, share=0.01)
+            rr.hide_context_help(screen, window)
             scene = screen.picture(view)
             scene.save(os.path.join(args.artefacts, "clipboard_before.png"))
             target = rr.molecule_point(scene)

@@ -40,8 +40,11 @@
 #include "Undo/UndoHelpers.h"
 #include "molspecific/DataDirLock.h"
 #include "molspecific/DataSetOpen.h"
+#include "molspecific/MolportDialog.h"
+#include "molspecific/NetManager.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
+#include "molspecific/VendorImport.h"
 #include "molspecific/WorkerThreads.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/ObjectDrawing.h"
@@ -319,6 +322,13 @@ void ProgramStateRestore()
     PlatformSetOpenGLAnswer(-1);
     SessionOnlyPasswords();
     g_configCurrentPage = 0;
+    // The vendor query's account, batches, proxy password and client limits.
+    g_molportUser.clear();
+    g_molportCode.clear();
+    Pg_MolportBatchReset();
+    NetManagerForgetProxyPassword();
+    NetManager::lookupTimeoutMs = 60000;
+    NetManager::replySizeCap = qint64(64) << 20;
     delete g_appFont;
     g_appFont = nullptr;
     ProjectSrand(1);

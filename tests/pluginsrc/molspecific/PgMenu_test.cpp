@@ -171,7 +171,7 @@ TEST_F(PgCommands, CommandsFollowTheBuiltInsInTheMoleculesMenuBeforeHelp)
     EXPECT_EQ(bar.value(at + 1)->menu()->objectName(), "menuHelp");
     EXPECT_EQ(Entries(menu),
               (QStringList{"actionView_Molecule_in_IsisDraw", "actionChiral", "actionArom", "actionFind_Fragment",
-                           "actionAlign_Fragment", "actionAlign_Clipboard", "-", "actionDisplay_mode_Wire",
+                           "actionAlign_Fragment", "actionAlign_Clipboard", "actionMolport", "-", "actionDisplay_mode_Wire",
                            "actionDisplay_mode_Sticks", "actionDisplay_mode_Spheres", "-", "actionDisplay_Hydrogens",
                            "actionDisplay_Atom_Names", "-", "action3D_to_2D", "actionSmile", "actionDescriptors",
                            "actionSALI", "actionLigandEfficiency", "actionKmean", "actionKmeanProp", "actionSOM",
@@ -182,8 +182,8 @@ TEST_F(PgCommands, CommandsFollowTheBuiltInsInTheMoleculesMenuBeforeHelp)
     EXPECT_TRUE(filters->toolTipsVisible());
     EXPECT_EQ(PgAction(PgFilterVeber)->toolTip(), "Rotatable bonds <= 10\nTopological polar surface area <= 140");
     EXPECT_TRUE(PgAction(PgFilterDrugLike)->toolTip().startsWith("mass < 400\n ring count > 0\n"));
-    // "Minimize molecule" and "Query MolPort" are in no menu and on no bar.
-    for (int i : {PgMinimize, PgMolport}) EXPECT_TRUE(PgAction(i)->associatedWidgets().isEmpty()) << i;
+    // "Minimize molecule" is in no menu and on no bar.
+    EXPECT_TRUE(PgAction(PgMinimize)->associatedWidgets().isEmpty());
 
     // The toolbars.
     EXPECT_EQ(Names(window->pluginToolBar->actions()).mid(window->pluginToolBar->actions().size() - 5),
@@ -218,7 +218,10 @@ TEST_F(PgCommands, TheDispatcherRunsEveryIndexOfTheTableAndNoOther)
     }
     EXPECT_EQ(Pg_OnMenu(window.data(), PgCommandCount), 0);
     EXPECT_EQ(Pg_OnMenu(window.data(), -1), 0);
-    EXPECT_EQ(PendingCallCount("MolportDialog::MolportDialog"), 1);
+    int queries = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("MolportDialog") && w->isVisible() && w->windowTitle() == "Query MolPort") ++queries;
+    EXPECT_EQ(queries, 1);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("QDialog") && w->isVisible()) w->close();
     ProcessEvents();

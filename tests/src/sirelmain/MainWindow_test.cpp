@@ -229,7 +229,8 @@ const QStringList kWalk = {
     "actionPlugin_Toolbar",
     // Molecules, the plug-in's, with its "Filters" submenu
     "actionView_Molecule_in_IsisDraw", "actionChiral", "actionArom", "actionFind_Fragment", "actionAlign_Fragment",
-    "actionAlign_Clipboard", "actionDisplay_mode_Wire", "actionDisplay_mode_Sticks", "actionDisplay_mode_Spheres",
+    "actionAlign_Clipboard", "actionMolport", "actionDisplay_mode_Wire", "actionDisplay_mode_Sticks",
+    "actionDisplay_mode_Spheres",
     "actionDisplay_Hydrogens", "actionDisplay_Atom_Names", "action3D_to_2D", "actionSmile", "actionDescriptors",
     "actionSALI", "actionLigandEfficiency", "actionKmean", "actionKmeanProp", "actionSOM", "actionMcs",
     "actionMcshide", "actionMurcko", "actionFilterLipinski", "actionFilterGhose", "actionFilterVeber",
