@@ -7,7 +7,8 @@ bzr.sdf (as readme_run.py):
 2. Ctrl+S saves: the file holds 162 records, and the journal starts afresh
    with the groups as they are ("GROUPS") and nothing of before the save;
 3. A deletes a second object; the journal names it by its place in the saved
-   file.  A's picture of the scene is kept and A is killed with SIGKILL;
+   file.  With the pointer off the groups and the context help hidden,
+   A's picture of the scene is kept and A is killed with SIGKILL;
 4. window B resumes the session (the question answered with its default):
    its first frame shows the molecules in their group with the two holes
    where A left them (its picture is A's last one), and closed, it writes
@@ -42,6 +43,13 @@ def steady(win, seconds=8):
             return now
         last = now
     return last
+
+
+def settle(win):
+    """The pointer off the groups and the context help ("$") hidden: what
+    they show follows the pointer, not the session."""
+    win.hover(0.01, 0.99)
+    win.key("dollar", "Shift_L")
 
 
 def run(args, home):
@@ -80,13 +88,14 @@ def run(args, home):
         number = int(found.group(1))
         if not 0 <= number < len(saved):
             fail("the deletion names record %d of a file of %d" % (number, len(saved)))
-        time.sleep(1.5)  # the hole's frame
+        settle(a)
         before = steady(a)
         before.save(os.path.join(own.artefacts, "before.png"))
         a.kill()
 
         b = start("B", ["-out", final])
         b.wait_for_frame(copy, args.bound)
+        settle(b)
         after = steady(b)
         after.save(os.path.join(own.artefacts, "resumed.png"))
         share = changed_share(before, after)
