@@ -44,6 +44,13 @@ reading of the labelling rule (each object takes the label of the least
 similar earlier object above the threshold, else its own index), then the
 regrouping by it; the scene must change, and after a click on a molecule
 "Shift+Right" (next group) must change it again.
+Last, the plot window scenario, in a fresh home whose stored settings bind
+"Graph window" to Ctrl+G: Ctrl+G opens a top-level "GraphWidget" window of
+808 x 657 showing two pictures; a click on the scatter one asks for the axes,
+Return takes the default rows, and the window shows a canvas whose axes are
+drawn in the look's foreground colour; closing it leaves the scene drawing,
+and closing the main window beside a second plot window exits 0 with no
+thread or GL warning in the log.
 """
 import argparse
 import glob
@@ -749,6 +756,12 @@ def main():
             code = help_and_tree_scenario(args, home)
         finally:
             shutil.rmtree(home, ignore_errors=True)
+    if code == 0:
+        home = tempfile.mkdtemp(prefix="veldra-plot-window-")
+        try:
+            code = plot_window_scenario(args, home)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
     sys.exit(code)
 
 
@@ -1092,6 +1105,156 @@ def help_and_tree_scenario(args, home):
                 proc.wait()
         log.close()
     print("PASS help and tree", flush=True)
+    return 0
+
+
+# Fresh settings hold the black-and-white look, whose dark style sheet draws
+# text, scales and frames in this colour.
+LOOK_FOREGROUND = (0xd6, 0xd6, 0xd6)
+
+
+def plot_windows(screen):
+    return [w for w in screen.windows() if screen.title(w) == "GraphWidget" and not screen.is_dialog(w)]
+
+
+def lit_box(img, box, background, tolerance=40):
+    """Bounding box of the pixels in box that differ from the background; None when none."""
+    x0, y0, x1, y1 = box
+    xs, ys = [], []
+    for y in range(max(0, y0), min(img.height, y1)):
+        for x in range(max(0, x0), min(img.width, x1)):
+            p = img.getpixel((x, y))
+            if max(abs(p[k] - background[k]) for k in range(3)) > tolerance:
+                xs.append(x)
+                ys.append(y)
+    if len(xs) < 30:
+        return None
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def longest_run(img, colour, vertical, tolerance=24):
+    """The longest straight run of pixels of about the colour: (length, fixed, start)."""
+    px = img.load()
+    outer, inner = (img.width, img.height) if vertical else (img.height, img.width)
+    best = (0, 0, 0)
+    for a in range(outer):
+        start = None
+        for b in range(inner + 1):
+            p = px[(a, b) if vertical else (b, a)] if b < inner else None
+            on = p is not None and all(abs(p[k] - colour[k]) <= tolerance for k in range(3))
+            if on and start is None:
+                start = b
+            elif not on and start is not None:
+                best = max(best, (b - start, a, start))
+                start = None
+    return best
+
+
+def open_plot_window(screen, main_window):
+    """Ctrl+G; the new plot window."""
+    before = set(w.id for w in plot_windows(screen))
+    chord(screen, main_window, ["Control_L", "g"])
+    found = []
+    wait_until(lambda: found.extend(w for w in plot_windows(screen) if w.id not in before) or bool(found), 15)
+    if not found:
+        fail("Ctrl+G mapped no window titled GraphWidget (windows: %r)" % [screen.title(w) for w in screen.windows()])
+    time.sleep(1)
+    return found[0]
+
+
+def plot_window_scenario(args, home):
+    """Ctrl+G (bound in the stored shortcuts) opens the plot window beside the
+    scene: its two pictures, the scatter one clicked, the axis question taken
+    with Return, a canvas with axes; closing it leaves the scene drawing;
+    with a second one open, closing the main window ends the program."""
+    samples = os.path.join(home, "veldra-samples")
+    os.makedirs(samples)
+    copy = os.path.join(samples, "bzr.sdf")
+    shutil.copy(SAMPLE, copy)
+    config = os.path.join(home, ".config")
+    os.makedirs(os.path.join(config, "Quindrel"))
+    with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
+        f.write("[shortcuts]\nGraph%20window=Ctrl+G\n")
+    log_path = os.path.join(args.artefacts, "plot_window_run.log")
+    log = open(log_path, "wb")
+    started = []
+    try:
+        proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
+        plot = open_plot_window(screen, main_window)
+        g = plot.get_geometry()
+        if (g.width, g.height) != (808, 657):
+            fail("the plot window is %d x %d, not 808 x 657" % (g.width, g.height))
+        picture = screen.picture(plot)
+        picture.save(os.path.join(args.artefacts, "plot_window_pictures.png"))
+        background = picture.getpixel((4, g.height // 2))
+        # The two pictures, side by side in the middle band.
+        band = (g.height // 4, 3 * g.height // 4)
+        left = lit_box(picture, (0, band[0], g.width // 2, band[1]), background)
+        right = lit_box(picture, (g.width // 2, band[0], g.width, band[1]), background)
+        if not left or not right:
+            fail("the plot window does not show two pictures (left %r, right %r)" % (left, right))
+        print("plot window pictures at %r and %r" % (left, right), flush=True)
+
+        screen.point(plot, (right[0] + right[2]) // 2, (right[1] + right[3]) // 2)
+        time.sleep(0.2)
+        xtest.fake_input(screen.d, X.ButtonPress, 1)
+        xtest.fake_input(screen.d, X.ButtonRelease, 1)
+        screen.d.sync()
+        question = []
+        wait_until(lambda: question.extend(w for w in screen.windows() if screen.is_dialog(w)) or bool(question), 10)
+        if not question:
+            fail("the scatter picture asked no axis question")
+        print("the scatter picture asked %r" % screen.title(question[0]), flush=True)
+        screen.press(question[0], "Return")
+        if not wait_until(lambda: question[0] not in screen.windows(), 10):
+            fail("Return did not take the axis question's default rows")
+
+        # A canvas with its bottom and left axes in the look's colour.
+        def axes():
+            img = screen.picture(plot)
+            across = longest_run(img, LOOK_FOREGROUND, False)
+            down = longest_run(img, LOOK_FOREGROUND, True)
+            if across[0] < 200 or down[0] < 200:
+                return "no axes in %r (longest runs: %r across, %r down)" % (LOOK_FOREGROUND, across, down)
+            return None
+        message = wait_for(10, axes)
+        canvas = screen.picture(plot)
+        canvas.save(os.path.join(args.artefacts, "plot_window_canvas.png"))
+        if message:
+            fail(message)
+        print("the plot window shows a canvas with axes", flush=True)
+
+        screen.close(plot)
+        if not wait_until(lambda: not plot_windows(screen), 10):
+            fail("the plot window stayed open after WM_DELETE_WINDOW")
+        view = screen.largest_child(main_window)
+        time.sleep(1)
+        _, blue, red = colour_counts(screen.picture(view))
+        if blue < 20 or red < 20:
+            fail("the scene lost its molecules after the plot window closed (blue %d, red %d)" % (blue, red))
+        print("closing the plot window leaves the scene drawing", flush=True)
+
+        open_plot_window(screen, main_window)
+        screen.close(main_window)
+        try:
+            code = proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            fail("the program did not end within 30 s of closing the main window beside a plot window")
+        if code != 0:
+            fail("exit code %d with a plot window open" % code)
+    finally:
+        for proc in started:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        log.close()
+    output = open(log_path, "rb").read().decode("utf-8", "replace")
+    warnings = [line for line in output.splitlines()
+                if "Destroyed while thread" in line or "QThread" in line or "QOpenGL" in line
+                or "QGLContext" in line or "makeCurrent" in line or "GL error" in line]
+    if warnings:
+        fail("thread or GL warnings in the log: %r" % warnings[:5])
+    print("PASS plot window", flush=True)
     return 0
 
 

@@ -25,6 +25,8 @@
 #include "Cluster/ClusterRegistry.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
+#include "GraphWidget/LinePlot.h"
+#include "GraphWidget/PlotSelectionTools.h"
 #include "GroupPlot/GroupPlot.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
@@ -305,6 +307,9 @@ void ProgramStateRestore()
     g_plotZoomActive = false;
     std::fill(g_plotGlobalRange, g_plotGlobalRange + 4, 0.0f);
     g_randomEngine.seed(1);
+    // The plot windows' curve counter and the lassos' last point.
+    g_curveCounter = 0;
+    g_lassoLastPoint = QPoint();
     QDir::setCurrent(s.currentDir);  // opening a set makes its folder current
     QCoreApplication::setOrganizationName(s.organisation);
     QCoreApplication::setApplicationName(s.application);
