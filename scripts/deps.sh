@@ -14,7 +14,7 @@ PACKAGES=(
   libminizip-dev libxlsxwriter-dev qtkeychain-qt5-dev
   xvfb xauth mesa-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3-openpyxl python3-xlib python3-pil
+  python3-openpyxl python3-xlib python3-pil openssl
 )
 
 missing=()

@@ -24,6 +24,7 @@
 #include "Pg_RDKit/SDReader.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/DataDirLock.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
@@ -130,13 +131,14 @@ bool TryWrite(RDKit::SDWriter& writer, const RDKit::ROMol& mol, bool kekulize)
 // moved again.  A molecule RDKit cannot perceive or kekulise is written as
 // it was read, its aromatic bonds as aromatic (type 4): the writer's own
 // settings never cost a record.  perceived counts the objects perceived here.
-void WriteObject(RDKit::SDWriter& writer, int obj, SaveKind kind, int& perceived)
+// False when no record was written.
+bool WriteObject(RDKit::SDWriter& writer, int obj, SaveKind kind, int& perceived)
 {
     const char* function = FunctionOf(kind);
     const QString title = g_objAttribs[size_t(obj)].value(g_builtinColumns.value(10, QStringLiteral(" Title")));
     if (!ObjMolecule(obj)) {
         DebugTrace(__FILE__, function, __LINE__, "RDKIT problem writing %d: %s\n", obj, title.toUtf8().constData());
-        return;
+        return false;
     }
     ObjPropsToMol(obj);
     const Vec3f centroid = g_objCentroid[obj];
@@ -159,10 +161,12 @@ void WriteObject(RDKit::SDWriter& writer, int obj, SaveKind kind, int& perceived
         }
     }
     const bool perceivedOnce = g_stereoPerceived[obj] != 0;
-    if (!(perceivedOnce && TryWrite(writer, mol, true)) && !TryWrite(writer, mol, false))
+    const bool written = (perceivedOnce && TryWrite(writer, mol, true)) || TryWrite(writer, mol, false);
+    if (!written)
         DebugTrace(__FILE__, function, __LINE__, "RDKIT problem writing %d: %s\n", obj, title.toUtf8().constData());
     Translate(mol, Vec3f(-centroid.x, -centroid.y, -centroid.z));
     ClearDataFields(mol);
+    return written;
 }
 
 // A refused record ends with its "$$$$" line (the last one of a file may not).
@@ -234,7 +238,7 @@ bool SaveTheRest(SaveKind kind, const QString& path, unsigned written, int objec
 
 // Writes the objects of the kind to path, and the refused records with them
 // when withRefused is set.  True when the new file is in place; dropped then
-// holds the deleted objects left out.  Only a regular file (or a link to
+// holds the objects left out (the deleted ones, and any not written).  Only a regular file (or a link to
 // one, which stays) is replaced.
 bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bool withRefused)
 {
@@ -277,7 +281,9 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
                 }
             }
             refused.Separate();
-            WriteObject(writer, obj, kind, perceived);
+            // One the user lets go is not in the file either: the journal
+            // numbers the objects as the file does.
+            if (!WriteObject(writer, obj, kind, perceived) && kind != SaveKind::Selected) dropped.push_back(obj);
             ++saved;
         }
         if (!stopped) refused.Before(g_objCount);
@@ -318,15 +324,28 @@ void ClearChangedMarks()
     if (g_objAttribsChanged.size() < size_t(std::max(g_objCount, 0))) g_objAttribsChanged.resize(size_t(g_objCount));
 }
 
-// A new journal at path with the set's header.  One that is there already
-// belongs to an older session of that file: replaying it onto the set just
-// saved would corrupt it, so it goes first.
+// A new journal at path with the set's header and what the saved file does
+// not hold (the groups as they are, hidden values, colouring, filters), so
+// that a session killed from now on resumes as it is.  One that is there
+// already belongs to an older session of that file: replaying it onto the
+// set just saved would corrupt it, so it goes first.
 void StartJournal(const QString& path)
 {
     if (!g_opt.noLog && QFileInfo(path).isFile() && !QFile::remove(path))
         DEBUG_TRACE("cannot remove the journal %s\n", path.toUtf8().constData());
     LogFileOpen(path);
     LogWriteHeader({g_dataFile}, g_groupByProperty);
+    LogRestateSaved();
+}
+
+// What a save leaves behind whatever the journal: the file holds the edits,
+// and the undo steps before it (which name objects it left out and states
+// the new journal does not hold) are gone.
+void AfterSave(const std::vector<int>& dropped)
+{
+    g_droppedObjects = dropped;
+    UndoClearStacks();
+    ClearChangedMarks();
 }
 
 void CopyLayoutFiles(const QString& fromDir, const QString& toDir)
@@ -381,8 +400,8 @@ bool ObjWrite()
     NotReadyWhileSaving notReady;
     std::vector<int> dropped;
     if (!WriteFile(g_dataFile, SaveKind::Save, dropped, true)) return false;
-    // The file is what the journal's object numbers are renumbered against.
-    g_droppedObjects = dropped;
+    // The file is what the journal's object numbers count from now on.
+    AfterSave(dropped);
 
     if (g_opt.noLog) {
         // No journal to start afresh: what one would remove goes all the same.
@@ -393,7 +412,6 @@ bool ObjWrite()
         LogFileDelete();
         StartJournal(journal);
     }
-    ClearChangedMarks();
     MainSetWindowModified(false);
     g_setModified = false;
     Pg_MarkSaved();
@@ -414,7 +432,7 @@ bool ObjWriteAs(const QString& path)
     // objects this save left out.
     LogCleanup();
     LogFileClose();
-    g_droppedObjects = dropped;
+    AfterSave(dropped);
     if (!ownFile) g_refusedRecords.clear();
 
     const QString oldDir = g_dataDir;
@@ -429,7 +447,6 @@ bool ObjWriteAs(const QString& path)
     else
         CopyLayoutFiles(oldDir, g_dataDir);
     StartJournal(g_dataDir + kJournalName);
-    ClearChangedMarks();
     MainSetCurrentFile(g_dataFile);
     MainSetWindowModified(false);
     g_setModified = false;

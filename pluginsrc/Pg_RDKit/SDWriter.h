@@ -21,16 +21,17 @@
 void ObjPropsToMol(int obj);
 
 // Save: every live object to g_dataFile, and the records the reader refused
-// back at their places; the deleted ones left out become g_droppedObjects,
-// the journal starts afresh (without a journal, what it would remove goes)
-// and the set is not modified any more.  A set whose data file was read as
-// a workbook asks for an SD file and saves as.  True when the file was
-// written.
+// back at their places; the objects left out (deleted, or let go when they
+// could not be written) become g_droppedObjects, the journal starts afresh
+// with what the file does not hold (without a journal, what it would remove
+// goes), the undo steps go and the set is not modified any more.  A set
+// whose data file was read as a workbook asks for an SD file and saves as.
+// True when the file was written.
 bool ObjWrite();
 // Save As: every live object to the path, which becomes the set's data file
-// with its own data directory and a new journal.  Records the reader refused
-// are left out, and the completion note says how many, unless the path is
-// the set's own data file.  An empty path does nothing.
+// with its own data directory and a new journal (as Save starts it; the undo
+// steps go).  Records the reader refused are left out, and the completion
+// note says how many, unless the path is the set's own data file.  An empty path does nothing.
 bool ObjWriteAs(const QString& path);
 // Save Selected: the live selected objects to the path; nothing else
 // changes.  Its note says how many refused records were left out.  An empty

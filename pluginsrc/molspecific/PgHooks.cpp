@@ -2,6 +2,7 @@
 
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "molspecific/PgClassify.h"
 #include "molspecific/PgOptions.h"
 
 QStringList g_builtinColumns;
@@ -108,6 +109,8 @@ void Pg_InitDefaults()
         for (int k = 0; k < 10; ++k) texts << QString();
         g_tagSlots[tag] = texts;
     }
+    // Long classifications and scaffold passes keep the window painted.
+    Pg_ClassifyInit();
 }
 
 int Pg_EventHook(QEvent*) { return 0; }

@@ -105,7 +105,7 @@ std::vector<ElementColor> Pg_ElementColor(int z);
 // 0 " Similarity", 1 " SimScore", 2 " FocusTime", 3 " Index", 4 "Cluster",
 // 5..9 " Tags1".." Tags5", 10 " Title".
 extern QStringList g_builtinColumns;
-extern std::vector<int> g_droppedObjects;  // deleted objects the last save left out
+extern std::vector<int> g_droppedObjects;  // objects the last save left out (deleted, or not written)
 extern bool g_fingerprintsReady;
 extern int g_setReady;        // 0 while a set is loaded, saved or perceived
 extern bool g_setModified;    // changes not saved yet

@@ -45,20 +45,22 @@ bool Saved(const ClusterClass* g)
 QByteArray Real(float v) { return QByteArray::number(double(v), 'g', 6); }
 
 // The slot table as 16-bit little-endian object numbers plus 1 (0: free),
-// compressed as qCompress does and Base64-encoded.
-QByteArray SlotOrderText(const ClusterClass* cells)
+// compressed as qCompress does and Base64-encoded.  The numbers are the saved
+// file's (LogNumbering), as the journal's.
+QByteArray SlotOrderText(const ClusterClass* cells, const LogNumbering& numbering)
 {
     QByteArray raw;
     raw.resize(int(cells->slotObject.size()) * 2);
     for (size_t s = 0; s < cells->slotObject.size(); ++s) {
-        const unsigned v = unsigned(cells->slotObject[s] + 1) & 0xFFFFu;
+        const int obj = cells->slotObject[s];
+        const unsigned v = unsigned((obj < 0 ? -1 : numbering.FileNumber(obj)) + 1) & 0xFFFFu;
         raw[int(2 * s)] = char(v & 0xFF);
         raw[int(2 * s + 1)] = char(v >> 8);
     }
     return qCompress(raw).toBase64();
 }
 
-QByteArray RecordText(const ClusterClass* g)
+QByteArray RecordText(const ClusterClass* g, const LogNumbering& numbering)
 {
     QByteArray out = ClusterLayoutKey(g).toLatin1() + '\n';
     const Vec3f& p = g->animating ? g->animTo : g->position;
@@ -74,7 +76,7 @@ QByteArray RecordText(const ClusterClass* g)
     }
     out += QByteArray::number(cells->lastSlot) + ' ' + QByteArray::number(cells->columns);
     if (cells->memberCount < 3) return out + " 0\n";
-    const QByteArray text = SlotOrderText(cells);
+    const QByteArray text = SlotOrderText(cells, numbering);
     return out + ' ' + QByteArray::number(text.size() + 1) + '\n' + text + "\n\n";
 }
 
@@ -336,6 +338,23 @@ void SetHiddenWithMembers(ClusterClass* g, bool hide)
         g->SetHidden(hide, false);
 }
 
+// The slot order with the saved file's object numbers turned into the set's
+// own (a number of no object leaves its slot free).
+QByteArray LiveOrder(const QByteArray& order, const LogNumbering& numbering)
+{
+    if (numbering.Identity()) return order;
+    QByteArray out(order.size() & ~1, '\0');
+    for (int j = 0; j + 1 < order.size(); j += 2) {
+        const int v = int(uchar(order[j + 1])) * 256 + int(uchar(order[j]));
+        if (v == 0) continue;
+        const int obj = numbering.LiveObject(v - 1);
+        const unsigned w = obj < 0 ? 0u : unsigned(obj + 1) & 0xFFFFu;
+        out[j] = char(w & 0xFF);
+        out[j + 1] = char(w >> 8);
+    }
+    return out;
+}
+
 void ApplyRecord(ClusterClass* g, const LayoutRecord& r, const QByteArray& order)
 {
     ClusterClass* inner = g->innerGroup;
@@ -417,6 +436,7 @@ void ApplyLayoutText(const QByteArray& text)
         if (ClusterClass* g = (*g_clusters)[size_t(id)]) g->AnimateStop();
     // Loading writes no journal record, also where a group's state change
     // would journal its parent.
+    const LogNumbering& numbering = LogObjectNumbering();
     const bool suspended = g_logSuspended;
     g_logSuspended = true;
     for (int id = 0; id < n; ++id) {
@@ -426,7 +446,7 @@ void ApplyLayoutText(const QByteArray& text)
         const QString name = g->fullName.contains(QLatin1Char('\n'))
                                  ? QString(g->fullName).replace(QLatin1Char('\n'), QLatin1Char(' '))
                                  : g->fullName;
-        if (const LayoutRecord* r = records.Find(name, g->isSuper)) ApplyRecord(g, *r, records.Order(*r));
+        if (const LayoutRecord* r = records.Find(name, g->isSuper)) ApplyRecord(g, *r, LiveOrder(records.Order(*r), numbering));
     }
     g_logSuspended = suspended;
 
@@ -463,9 +483,10 @@ void ClusterSaveLayout()
         return;
     }
     const int n = std::min(g_clusterCount, int(g_clusters->size()));
+    const LogNumbering& numbering = LogObjectNumbering();
     for (int id = 0; id < n; ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
-        if (Saved(g)) file.write(RecordText(g));
+        if (Saved(g)) file.write(RecordText(g, numbering));
     }
     if (!SaveFileCommit(file)) DEBUG_TRACE("ClusterSaveLayout: Cannot write Layout file %s\n", TraceText(path).constData());
 }

@@ -410,6 +410,8 @@ void GLDrawer::drawForeground(QPainter* painter, const QRectF& rect)
     m_contextHelp->UpdateState(false, false);
     const QRect box = m_contextHelp->BoundingRect();
     m_helpProxy->setPos(width() - box.width(), g_previewRect[3] + 15);
+    // The overlay takes the mouse only where it is drawn.
+    if (m_helpProxy->size().toSize() != box.size()) m_helpProxy->resize(box.size());
     m_helpProxy->update();
 }
 

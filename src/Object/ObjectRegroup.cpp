@@ -38,6 +38,7 @@
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalReplay.h"
 
 using namespace objgroups;
 
@@ -199,6 +200,32 @@ void Absorb(ClusterClass* target, const std::vector<ClusterClass*>& absorbed, st
     moved.insert(moved.end(), objects.begin(), objects.end());
 }
 
+// The restored home groups keep their hidden flags, and every object was
+// shown for the grouping left: the members of a hidden one are hidden (and
+// deselected) again, as hiding the group made them.
+void HideMembersOfHiddenGroups()
+{
+    const int n = ClusterCountedGroups();
+    for (int id = 0; id < n; ++id) {
+        ClusterClass* g = GroupAt(id);
+        if (!g || g->memberCount < 0 || !g->hidden) continue;
+        ClusterClass* cells = g->isSuper ? g->innerGroup : g;
+        if (!cells) continue;
+        cells->DeselectMembers();
+        cells->SetObjectsHidden(true);
+    }
+}
+
+// Packs the groups of a regrouping.  While the group plot is on, a group's
+// panel is part of its footprint: the new groups get theirs first, so that
+// the packing leaves room for them (the end of the regrouping lays them out
+// again where the groups end up).
+void PackWithPanels()
+{
+    GroupPlotRelayout();
+    ClusterPacking(50);
+}
+
 // The end of a change that made groups from a property's values.
 void SettleNewGroups(const QString& property)
 {
@@ -246,7 +273,11 @@ int ObjectRecluster(const QString& property, int mode)
         g_baseGroupingShown = 1;
         if (g_homeClusterCount > 0) {
             ClusterRestoreHome();
-            if (!((mode & 2) && ClusterLoadLayout())) ClusterPacking(50);
+            HideMembersOfHiddenGroups();
+            // A replay finds the moves this packing made in the journal:
+            // packing again, with the resumed set's object count, could put
+            // the groups it did not move elsewhere.
+            if (!((mode & 2) && ClusterLoadLayout()) && !g_logReplaying) PackWithPanels();
             ClusterInvalidateBounds();
             restored = true;
         }
@@ -301,7 +332,7 @@ int ObjectRecluster(const QString& property, int mode)
             if (!((mode & 2) && ClusterLoadLayout())) {
                 for (int id = 0; id < ClusterCountedGroups(); ++id)
                     if (ClusterClass* g = GroupAt(id)) g->Compact(false, false);
-                ClusterPacking(50);
+                PackWithPanels();
             }
             ClusterRefreshTitles();
         }

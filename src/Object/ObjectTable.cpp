@@ -371,7 +371,7 @@ static void EndLoading()
     MainEnableSaveActions();
 }
 
-int ObjectOpenFiles(const QStringList& files)
+bool ObjectBeginOpening()
 {
     const bool sheetShown = BeginLoading();
     PropListReset();
@@ -394,17 +394,11 @@ int ObjectOpenFiles(const QStringList& files)
 
     TmpWindowClear();
     MainShowSceneView();
+    return sheetShown;
+}
 
-    UndoRecordingOff();
-    const int result = Pg_OpenFiles(files);
-    UndoRecordingRestore();
-
-    if (result < 0) {
-        s_deferLists = false;
-        MainHideViews();
-        return g_objCount;
-    }
-
+void ObjectEndOpening(bool sheetShown)
+{
     PropListRefresh();
     g_camera.fitRequest = 1;
     ParticlesClearAll();
@@ -414,6 +408,21 @@ int ObjectOpenFiles(const QStringList& files)
     if (sheetShown) MainSpreadSheetOn();
     g_setReady = 1;
     g_popupOpen = 0;
+}
+
+int ObjectOpenFiles(const QStringList& files)
+{
+    const bool sheetShown = ObjectBeginOpening();
+    UndoRecordingOff();
+    const int result = Pg_OpenFiles(files);
+    UndoRecordingRestore();
+
+    if (result < 0) {
+        s_deferLists = false;
+        MainHideViews();
+        return g_objCount;
+    }
+    ObjectEndOpening(sheetShown);
     return g_objCount;
 }
 

@@ -110,6 +110,12 @@ void ObjectTableFree();
 // both return g_objCount.
 int ObjectOpenFiles(const QStringList& files);
 int ObjectAddFiles(const QStringList& files);
+// The two ends of an opening, for an opener that makes its objects itself:
+// the set before is closed and everything reset (returns whether the
+// spreadsheet was shown), and, once the objects are there, the property list
+// pushed, the view fitted and saving enabled.
+bool ObjectBeginOpening();
+void ObjectEndOpening(bool sheetShown);
 
 // The flag, or -1 for an index outside the table.
 int ObjectIsDeleted(int obj);

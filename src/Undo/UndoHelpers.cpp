@@ -331,6 +331,14 @@ qint64 UndoStepFirstRecord(const QUndoStack* stack, int index)
     return start.generation == g_logGeneration ? start.record : -1;
 }
 
+void UndoClearStacks()
+{
+    if (s_commandDepth > 0 || !s_macroStacks.empty()) return;
+    for (QUndoStack* stack : g_undoGroup->stacks()) stack->clear();
+    s_stepStarts.clear();
+    MarkBoundary();
+}
+
 void UndoRemoveStacks()
 {
     s_stepStarts.clear();

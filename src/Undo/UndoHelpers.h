@@ -88,5 +88,9 @@ void UndoStepBoundary();
 // began (its first record, when it wrote any); -1 when unknown or counted
 // in another journal.
 qint64 UndoStepFirstRecord(const QUndoStack* stack, int index);
+// Empties every stack, which stays in the group (nothing while a command
+// runs or a macro is open).  A save does it: the steps before it name objects
+// and states the new journal cannot take back.
+void UndoClearStacks();
 // Removes and deletes every stack with its commands.
 void UndoRemoveStacks();

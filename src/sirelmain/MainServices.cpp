@@ -181,25 +181,7 @@ void SirelMain::ApplyPrefsToUi()
     CopyColor(g_backgroundColor, g_dOptions.backColor);
     SetIconTheme(g_opt.blackAndWhite);
 
-    const bool colour = g_colorMode;
-    const int slot = colour ? g_backgroundTextureColor : g_backgroundTextureBW;
-    g_backgroundTexture = slot > 0 ? slot : -1;  // 0: no picture for this look
-    CopyColor(g_dOptions.foreColor, colour ? g_dOptions.foreColorColor : g_dOptions.foreColorBW);
-    CopyColor(g_dOptions.backColor, colour ? g_dOptions.backColorColor : g_dOptions.backColorBW);
-    g_dOptions.fillSuperGroups = !colour;
-    for (GraphWidget* plot : plotWindows) {
-        plot->SetForegroundColor(colour ? Qt::white : Qt::black);
-        plot->SetBackgroundColor(colour ? Qt::black : Qt::white);
-    }
-    if (g_port) {
-        g_port->dOptions.fillSuperGroups = g_dOptions.fillSuperGroups;
-        CopyColor(g_port->backgroundColor, g_dOptions.backColor);
-    }
-
-    ClusterRandomColors();
-    if (g_clusters)
-        for (ClusterClass* group : *g_clusters)
-            if (group) group->RefreshBounds();
+    SetColorMode(g_colorMode);  // the current look's colours, picture and plot colours
     Pg_SyncActions();
 }
 

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QKeySequence>
+#include <QMetaType>
 #include <QMenuBar>
 
 class SheetFrame;
@@ -95,10 +97,69 @@ private:
 // Makes the combo's drop-down list as wide as its widest entry; null: nothing.
 void ComboFitPopupWidth(QComboBox* combo);
 
+class QDialogButtonBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// One command in the key-binding editor.
+struct ShortcutItem {
+    QAction* action;
+    QKeySequence sequence;  // as edited so far
+    QTreeWidgetItem* item;  // its row
+};
+Q_DECLARE_METATYPE(ShortcutItem*)
+
 // The key-binding editor over the actions; accepting it leaves the new keys
-// on the actions.
+// on the actions.  Cancel, export and import change no action.
 class ShortcutSettings : public QDialog {
+    Q_OBJECT
 public:
     ShortcutSettings(const QList<QAction*>& actions, QWidget* parent);
     ~ShortcutSettings() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void accept() override;
+    void removeKeySequence();
+    void filterChanged(const QString& f);
+    void commandChanged(QTreeWidgetItem* current);
+    void keyChanged();
+    void exportAction();
+    void importAction();
+
+private:
+    struct Form {
+        QGroupBox* groupBox;
+        QLabel* filterLabel;
+        QLineEdit* filterEdit;
+        QTreeWidget* commandList;
+        QPushButton* defaultButton;
+        QPushButton* importButton;
+        QPushButton* exportButton;
+        QGroupBox* seqGrp;
+        QLabel* label_2;
+        QLineEdit* shortcutEdit;
+        QToolButton* resetButton;
+        QToolButton* removeButton;
+        QLabel* infoLabel;
+        QDialogButtonBox* buttonBox;
+    };
+    void SetupForm();
+    // Fills shortcutEdit from the current row; every later key is checked.
+    void ShowCurrentSequence();
+    bool ConflictCheck(const QKeySequence& sequence);
+
+    QList<ShortcutItem*> m_items;  // owned
+    QList<QAction*> m_actions;
+    QStringList m_texts;
+    QList<QKeySequence> m_shortcuts;
+    Form ui;
+    int m_keys[4] = {0, 0, 0, 0};
+    int m_keyCount = 0;
+    bool m_fresh = true;
 };

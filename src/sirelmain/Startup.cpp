@@ -18,6 +18,7 @@
 #include <QTranslator>
 
 #include "GLDrawer/GLDrawer.h"
+#include "GraphWidget/GraphWidget.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/SDWriter.h"
 #include "Preferences/Options.h"
@@ -345,6 +346,9 @@ void SirelMain::closeEvent(QCloseEvent* event)
     g_dOptions.splitterOn = false;
     OptionsSave(&g_dOptions, &g_opt);
 
+    // Plot windows are top level and would go on selecting objects of a
+    // closed session.
+    for (GraphWidget* plot : QList<GraphWidget*>(plotWindows)) plot->close();
     g_spreadSheetOn = 0;
     ShowSpreadSheet();
     LogCleanup();

@@ -1,6 +1,8 @@
 #include "tomove/Journal.h"
 
 #include <locale.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
@@ -24,6 +27,7 @@ QStringList g_logKeywords;
 QString g_noInfo = QStringLiteral("No_Info");
 const QString g_familyWord = QStringLiteral("Halbrin");
 const QString g_logLayoutKeyword = QStringLiteral("LAYOUT");
+const QString g_logGroupsKeyword = QStringLiteral("GROUPS");
 qint64 g_logRecordCount = 0;
 int g_logGeneration = 0;
 
@@ -118,18 +122,63 @@ bool WriteWhole(const QByteArray& bytes)
 
 QByteArray Line(const QString& text) { return text.toUtf8() + '\n'; }
 
+// The fields of a record type that hold an object number, one bit each.
+int ObjectFields(int type)
+{
+    switch (type) {
+    case LOG_OBJ_MOVE:
+    case LOG_OBJ_PROP:
+    case LOG_OBJ_PROPFULL:
+    case LOG_OBJ_DELPROP:
+        return 2;
+    case LOG_OBJ_DELETE:
+    case LOG_PROTECT:
+        return 3;
+    case LOG_OBJ_UNDELETE:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+QString KeywordOf(int type)
+{
+    if (type == LOG_LAYOUT) return g_logLayoutKeyword;
+    if (type == LOG_GROUPS) return g_logGroupsKeyword;
+    return g_logKeywords[type];
+}
+
 // A record: its keyword and each field on a line of its own, written whole.
+// Object numbers are written as the saved file numbers them; a record of an
+// object the last save left out is not written.
 void WriteRecord(int type, std::initializer_list<const QString*> fields)
 {
     if (g_logSuspended || !g_logFile.isOpen()) return;
     // Start-up fills the list; a record is never lost for want of it.
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
-    if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT) {
+    if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT && type != LOG_GROUPS) {
         DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
         return;
     }
-    QByteArray record = Line(type == LOG_LAYOUT ? g_logLayoutKeyword : g_logKeywords[type]);
-    for (const QString* field : fields) record += Line(LogEscape(*field));
+    const int objectFields = ObjectFields(type);
+    const LogNumbering* numbering = objectFields ? &LogObjectNumbering() : nullptr;
+    QByteArray record = Line(KeywordOf(type));
+    int k = 0;
+    for (const QString* field : fields) {
+        if (numbering && !numbering->Identity() && (objectFields & (1 << k))) {
+            bool ok = false;
+            const int obj = field->toInt(&ok);
+            const int number = ok ? numbering->FileNumber(obj) : obj;
+            if (ok && number < 0) {
+                DEBUG_TRACE("LogWrite: object %d is not in the saved file\n", obj);
+                return;
+            }
+            record += Line(LogEscape(QString::number(number)));
+        } else {
+            record += Line(LogEscape(*field));
+        }
+        ++k;
+    }
     if (WriteWhole(record)) ++g_logRecordCount;
 }
 
@@ -233,6 +282,12 @@ void LogWriteHeader(const QStringList& files, const QString& groupingProperty)
     WriteWhole(header);
 }
 
+void LogWriteRecords(const QByteArray& text, int records)
+{
+    if (g_logSuspended || text.isEmpty()) return;
+    if (WriteWhole(text)) g_logRecordCount += records;
+}
+
 QString LogEscape(const QString& text)
 {
     if (text.isEmpty()) return kEmptyField;
@@ -253,4 +308,51 @@ QString LogPositionText(float x, float y)
 {
     // QString::asprintf formats numbers in the C locale.
     return QString::asprintf("%.3f %.3f", double(x), double(y));
+}
+
+LogNumbering::LogNumbering(const std::vector<int>& dropped) : m_dropped(dropped)
+{
+    std::sort(m_dropped.begin(), m_dropped.end());
+    m_dropped.erase(std::unique(m_dropped.begin(), m_dropped.end()), m_dropped.end());
+    m_dropped.erase(m_dropped.begin(), std::lower_bound(m_dropped.begin(), m_dropped.end(), 0));
+}
+
+int LogNumbering::FileNumber(int obj) const
+{
+    if (m_dropped.empty() || obj < 0) return obj;
+    const auto at = std::lower_bound(m_dropped.begin(), m_dropped.end(), obj);
+    if (at != m_dropped.end() && *at == obj) return -1;
+    return obj - int(at - m_dropped.begin());
+}
+
+int LogNumbering::LiveObject(int number) const
+{
+    if (m_dropped.empty() || number < 0) return number;
+    if (m_live.empty()) {
+        const int n = std::max(g_objCount, m_dropped.back() + 1);
+        m_live.reserve(size_t(n));
+        size_t next = 0;
+        for (int obj = 0; obj < n; ++obj) {
+            if (next < m_dropped.size() && m_dropped[next] == obj) {
+                ++next;
+                continue;
+            }
+            m_live.push_back(obj);
+        }
+    }
+    if (size_t(number) < m_live.size()) return m_live[size_t(number)];
+    // Past the objects: the numbers go on after the last of them.
+    return number + int(m_dropped.size());
+}
+
+const LogNumbering& LogObjectNumbering()
+{
+    // Made again when the dropped objects change (a save, a new set).
+    static std::vector<int> source;
+    static LogNumbering numbering{std::vector<int>()};
+    if (source != g_droppedObjects) {
+        source = g_droppedObjects;
+        numbering = LogNumbering(source);
+    }
+    return numbering;
 }

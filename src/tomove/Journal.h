@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <vector>
+
 // Record types: positions of the keywords in g_logKeywords.  The ids of the
 // undo commands of the same edits are these numbers.
 enum LogRecord {
@@ -63,7 +65,11 @@ enum LogRecord {
     // resume), packed by ClusterLayoutPack.  Outside the numbered table (46
     // to 49 are undo ids without a keyword): readers that do not know it skip
     // it as an unknown word with its two fields.
-    LOG_LAYOUT = 50
+    LOG_LAYOUT = 50,
+    // "GROUPS": grouping property; every group of that grouping as one word
+    // (JournalGroups.h), written when a save starts a new journal.  Outside
+    // the numbered table as "LAYOUT" is.
+    LOG_GROUPS = 51
 };
 
 extern QFile g_logFile;            // open while a session is journalled
@@ -72,6 +78,7 @@ extern QTextStream g_logOut;       // on g_logFile; the writers below bypass it
 extern QTextStream g_logIn;        // reads the journal during replay
 extern QStringList g_logKeywords;  // the 46 keywords; empty until LogKeywordsInit
 extern const QString g_logLayoutKeyword;  // "LAYOUT", the keyword of LOG_LAYOUT
+extern const QString g_logGroupsKeyword;  // "GROUPS", the keyword of LOG_GROUPS
 // The user-interface text "No_Info" (a group without a name).  The journal's
 // empty-field marker is always the literal "No_Info", whatever the interface
 // language, so that a journal reads back under any translation.
@@ -118,6 +125,9 @@ void LogWriteLine(const QString& text);
 // The header of a new journal: the count, each data file and the grouping
 // property, the texts encoded as fields.
 void LogWriteHeader(const QStringList& files, const QString& groupingProperty);
+// Whole records made elsewhere (records of them), written as one unit; not
+// while the journal is suspended.
+void LogWriteRecords(const QByteArray& text, int records);
 
 // The field encoding: "" <-> "No_Info"; otherwise line feeds become U+00EB
 // and the UTF-8 bytes are percent-encoded except A-Z a-z 0-9 - . _ ~, so a
@@ -127,3 +137,24 @@ QString LogUnescape(const QString& word);
 
 // The "CLUSTER_MOVE" field text: "%.3f %.3f" of x and y in the C locale.
 QString LogPositionText(float x, float y);
+
+// Object numbers in the journal and in the layout files are those of the data
+// file as last saved: a save leaves the deleted objects out, and any it could
+// not write (g_droppedObjects), and the objects after them move up, while the open set
+// keeps its own numbers.  A journal resumed onto the saved file then names
+// the objects the session did.  Before any save the two are the same.
+class LogNumbering {
+public:
+    explicit LogNumbering(const std::vector<int>& dropped);
+    bool Identity() const { return m_dropped.empty(); }
+    // The file's number of a live object; -1 for one the save left out.
+    int FileNumber(int obj) const;
+    // The live object of a file number; -1 for none.
+    int LiveObject(int number) const;
+
+private:
+    std::vector<int> m_dropped;        // ascending, each once
+    mutable std::vector<int> m_live;   // by file number, made on first use
+};
+// The numbering of the present g_droppedObjects.
+const LogNumbering& LogObjectNumbering();

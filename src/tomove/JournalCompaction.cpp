@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalGroups.h"
 #include "tomove/JournalReader.h"
 
 namespace {
@@ -32,21 +34,25 @@ namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
 // Lines into the copy, written in blocks; every write is checked and the
-// first failure is kept.
+// first failure is kept.  Without a file the lines are only collected.
 class CopyWriter {
 public:
-    explicit CopyWriter(QFile& file) : m_file(file) {}
+    explicit CopyWriter(QFile* file) : m_file(file) {}
 
     void Line(const QByteArray& text)
     {
         m_buffer += text;
         m_buffer += '\n';
-        if (m_buffer.size() >= (1 << 16)) Flush();
+        if (m_file && m_buffer.size() >= (1 << 16)) Flush();
     }
     void Field(const QString& text) { Line(LogEscape(text).toLatin1()); }
     void Number(qint64 n) { Line(QByteArray::number(n)); }
     void Real(double v) { Line(QByteArray::number(v, 'g', 6)); }
-    void Keyword(int type) { Line(g_logKeywords.value(type).toLatin1()); }
+    void Keyword(int type)
+    {
+        Line(g_logKeywords.value(type).toLatin1());
+        ++m_records;
+    }
     void Record(int type, const QString& a, const QString& b)
     {
         Keyword(type);
@@ -54,13 +60,19 @@ public:
         Field(b);
     }
     void Colour(const QColor& c) { Line(QByteArray::number(c.red()) + ' ' + QByteArray::number(c.green()) + ' ' + QByteArray::number(c.blue())); }
+    // The end marks of a structure are keywords, not records.
+    void EndMark(int type) { Line(g_logKeywords.value(type).toLatin1()); }
+
+    // The lines collected without a file, and the records among them.
+    const QByteArray& Text() const { return m_buffer; }
+    int Records() const { return m_records; }
 
     // Everything on disk: false with the reason when any write failed.
     bool Finish(QString& reason)
     {
         Flush();
-        if (m_ok && !m_file.flush()) Fail();
-        if (m_ok && ::fsync(m_file.handle()) != 0) {
+        if (m_ok && !m_file->flush()) Fail();
+        if (m_ok && ::fsync(m_file->handle()) != 0) {
             m_ok = false;
             m_reason = QString::fromLocal8Bit(std::strerror(errno));
         }
@@ -71,45 +83,20 @@ public:
 private:
     void Flush()
     {
-        if (m_ok && !m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size()) Fail();
+        if (m_ok && !m_buffer.isEmpty() && m_file->write(m_buffer) != m_buffer.size()) Fail();
         m_buffer.clear();
     }
     void Fail()
     {
         m_ok = false;
-        m_reason = m_file.errorString();
+        m_reason = m_file->errorString();
     }
 
-    QFile& m_file;
+    QFile* m_file;
     QByteArray m_buffer;
     bool m_ok = true;
     QString m_reason;
-};
-
-// New object numbers once the dropped objects are gone from the data file:
-// i minus the dropped objects below i; -1 for a dropped object.
-class Renumbering {
-public:
-    Renumbering()
-    {
-        const int n = std::max(g_objCount, 0);
-        m_dropped.assign(size_t(n), 0);
-        for (int obj : g_droppedObjects)
-            if (obj >= 0 && obj < n) m_dropped[size_t(obj)] = 1;
-        m_below.assign(size_t(n) + 1, 0);
-        for (int i = 1; i <= n; ++i) m_below[size_t(i)] = m_below[size_t(i - 1)] + m_dropped[size_t(i - 1)];
-    }
-    bool Dropped(qint64 obj) const { return obj >= 0 && obj < qint64(m_dropped.size()) && m_dropped[size_t(obj)]; }
-    qint64 operator()(qint64 obj) const
-    {
-        if (obj < 0) return obj;
-        if (Dropped(obj)) return -1;
-        return obj - m_below[size_t(std::min<qint64>(obj, qint64(m_below.size()) - 1))];
-    }
-
-private:
-    std::vector<char> m_dropped;
-    std::vector<int> m_below;
+    int m_records = 0;
 };
 
 void WriteHeader(CopyWriter& out, const JournalHeader& header)
@@ -126,10 +113,10 @@ bool Restated(qint64 obj, const QString& name)
            g_objAttribsErased[size_t(obj)].contains(name);
 }
 
-// The property deletions of the old journal, object numbers renumbered.
-// Each is carried once, and not when the state restates it: compacting again
-// and again must not make the journal grow.
-void CarryOver(CopyWriter& out, JournalReader& reader, const Renumbering& renumber)
+// The property deletions of the old journal, whose object numbers are the
+// saved file's already.  Each is carried once, and not when the state
+// restates it: compacting again and again must not make the journal grow.
+void CarryOver(CopyWriter& out, JournalReader& reader, const LogNumbering& numbering)
 {
     QSet<QByteArray> carried;
     JournalRecord r;
@@ -140,11 +127,11 @@ void CarryOver(CopyWriter& out, JournalReader& reader, const Renumbering& renumb
         carried.insert(key);
         if (r.type == LOG_OBJ_DELPROP) {
             bool ok = false;
-            const qint64 obj = r.words.value(1).toLongLong(&ok);
-            if (ok && (renumber.Dropped(obj) || Restated(obj, r.f1))) continue;
+            const qint64 number = r.words.value(1).toLongLong(&ok);
+            if (ok && number >= 0 && number <= INT_MAX && Restated(numbering.LiveObject(int(number)), r.f1)) continue;
             out.Keyword(r.type);
             out.Line(r.words.value(0));
-            out.Line(ok ? QByteArray::number(renumber(obj)) : r.words.value(1));
+            out.Line(r.words.value(1));
         } else if (r.type == LOG_DELPROP && r.f1 != g_familyWord) {
             out.Keyword(r.type);
             for (const QByteArray& word : r.words) out.Line(word);
@@ -152,35 +139,9 @@ void CarryOver(CopyWriter& out, JournalReader& reader, const Renumbering& renumb
     }
 }
 
-void WriteState(CopyWriter& out, const Renumbering& renumber)
+// The tags' added values and slot texts.
+void WriteTags(CopyWriter& out)
 {
-    const int n = std::min({g_objCount, int(g_objAttribs.size()), int(g_objAttribsChanged.size()),
-                            int(g_objAttribsErased.size())});
-    for (int obj = 0; obj < g_objCount; ++obj)
-        if (g_objDeleted[obj] && !renumber.Dropped(obj))
-            out.Record(LOG_OBJ_DELETE, QString::number(renumber(obj)), QString::number(renumber(obj)));
-
-    out.Keyword(LOG_LOGFOCUSTIME);
-    for (int obj = 0; obj < g_objCount && size_t(obj) < g_objViewTime.size(); ++obj) {
-        if (g_objDeleted[obj] || !(g_objViewTime[size_t(obj)] > 100)) continue;
-        out.Number(renumber(obj));
-        out.Real(double(g_objViewTime[size_t(obj)]));
-    }
-    out.Keyword(LOG_LOGFOCUSTIME);
-    out.Keyword(LOG_LOGFOCUSTIME);
-
-    for (int obj = 0; obj < n; ++obj) {
-        if (g_objDeleted[obj]) continue;
-        const QString number = QString::number(renumber(obj));
-        const QMap<QString, QString>& values = g_objAttribs[size_t(obj)];
-        for (auto it = g_objAttribsChanged[size_t(obj)].cbegin(); it != g_objAttribsChanged[size_t(obj)].cend(); ++it) {
-            out.Record(LOG_OBJ_PROP, it.key(), number);
-            out.Field(values.value(it.key()));
-        }
-        for (auto it = g_objAttribsErased[size_t(obj)].cbegin(); it != g_objAttribsErased[size_t(obj)].cend(); ++it)
-            out.Record(LOG_OBJ_DELPROP, it.key(), number);
-    }
-
     for (const QString& property : g_tagProperties)
         for (const QString& value : g_tagAddedValues.value(property)) out.Record(LOG_TAG_ADD, property, value);
     for (const QString& property : g_tagProperties) {
@@ -191,12 +152,11 @@ void WriteState(CopyWriter& out, const Renumbering& renumber)
             out.Number(i);
         }
     }
+}
 
-    out.Record(LOG_DELPROP, g_familyWord, g_familyWord);
-    out.Record(LOG_SET_CLUSTERPROP, g_baseGroupProp, g_baseGroupProp);
-    if (!g_baseGroupingShown && g_groupByProperty != ObjectFocusTimeName())
-        out.Record(LOG_RECLUSTER, g_groupByProperty, g_groupByProperty);
-
+// The colouring, the filter rules and the hidden properties.
+void WriteColouringFiltersAndHidden(CopyWriter& out)
+{
     out.Keyword(LOG_COLPROP);
     out.Number(g_colored3DSlot);
     const ColoredDispOptions& c = g_colorOpts;
@@ -253,7 +213,112 @@ void WriteState(CopyWriter& out, const Renumbering& renumber)
     }
 }
 
+void WriteState(CopyWriter& out, const LogNumbering& numbering)
+{
+    const int n = std::min({g_objCount, int(g_objAttribs.size()), int(g_objAttribsChanged.size()),
+                            int(g_objAttribsErased.size())});
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        const int number = numbering.FileNumber(obj);
+        if (g_objDeleted[obj] && number >= 0) out.Record(LOG_OBJ_DELETE, QString::number(number), QString::number(number));
+    }
+
+    out.Keyword(LOG_LOGFOCUSTIME);
+    // An object the saved file does not hold (one a save could not write)
+    // has no number there and nothing restated.
+    for (int obj = 0; obj < g_objCount && size_t(obj) < g_objViewTime.size(); ++obj) {
+        if (g_objDeleted[obj] || !(g_objViewTime[size_t(obj)] > 100) || numbering.FileNumber(obj) < 0) continue;
+        out.Number(numbering.FileNumber(obj));
+        out.Real(double(g_objViewTime[size_t(obj)]));
+    }
+    out.EndMark(LOG_LOGFOCUSTIME);
+    out.EndMark(LOG_LOGFOCUSTIME);
+
+    for (int obj = 0; obj < n; ++obj) {
+        if (g_objDeleted[obj] || numbering.FileNumber(obj) < 0) continue;
+        const QString number = QString::number(numbering.FileNumber(obj));
+        const QMap<QString, QString>& values = g_objAttribs[size_t(obj)];
+        for (auto it = g_objAttribsChanged[size_t(obj)].cbegin(); it != g_objAttribsChanged[size_t(obj)].cend(); ++it) {
+            out.Record(LOG_OBJ_PROP, it.key(), number);
+            out.Field(values.value(it.key()));
+        }
+        for (auto it = g_objAttribsErased[size_t(obj)].cbegin(); it != g_objAttribsErased[size_t(obj)].cend(); ++it)
+            out.Record(LOG_OBJ_DELPROP, it.key(), number);
+    }
+
+    WriteTags(out);
+
+    out.Record(LOG_DELPROP, g_familyWord, g_familyWord);
+    out.Record(LOG_SET_CLUSTERPROP, g_baseGroupProp, g_baseGroupProp);
+    if (!g_baseGroupingShown && g_groupByProperty != ObjectFocusTimeName())
+        out.Record(LOG_RECLUSTER, g_groupByProperty, g_groupByProperty);
+
+    WriteColouringFiltersAndHidden(out);
+}
+
+// Whether a value ends its record's data early, losing the fields after it
+// (a blank line, or a record separator).
+bool BreaksRecord(const QString& value)
+{
+    return value.startsWith(QLatin1Char('\n')) || value.contains(QLatin1String("\n\n")) ||
+           value.contains(QLatin1String("$$$$")) || value.contains(QLatin1String("\r\n\r\n"));
+}
+
+// Whether the saved data file gives the object's value back as it is.  The
+// SD writer leaves out hidden properties, " Index" and names RDKit keeps to
+// itself (a leading "_"), writes the title as the record's name line (one
+// line) and the view time as "FocusTime"; the SD text carries no empty
+// value, carriage return, blank line, line feed at either end or "$$$$"
+// line.  The reader numbers the objects (" index") itself.
+bool FileKeeps(const QString& name, const QString& value)
+{
+    static const QString index = QStringLiteral(" index");
+    if (name == index) return true;
+    const QString title = g_builtinColumns.value(10, QStringLiteral(" Title"));
+    auto oneLine = [](const QString& text) { return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')); };
+    if (name == title) return !value.isEmpty() && oneLine(value);
+    if (name.isEmpty() || name == g_builtinColumns.value(3, QStringLiteral(" Index")) ||
+        name == QLatin1String("FocusTime") || !PropListIsShown(name))
+        return false;
+    if (!oneLine(name) || name.startsWith(QLatin1Char('_')) || name.contains(QLatin1Char('<')) ||
+        name.contains(QLatin1Char('>')))
+        return false;
+    return !value.isEmpty() && !value.contains(QLatin1Char('\r')) && !value.startsWith(QLatin1Char('\n')) &&
+           !value.endsWith(QLatin1Char('\n')) && !value.contains(QLatin1String("\n\n")) &&
+           !value.contains(QLatin1String("$$$$"));
+}
+
 }  // namespace
+
+void LogRestateSaved()
+{
+    if (g_logSuspended || !g_logFile.isOpen()) return;
+    if (g_logKeywords.isEmpty()) LogKeywordsInit();
+    const LogNumbering& numbering = LogObjectNumbering();
+    CopyWriter out(nullptr);
+    if (g_objAttribsChanged.size() < size_t(std::max(g_objCount, 0))) g_objAttribsChanged.resize(size_t(g_objCount));
+    const int n = std::min(g_objCount, int(g_objAttribs.size()));
+    for (int obj = 0; obj < n; ++obj) {
+        const int number = numbering.FileNumber(obj);
+        if (g_objDeleted[obj] || number < 0) continue;
+        const QMap<QString, QString>& values = g_objAttribs[size_t(obj)];
+        // The fields after a value that ends the record early are lost too.
+        bool broken = false;
+        for (auto it = values.cbegin(); it != values.cend() && !broken; ++it)
+            broken = BreaksRecord(it.value()) || BreaksRecord(it.key());
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (FileKeeps(it.key(), it.value()) && !(broken && it.key() != QLatin1String(" index"))) continue;
+            out.Record(LOG_OBJ_PROP, it.key(), QString::number(number));
+            out.Field(it.value());
+            // Not in the file: a compaction restates it too.
+            g_objAttribsChanged[size_t(obj)][it.key()] = true;
+        }
+    }
+    WriteTags(out);
+    WriteColouringFiltersAndHidden(out);
+    LogWriteRecords(out.Text(), out.Records());
+    LogWrite(LOG_GROUPS, g_baseGroupProp, LogGroupsPack(true));
+    if (!g_baseGroupingShown) LogWrite(LOG_GROUPS, g_groupByProperty, LogGroupsPack(false));
+}
 
 int LogCleanup()
 {
@@ -277,13 +342,13 @@ int LogCleanup()
     }
 
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
-    const Renumbering renumber;
-    CopyWriter out(copy);
+    const LogNumbering& numbering = LogObjectNumbering();
+    CopyWriter out(&copy);
     JournalReader reader(&old);
     WriteHeader(out, reader.ReadHeader());
-    CarryOver(out, reader, renumber);
+    CarryOver(out, reader, numbering);
     old.close();
-    WriteState(out, renumber);
+    WriteState(out, numbering);
 
     // The copy takes the journal's place only when it is whole on disk; the
     // rename replaces the old file in one step.

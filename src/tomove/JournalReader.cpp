@@ -75,7 +75,12 @@ QString JournalFilterText(const QByteArray& word)
 QByteArray JournalFilterWord(const QString& text)
 {
     if (text.isEmpty()) return QByteArrayLiteral("empty");
-    return LogEscape(text).toLatin1();
+    // The reader turns no "ë" back into a line feed: a line feed is written
+    // as itself, so a text with either comes back as it was.
+    const QByteArray word = text.toUtf8().toPercentEncoding();
+    // The bare word is the empty text.
+    if (word == "empty") return QByteArrayLiteral("%65mpty");
+    return word;
 }
 
 JournalReader::JournalReader(QIODevice* device, bool keepWords) : m_device(device), m_keepWords(keepWords) {}
@@ -258,6 +263,7 @@ const Keywords& KeywordTable()
             table.types.insert(table.bytes.last(), k);
         }
         table.types.insert(g_logLayoutKeyword.toLatin1(), LOG_LAYOUT);
+        table.types.insert(g_logGroupsKeyword.toLatin1(), LOG_GROUPS);
     }
     return table;
 }
@@ -266,7 +272,9 @@ int KeywordType(const QByteArray& word) { return KeywordTable().types.value(word
 
 QByteArray KeywordBytes(int type)
 {
-    return type == LOG_LAYOUT ? g_logLayoutKeyword.toLatin1() : KeywordTable().bytes.value(type);
+    if (type == LOG_LAYOUT) return g_logLayoutKeyword.toLatin1();
+    if (type == LOG_GROUPS) return g_logGroupsKeyword.toLatin1();
+    return KeywordTable().bytes.value(type);
 }
 
 }  // namespace

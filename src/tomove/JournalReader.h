@@ -105,8 +105,10 @@ private:
     bool m_wordCut = false;  // the last word ran into the end of the input
 };
 
-// Percent-decoding without the line-feed step of LogUnescape; "empty" is the
-// empty text (the text fields of "FILTERS").
+// The text fields of "FILTERS": "empty" is the empty text, any other word is
+// percent-decoded, without the line-feed step of LogUnescape.
 QString JournalFilterText(const QByteArray& word);
-// The encoded form of such a text.
+// The word of such a text, which reads back exactly: every byte but the
+// unreserved ones percent-encoded, a line feed too (never as "ë"), and a
+// text that is the word "empty" with its first letter encoded.
 QByteArray JournalFilterWord(const QString& text);

@@ -34,6 +34,7 @@
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalGroups.h"
 #include "tomove/JournalReader.h"
 
 bool g_logReplaying = false;
@@ -149,6 +150,7 @@ bool OneStepAtMost(int type)
     case LOG_FILTERS:
     case LOG_HIDDENPROP:
     case LOG_LAYOUT:
+    case LOG_GROUPS:
     case LOG_UNDO:
     case LOG_REDO:
     case LOG_RECLUSTER:
@@ -230,8 +232,10 @@ bool Apply(const JournalRecord& r)
         return true;
     case LOG_CLUSTER_CREATE: {
         ClusterClass* g = GroupAt(ClusterNew(r.f1 == QLatin1String("SUPER"), false, true));
-        // A second, needless rename step would take the next "UNDO".
-        if (g->fullName != r.f2) g->SetFullName(r.f2, false);
+        // A second, needless rename step would take the next "UNDO".  The
+        // name is taken as the session's rename gives it: a short name may
+        // hold the separator.
+        if (g->fullName != r.f2) g->RenameTo(r.f2, false);
         return true;
     }
     case LOG_CLUSTER_DELETE:
@@ -276,8 +280,10 @@ bool Apply(const JournalRecord& r)
         return true;
     }
     case LOG_CLUSTER_RENAME:
+        // The group keeps its parent, and what follows the parent's full
+        // name is the whole short name (a value such as F/C=C\F).
         if (!Group(r, r.f1, -1, id)) return false;
-        GroupAt(id)->SetFullName(r.f2, false);
+        GroupAt(id)->RenameTo(r.f2, false);
         return true;
     case LOG_CLUSTER_STATE:
         if (!Group(r, r.f1, -1, id)) return false;
@@ -344,9 +350,12 @@ bool Apply(const JournalRecord& r)
         QByteArray text;
         if (next && next->type == LOG_LAYOUT && !next->bad && next->f1 == r.f1) text = ClusterLayoutUnpack(next->f2, &ok);
         if (ok) ClusterLayoutForReplay(&text);
+        // The base grouping's home groups come back where they stood; the
+        // moves the session's packing made follow in the journal.
+        const bool restores = r.f1 == g_baseGroupProp && g_homeClusterCount > 0;
         ObjectRecluster(r.f1, ok ? 3 : 0);
         ClusterLayoutForReplay(nullptr);
-        s_replay.groupsPlaced = ok;
+        s_replay.groupsPlaced = ok || restores;
         s_replay.layoutTaken = ok;
         if (ok) s_replay.layoutApplied = true;
         return true;
@@ -468,6 +477,20 @@ bool Apply(const JournalRecord& r)
         s_replay.layoutApplied = true;
         return true;
     }
+    case LOG_GROUPS:
+        // The groups a save restated: exactly as they were then.
+        if (!LogGroupsApply(r.f1, r.f2)) {
+            // A damaged word, or a data file changed since: the grouping is
+            // made from the values as an opening makes it, and packed.
+            Trace(r, r.f1);
+            ObjectRecluster(r.f1, 0);
+            ObjGenListAll();
+            s_replay.groupsPlaced = false;
+            return false;
+        }
+        s_replay.groupsPlaced = true;
+        s_replay.layoutApplied = true;
+        return true;
     default:
         // Ignored keywords and unknown words.
         return true;

@@ -16,105 +16,40 @@ rdkit-data's bzr.sdf (as readme_run.py):
 5. closing the main window ends the program with code 0.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
-import argparse
 import os
-import shutil
-import subprocess
-import sys
-import tempfile
 import time
 
-from PIL import Image
-from Xlib import X, XK
-from Xlib.ext import xtest
+from Xlib import X
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readme_run import SAMPLE, close_and_wait, fail, start_and_wait  # noqa: E402
+from readme_run import close_and_wait, fail
+from smoke_support import (Program, changed_share, environment, first_frame, focus, fresh_home, gone, main, tap,
+                           wait_or_fail)
 
 SETTINGS = """[shortcuts]
 Display%20colored%20properties=F12
 """
 
 
-def wait_for(what, test, bound):
-    start = time.monotonic()
-    while time.monotonic() - start < bound:
-        found = test()
-        if found:
-            return found
-        time.sleep(0.25)
-    fail("%s within %.0f s" % (what, bound))
-
-
-def changed_share(a, b):
-    """Share of the pixels that differ by more than a little."""
-    if a.size != b.size:
-        return 1.0
-    diff = sum(1 for p, q in zip(a.getdata(), b.getdata())
-               if abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > 30)
-    return diff / float(a.width * a.height)
-
-
 def keys(screen, window, *names):
     """Keys typed into the window that has the focus; "Shift+X" holds Shift."""
-    screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
-    screen.d.sync()
-    time.sleep(0.2)
-    shift = screen.d.keysym_to_keycode(XK.string_to_keysym("Shift_L"))
+    focus(screen, window)
     for name in names:
-        held = name.startswith("Shift+")
-        code = screen.d.keysym_to_keycode(XK.string_to_keysym(name[6:] if held else name))
-        if held:
-            xtest.fake_input(screen.d, X.KeyPress, shift)
-        xtest.fake_input(screen.d, X.KeyPress, code)
-        xtest.fake_input(screen.d, X.KeyRelease, code)
-        if held:
-            xtest.fake_input(screen.d, X.KeyRelease, shift)
-        screen.d.sync()
+        if name.startswith("Shift+"):
+            tap(screen, name[6:], "Shift_L")
+        else:
+            tap(screen, name)
         time.sleep(0.15)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
-    args = ap.parse_args()
-    home = tempfile.mkdtemp(prefix="veldra-colouring-")
-    try:
-        sys.exit(run(args, home))
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-
-
 def run(args, home):
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, "bzr.sdf")
-    shutil.copy(SAMPLE, copy)
-    config = os.path.join(home, ".config")
-    os.makedirs(os.path.join(config, "Quindrel"))
-    with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
-        f.write(SETTINGS)
-    os.makedirs(args.artefacts, exist_ok=True)
-    log_path = os.path.join(args.artefacts, "colouring_dialog.log")
-    log = open(log_path, "wb")
-    started = []
-    try:
-        proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
-        checks(args, proc, screen, main_window)
-        log.flush()
-        output = open(log_path, "rb").read().decode("utf-8", "replace")
-        for line in output.splitlines():
+    _, copy, _ = fresh_home(home, SETTINGS)
+    with Program(args, "colouring_dialog", [args.binary, copy], environment(home), home) as program:
+        main_window, _ = first_frame(program, copy, args.bound)
+        checks(args, program.proc, program.screen, main_window)
+        for line in program.output().splitlines():
             if line.startswith("Unable to compile") or line.startswith("Unable to link"):
                 fail("the shader did not build: %s" % line)
-        close_and_wait(screen, proc, main_window)
-    finally:
-        for proc in started:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        log.close()
+        close_and_wait(program.screen, program.proc, main_window)
     print("PASS", flush=True)
     return 0
 
@@ -132,7 +67,7 @@ def checks(args, proc, screen, main_window):
 
     # F12: the dialog, modal, beside the main window.
     screen.press(main_window, "F12")
-    box = wait_for("no window titled Dialog after F12", dialog, 20)
+    box = wait_or_fail("no window titled Dialog after F12", dialog, 20)
     time.sleep(0.5)
     g = box.get_geometry()
     screen.picture(box).save(os.path.join(args.artefacts, "colouring_dialog.png"))
@@ -147,7 +82,7 @@ def checks(args, proc, screen, main_window):
 
     # Escape: closed, nothing coloured.
     screen.press(box, "Escape")
-    wait_for("Escape did not close the dialog", lambda: box not in screen.windows() or None, 20)
+    wait_or_fail("Escape did not close the dialog", gone(screen, box), 20)
     time.sleep(1.0)
     after = screen.picture(view)
     share = changed_share(before, after)
@@ -159,18 +94,18 @@ def checks(args, proc, screen, main_window):
     # "No 3D", whose group Right, Right walks to slot 0's "3D"; two steps
     # back from there is slot 0's combo, where "a" picks ACTIVITY.
     screen.press(main_window, "F12")
-    box = wait_for("no window titled Dialog after the second F12", dialog, 20)
+    box = wait_or_fail("no window titled Dialog after the second F12", dialog, 20)
     time.sleep(0.5)
     keys(screen, box, *(["Shift+Tab"] * 4), "Right", "Right", "Shift+Tab", "Shift+Tab", "a")
     time.sleep(0.3)
     screen.picture(box).save(os.path.join(args.artefacts, "colouring_dialog_set.png"))
     keys(screen, box, "Return")
-    wait_for("Return did not close the dialog", lambda: box not in screen.windows() or None, 20)
+    wait_or_fail("Return did not close the dialog", gone(screen, box), 20)
 
     def columns():
         img = screen.picture(view)
         return img if changed_share(before, img) > 0.02 else None
-    coloured = wait_for("no columns under the molecules after OK", columns, 20)
+    coloured = wait_or_fail("no columns under the molecules after OK", columns, 20)
     time.sleep(1.0)  # the lift's animation, if any
     coloured = screen.picture(view)
     coloured.save(os.path.join(args.artefacts, "colouring_columns.png"))
@@ -178,4 +113,4 @@ def checks(args, proc, screen, main_window):
 
 
 if __name__ == "__main__":
-    main()
+    main(run, "veldra-colouring-")

@@ -22,16 +22,11 @@ With --stand-in-dialog (the axis question is still a stand-in without an OK
 button) the run checks that F9 opens it and that Escape leaves no plot, then
 closes the window and reports itself skipped (exit code 77).
 """
-import argparse
 import os
-import shutil
-import subprocess
-import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readme_run import SAMPLE, Screen, colour_counts, fail  # noqa: E402
+from readme_run import close_and_wait, fail
+from smoke_support import Program, environment, first_frame, fresh_home, main, parser
 
 SKIPPED = 77
 RUN = 15  # pixels an axis runs at least
@@ -105,74 +100,16 @@ def dialog_of(screen, bound):
     return None
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
-    ap.add_argument("--stand-in-dialog", action="store_true")
-    args = ap.parse_args()
-    home = tempfile.mkdtemp(prefix="veldra-plot-")
-    try:
-        sys.exit(run(args, home))
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-
-
 def run(args, home):
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, "bzr.sdf")
-    shutil.copy(SAMPLE, copy)
-    config = os.path.join(home, ".config")
-    os.makedirs(os.path.join(config, "Quindrel"))
-    with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as conf:
-        # Keys as QSettings writes them: other characters percent-encoded.
-        conf.write("[shortcuts]\nGraph%20per%20groups%20%20%28no%20undo%29=F9\nZoom%20out=R\n")
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb")
-    os.makedirs(args.artefacts, exist_ok=True)
-    log = open(os.path.join(args.artefacts, "group_plot.log"), "wb")
-    proc = subprocess.Popen([args.binary, copy], env=env, cwd=home, stdout=log, stderr=subprocess.STDOUT)
-    try:
-        return checks(args, proc, copy)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        log.close()
+    # Keys as QSettings writes them: other characters percent-encoded.
+    _, copy, _ = fresh_home(home, "[shortcuts]\nGraph%20per%20groups%20%20%28no%20undo%29=F9\nZoom%20out=R\n")
+    with Program(args, "group_plot", [args.binary, copy], environment(home), home) as program:
+        return checks(args, program, copy)
 
 
-def first_frame(args, screen, proc, copy):
-    start = time.monotonic()
-    while time.monotonic() - start < args.bound:
-        if proc.poll() is not None:
-            fail("the program ended before its first frame, code %d" % proc.returncode)
-        screen.answer_dialogs()
-        for w in screen.windows():
-            if copy in screen.title(w) and not screen.is_dialog(w):
-                view = screen.largest_child(w)
-                if view:
-                    img = screen.picture(view)
-                    lit, blue, red = colour_counts(img)
-                    if lit > 0.05 * img.width * img.height and blue > 20 and red > 20:
-                        return w, view
-        time.sleep(0.25)
-    fail("no molecules drawn within %.0f s" % args.bound)
-
-
-def close(screen, proc, window):
-    screen.close(window)
-    try:
-        code = proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end within 30 s of WM_DELETE_WINDOW")
-    if code != 0:
-        fail("exit code %d" % code)
-
-
-def checks(args, proc, copy):
-    screen = Screen(proc.pid)
-    window, view = first_frame(args, screen, proc, copy)
+def checks(args, program, copy):
+    screen, proc = program.screen, program.proc
+    window, view = first_frame(program, copy, args.bound)
     if len(screen.answered) > 1:
         fail("dialogs on the way: %r" % screen.answered)
     screen.press(window, "r")
@@ -194,7 +131,7 @@ def checks(args, proc, copy):
             fail("Escape did not close the axis question")
         if axes(settled(screen, view)):
             fail("a plot after the question was cancelled")
-        close(screen, proc, window)
+        close_and_wait(screen, proc, window)
         print("SKIP: the axis question is still a stand-in without an OK button", flush=True)
         return SKIPPED
 
@@ -226,10 +163,12 @@ def checks(args, proc, copy):
     if dialog_of(screen, 0.5):
         fail("a dialog after the close")
 
-    close(screen, proc, window)
+    close_and_wait(screen, proc, window)
     print("PASS", flush=True)
     return 0
 
 
 if __name__ == "__main__":
-    main()
+    options = parser()
+    options.add_argument("--stand-in-dialog", action="store_true")
+    main(run, "veldra-plot-", options)

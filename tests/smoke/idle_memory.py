@@ -9,19 +9,14 @@ memory may grow by less than 5 MB in each phase (the highest sample of the
 phase's last 5 s against the highest of its first 5 s).  The window is then closed
 and the exit code checked.  Built on readme_run.py's helpers.
 """
-import argparse
 import math
-import os
-import shutil
-import subprocess
-import sys
-import tempfile
 import time
 
 from Xlib import X
 from Xlib.ext import xtest
 
-from readme_run import Screen, colour_counts, fail
+from readme_run import close_and_wait, fail
+from smoke_support import Program, environment, first_frame, fresh_home, main, parser
 
 SAMPLE = "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf"
 ALLOWED_MB = 5.0
@@ -33,24 +28,6 @@ def resident_mb(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024.0
     fail("no resident size for process %d" % pid)
-
-
-def first_frame(screen, proc, copy, bound, start):
-    """The main window once its scene shows molecules, else a failure."""
-    while time.monotonic() - start < bound:
-        if proc.poll() is not None:
-            fail("the program ended before its first frame, code %d" % proc.returncode)
-        screen.answer_dialogs()
-        for w in screen.windows():
-            if copy in screen.title(w) and not screen.is_dialog(w):
-                view = screen.largest_child(w)
-                if view:
-                    img = screen.picture(view)
-                    lit, blue, red = colour_counts(img)
-                    if lit > 0.05 * img.width * img.height and blue > 20 and red > 20:
-                        return w, view
-        time.sleep(0.25)
-    fail("no molecules drawn within %.0f s" % bound)
 
 
 def phase(name, proc, seconds, step):
@@ -79,44 +56,16 @@ def phase(name, proc, seconds, step):
     return final - first
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
-    ap.add_argument("--idle", type=float, default=60)
-    ap.add_argument("--moving", type=float, default=30)
-    args = ap.parse_args()
-    home = tempfile.mkdtemp(prefix="veldra-idle-")
-    try:
-        sys.exit(run(args, home))
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-
-
 def run(args, home):
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, "egfr.sdf")
-    shutil.copy(SAMPLE, copy)
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8",
-               QT_QPA_PLATFORM="xcb")
-    os.makedirs(args.artefacts, exist_ok=True)
-    log = open(os.path.join(args.artefacts, "idle_memory.log"), "wb")
+    _, copy, _ = fresh_home(home, sample=SAMPLE)
     start = time.monotonic()
-    proc = subprocess.Popen([args.binary, copy], env=env, cwd=home, stdout=log, stderr=subprocess.STDOUT)
-    try:
-        return checks(args, proc, copy, start)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        log.close()
+    with Program(args, "idle_memory", [args.binary, copy], environment(home), home) as program:
+        return checks(args, program, copy, start)
 
 
-def checks(args, proc, copy, start):
-    screen = Screen(proc.pid)
-    window, view = first_frame(screen, proc, copy, args.bound, start)
+def checks(args, program, copy, start):
+    screen, proc = program.screen, program.proc
+    window, view = first_frame(program, copy, args.bound, start)
     print("time to first frame: %.1f s" % (time.monotonic() - start), flush=True)
 
     idle = phase("idle", proc, args.idle, lambda: time.sleep(0.1))
@@ -137,13 +86,7 @@ def checks(args, proc, copy, start):
 
     moving = phase("mouse", proc, args.moving, move)
 
-    screen.close(window)
-    try:
-        code = proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end within 30 s of WM_DELETE_WINDOW")
-    if code != 0:
-        fail("exit code %d" % code)
+    close_and_wait(screen, proc, window)
     for name, growth in (("idle", idle), ("mouse", moving)):
         if growth >= ALLOWED_MB:
             fail("resident memory grew by %.1f MB in the %s phase (allowed: under %.0f MB)"
@@ -153,4 +96,7 @@ def checks(args, proc, copy, start):
 
 
 if __name__ == "__main__":
-    main()
+    options = parser()
+    options.add_argument("--idle", type=float, default=60)
+    options.add_argument("--moving", type=float, default=30)
+    main(run, "veldra-idle-", options)

@@ -44,6 +44,13 @@ reading of the labelling rule (each object takes the label of the least
 similar earlier object above the threshold, else its own index), then the
 regrouping by it; the scene must change, and after a click on a molecule
 "Shift+Right" (next group) must change it again.
+Last, the plot window scenario, in a fresh home whose stored settings bind
+"Graph window" to Ctrl+G: Ctrl+G opens a top-level "GraphWidget" window of
+808 x 657 showing two pictures; a click on the scatter one asks for the axes,
+Return takes the default rows, and the window shows a canvas whose axes are
+drawn in the look's foreground colour; closing it leaves the scene drawing,
+and closing the main window beside a second plot window exits 0 with no
+thread or GL warning in the log.
 """
 import argparse
 import glob
@@ -537,12 +544,19 @@ def similarity_grouping(screen, main_window, copy, data_dir, artefacts):
     print("Shift+Right framed another group", flush=True)
 
 
+# The context-help overlay's two boxes at full opacity; not molecule colours.
+OVERLAY_LEFT = (0, 128, 255)
+OVERLAY_RIGHT = (0, 255, 255)
+
+
 def colour_counts(img):
     lit = blue = red = 0
     background = img.getpixel((2, 2))
     for r, g, b in img.getdata():
         if abs(r - background[0]) + abs(g - background[1]) + abs(b - background[2]) > 30:
             lit += 1
+        if (r, g, b) == OVERLAY_LEFT or (r, g, b) == OVERLAY_RIGHT:
+            continue
         if b > 150 and b > r + 60 and b > g + 40:
             blue += 1
         if r > 150 and r > g + 60 and r > b + 60:
@@ -736,6 +750,18 @@ def main():
             code = spreadsheet_scenario(args, home)
         finally:
             shutil.rmtree(home, ignore_errors=True)
+    if code == 0:
+        home = tempfile.mkdtemp(prefix="veldra-help-")
+        try:
+            code = help_and_tree_scenario(args, home)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+    if code == 0:
+        home = tempfile.mkdtemp(prefix="veldra-plot-window-")
+        try:
+            code = plot_window_scenario(args, home)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
     sys.exit(code)
 
 
@@ -791,6 +817,7 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
         fail("no molecules drawn within %.0f s (lit, blue, red pixels: %s, of %d)"
              % (args.bound, colour_counts(img), img.width * img.height))
     print("time to first frame: %.1f s" % first_frame, flush=True)
+    hide_context_help(screen, main_window)
     screen_aids(screen, main_window, screen.largest_child(main_window), args.artefacts)
 
     data_dir = os.path.join(samples, "bzr")
@@ -949,6 +976,285 @@ def spreadsheet_scenario(args, home):
                 proc.wait()
         log.close()
     print("PASS spreadsheet", flush=True)
+    return 0
+
+
+def overlay_counts(screen, main_window):
+    """Pixels of the overlay's blue and cyan boxes in the scene's top right
+    corner (300 x 300), and the picture."""
+    picture = screen.picture(main_window)
+    x, y, w, h = view_box(screen, main_window)
+    left = right = 0
+    for py in range(max(y, 0), min(y + 300, y + h, picture.height)):
+        for px in range(max(x + w - 300, x), min(x + w, picture.width)):
+            p = picture.getpixel((px, py))[:3]
+            if max(abs(a - b) for a, b in zip(p, OVERLAY_LEFT)) <= 3:
+                left += 1
+            elif max(abs(a - b) for a, b in zip(p, OVERLAY_RIGHT)) <= 3:
+                right += 1
+    return left, right, picture
+
+
+def wait_overlay(screen, main_window, shown, seconds=10):
+    deadline = time.monotonic() + seconds
+    while True:
+        left, right, picture = overlay_counts(screen, main_window)
+        now = left > 200 and right > 200
+        if now == shown and (shown or (left < 5 and right < 5)):
+            return picture
+        if time.monotonic() > deadline:
+            fail("the context help is %s after the key: blue %d, cyan %d pixels"
+                 % ("not shown" if shown else "still shown", left, right))
+        time.sleep(0.3)
+
+
+def hide_context_help(screen, main_window):
+    """The context help is on in a fresh home; checks that look at or point
+    into the scene switch it off first with "$"."""
+    chord(screen, main_window, ["Shift_L", "dollar"])
+    wait_overlay(screen, main_window, False)
+
+
+def stored_shortcuts(config):
+    conf = os.path.join(config, "Quindrel", "Veldra.conf")
+    text = open(conf, encoding="utf-8", errors="replace").read() if os.path.exists(conf) else ""
+    if "[shortcuts]" not in text:
+        return None
+    return text.split("[shortcuts]", 1)[1].split("\n[", 1)[0]
+
+
+def help_and_tree_scenario(args, home):
+    """Context help on by default: its boxes in the scene's top right corner,
+    "$" hides and shows them; F8 opens the key editor and Escape leaves the
+    stored keys alone.  Then, with stored keys binding "Tree view" to Ctrl+T,
+    Ctrl+T opens the group tree at the left of the window."""
+    samples = os.path.join(home, "veldra-samples")
+    os.makedirs(samples)
+    copy = os.path.join(samples, "bzr.sdf")
+    shutil.copy(SAMPLE, copy)
+    config = os.path.join(home, ".config")
+    log = open(os.path.join(args.artefacts, "help_run.log"), "wb")
+    started = []
+    try:
+        proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
+        picture = wait_overlay(screen, main_window, True)
+        picture.save(os.path.join(args.artefacts, "help_run.png"))
+        chord(screen, main_window, ["Shift_L", "dollar"])
+        picture = wait_overlay(screen, main_window, False)
+        picture.save(os.path.join(args.artefacts, "help_hidden.png"))
+        chord(screen, main_window, ["Shift_L", "dollar"])
+        wait_overlay(screen, main_window, True)
+        print("\"$\" hides and shows the context help", flush=True)
+
+        before = stored_shortcuts(config)
+        screen.press(main_window, "F8")
+        editor = None
+        deadline = time.monotonic() + 15
+        while editor is None and time.monotonic() < deadline:
+            time.sleep(0.3)
+            editor = next((w for w in screen.windows() if screen.is_dialog(w) and screen.title(w) == "Dialog"), None)
+        if editor is None:
+            fail("F8 opened no dialog titled \"Dialog\"")
+        screen.press(editor, "Escape")
+        deadline = time.monotonic() + 10
+        while editor in screen.windows() and time.monotonic() < deadline:
+            time.sleep(0.3)
+        if editor in screen.windows():
+            fail("Escape did not close the key editor")
+        close_and_wait(screen, proc, main_window)
+        if stored_shortcuts(config) != before:
+            fail("the stored shortcuts changed after Escape: %r" % stored_shortcuts(config))
+        print("F8 opens the key editor; Escape keeps the stored keys", flush=True)
+
+        # A fresh home whose stored keys bind the tree view to Ctrl+T.
+        shutil.rmtree(config, ignore_errors=True)
+        os.makedirs(os.path.join(config, "Quindrel"))
+        with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
+            f.write("[options]\nblackandwhite=false\n\n[shortcuts]\nTree%20view=Ctrl+T\n"
+                    "Show/Hide%20contextual%20help=$\nKey%20bindings=F8\n")
+        proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
+        box = view_box(screen, main_window)
+        chord(screen, main_window, ["Control_L", "t"])
+        deadline = time.monotonic() + 15
+        while True:
+            time.sleep(0.5)
+            after = view_box(screen, main_window)
+            if after[0] > box[0] + 50 or time.monotonic() > deadline:
+                break
+        picture = screen.picture(main_window)
+        picture.save(os.path.join(args.artefacts, "tree_run.png"))
+        if after[0] <= box[0] + 50:
+            fail("Ctrl+T left the scene where it was: %r then %r" % (box, after))
+        # The dock at the left: under the header "Title", a row with the
+        # group's name ("No_Info") written in it: two bands of dark text.
+        x0, y0 = box[0], after[1]
+        bands, inside = 0, False
+        for py in range(y0, min(y0 + 150, picture.height)):
+            dark = sum(1 for px in range(x0 + 5, after[0] - 5) if max(picture.getpixel((px, py))[:3]) <= 90)
+            if dark and not inside:
+                bands += 1
+            inside = dark > 0
+        if bands < 2:
+            fail("no named row under the tree's header at the left of the window (%d text bands)" % bands)
+        print("Ctrl+T opens the group tree at the left", flush=True)
+        close_and_wait(screen, proc, main_window)
+    finally:
+        for proc in started:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        log.close()
+    print("PASS help and tree", flush=True)
+    return 0
+
+
+# Fresh settings hold the black-and-white look, whose dark style sheet draws
+# text, scales and frames in this colour.
+LOOK_FOREGROUND = (0xd6, 0xd6, 0xd6)
+
+
+def plot_windows(screen):
+    return [w for w in screen.windows() if screen.title(w) == "GraphWidget" and not screen.is_dialog(w)]
+
+
+def lit_box(img, box, background, tolerance=40):
+    """Bounding box of the pixels in box that differ from the background; None when none."""
+    x0, y0, x1, y1 = box
+    xs, ys = [], []
+    for y in range(max(0, y0), min(img.height, y1)):
+        for x in range(max(0, x0), min(img.width, x1)):
+            p = img.getpixel((x, y))
+            if max(abs(p[k] - background[k]) for k in range(3)) > tolerance:
+                xs.append(x)
+                ys.append(y)
+    if len(xs) < 30:
+        return None
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def longest_run(img, colour, vertical, tolerance=24):
+    """The longest straight run of pixels of about the colour: (length, fixed, start)."""
+    px = img.load()
+    outer, inner = (img.width, img.height) if vertical else (img.height, img.width)
+    best = (0, 0, 0)
+    for a in range(outer):
+        start = None
+        for b in range(inner + 1):
+            p = px[(a, b) if vertical else (b, a)] if b < inner else None
+            on = p is not None and all(abs(p[k] - colour[k]) <= tolerance for k in range(3))
+            if on and start is None:
+                start = b
+            elif not on and start is not None:
+                best = max(best, (b - start, a, start))
+                start = None
+    return best
+
+
+def open_plot_window(screen, main_window):
+    """Ctrl+G; the new plot window."""
+    before = set(w.id for w in plot_windows(screen))
+    chord(screen, main_window, ["Control_L", "g"])
+    found = []
+    wait_until(lambda: found.extend(w for w in plot_windows(screen) if w.id not in before) or bool(found), 15)
+    if not found:
+        fail("Ctrl+G mapped no window titled GraphWidget (windows: %r)" % [screen.title(w) for w in screen.windows()])
+    time.sleep(1)
+    return found[0]
+
+
+def plot_window_scenario(args, home):
+    """Ctrl+G (bound in the stored shortcuts) opens the plot window beside the
+    scene: its two pictures, the scatter one clicked, the axis question taken
+    with Return, a canvas with axes; closing it leaves the scene drawing;
+    with a second one open, closing the main window ends the program."""
+    samples = os.path.join(home, "veldra-samples")
+    os.makedirs(samples)
+    copy = os.path.join(samples, "bzr.sdf")
+    shutil.copy(SAMPLE, copy)
+    config = os.path.join(home, ".config")
+    os.makedirs(os.path.join(config, "Quindrel"))
+    with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
+        f.write("[shortcuts]\nGraph%20window=Ctrl+G\n")
+    log_path = os.path.join(args.artefacts, "plot_window_run.log")
+    log = open(log_path, "wb")
+    started = []
+    try:
+        proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
+        plot = open_plot_window(screen, main_window)
+        g = plot.get_geometry()
+        if (g.width, g.height) != (808, 657):
+            fail("the plot window is %d x %d, not 808 x 657" % (g.width, g.height))
+        picture = screen.picture(plot)
+        picture.save(os.path.join(args.artefacts, "plot_window_pictures.png"))
+        background = picture.getpixel((4, g.height // 2))
+        # The two pictures, side by side in the middle band.
+        band = (g.height // 4, 3 * g.height // 4)
+        left = lit_box(picture, (0, band[0], g.width // 2, band[1]), background)
+        right = lit_box(picture, (g.width // 2, band[0], g.width, band[1]), background)
+        if not left or not right:
+            fail("the plot window does not show two pictures (left %r, right %r)" % (left, right))
+        print("plot window pictures at %r and %r" % (left, right), flush=True)
+
+        screen.point(plot, (right[0] + right[2]) // 2, (right[1] + right[3]) // 2)
+        time.sleep(0.2)
+        xtest.fake_input(screen.d, X.ButtonPress, 1)
+        xtest.fake_input(screen.d, X.ButtonRelease, 1)
+        screen.d.sync()
+        question = []
+        wait_until(lambda: question.extend(w for w in screen.windows() if screen.is_dialog(w)) or bool(question), 10)
+        if not question:
+            fail("the scatter picture asked no axis question")
+        print("the scatter picture asked %r" % screen.title(question[0]), flush=True)
+        screen.press(question[0], "Return")
+        if not wait_until(lambda: question[0] not in screen.windows(), 10):
+            fail("Return did not take the axis question's default rows")
+
+        # A canvas with its bottom and left axes in the look's colour.
+        def axes():
+            img = screen.picture(plot)
+            across = longest_run(img, LOOK_FOREGROUND, False)
+            down = longest_run(img, LOOK_FOREGROUND, True)
+            if across[0] < 200 or down[0] < 200:
+                return "no axes in %r (longest runs: %r across, %r down)" % (LOOK_FOREGROUND, across, down)
+            return None
+        message = wait_for(10, axes)
+        canvas = screen.picture(plot)
+        canvas.save(os.path.join(args.artefacts, "plot_window_canvas.png"))
+        if message:
+            fail(message)
+        print("the plot window shows a canvas with axes", flush=True)
+
+        screen.close(plot)
+        if not wait_until(lambda: not plot_windows(screen), 10):
+            fail("the plot window stayed open after WM_DELETE_WINDOW")
+        view = screen.largest_child(main_window)
+        time.sleep(1)
+        _, blue, red = colour_counts(screen.picture(view))
+        if blue < 20 or red < 20:
+            fail("the scene lost its molecules after the plot window closed (blue %d, red %d)" % (blue, red))
+        print("closing the plot window leaves the scene drawing", flush=True)
+
+        open_plot_window(screen, main_window)
+        screen.close(main_window)
+        try:
+            code = proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            fail("the program did not end within 30 s of closing the main window beside a plot window")
+        if code != 0:
+            fail("exit code %d with a plot window open" % code)
+    finally:
+        for proc in started:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        log.close()
+    output = open(log_path, "rb").read().decode("utf-8", "replace")
+    warnings = [line for line in output.splitlines()
+                if "Destroyed while thread" in line or "QThread" in line or "QOpenGL" in line
+                or "QGLContext" in line or "makeCurrent" in line or "GL error" in line]
+    if warnings:
+        fail("thread or GL warnings in the log: %r" % warnings[:5])
+    print("PASS plot window", flush=True)
     return 0
 
 

@@ -16,17 +16,15 @@ a scratch folder of its own:
   build steps stubbed, its program a link to the built one): the set opens
   as in the first run.
 
-Builds on readme_run.py's helpers (Screen, colour_counts, fail).
+Builds on readme_run.py's and smoke_support.py's helpers.
 """
-import argparse
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
-from readme_run import SAMPLE, Screen, colour_counts, fail
+from readme_run import SAMPLE, close_and_wait, fail
+from smoke_support import Program, environment, first_frame, in_fresh_home, parser
 
 SCRATCH = "d\u00e9part"  # a starting folder whose name is not ASCII
 
@@ -56,52 +54,14 @@ def scratch_folder(top, label):
 
 def open_and_close(args, label, command, start, env, title_path):
     """Starts the command in start, waits until a window titled with
-    title_path shows molecules, keeps its picture, closes it and returns the
+    title_path shows molecules, keeps its picture, closes it and checks the
     exit code."""
-    log_path = os.path.join(args.artefacts, "relative_names_%s.log" % label)
-    log = open(log_path, "wb")
     begin = time.monotonic()
-    proc = subprocess.Popen(command, env=env, cwd=start, stdout=log, stderr=subprocess.STDOUT)
-    try:
-        screen = Screen(proc.pid)
-        main_window, drawn, img = None, False, None
-        while time.monotonic() - begin < args.bound:
-            if proc.poll() is not None:
-                fail("%s: the program ended before its first frame, code %d (log %s)"
-                     % (label, proc.returncode, log_path))
-            screen.answer_dialogs()
-            for w in screen.windows():
-                if title_path in screen.title(w) and not screen.is_dialog(w):
-                    main_window = w
-            if main_window:
-                view = screen.largest_child(main_window)
-                if view:
-                    img = screen.picture(view)
-                    lit, blue, red = colour_counts(img)
-                    if lit > 0.05 * img.width * img.height and blue > 20 and red > 20:
-                        drawn = True
-                        break
-            time.sleep(0.25)
-        if main_window is None:
-            titles = [screen.title(w) for w in screen.windows()]
-            fail("%s: no window titled with %s within %.0f s (windows: %r; log %s)"
-                 % (label, title_path, args.bound, titles, log_path))
-        screen.picture(main_window).save(os.path.join(args.artefacts, "relative_names_%s.png" % label))
-        if not drawn:
-            fail("%s: no molecules drawn within %.0f s (lit, blue, red pixels: %s)"
-                 % (label, args.bound, colour_counts(img) if img else None))
+    with Program(args, "relative_names_%s" % label, command, env, start) as program:
+        main_window, _ = first_frame(program, title_path, args.bound, label=label)
+        program.screen.picture(main_window).save(os.path.join(args.artefacts, "relative_names_%s.png" % label))
         print("%s: molecules drawn after %.1f s" % (label, time.monotonic() - begin), flush=True)
-        screen.close(main_window)
-        try:
-            code = proc.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            fail("%s: the program did not end within 30 s of WM_DELETE_WINDOW" % label)
-        return code
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        log.close()
+        close_and_wait(program.screen, program.proc, main_window)
 
 
 def check_run(args, top, label, command, setup=None, checks=None):
@@ -112,14 +72,10 @@ def check_run(args, top, label, command, setup=None, checks=None):
     os.makedirs(home)
     outside = os.path.join(top, label, "outside")
     os.makedirs(outside)
-    env = dict(os.environ, HOME=home, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb",
-               XDG_CONFIG_HOME=os.path.join(outside, "config"),
-               XDG_CACHE_HOME=os.path.join(outside, "cache"),
-               XDG_DATA_HOME=os.path.join(outside, "share"))
-    data = os.path.join(start, "data", "x.sdf")
-    code = open_and_close(args, label, command, start, env, data)
-    if code != 0:
-        fail("%s: exit code %d" % (label, code))
+    env = environment(home, XDG_CONFIG_HOME=os.path.join(outside, "config"),
+                      XDG_CACHE_HOME=os.path.join(outside, "cache"),
+                      XDG_DATA_HOME=os.path.join(outside, "share"))
+    open_and_close(args, label, command, start, env, os.path.join(start, "data", "x.sdf"))
     written = files_under(home)
     if written:
         fail("%s: files written in the home folder: %r" % (label, written))
@@ -134,58 +90,54 @@ def journal_beside_the_file(start):
         fail("no journal %s beside data/x.sdf (made: %r)" % (journal, files_under(start)))
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--run-script", required=True, help="scripts/run.sh of the source tree")
-    ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
-    args = ap.parse_args()
-    os.makedirs(args.artefacts, exist_ok=True)
+def runs(args, top):
     binary = os.path.abspath(args.binary)
+    check_run(args, top, "open", [binary, "data/x.sdf"], checks=journal_beside_the_file)
 
-    top = tempfile.mkdtemp(prefix="veldra-relative-")
-    try:
-        check_run(args, top, "open", [binary, "data/x.sdf"], checks=journal_beside_the_file)
+    def out_folder(start):
+        os.makedirs(os.path.join(start, "out"))
 
-        def out_folder(start):
-            os.makedirs(os.path.join(start, "out"))
+    def out_written(start):
+        out = os.path.join(start, "out", "y.sdf")
+        if not os.path.isfile(out):
+            fail("-out: no %s (made: %r)" % (out, files_under(start)))
+        names = molecule_names(out)
+        if names != molecule_names(SAMPLE):
+            fail("-out: %s holds %d molecules, not those of x.sdf" % (out, len(names)))
+        if os.path.exists(os.path.join(start, "data", "x", "log.log")):
+            fail("-out: a journal was written despite -nolog")
 
-        def out_written(start):
-            out = os.path.join(start, "out", "y.sdf")
-            if not os.path.isfile(out):
-                fail("-out: no %s (made: %r)" % (out, files_under(start)))
-            names = molecule_names(out)
-            if names != molecule_names(SAMPLE):
-                fail("-out: %s holds %d molecules, not those of x.sdf" % (out, len(names)))
-            if os.path.exists(os.path.join(start, "data", "x", "log.log")):
-                fail("-out: a journal was written despite -nolog")
+    check_run(args, top, "out", [binary, "-out", "out/y.sdf", "-nolog", "data/x.sdf"],
+              setup=out_folder, checks=out_written)
 
-        check_run(args, top, "out", [binary, "-out", "out/y.sdf", "-nolog", "data/x.sdf"],
-                  setup=out_folder, checks=out_written)
+    # The README's command, run from the folder that holds the data: the
+    # real script, with install and build stubbed and its program linked
+    # to the built one.
+    def script_tree(start):
+        scripts = os.path.join(start, "scripts")
+        os.makedirs(scripts)
+        shutil.copy(args.run_script, os.path.join(scripts, "run.sh"))
+        for stub in ("deps.sh", "build.sh"):
+            path = os.path.join(scripts, stub)
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\nexit 0\n")
+            os.chmod(path, 0o755)
+        bin_dir = os.path.join(start, "build", "release", "bin")
+        os.makedirs(bin_dir)
+        os.symlink(binary, os.path.join(bin_dir, "veldra"))
 
-        # The README's command, run from the folder that holds the data: the
-        # real script, with install and build stubbed and its program linked
-        # to the built one.
-        def script_tree(start):
-            scripts = os.path.join(start, "scripts")
-            os.makedirs(scripts)
-            shutil.copy(args.run_script, os.path.join(scripts, "run.sh"))
-            for stub in ("deps.sh", "build.sh"):
-                path = os.path.join(scripts, stub)
-                with open(path, "w") as f:
-                    f.write("#!/bin/sh\nexit 0\n")
-                os.chmod(path, 0o755)
-            bin_dir = os.path.join(start, "build", "release", "bin")
-            os.makedirs(bin_dir)
-            os.symlink(binary, os.path.join(bin_dir, "veldra"))
-
-        check_run(args, top, "run_sh", ["./scripts/run.sh", "data/x.sdf"],
-                  setup=script_tree, checks=journal_beside_the_file)
-    finally:
-        shutil.rmtree(top, ignore_errors=True)
+    check_run(args, top, "run_sh", ["./scripts/run.sh", "data/x.sdf"],
+              setup=script_tree, checks=journal_beside_the_file)
     print("PASS", flush=True)
     return 0
+
+
+def main():
+    options = parser()
+    options.add_argument("--run-script", required=True, help="scripts/run.sh of the source tree")
+    args = options.parse_args()
+    os.makedirs(args.artefacts, exist_ok=True)
+    return in_fresh_home("veldra-relative-", runs, args)
 
 
 if __name__ == "__main__":

@@ -16,21 +16,18 @@ bzr.sdf (as readme_run.py):
    B's.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
-import argparse
 import os
-import shutil
 import subprocess
-import sys
-import tempfile
 import time
 
-from Xlib import X, XK
+from Xlib import X
 from Xlib.ext import xtest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readme_run import RECORDS, SAMPLE, Screen, colour_counts, fail  # noqa: E402
+from readme_run import RECORDS, fail
+from smoke_support import Program, environment, first_frame, focus, fresh_home, main, tap
+import readme_run as rr
 
-ALREADY_OPEN = b"is held by another process: no journal"
+ALREADY_OPEN = "is held by another process: no journal"
 
 
 def records(path):
@@ -50,56 +47,24 @@ def read(path):
         return b""
 
 
-class Window:
+class Window(Program):
     """One process of the program and its main window."""
 
-    def __init__(self, name, args, binary, env, home, artefacts):
+    def __init__(self, name, arguments, args, home):
+        super().__init__(args, "two_windows_%s" % name, [args.binary] + arguments, environment(home), home)
         self.name = name
-        self.log_path = os.path.join(artefacts, "two_windows_%s.log" % name)
-        self.log = open(self.log_path, "wb")
-        self.proc = subprocess.Popen([binary] + args, env=env, cwd=home, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
-        self.screen = Screen(self.proc.pid)
         self.window = None
         self.view = None
-
-    def output(self):
-        self.log.flush()
-        return read(self.log_path)
 
     def wait_for_frame(self, title, bound):
         """Answers the dialogs on the way (Return: their default) until the
         scene shows molecules."""
-        start = time.monotonic()
-        while time.monotonic() - start < bound:
-            if self.proc.poll() is not None:
-                fail("%s ended before its first frame, code %d" % (self.name, self.proc.returncode))
-            self.screen.answer_dialogs()
-            for w in self.screen.windows():
-                if title in self.screen.title(w) and not self.screen.is_dialog(w):
-                    self.window = w
-            if self.window:
-                self.view = self.screen.largest_child(self.window)
-                if self.view:
-                    img = self.screen.picture(self.view)
-                    lit, blue, red = colour_counts(img)
-                    if lit > 0.05 * img.width * img.height and blue > 20 and red > 20:
-                        time.sleep(1.0)  # the fit's flight ends
-                        return
-            time.sleep(0.25)
-        fail("%s showed no molecules within %.0f s" % (self.name, bound))
+        self.window, self.view = first_frame(self, title, bound, label=self.name)
+        time.sleep(1.0)  # the fit's flight ends
 
     def key(self, name, modifier=None):
-        d = self.screen.d
-        d.set_input_focus(self.window, X.RevertToParent, X.CurrentTime)
-        d.sync()
-        time.sleep(0.2)
-        codes = [d.keysym_to_keycode(XK.string_to_keysym(k)) for k in ([modifier] if modifier else []) + [name]]
-        for code in codes:
-            xtest.fake_input(d, X.KeyPress, code)
-        for code in reversed(codes):
-            xtest.fake_input(d, X.KeyRelease, code)
-        d.sync()
+        focus(self.screen, self.window)
+        tap(self.screen, name, modifier)
         time.sleep(0.3)
 
     def hover(self, fx, fy):
@@ -123,12 +88,6 @@ class Window:
         if code != 0:
             fail("%s ended with code %d" % (self.name, code))
 
-    def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.log.close()
-
 
 def delete_under_pointer(win, journal, before):
     """Del over the objects of the scene until the journal holds a deletion."""
@@ -144,27 +103,22 @@ def delete_under_pointer(win, journal, before):
 
 
 def run(args, home):
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, "bzr.sdf")
-    shutil.copy(SAMPLE, copy)
+    samples, copy, _ = fresh_home(home)
     other = os.path.join(samples, "second window.sdf")
     final = os.path.join(samples, "resumed.sdf")
     journal = os.path.join(samples, "bzr", "log.log")
     lock = os.path.join(samples, "bzr", "log.lock")
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8",
-               QT_QPA_PLATFORM="xcb")
-    os.makedirs(args.artefacts, exist_ok=True)
     windows = []
 
     def start(name, extra):
-        w = Window(name, [copy] + extra, args.binary, env, home, args.artefacts)
+        w = Window(name, [copy] + extra, args, home)
         windows.append(w)
         return w
 
     try:
         a = start("A", [])
         a.wait_for_frame(copy, args.bound)
+        rr.hide_context_help(a.screen, a.window)
         if not os.path.exists(lock):
             fail("A holds no lock file in the data folder")
         header = read(journal)
@@ -173,6 +127,7 @@ def run(args, home):
 
         b = start("B", ["-out", other])
         b.wait_for_frame(copy, args.bound)
+        rr.hide_context_help(b.screen, b.window)
         if ALREADY_OPEN not in b.output():
             fail("B was not told that the set is open in another window")
         b.hover(0.5, 0.5)
@@ -199,7 +154,7 @@ def run(args, home):
         c = start("C", ["-out", final])
         c.wait_for_frame(copy, args.bound)
         c.close()
-        if ALREADY_OPEN in read(c.log_path):
+        if ALREADY_OPEN in c.output():
             fail("the lock of a killed window was not taken over")
         if records(final) != RECORDS - 1:
             fail("the resumed set has %d records, not %d: A's edit alone" % (records(final), RECORDS - 1))
@@ -212,18 +167,5 @@ def run(args, home):
             w.kill()
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
-    args = ap.parse_args()
-    home = tempfile.mkdtemp(prefix="veldra-two-windows-")
-    try:
-        sys.exit(run(args, home))
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-
-
 if __name__ == "__main__":
-    main()
+    main(run, "veldra-two-windows-")

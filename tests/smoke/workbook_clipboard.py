@@ -14,26 +14,19 @@ X server it was started under (xvfb-run), on the helpers of readme_run.py.
    the window closes the journal records object 163's group.  No core
    file is left.
 """
-import argparse
-import glob
 import io
 import os
 import re
-import shutil
-import subprocess
-import sys
-import tempfile
 import threading
 import time
 
 from openpyxl import Workbook
 from PIL import Image
-from Xlib import X, XK, Xatom, display
-from Xlib.ext import xtest
+from Xlib import X, Xatom, display
 from Xlib.protocol import event as xevent
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import readme_run as rr  # noqa: E402
+import readme_run as rr
+from smoke_support import Program, environment, first_frame, fresh_home, in_fresh_home, no_cores, parser, tap
 
 ROWS = [("OCCNC(=O)c1ccncc1", 166.18), ("CC(=O)Nc1ccc(O)cc1", 151.16), ("C1CC", 0.0),
         ("O=C(O)c1cccnc1", 123.11), ("NCCO", 61.08)]
@@ -60,57 +53,6 @@ DIIODOBENZENE = """
   4  8  1  0
 M  END
 """
-
-
-def env_for(home):
-    return dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LC_ALL="C.UTF-8",
-                QT_QPA_PLATFORM="xcb")
-
-
-def molecules_shown(img):
-    lit, blue, red = rr.colour_counts(img)
-    return lit > 0.01 * img.width * img.height and blue > 20 and red > 20
-
-
-def wait_first_frame(args, proc, screen, title_part, start):
-    while time.monotonic() - start < args.bound:
-        if proc.poll() is not None:
-            rr.fail("the program ended before its first frame, code %d" % proc.returncode)
-        screen.answer_dialogs()
-        for w in screen.windows():
-            if title_part in screen.title(w) and not screen.is_dialog(w):
-                view = screen.largest_child(w)
-                if view and molecules_shown(screen.picture(view)):
-                    return w, view
-        time.sleep(0.25)
-    rr.fail("no molecules drawn within %.0f s" % args.bound)
-
-
-def close(screen, proc, window):
-    screen.close(window)
-    try:
-        code = proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        rr.fail("the program did not end within 30 s of WM_DELETE_WINDOW")
-    if code != 0:
-        rr.fail("exit code %d" % code)
-
-
-def no_cores(*folders):
-    cores = [c for f in folders for c in glob.glob(os.path.join(f, "core*"))]
-    if cores:
-        rr.fail("core files left: %r" % cores)
-
-
-def chord(screen, key):
-    """Control held with the key, through the X server's own input."""
-    rr.press(screen, "Control_L", True)
-    code = screen.d.keysym_to_keycode(XK.string_to_keysym(key))
-    xtest.fake_input(screen.d, X.KeyPress, code)
-    xtest.fake_input(screen.d, X.KeyRelease, code)
-    screen.d.sync()
-    rr.press(screen, "Control_L", False)
 
 
 def clipboard_read(target, timeout=10):
@@ -192,24 +134,17 @@ def workbook_run(args, home):
     for smiles, mw in ROWS:
         sheet.append([smiles, mw])
     book.save(path)
-    log = open(os.path.join(args.artefacts, "workbook_run.log"), "wb")
-    proc = subprocess.Popen([args.binary, path], env=env_for(home), cwd=home, stdout=log, stderr=subprocess.STDOUT)
-    try:
-        screen = rr.Screen(proc.pid)
-        window, view = wait_first_frame(args, proc, screen, path, time.monotonic())
+    with Program(args, "workbook_run", [args.binary, path], environment(home), home) as program:
+        screen = program.screen
+        # Five molecules light few pixels.
+        window, view = first_frame(program, path, args.bound, share=0.01)
         screen.picture(window).save(os.path.join(args.artefacts, "workbook_run.png"))
         if not screen.answered:
             rr.fail("no grouping prompt was shown")
         if not os.path.isfile(os.path.join(folder, "five", "log.log")):
             rr.fail("no journal beside the workbook")
-        close(screen, proc, window)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        log.close()
-    output = open(os.path.join(args.artefacts, "workbook_run.log"), "rb").read().decode("utf-8", "replace")
-    if "error with smile C1CC" not in output:
+        rr.close_and_wait(screen, program.proc, window)
+    if "error with smile C1CC" not in program.output():
         rr.fail("the refused SMILES was not reported")
     no_cores(home, folder)
     print("workbook opened, molecules shown, journal written", flush=True)
@@ -228,63 +163,56 @@ def new_drawing(before, after):
 
 
 def clipboard_run(args, home):
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, "bzr.sdf")
-    shutil.copy(rr.SAMPLE, copy)
-    log = open(os.path.join(args.artefacts, "clipboard_run.log"), "wb")
-    proc = subprocess.Popen([args.binary, copy], env=env_for(home), cwd=home, stdout=log, stderr=subprocess.STDOUT)
+    samples, copy, _ = fresh_home(home)
     owner = None
-    try:
-        screen = rr.Screen(proc.pid)
-        window, view = wait_first_frame(args, proc, screen, copy, time.monotonic())
-        scene = screen.picture(view)
-        scene.save(os.path.join(args.artefacts, "clipboard_before.png"))
-        target = rr.molecule_point(scene)
-        if not target:
-            rr.fail("no molecule to point at")
-        screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
-        screen.d.sync()
-        rr.point(screen, view, *target)
-        time.sleep(0.5)
+    with Program(args, "clipboard_run", [args.binary, copy], environment(home), home) as program:
+        try:
+            screen = program.screen
+            window, view = first_frame(program, copy, args.bound, share=0.01)
+            rr.hide_context_help(screen, window)
+            scene = screen.picture(view)
+            scene.save(os.path.join(args.artefacts, "clipboard_before.png"))
+            target = rr.molecule_point(scene)
+            if not target:
+                rr.fail("no molecule to point at")
+            screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
+            screen.d.sync()
+            rr.point(screen, view, *target)
+            time.sleep(0.5)
 
-        chord(screen, "c")
-        png = None
-        end = time.monotonic() + 10
-        while png is None and time.monotonic() < end:
+            tap(screen, "c", "Control_L")
+            png = None
+            end = time.monotonic() + 10
+            while png is None and time.monotonic() < end:
+                time.sleep(0.3)
+                png = clipboard_read("image/png")
+            if png is None:
+                rr.fail("Ctrl+C put no PNG on the clipboard")
+            picture = Image.open(io.BytesIO(png))
+            picture.save(os.path.join(args.artefacts, "clipboard_picture.png"))
+            if picture.format != "PNG" or picture.size != (128, 128):
+                rr.fail("the clipboard picture is %s %r, not a PNG of 128 x 128" % (picture.format, picture.size))
+            print("Ctrl+C: a PNG of 128 x 128 on the clipboard", flush=True)
+
+            owner = ClipboardOwner({"MDLCT": mdlct(DIIODOBENZENE),
+                                    "chemical/x-mdl-molfile": DIIODOBENZENE.encode()})
+            owner.start()
+            time.sleep(0.5)
+            screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
+            screen.d.sync()
+            rr.point(screen, view, *target)
             time.sleep(0.3)
-            png = clipboard_read("image/png")
-        if png is None:
-            rr.fail("Ctrl+C put no PNG on the clipboard")
-        picture = Image.open(io.BytesIO(png))
-        picture.save(os.path.join(args.artefacts, "clipboard_picture.png"))
-        if picture.format != "PNG" or picture.size != (128, 128):
-            rr.fail("the clipboard picture is %s %r, not a PNG of 128 x 128" % (picture.format, picture.size))
-        print("Ctrl+C: a PNG of 128 x 128 on the clipboard", flush=True)
-
-        owner = ClipboardOwner({"MDLCT": mdlct(DIIODOBENZENE),
-                                "chemical/x-mdl-molfile": DIIODOBENZENE.encode()})
-        owner.start()
-        time.sleep(0.5)
-        screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
-        screen.d.sync()
-        rr.point(screen, view, *target)
-        time.sleep(0.3)
-        chord(screen, "v")
-        message = rr.wait_for(10, lambda: None if new_drawing(scene, screen.picture(view)) > 30
-                              else "nothing new drawn (%d pixels)" % new_drawing(scene, screen.picture(view)))
-        screen.picture(view).save(os.path.join(args.artefacts, "clipboard_paste.png"))
-        if message:
-            rr.fail("Ctrl+V: %s (clipboard served %r)" % (message, owner.served))
-        print("Ctrl+V: the pasted molecule is shown", flush=True)
-        close(screen, proc, window)
-    finally:
-        if owner:
-            owner.stop = True
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        log.close()
+            tap(screen, "v", "Control_L")
+            message = rr.wait_for(10, lambda: None if new_drawing(scene, screen.picture(view)) > 30
+                                  else "nothing new drawn (%d pixels)" % new_drawing(scene, screen.picture(view)))
+            screen.picture(view).save(os.path.join(args.artefacts, "clipboard_paste.png"))
+            if message:
+                rr.fail("Ctrl+V: %s (clipboard served %r)" % (message, owner.served))
+            print("Ctrl+V: the pasted molecule is shown", flush=True)
+            rr.close_and_wait(screen, program.proc, window)
+        finally:
+            if owner:
+                owner.stop = True
     journal = open(os.path.join(samples, "bzr", "log.log"), "rb").read().decode("utf-8", "replace")
     # Compacted at the close: the move is kept as object 163's grouping value.
     if not re.search(r"(OBJ_MOVE\n[^\n]*\n163\n)|(OBJ_PROP\n[^\n]*\n163\n)", journal):
@@ -295,18 +223,10 @@ def clipboard_run(args, home):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
-    args = ap.parse_args()
+    args = parser().parse_args()
     os.makedirs(args.artefacts, exist_ok=True)
     for scenario in (workbook_run, clipboard_run):
-        home = tempfile.mkdtemp(prefix="veldra-smoke-")
-        try:
-            scenario(args, home)
-        finally:
-            shutil.rmtree(home, ignore_errors=True)
+        in_fresh_home("veldra-smoke-", scenario, args)
     print("PASS", flush=True)
 
 

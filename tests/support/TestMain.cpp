@@ -19,13 +19,16 @@ namespace {
 
 // Stub calls, results and actions belong to the test that made them (an
 // action capturing a test's locals must never run in a later test), and the
-// program's shared state goes back to what the first test found.
+// program's shared state and the settings store go back to what the first
+// test found.
 class PendingResetListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { PendingReset(); }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         ProgramStateRestore();
         PendingReset();
+        // The stored settings too: a later window reads them at its start.
+        QSettings().clear();
     }
 };
 

@@ -25,7 +25,10 @@
 #include "Cluster/ClusterRegistry.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
+#include "GraphWidget/LinePlot.h"
+#include "GraphWidget/PlotSelectionTools.h"
 #include "GroupPlot/GroupPlot.h"
+#include "KeepAlive/KeepAlive.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
@@ -40,8 +43,11 @@
 #include "Undo/UndoHelpers.h"
 #include "molspecific/DataDirLock.h"
 #include "molspecific/DataSetOpen.h"
+#include "molspecific/MolportDialog.h"
+#include "molspecific/NetManager.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
+#include "molspecific/VendorImport.h"
 #include "molspecific/WorkerThreads.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/ObjectDrawing.h"
@@ -134,6 +140,8 @@ struct ProgramState {
     QTextCodec* localeCodec = nullptr;
     QString defaultGroupProperty, noInfo, installDataDir, outputPath;
     char keyForward = 0, keyLeft = 0;
+    void (*keepAliveHook)(const char*) = nullptr;
+    uint32_t (*keepAliveClock)() = nullptr;
 };
 
 ProgramState& Saved()
@@ -180,6 +188,8 @@ void EachGlobal(ProgramState& s, Copy copy)
     copy(s.outputPath, g_outputPath);
     copy(s.keyForward, g_keyForward);
     copy(s.keyLeft, g_keyLeft);
+    copy(s.keepAliveHook, g_keepAliveHook);
+    copy(s.keepAliveClock, g_keepAliveClock);
 }
 
 }  // namespace
@@ -219,6 +229,8 @@ void ForgetGlState()
     g_fontLarge = g_fontSmall = nullptr;
     for (ScaffEntry* entry : g_scaffoldLists) ScaffListDelete(entry);
     g_scaffoldLists.clear();
+    g_molScaffoldLists.clear();
+    g_scaffoldGrouping.clear();
     g_bondTubeList = 0;
     g_glowTexture = 0;
     g_objImageFbo = g_objImageColorTexture = g_objImageDepthTexture = 0;
@@ -302,6 +314,9 @@ void ProgramStateRestore()
     g_plotZoomActive = false;
     std::fill(g_plotGlobalRange, g_plotGlobalRange + 4, 0.0f);
     g_randomEngine.seed(1);
+    // The plot windows' curve counter and the lassos' last point.
+    g_curveCounter = 0;
+    g_lassoLastPoint = QPoint();
     QDir::setCurrent(s.currentDir);  // opening a set makes its folder current
     QCoreApplication::setOrganizationName(s.organisation);
     QCoreApplication::setApplicationName(s.application);
@@ -319,6 +334,13 @@ void ProgramStateRestore()
     PlatformSetOpenGLAnswer(-1);
     SessionOnlyPasswords();
     g_configCurrentPage = 0;
+    // The vendor query's account, batches, proxy password and client limits.
+    g_molportUser.clear();
+    g_molportCode.clear();
+    Pg_MolportBatchReset();
+    NetManagerForgetProxyPassword();
+    NetManager::lookupTimeoutMs = 60000;
+    NetManager::replySizeCap = qint64(64) << 20;
     delete g_appFont;
     g_appFont = nullptr;
     ProjectSrand(1);

@@ -26,7 +26,7 @@ inline QJsonArray XlsxCell(const QJsonArray& rows, int r, int c)
     return rows.at(r).toArray().at(c).toArray();
 }
 
-// Writes workbooks (path and spec each) with openpyxl from the spec (see
+// Writes workbooks (path and description each) with openpyxl from their descriptions (see
 // tests/support/xlsx_make.py: rows, shared strings, replaced texts, dropped
 // entries, a cut archive); false when the script failed.
 inline bool XlsxMakeAll(const QList<QPair<QString, QJsonObject>>& books)

@@ -202,6 +202,8 @@ protected:
         OptionsStartupValues(&g_dOptions, &g_opt);
         PendingCallsClear();
     }
+    // A stored "shortcuts" group would take a later window's key bindings.
+    void TearDown() override { ClearStore(); }
 };
 
 TEST(OptionsStream, DefaultRecordsHaveThePinnedStoredFormInEveryStreamVersion)

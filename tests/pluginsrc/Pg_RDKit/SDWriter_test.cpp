@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectSelection.h"
@@ -79,6 +80,16 @@ QByteArray Bytes(const QString& path)
 }
 
 QStringList JournalLines() { return QString::fromUtf8(Bytes(g_logFileName)).split('\n', Qt::SkipEmptyParts); }
+
+// The journal a save starts: the header, then what the saved file does not
+// hold (the groups of the grouping shown), nothing of an older session.
+void ExpectJournalStartedAfresh(const QString& file)
+{
+    const QStringList lines = JournalLines();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"1", LogEscape(file), LogEscape(g_groupByProperty)}));
+    EXPECT_EQ(lines.count("GROUPS"), g_baseGroupingShown ? 1 : 2);
+    EXPECT_FALSE(lines.contains("OBJ_DELETE"));
+}
 
 class SdWriting : public ChemSet {
 protected:
@@ -167,7 +178,7 @@ TEST_F(SdWriting, SaveLeavesOutTheDeletedAndStartsTheJournalAfresh)
 
     EXPECT_EQ(SDFileCount(path), 248);
     EXPECT_EQ(g_droppedObjects, (std::vector<int>{3, 7}));
-    EXPECT_EQ(JournalLines(), (QStringList{"1", LogEscape(path), LogEscape(g_groupByProperty)}));
+    ExpectJournalStartedAfresh(path);
     EXPECT_TRUE(QDir(Path("many")).entryList({"*.layout", "FingerPrints*"}, QDir::Files).isEmpty());
     EXPECT_FALSE(g_setModified);
     EXPECT_TRUE(g_objAttribsChanged[5].isEmpty());
@@ -197,7 +208,7 @@ TEST_F(SdWriting, SaveAsMovesTheSetToTheNewFileAndANewJournal)
     EXPECT_EQ(g_dataFile, Path("new.sdf"));
     EXPECT_EQ(g_dataDir, Path("new/"));
     EXPECT_EQ(g_logFileName, Path("new/log.log"));
-    EXPECT_EQ(JournalLines(), (QStringList{"1", LogEscape(Path("new.sdf")), LogEscape(g_groupByProperty)}));
+    ExpectJournalStartedAfresh(Path("new.sdf"));
     EXPECT_FALSE(g_setModified);
 
     // "-out" saves as well.

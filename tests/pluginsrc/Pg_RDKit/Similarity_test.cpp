@@ -23,11 +23,11 @@
 
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
+#include "KeepAlive/KeepAlive.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/Similarity.h"
 #include "Undo/UndoHelpers.h"
@@ -541,13 +541,16 @@ TEST_F(Similarity, FeatureRowsAreNormalisedColumnsAndSkipEmptySlots)
         EXPECT_EQ(rows[size_t(r) * 1024 + 5], 0.0f);  // set only in the empty slot
     }
 
-    // 250 rows report twice; not ready gives nothing.
+    // 250 rows report twice (through the keep-alive hook, which shows the
+    // text and keeps the window painted); not ready gives nothing.
     MakeSet(std::vector<Bits>(250, Bits{3}));
     WriteFile(dir);
-    PendingCallsClear();
+    static QStringList s_reported;
+    s_reported.clear();
+    g_keepAliveHook = [](const char* text) { s_reported << text; };
     EXPECT_EQ(FingerprintFeatures(rows, indices, 1.0f), 1024);
     EXPECT_EQ(indices.size(), 250u);
-    EXPECT_EQ(PendingCalls(), (QStringList{"Pg_ProgressText(100 100)", "Pg_ProgressText(200 200)"}));
+    EXPECT_EQ(s_reported, (QStringList{"sample:100 radius:100", "sample:200 radius:200"}));
     g_fingerprintsReady = false;
     EXPECT_EQ(FingerprintFeatures(rows, indices, 1.0f), 0);
     EXPECT_TRUE(rows.empty());

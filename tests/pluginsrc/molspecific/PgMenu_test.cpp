@@ -41,6 +41,7 @@
 #include "molspecific/PgOptions.h"
 #include "opengl/Picking.h"
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
+#include "pluginsrc/molspecific/ClassifyFixture.h"
 #include "sirelmain/CommandTable.h"
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
@@ -171,7 +172,7 @@ TEST_F(PgCommands, CommandsFollowTheBuiltInsInTheMoleculesMenuBeforeHelp)
     EXPECT_EQ(bar.value(at + 1)->menu()->objectName(), "menuHelp");
     EXPECT_EQ(Entries(menu),
               (QStringList{"actionView_Molecule_in_IsisDraw", "actionChiral", "actionArom", "actionFind_Fragment",
-                           "actionAlign_Fragment", "actionAlign_Clipboard", "-", "actionDisplay_mode_Wire",
+                           "actionAlign_Fragment", "actionAlign_Clipboard", "actionMolport", "-", "actionDisplay_mode_Wire",
                            "actionDisplay_mode_Sticks", "actionDisplay_mode_Spheres", "-", "actionDisplay_Hydrogens",
                            "actionDisplay_Atom_Names", "-", "action3D_to_2D", "actionSmile", "actionDescriptors",
                            "actionSALI", "actionLigandEfficiency", "actionKmean", "actionKmeanProp", "actionSOM",
@@ -182,8 +183,8 @@ TEST_F(PgCommands, CommandsFollowTheBuiltInsInTheMoleculesMenuBeforeHelp)
     EXPECT_TRUE(filters->toolTipsVisible());
     EXPECT_EQ(PgAction(PgFilterVeber)->toolTip(), "Rotatable bonds <= 10\nTopological polar surface area <= 140");
     EXPECT_TRUE(PgAction(PgFilterDrugLike)->toolTip().startsWith("mass < 400\n ring count > 0\n"));
-    // "Minimize molecule" and "Query MolPort" are in no menu and on no bar.
-    for (int i : {PgMinimize, PgMolport}) EXPECT_TRUE(PgAction(i)->associatedWidgets().isEmpty()) << i;
+    // "Minimize molecule" is in no menu and on no bar.
+    EXPECT_TRUE(PgAction(PgMinimize)->associatedWidgets().isEmpty());
 
     // The toolbars.
     EXPECT_EQ(Names(window->pluginToolBar->actions()).mid(window->pluginToolBar->actions().size() - 5),
@@ -218,25 +219,45 @@ TEST_F(PgCommands, TheDispatcherRunsEveryIndexOfTheTableAndNoOther)
     }
     EXPECT_EQ(Pg_OnMenu(window.data(), PgCommandCount), 0);
     EXPECT_EQ(Pg_OnMenu(window.data(), -1), 0);
-    EXPECT_EQ(PendingCallCount("MolportDialog::MolportDialog"), 1);
+    int queries = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("MolportDialog") && w->isVisible() && w->windowTitle() == "Query MolPort") ++queries;
+    EXPECT_EQ(queries, 1);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("QDialog") && w->isVisible()) w->close();
     ProcessEvents();
 
-    // The classification commands, with the window for the property k-means.
-    PendingCallsClear();
+    // The classification commands on four objects with fingerprints: each
+    // writes its result; the property k-means opens its chooser on the window.
+    fptest::DataDir dir;
+    classifytest::MakeFingerprintSet(dir, {{1, 2}, {1, 3}, {2, 3}, {4}});
+    ModalScript::ClearShown();
+    QWidget* chooserParent = nullptr;
+    ModalScript::Answer chooser;  // accepted with nothing chosen: nothing more
+    chooser.fill = [&chooserParent](QDialog* d) { chooserParent = d->parentWidget(); };
+    ModalScript::QueueCancel();  // the cluster count: the default
+    ModalScript::Queue(chooser);
     for (int i : {PgSom, PgKmean, PgKmeanProp}) Pg_OnMenu(window.data(), i);
-    EXPECT_EQ(PendingCalls(), (QStringList{"Pg_SomClassify()", "Pg_KmeanFinger()", "Pg_KmeanPropDialog(SirelMain)"}));
+    EXPECT_EQ(ModalScript::ShownTexts().value(0), "Please enter the number of clusters:");
+    EXPECT_EQ(ModalScript::ShownLog().value(1).title, "Choose properties for kmean");
+    EXPECT_EQ(chooserParent, window.data());
+    EXPECT_EQ(g_objAttribs[0].value("SOM"), "0 0");
+    EXPECT_EQ(g_objAttribs[0].value(" Kmean"), "0");
 
-    // The scaffold commands and switches.
-    PendingCallsClear();
+    // The scaffold commands and switches: after "MCS" the highlights belong
+    // to the current grouping.
+    fptest::MakeMoleculeSet(4);
     g_groupByProperty = "Series";
     g_scaffoldGrouping.clear();
     g_opt.minimizeOn = 0;
     g_pgOptions.scaffoldsHidden = false;
-    for (int i : {PgMcs, PgMurcko, PgMinimize, PgHideScaffold}) Pg_OnMenu(window.data(), i);
-    EXPECT_EQ(PendingCalls(), (QStringList{"Pg_McsAlignGroups()", "Pg_MurckoGroups()"}));
+    Pg_OnMenu(window.data(), PgMurcko);
+    EXPECT_EQ(g_objAttribs[1].value(" Murcko"), "c1ccccc1");
+    EXPECT_EQ(g_scaffoldGrouping, " Murcko");
+    g_groupByProperty = "Series";
+    for (int i : {PgMcs, PgMinimize, PgHideScaffold}) Pg_OnMenu(window.data(), i);
     EXPECT_EQ(g_scaffoldGrouping, "Series");
+    EXPECT_TRUE(g_pgOptions.scaffoldsBuilt);
     EXPECT_EQ(g_opt.minimizeOn, 1);
     EXPECT_TRUE(g_pgOptions.scaffoldsHidden);
     // "Descriptors" opens its dialog (cancelled here: nothing more).

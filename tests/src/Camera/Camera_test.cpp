@@ -12,6 +12,7 @@
 #include "PendingLog.h"
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
+#include "support/TreeProbe.h"
 
 using namespace cameratest;
 using namespace clustertest;
@@ -85,12 +86,13 @@ TEST_F(Camera, ZoomOnClusterFramesTheGroupBox)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
         ClusterClass* g = Framed(c.w, c.h, Vec3f(30, 40, 0));
-        PendingCallsClear();
+        TreeProbe tree;
+        tree.Open();
         ZoomOnCluster(g->id, false);
         EXPECT_NEAR(g_camera.eye.z, c.distance, 1e-3);
         EXPECT_NEAR(g_camera.distance, c.distance, 1e-3);
         EXPECT_TRUE(Vec3AlmostEqual(g_camera.center, Vec3f(30 - c.w / 2, 40 - c.h / 2, 0)));
-        EXPECT_EQ(PendingCalls(), QStringList{QString("GroupTreeSelectGroup(%1)").arg(g->id)});
+        EXPECT_EQ(tree.Framed(), std::vector<int>{g->id}) << "the tree's row follows";
     }
     const CameraState before = g_camera;
     ZoomOnCluster(g_clusterCount, false);

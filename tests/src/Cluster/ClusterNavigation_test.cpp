@@ -5,6 +5,7 @@
 
 #include "Preferences/Options.h"
 #include "src/Object/ObjectGroupFixture.h"
+#include "support/TreeProbe.h"
 
 using namespace clustertest;
 using objtest::Popups;
@@ -41,12 +42,26 @@ protected:
         g_curObjGroup = 4;
         focusbox = 3;
         g_camera = CameraState();
+        m_tree.Open();
+        Forget();
+    }
+    void Forget()
+    {
         PendingCallsClear();
+        m_tree.Forget();
+        // So that framing the same group again shows too.
+        if (g_groupTreeView) g_groupTreeView->setCurrentIndex(QModelIndex());
     }
 
     // The group framed by each call so far, from the tree's selection that
     // the framing ends with.
-    static QStringList Framed() { return CallsOf({"GroupTreeSelectGroup"}); }
+    QStringList Framed() const
+    {
+        QStringList out;
+        for (int id : m_tree.Framed()) out << QString("GroupTreeSelectGroup(%1)").arg(id);
+        return out;
+    }
+    TreeProbe m_tree;
 
 private:
     opt m_opt;
@@ -206,7 +221,8 @@ TEST_F(ClusterNavigation, SelectedObjectsOfOtherGroupsInObjectOrder)
     g_followCurrent = true;
     g_currentObject = 1;
     g_curObjGroup = 0;
-    PendingCallsClear();
+    m_tree.Open();
+    Forget();
 
     struct Step {
         void (*call)();
@@ -229,7 +245,7 @@ TEST_F(ClusterNavigation, SelectedObjectsOfOtherGroupsInObjectOrder)
     for (const Step& s : forward) {
         SCOPED_TRACE(k++);
         ModalScript::ClearShown();
-        PendingCallsClear();
+        Forget();
         ObjSelect = -1;
         s.call();
         EXPECT_EQ(ObjSelect, s.reached);
@@ -251,7 +267,7 @@ TEST_F(ClusterNavigation, SelectedObjectsOfOtherGroupsInObjectOrder)
     for (const auto& s : starts) {
         g_selNavCursor = -1;
         ObjSelect = s.under;
-        PendingCallsClear();
+        Forget();
         ClusterGotoNextSelected();
         EXPECT_EQ(ObjSelect, s.reached) << s.under;
         EXPECT_TRUE(Framed().isEmpty());

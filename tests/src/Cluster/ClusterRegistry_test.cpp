@@ -16,6 +16,7 @@
 #include "opengl/Picking.h"
 #include "platform/Platform.h"
 #include "tomove/JournalReplay.h"
+#include "support/TreeProbe.h"
 
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -73,6 +74,8 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         g_sceneBounds = Box3f(-80, -30, 0, 0, 0, 0);
         g_sceneBoundsValid = true;
         Mark();
+        TreeProbe tree;
+        tree.Open();
 
         ASSERT_EQ(ClusterNew(super, true, true), 5);
         ClusterClass* g = G(5);
@@ -92,7 +95,8 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         EXPECT_EQ(Records(), (QStringList{"CLUSTER_CREATE " + kind + " " + name,
                                           "CLUSTER_MOVE " + name + " -90.000 0.000"}));
         EXPECT_EQ(UndoEntries(), QStringList{"new group[rename group, create group, group move]"});
-        EXPECT_EQ(PendingCallCount("myTreeView::MouseEntered"), 1);
+        EXPECT_EQ(tree.rebuilds, 1);
+        tree.Close();
 
         // Undo the creation by hand for the next round (the scene box the
         // group grew goes with it).
@@ -421,10 +425,12 @@ TEST_F(ClusterMerging, Paths)
     EXPECT_EQ(ClusterAdd(-3, other->id), -1);
     EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("ClusterAdd!\n"));
     Mark();
+    TreeProbe tree;
+    tree.Open();
     EXPECT_EQ(ClusterAdd(b->id, other->id), 0);
     EXPECT_EQ(b->parent, other);
     EXPECT_TRUE(Records().isEmpty());
-    EXPECT_EQ(PendingCallCount("myTreeView::MouseEntered"), 1);
+    EXPECT_EQ(tree.rebuilds, 1);
 }
 
 TEST_F(ClusterDeletion, RegularAndSuperGroups)

@@ -24,6 +24,7 @@
 #include "support/SdTestSupport.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/TreeProbe.h"
 
 using namespace clustertest;
 using objtest::Popups;
@@ -163,13 +164,15 @@ TEST_F(ClusterRegrouping, SimilarityGroupsOfRealMoleculesThroughTheCommand)
     bool paused = false, hidden = false, recording = true;
     // The labels as the plug-in wrote them: the moves into "-1" rename them.
     QStringList labels;
-    PendingSetAction("myTreeView::MouseEntered", [&](const QString&) {
+    TreeProbe tree;
+    tree.Open();
+    tree.onRebuild = [&] {
         if (labels.isEmpty())
             for (int obj = 0; obj < g_objCount; ++obj) labels << ObjectGetAttrib(obj, kSim);
         paused = g_popupOpen == 1;
         hidden = Central()->isHidden();
         recording = g_undoRecording;
-    });
+    };
     ModalScript::QueueText("70");
     m_window->RunCommand(39);
     EXPECT_TRUE(paused && hidden);
@@ -225,7 +228,9 @@ TEST_F(ClusterRegrouping, NothingButAPopupBeforeTheFingerprintsAreReady)
     g_fingerprintsReady = false;
     Mark();
     bool everHidden = false;
-    PendingSetAction("myTreeView::MouseEntered", [&](const QString&) { everHidden = true; });
+    TreeProbe tree;
+    tree.Open();
+    tree.onRebuild = [&] { everHidden = true; };
     ClusterGroupBySimilarity(70);
     ClusterSplitBySimilarity(0, 70);
     EXPECT_EQ(Popups(), (QStringList{"Fingerprints calculation not finished/2",
@@ -259,6 +264,8 @@ TEST_F(ClusterRegrouping, SplitBySimilarityGathersLoneMembersInASingletonsGroup)
         ClusterClass* top = objtest::Group("Top", {}, true);
         ClusterClass* g = objtest::Group("G", members);
         top->AddSubCluster(g, true, false);
+        TreeProbe tree;
+        tree.Open();
         BoxSelected = 5;
         const std::map<int, Vec3f> before = Corners();
         Mark();
@@ -277,7 +284,8 @@ TEST_F(ClusterRegrouping, SplitBySimilarityGathersLoneMembersInASingletonsGroup)
             EXPECT_EQ(subs, (QStringList{"0:0,1", "2:2,3"}));
         EXPECT_EQ(GroupNamed("G_Similarity_Singletons") >= 0, *c.singletons != 0);
         EXPECT_EQ(BoxSelected, -1);
-        EXPECT_EQ(CallsOf({"GroupTreeSelectGroup"}).last(), QString("GroupTreeSelectGroup(%1)").arg(s));
+        ASSERT_FALSE(tree.Framed().empty());
+        EXPECT_EQ(tree.Framed().back(), s);
         // The top-level group was compacted: its sub-groups lie apart.
         std::vector<const ClusterClass*> held;
         for (const ClusterClass* sub : split->subGroups)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+
 #include "support/TestSupport.h"
 
 #include "Cluster/ClusterPlacement.h"
@@ -28,6 +30,7 @@
 #include "src/GroupPlot/GroupPlotFixture.h"
 #include "src/opengl/PickFixture.h"
 #include "tomove/TempWindow.h"
+#include "support/TreeProbe.h"
 
 using namespace clustertest;
 using namespace picktest;
@@ -350,11 +353,17 @@ TEST_F(Input, LeftReleaseOnObjects)
     EXPECT_EQ(g_currentObject, 4);
     EXPECT_EQ(g_pressArmed, 1);
 
-    // Control toggles the selection of an object that was not dragged.
+    // Control toggles the selection of an object that was not dragged; the
+    // group tree under the pointer gives no drop target then.
+    TreeProbe tree;
+    tree.Open();
+    const QModelIndex firstRow = g_groupTreeView->model()->index(0, 0);
+    ASSERT_EQ(firstRow.data().toString(), "G0");
+    QCursor::setPos(g_groupTreeView->viewport()->mapToGlobal(g_groupTreeView->visualRect(firstRow).center()));
     PendingCallsClear();
     Click(Qt::LeftButton, 50, 50, 10, Qt::ControlModifier);
     EXPECT_EQ(g_objSelected[5], 1);
-    EXPECT_TRUE(CallsOf({"GroupTreeHover"}).isEmpty());
+    EXPECT_EQ(g_objGroup[5], 1);
     Click(Qt::LeftButton, 50, 50, 10, Qt::ControlModifier);
     EXPECT_EQ(g_objSelected[5], 0);
 
@@ -365,7 +374,7 @@ TEST_F(Input, LeftReleaseOnObjects)
     EXPECT_EQ(g_dragObject, 5);
     EXPECT_EQ(g_pressArmed, 0);
     Release(Qt::LeftButton, 80, 50);
-    EXPECT_EQ(CallsOf({"GroupTreeHover"}).size(), 1);
+    EXPECT_EQ(g_objGroup[5], 0) << "dropped on the tree's row";
 }
 
 TEST_F(Input, GroupDragEndsInsideOneUndoMacro)

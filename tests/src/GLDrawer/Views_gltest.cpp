@@ -20,6 +20,7 @@
 #include "tomove/TempWindow.h"
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/SirelMain.h"
+#include "support/TreeProbe.h"
 
 using namespace scenetest;
 
@@ -317,6 +318,8 @@ TEST_F(Views, SwitchingBackAndForthKeepsEachViewsSettings)
     window.comboBoxClusterBy->addItems({"PA", "PB"});
     window.comboBoxSort->addItems({" None", "SA"});
     PendingCallsClear();
+    TreeProbe tree;
+    tree.Open();
     m_drawer->SwitchView(a, b);
     EXPECT_FALSE(pad->isChecked());
     EXPECT_EQ(g_groupByProperty, "PA");
@@ -326,7 +329,7 @@ TEST_F(Views, SwitchingBackAndForthKeepsEachViewsSettings)
     // The controls show the view's settings without acting on them.
     EXPECT_EQ(window.comboBoxClusterBy->currentText(), "PA");
     EXPECT_EQ(window.comboBoxSort->currentText(), "SA");
-    EXPECT_EQ(clustertest::CallsOf({"myTreeView::MouseEntered"}), QStringList{"myTreeView::MouseEntered()"});
+    EXPECT_EQ(tree.rebuilds, 1) << "the tree shows the new view's groups";
 }
 
 TEST_F(Views, NewViewAtTheMouseGroupedByTheChosenProperty)

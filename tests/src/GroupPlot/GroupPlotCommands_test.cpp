@@ -252,6 +252,40 @@ TEST_F(PlotCommands, ARegroupingGivesEveryNewGroupOfTwoItsPanel)
     }
 }
 
+// A regrouping with the plot on packs the new groups around their new
+// panels: to another property, and back to the base grouping's home groups.
+TEST_F(PlotCommands, ARegroupingWithThePlotOnLeavesNoGroupOnAnotherGroupsPanel)
+{
+    ShowEnergyAndRms();
+    for (int o = 0; o < g_objCount; ++o) g_objAttribs[size_t(o)]["Third"] = QString::number(o % 7);
+    PropListRebuild();
+    g_dOptions.noGroupAnim = true;
+    const QString base = g_groupByProperty;
+    for (const QString& property : {QStringLiteral("Third"), base}) {
+        SCOPED_TRACE(property.toStdString());
+        ObjectRecluster(property, 1);
+        GroupPlotRestorePanels();
+        GroupPlotDraw(g_port);  // the frame's plot pass: panels follow their groups
+        const std::vector<ClusterClass*> groups = TopGroups();
+        int checked = 0;
+        for (const ClusterClass* owner : groups) {
+            const Box3f panel = GroupPlotPanelBox(owner->id);
+            if (panel.IsEmpty()) continue;
+            ++checked;
+            for (const ClusterClass* g : groups) {
+                if (g == owner) continue;
+                Box3f footprint = g->contentBox.Translated(g->position);
+                if (!g->titleBox.IsEmpty()) BoxUnion(footprint, g->titleBox.Translated(g->position));
+                EXPECT_FALSE(Overlap(footprint, panel)) << g->fullName.toStdString() << " on the panel of "
+                                                        << owner->fullName.toStdString();
+            }
+        }
+        EXPECT_EQ(size_t(checked), GroupsOfTwo().size());
+        EXPECT_GE(checked, 3);
+    }
+    g_dOptions.noGroupAnim = false;
+}
+
 TEST_F(PlotCommands, ZoomOutFramesThePanelsAndZoomOnAGroupFramesItsPanel)
 {
     auto contains = [](const Box3f& outer, const Box3f& inner) {

@@ -17,6 +17,7 @@
 #include "Object/ObjectFilter.h"
 #include "PropListClass/PropTypes.h"
 #include "GraphWidget/GraphWidget.h"
+#include "Qtsrc/GraphWidget/PlotFixture.h"
 #include "sirelmain/SirelMain.h"
 #include "src/Object/ObjectGroupFixture.h"
 #include "support/SdTestSupport.h"
@@ -219,6 +220,16 @@ TEST_F(ObjectFilters, ExpressionChecks)
     EXPECT_EQ(FilterEvalExpression("r1 + 10 * r2", two, results, 1), 10);
 }
 
+// The objects of the points a plot curve keeps as not filtered out (its x is
+// the object's place in the list the curve was made from).
+static QString Unfiltered(const plotCurve* curve)
+{
+    QStringList out;
+    for (size_t i = 0; i < curve->unfilteredSeries.size(); ++i)
+        out << QString::number(curve->unfilteredSeries.sample(i).x());
+    return out.join(',');
+}
+
 // Every filtering leaves the types stale, flags for a recount only the groups
 // of objects whose flag changed, and tells the plots, the colouring and the
 // group plot.
@@ -231,9 +242,9 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     a->countsDirty = b->countsDirty = false;
     // The open plot windows are told through the main window.
     SirelMain window;
-    auto* plot = new GraphWidget(&window);
-    plot->setObjectName("plot");
+    GraphWidget* plot = graphtest::PlotWithCurve(&window, {0, 1, 2, 3, 4, 5, 6});
     window.plotWindows.append(plot);
+    const plotCurve* curve = plot->canvas()->curves.first();
     // Which colouring slots a filtering recomputed: their marks are gone.
     auto mark = [] {
         for (int k = 0; k < 4; ++k)
@@ -256,7 +267,7 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     EXPECT_FALSE(b->countsDirty);
     EXPECT_EQ(g_propList.CachedType("T"), PROP_TYPE_UNKNOWN);
     EXPECT_EQ(g_propList.GetType("T", false), PROP_ALPHANUM);
-    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves"}), (QStringList{"GraphWidget::RefreshCurves(plot)"}));
+    EXPECT_EQ(Unfiltered(curve), "0,2,3,6");  // the plot rebuilt its series
     EXPECT_TRUE(g_plotSavedPositions.empty());  // no group plot laid out
     EXPECT_EQ(recoloured(), "0000");
     EXPECT_TRUE(g_dOptions.filterOn);
@@ -284,7 +295,7 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 2);
     EXPECT_FALSE(b->hidden);  // shown again first, and plotted by its values
     EXPECT_FALSE(a->countsDirty);
-    EXPECT_EQ(CallsOf({"GraphWidget::RefreshCurves"}), (QStringList{"GraphWidget::RefreshCurves(plot)"}));
+    EXPECT_EQ(Unfiltered(curve), "0,2,5,6");
     // The group plot is laid out again by its properties and modes, without a fit.
     EXPECT_EQ(g_plotSavedPositions.size(), size_t(g_clusterCount));
     EXPECT_EQ(g_axes[0].name, "X");
@@ -300,7 +311,7 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     PendingCallsClear();
     rules.clear();
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 0);
-    EXPECT_TRUE(CallsOf({"GraphWidget::RefreshCurves"}).isEmpty());
+    EXPECT_EQ(Unfiltered(curve), "0,2,5,6");  // not told: the last filtering's series
     EXPECT_TRUE(g_plotSavedPositions.empty());
     EXPECT_EQ(recoloured(), "0101");
     g_clusterPlotOn = false;

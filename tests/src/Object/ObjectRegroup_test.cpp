@@ -213,6 +213,36 @@ TEST_F(ObjectRegroup, TheBaseGroupingComesBackFromTheHomeGroups)
     EXPECT_EQ(Layout(), base);
 }
 
+// Back in the base grouping without a stored layout (none asked for, or none
+// found), the members of a hidden home group are hidden with it, and an
+// object selected meanwhile is no longer selected.
+TEST_F(ObjectRegroup, MembersOfAHiddenHomeGroupStayHidden)
+{
+    for (int mode : {1, 3, 0}) {
+        SCOPED_TRACE(mode);
+        Start(9, "Cluster");
+        for (int obj = 0; obj < 9; ++obj) {
+            g_objAttribs[size_t(obj)]["Cluster"] = QString("v%1").arg(obj % 3);
+            g_objAttribs[size_t(obj)]["Other"] = QString("w%1").arg(obj % 2);
+        }
+        ObjectRecluster("Cluster", 1);
+        ASSERT_EQ(G(1)->shortName, "v1");
+        G(1)->SetHidden(true, true);
+        ASSERT_EQ(g_objHidden[4], 1);
+
+        ObjectRecluster("Other", 1);
+        ASSERT_EQ(g_objHidden[4], 0);
+        ObjectToggleSelect(4);
+        ASSERT_EQ(g_objSelected[4], 1);
+
+        ObjectRecluster("Cluster", mode);
+        ASSERT_TRUE(G(1)->hidden);
+        for (int obj = 0; obj < 9; ++obj) EXPECT_EQ(g_objHidden[obj], obj % 3 == 1 ? 1 : 0) << obj;
+        EXPECT_EQ(g_objSelected[4], 0);
+        EXPECT_EQ(G(1)->selectedCount, 0);
+    }
+}
+
 // Real data: grouped by "Cluster", each group holds what RDKit's reading
 // collects per value.
 class RealGrouping : public objtest::Test, public ::testing::WithParamInterface<std::pair<const char*, int>> {

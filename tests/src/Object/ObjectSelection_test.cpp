@@ -8,6 +8,7 @@
 
 #include "opengl/Particles.h"
 #include "GraphWidget/GraphWidget.h"
+#include "Qtsrc/GraphWidget/PlotFixture.h"
 #include "sirelmain/SirelMain.h"
 #include "support/ComboTestSupport.h"
 #include "src/Object/ObjectGroupFixture.h"
@@ -26,11 +27,6 @@ std::vector<int> Sets(int obj)
     return v;
 }
 
-QStringList Notifications()
-{
-    return CallsOf(
-        {"GraphWidget::selectObject", "GraphWidget::deSelectObject"});
-}
 
 }  // namespace
 
@@ -42,8 +38,7 @@ TEST_F(ObjectSelection, SetsCountsOrderMacrosAndUndo)
     g_spreadSheetOn = 1;
     // Open plot windows hear of every change.
     SirelMain window;
-    auto* plot = new GraphWidget(&window);
-    plot->setObjectName("plot");
+    GraphWidget* plot = graphtest::PlotWithCurve(&window, {0, 1, 2, 3, 4, 5, 6, 7});
     window.plotWindows.append(plot);
     Mark();
 
@@ -53,7 +48,7 @@ TEST_F(ObjectSelection, SetsCountsOrderMacrosAndUndo)
     EXPECT_EQ(Sets(1), (std::vector<int>{1, 0, 0, 0}));
     EXPECT_EQ(g->selectedCount, 1);
     EXPECT_EQ(UndoEntries(), QStringList{"select object"});
-    EXPECT_EQ(Notifications(), (QStringList{"GraphWidget::selectObject(plot 1)"}));
+    EXPECT_EQ(graphtest::Marked(plot), QVector<int>{1});
     // Deleted and hidden objects are never selected; an object without a group is.
     g_objDeleted[6] = 1;
     g_objHidden[2] = 1;
@@ -91,7 +86,7 @@ TEST_F(ObjectSelection, SetsCountsOrderMacrosAndUndo)
     EXPECT_EQ(Sets(2), (std::vector<int>{0, 0, 1, 1}));
     EXPECT_EQ(g_objSelected[2], 1);
     EXPECT_EQ(g->selectedCount, 3);
-    EXPECT_TRUE(Notifications().isEmpty());
+    EXPECT_TRUE(graphtest::Marked(plot).isEmpty());  // the plot was not told
     EXPECT_TRUE(UndoEntries().isEmpty());
     EXPECT_EQ(ObjectToggleSelect(3), -1);  // out of all four
     EXPECT_EQ(g_objSelected[3], 0);

@@ -1,10 +1,13 @@
 // Grouping by chosen properties with k-means: the question and its answers,
 // the coordinates of each property type before standardising, the
 // standardising itself, and where " KmeanP" lands.
+#include <set>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "PropListClass/PropKmeans.h"
+#include "platform/Platform.h"
 #include "src/Object/ObjectGroupFixture.h"
 #include "support/TestSupport.h"
 
@@ -15,11 +18,12 @@ using PropKmeans = objtest::Test;
 
 namespace {
 
-// The k handed to the classifier, -1 when it was not called.
-int KmeansK()
+// The distinct " KmeanP" values: the groups k-means made.
+std::set<QString> Groups()
 {
-    const QStringList calls = CallsOf({"KmeansPlusPlus("});
-    return calls.isEmpty() ? -1 : calls.last().split(' ').value(1).toInt();
+    std::set<QString> values;
+    for (int obj = 0; obj < g_objCount; ++obj) values.insert(g_objAttribs[size_t(obj)].value(" KmeanP"));
+    return values;
 }
 
 const ModalScript::Shown* Question()
@@ -40,6 +44,7 @@ TEST_F(PropKmeans, TheQuestionAndWhereTheResultLands)
     g_objFiltered[21] = 1;
     PropListRebuild();
 
+    ProjectSrand(1);
     const QString trace = CapturedStderr([] { PropListKmeans({"N"}, false); });
     EXPECT_THAT(trace.toStdString(), HasSubstr("KmeanProp:0:9 9\n"));
     const ModalScript::Shown* q = Question();
@@ -47,12 +52,22 @@ TEST_F(PropKmeans, TheQuestionAndWhereTheResultLands)
     EXPECT_EQ(q->title, "Number of Groups?");
     EXPECT_EQ(q->text, "");
     EXPECT_EQ(q->defaultText, "9");
-    EXPECT_EQ(CallsOf({"KmeansPlusPlus("}), QStringList{"KmeansPlusPlus(95 9 1 2)"});
-    // The stub leaves every assignment at 0.
+    // Seven values in nine groups: equal values share a group, the two
+    // centres left over lose their points, and the numbers used have gaps.
+    QString byValue[7];
     for (int obj = 0; obj < 95; ++obj) {
         const bool live = obj > 20;  // filtered 21 included
-        EXPECT_EQ(g_objAttribs[size_t(obj)].value(" KmeanP", "none"), live ? "0" : "none") << obj;
+        const QString value = g_objAttribs[size_t(obj)].value(" KmeanP", "none");
+        if (!live) {
+            EXPECT_EQ(value, "none") << obj;
+            continue;
+        }
+        bool ok = false;
+        EXPECT_TRUE(value.toInt(&ok) >= 0 && ok && value.toInt() < 9) << obj << " " << value.toStdString();
+        if (byValue[obj % 7].isEmpty()) byValue[obj % 7] = value;
+        EXPECT_EQ(value, byValue[obj % 7]) << obj;
     }
+    EXPECT_EQ(std::set<QString>(byValue, byValue + 7).size(), 7u);
     EXPECT_EQ(g_groupByProperty, " KmeanP");
     EXPECT_EQ(g_propList.StateOf(" KmeanP"), 1);
 
@@ -74,15 +89,50 @@ TEST_F(PropKmeans, TheQuestionAndWhereTheResultLands)
         a.accepted = c.accepted;
         a.text = c.answer;
         ModalScript::Queue(a);
+        ProjectSrand(uint32_t(c.n));
         CapturedStderr([] { PropListKmeans({"N"}, false); });
-        EXPECT_EQ(KmeansK(), c.k);
+        // n distinct values: k-means makes exactly the k groups asked for.
+        EXPECT_EQ(int(Groups().size()), c.k);
     }
 
+    // No property: no question, nothing written.
+    Start(10, "Cluster");
     ModalScript::ClearShown();
-    PendingCallsClear();
     PropListKmeans({}, false);
     EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
-    EXPECT_EQ(KmeansK(), -1);
+    EXPECT_FALSE(g_objAttribs[0].contains(" KmeanP"));
+}
+
+TEST_F(PropKmeans, FourCloudsGiveFourGroupsAndTheSameSeedTheSameValues)
+{
+    // Two properties, four tight clouds far apart: object i is in cloud i % 4.
+    Start(40, "Cluster");
+    for (int obj = 0; obj < 40; ++obj) {
+        const int cloud = obj % 4;
+        g_objAttribs[size_t(obj)]["X"] = QString::number((cloud % 2) * 1000 + obj % 5);
+        g_objAttribs[size_t(obj)]["Y"] = QString::number((cloud / 2) * 1000 + obj % 3);
+    }
+    PropListRebuild();
+    QStringList runs[2];
+    for (QStringList& values : runs) {
+        ProjectSrand(21);
+        ModalScript::QueueText("4");
+        ModalScript::ClearShown();
+        CapturedStderr([] { PropListKmeans({"X", "Y"}, false); });
+        ASSERT_NE(Question(), nullptr);
+        EXPECT_EQ(Question()->title, "Number of Groups?");
+        for (int obj = 0; obj < 40; ++obj) values << g_objAttribs[size_t(obj)].value(" KmeanP");
+    }
+    std::set<QString> all;
+    for (int cloud = 0; cloud < 4; ++cloud) {
+        std::set<QString> in;
+        for (int obj = cloud; obj < 40; obj += 4) in.insert(runs[0][obj]);
+        EXPECT_EQ(in.size(), 1u) << cloud;  // none mixed
+        all.insert(in.begin(), in.end());
+    }
+    EXPECT_EQ(all, (std::set<QString>{"0", "1", "2", "3"}));
+    EXPECT_EQ(runs[1], runs[0]);
+    EXPECT_EQ(g_groupByProperty, " KmeanP");
 }
 
 TEST_F(PropKmeans, CoordinatesBeforeStandardising)

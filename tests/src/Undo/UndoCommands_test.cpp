@@ -27,6 +27,7 @@
 #include "platform/Platform.h"
 #include "src/Cluster/ClusterFixture.h"
 #include "sirelmain/SirelMain.h"
+#include "support/TreeProbe.h"
 
 using ::testing::HasSubstr;
 using namespace clustertest;
@@ -428,6 +429,8 @@ TEST_F(UndoCommands, GroupCreateUndoAndRedo)
         SCOPED_TRACE("an empty group is deleted and revived, its home copy too");
         g_baseGroupingShown = 1;
         Mark();
+        TreeProbe tree;
+        tree.Open();
         const int id = ClusterNew(false, true, true);
         ClusterClass* fresh = G(id);
         ASSERT_EQ(g_homeClusters.back()->fullName, fresh->fullName);
@@ -439,7 +442,7 @@ TEST_F(UndoCommands, GroupCreateUndoAndRedo)
         EXPECT_EQ(fresh->memberCount, -1);
         EXPECT_EQ(home()->memberCount, -1);
         EXPECT_TRUE(g_clusterListDirty);
-        EXPECT_EQ(PendingCallCount("myTreeView::MouseEntered"), 2);
+        EXPECT_EQ(tree.rebuilds, 2);
         g_clusterListDirty = false;
         UndoGroupRedo();
         EXPECT_EQ(fresh->memberCount, 0);

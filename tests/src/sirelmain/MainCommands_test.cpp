@@ -26,6 +26,9 @@
 #include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QToolBar>
 #include <QUndoCommand>
 #include <QUndoGroup>
@@ -65,6 +68,7 @@
 #include "support/JournalTestSupport.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/TreeProbe.h"
 #include "tomove/Journal.h"
 #include "tomove/PortClass.h"
 #include "tomove/TempWindow.h"
@@ -474,21 +478,34 @@ TEST_F(MainCommands, AcceptedKeyBindingsRewriteTheTooltips)
     QAction* save = Action("actionSave");
     ASSERT_EQ(open->toolTip(), "Open File (Ctrl+O)");
     const QString saveTip = save->toolTip();
-    QueueFill([&](QDialog*) {
-        open->setShortcut(QKeySequence("Ctrl+P"));
-        save->setShortcut(QKeySequence());
+    // Through the editor: Open gets Ctrl+P, Save loses its keys.
+    QueueFill([&](QDialog* d) {
+        auto* list = d->findChild<QTreeWidget*>("commandList");
+        auto* edit = d->findChild<QLineEdit*>("shortcutEdit");
+        auto* remove = d->findChild<QToolButton*>("removeButton");
+        ASSERT_TRUE(list && edit && remove);
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QString text = list->topLevelItem(row)->text(1);
+            if (text != "Open" && text != "Save") continue;
+            list->setCurrentItem(list->topLevelItem(row));
+            remove->click();
+            if (text == "Open") {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier, "\x10");
+                QCoreApplication::sendEvent(edit, &key);
+            }
+        }
     });
     Run("actionKey_binding");
     EXPECT_EQ(open->toolTip(), "Open File (Ctrl+P)");
     EXPECT_EQ(save->toolTip(), saveTip);
-    EXPECT_EQ(PendingCallCount("SirelMain::SaveShortcuts"), 1);
+    EXPECT_EQ(ModalScript::ShownTexts().count("Keyboard Shortcuts saved"), 1);
 
     // Rejected: nothing changes.
     open->setShortcut(QKeySequence("Ctrl+J"));
     ModalScript::QueueCancel();
     Run("actionKey_binding");
     EXPECT_EQ(open->toolTip(), "Open File (Ctrl+P)");
-    EXPECT_EQ(PendingCallCount("SirelMain::SaveShortcuts"), 1);
+    EXPECT_EQ(ModalScript::ShownTexts().count("Keyboard Shortcuts saved"), 1);
 }
 
 // ---- Edit
@@ -1098,10 +1115,12 @@ TEST_F(MainCommands, SimilarityGroupingsAskTheThresholdWithRecordingOffForTheWho
         const QString groupName = (*g_clusters)[size_t(ClusterSelect)]->shortName;
         bool recording = !c.whole;
         int regroupings = 0;
-        PendingSetAction("myTreeView::MouseEntered", [&](const QString&) {
+        TreeProbe tree;
+        tree.Open();
+        tree.onRebuild = [&] {
             recording = g_undoRecording;
             ++regroupings;
-        });
+        };
         ModalScript::ClearShown();
         ModalScript::QueueText("70");
         Action(c.action)->setEnabled(true);
@@ -1155,10 +1174,10 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
     };
     const Case cases[] = {
             {"actionLoadKeyProfile", "ContextHelp::ContextHelp"},  // no scene: only the keys load
-            {"actionSaveKeyProfile", "SirelMain::SaveShortcuts()"},
+            {"actionSaveKeyProfile", "popup:Keyboard Shortcuts saved"},
             {"actionImport_from_file", "dialog:Dialog"},
             {"actionProperty_Selector", "dialog:Select informations to use"},
-            {"actionTree_view", "GroupTreeShow()"},
+            {"actionTree_view", "tree:"},
             {"actionBackground_color", "dialog:Color Chooser"},
             {"actionGraph", "dialog:ClusterPlotUI"},
             {"actionFilter_on_properties", "window:Filters"},
@@ -1174,6 +1193,16 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
         if (call.startsWith("dialog:")) {  // a modal dialog, shown (scripted) with its title
             ASSERT_FALSE(ModalScript::ShownLog().isEmpty());
             EXPECT_EQ(ModalScript::ShownLog()[0].title, call.mid(7));
+            continue;
+        }
+        if (call.startsWith("popup:")) {
+            EXPECT_TRUE(ModalScript::ShownTexts().contains(call.mid(6)));
+            continue;
+        }
+        if (call.startsWith("tree:")) {  // the dock, built
+            EXPECT_EQ(g_dOptions.treeShown, 1);
+            EXPECT_NE(g_groupTreeDock, nullptr);
+            GroupTreeClose();
             continue;
         }
         if (call.startsWith("window:")) {  // a window left open beside the main window

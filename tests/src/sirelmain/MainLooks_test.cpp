@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "GraphWidget/GraphWidget.h"
+#include "GraphWidget/PlotOptionWidget.h"
 #include "Object/ObjectTable.h"
 #include "PendingLog.h"
 #include "Preferences/Options.h"
@@ -203,9 +204,11 @@ TEST_F(MainLooks, EachLookKeepsItsOwnColoursAndPicture)
     EXPECT_TRUE(g_dOptions.fillSuperGroups);
     EXPECT_TRUE(view.dOptions.fillSuperGroups);
     EXPECT_EQ(view.backgroundColor[0], 0.8f);
-    EXPECT_EQ(clustertest::CallsOf({"GraphWidget::Set"}),
-              (QStringList{"GraphWidget::SetForegroundColor(plot #000000)",
-                           "GraphWidget::SetBackgroundColor(plot #ffffff)"}));
+    // Open plot windows: black on white.
+    EXPECT_EQ(plot->foregroundColor(), QColor(Qt::black));
+    EXPECT_EQ(plot->backgroundColor(), QColor(Qt::white));
+    EXPECT_EQ(plot->foregroundButton->color(), QColor(Qt::black));
+    EXPECT_EQ(plot->backgroundButton->color(), QColor(Qt::white));
 
     PendingCallsClear();
     window->SetColorMode(true);
@@ -214,9 +217,10 @@ TEST_F(MainLooks, EachLookKeepsItsOwnColoursAndPicture)
     EXPECT_EQ(g_dOptions.backColor[0], 0.2f);
     EXPECT_EQ(g_backgroundTexture, 7);
     EXPECT_FALSE(g_dOptions.fillSuperGroups);
-    EXPECT_EQ(clustertest::CallsOf({"GraphWidget::Set"}),
-              (QStringList{"GraphWidget::SetForegroundColor(plot #ffffff)",
-                           "GraphWidget::SetBackgroundColor(plot #000000)"}));
+    EXPECT_EQ(plot->foregroundColor(), QColor(Qt::white));
+    EXPECT_EQ(plot->backgroundColor(), QColor(Qt::black));
+    EXPECT_EQ(plot->foregroundButton->color(), QColor(Qt::white));
+    EXPECT_EQ(plot->backgroundButton->color(), QColor(Qt::black));
     // The black-and-white look kept what was live in it.
     EXPECT_EQ(g_dOptions.foreColorBW[0], 0.7f);
 

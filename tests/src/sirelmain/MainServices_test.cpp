@@ -16,6 +16,7 @@
 #include "PropertyDialogs/PropertyDialogs.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GraphWidget/GraphWidget.h"
+#include "GraphWidget/PlotOptionWidget.h"
 #include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
@@ -222,8 +223,10 @@ TEST_F(MainServices, OptionsReachCheckMarksToolbarsAndTheLook)
         // The look: colour (plots white on black) or black and white.
         EXPECT_FLOAT_EQ(g_dOptions.backColor[0], on ? 0.25f : 0.75f);
         EXPECT_EQ(g_dOptions.fillSuperGroups, !on);
-        EXPECT_TRUE(PendingCalls().contains(on ? "GraphWidget::SetForegroundColor(plot #ffffff)"
-                                               : "GraphWidget::SetForegroundColor(plot #000000)"));
+        EXPECT_EQ(plot->foregroundButton->color(), on ? QColor(Qt::white) : QColor(Qt::black));
+        EXPECT_EQ(plot->backgroundButton->color(), on ? QColor(Qt::black) : QColor(Qt::white));
+        EXPECT_EQ(plot->foregroundColor(), plot->foregroundButton->color());
+        EXPECT_EQ(plot->backgroundColor(), plot->backgroundButton->color());
         // The plug-in's marks that mirror options; checked hydrogens are shown ones.
         EXPECT_EQ(PgAction(PgAtomNames)->isChecked(), on);
         EXPECT_EQ(PgAction(PgChirality)->isChecked(), on);

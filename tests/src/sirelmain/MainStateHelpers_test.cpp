@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "GraphWidget/GraphWidget.h"
+#include "Object/ObjectTable.h"
+#include "Qtsrc/GraphWidget/PlotFixture.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectSelection.h"
 #include "PendingLog.h"
@@ -146,22 +148,28 @@ TEST_F(MainStateHelpers, ToolbarIconSizesAndActionLookup)
 
 TEST_F(MainStateHelpers, ClosedPlotWindowLeavesTheList)
 {
+    ObjectTableAlloc(6);
+    g_objCount = 6;
     QList<GraphWidget*> plots;
-    for (const char* name : {"p1", "p2"}) {
-        auto* plot = new GraphWidget(nullptr);
-        plot->setObjectName(name);
+    for (int i = 0; i < 2; ++i) {
+        GraphWidget* plot = graphtest::PlotWithCurve(nullptr, {3, 4, 5});
+        ASSERT_NE(plot->canvas(), nullptr);
         window->plotWindows.append(plot);
         QObject::connect(plot, &QObject::destroyed, window.data(), &SirelMain::On_plotgraph_Closed);
         plots << plot;
     }
     delete plots[0];
     EXPECT_EQ(window->plotWindows, QList<GraphWidget*>{plots[1]});
-    PendingCallsClear();
+    // The open window hears of filtering, selections and deselections.
+    plotCurve* curve = plots[1]->canvas()->curves.first();
+    EXPECT_EQ(curve->unfilteredSeries.size(), 3u);
+    g_objFiltered[5] = 1;
     MainGraphsRefresh();
+    EXPECT_EQ(curve->unfilteredSeries.size(), 2u);
     MainGraphsSelectObject(4);
+    MainGraphsSelectObject(5);
     MainGraphsDeselectObject(5);
-    EXPECT_EQ(PendingCalls(), (QStringList{"GraphWidget::RefreshCurves(p2)", "GraphWidget::selectObject(p2 4)",
-                                           "GraphWidget::deSelectObject(p2 5)"}));
+    EXPECT_EQ(graphtest::Marked(plots[1]), QVector<int>{4});
     window->On_plotgraph_Closed(window.data());  // not in the list: nothing
     EXPECT_EQ(window->plotWindows.size(), 1);
     delete plots[1];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +26,8 @@
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
+#include "pluginsrc/molspecific/ClassifyFixture.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -229,7 +232,8 @@ const QStringList kWalk = {
     "actionPlugin_Toolbar",
     // Molecules, the plug-in's, with its "Filters" submenu
     "actionView_Molecule_in_IsisDraw", "actionChiral", "actionArom", "actionFind_Fragment", "actionAlign_Fragment",
-    "actionAlign_Clipboard", "actionDisplay_mode_Wire", "actionDisplay_mode_Sticks", "actionDisplay_mode_Spheres",
+    "actionAlign_Clipboard", "actionMolport", "actionDisplay_mode_Wire", "actionDisplay_mode_Sticks",
+    "actionDisplay_mode_Spheres",
     "actionDisplay_Hydrogens", "actionDisplay_Atom_Names", "action3D_to_2D", "actionSmile", "actionDescriptors",
     "actionSALI", "actionLigandEfficiency", "actionKmean", "actionKmeanProp", "actionSOM", "actionMcs",
     "actionMcshide", "actionMurcko", "actionFilterLipinski", "actionFilterGhose", "actionFilterVeber",
@@ -494,24 +498,36 @@ TEST_F(MainWindowTest, PluginCommandsGoToThePluginPastTheBase)
     EXPECT_EQ(g_commandNames[147 + 12], "actionKmean");
     EXPECT_EQ(window->menuActionNames.indexOf("actionView_Molecule_in_IsisDraw"), kWalk.indexOf("actionPlugin_Toolbar") + 1);
 
-    // The classification commands reach their operations through the menu,
+    // The classification commands reach their operations through the menu
+    // (on four objects with fingerprints each asks or writes what it should),
     // the property k-means with the window; the held keys go.
+    fptest::DataDir dir;
+    classifytest::MakeFingerprintSet(dir, {{1, 2}, {1, 3}, {2, 3}, {4}});
+    QWidget* chooserParent = nullptr;
+    ModalScript::Answer chooser;  // accepted with nothing chosen: nothing more
+    chooser.fill = [&chooserParent](QDialog* d) { chooserParent = d->parentWidget(); };
     const struct {
         const char* action;
-        const char* call;
-    } cases[] = {{"actionKmean", "Pg_KmeanFinger()"},
-                 {"actionKmeanProp", "Pg_KmeanPropDialog(SirelMain)"},
-                 {"actionSOM", "Pg_SomClassify()"}};
+        const char* shown;  // the title of what it shows, or the property it writes
+    } cases[] = {{"actionKmean", "Kmean"}, {"actionKmeanProp", "Choose properties for kmean"}, {"actionSOM", "SOM"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         g_pressedKeys = {Qt::Key_Up};
         g_needRedraw = false;
-        PendingCallsClear();
+        ModalScript::ClearShown();
+        if (QString(c.action) == "actionKmeanProp")
+            ModalScript::Queue(chooser);
+        else if (QString(c.action) == "actionKmean")
+            ModalScript::QueueText("");  // Return at the cluster count: the default
         window->menuActions[window->menuActionNames.indexOf(c.action)]->trigger();
-        EXPECT_EQ(PendingCalls(), QStringList{QString(c.call)});
+        if (QString(c.action) == "actionSOM")
+            EXPECT_EQ(g_objAttribs[0].value("SOM"), "0 0");
+        else
+            EXPECT_EQ(ModalScript::ShownLog().value(0).title, c.shown);
         EXPECT_TRUE(g_pressedKeys.isEmpty());
         EXPECT_TRUE(g_needRedraw);
     }
+    EXPECT_EQ(chooserParent, window);
 }
 
 TEST_F(MainWindowTest, SceneFindsTheWindowActionsByObjectName)

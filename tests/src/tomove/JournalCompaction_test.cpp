@@ -90,20 +90,22 @@ TEST_F(JournalCompaction, NothingToRestate)
 TEST_F(JournalCompaction, WhatIsRestated)
 {
     Open(7);
+    // The last save left the deleted objects 2 and 5 out of its file: the
+    // journal since numbers the objects as the file does.
+    for (int obj : {2, 5}) g_objDeleted[obj] = 1;
+    g_droppedObjects = {2, 5};
     g_objViewTime = {100, 100.5f, 250, 0, 0, 0, 333.25f};
     ObjectSetAttrib(3, "P", "x y", true, true);
     ObjectSetAttrib(6, "P", "gone", true, true);
     g_objAttribs[4]["E"] = "old";
     ObjectEraseAttrib(4, "E", true);
-    // Carried records of the old journal, written by hand.
+    // Records of the old journal that are carried over, written by hand.
     LogWrite(LOG_OBJ_DELPROP, "Q", "6");
     LogWrite(LOG_OBJ_DELPROP, "Q", "5");
     LogWrite(LOG_OBJ_DELPROP, "Q", "3");
     LogWrite(LOG_DELPROP, "Gone", "Gone");
     LogWrite(LOG_DELPROP, g_familyWord, g_familyWord);
-    // The last save left the deleted objects 2 and 5 out of its file.
-    for (int obj : {2, 5, 6}) g_objDeleted[obj] = 1;
-    g_droppedObjects = {2, 5};
+    g_objDeleted[6] = 1;
     g_tagProperties = QStringList{"T"};
     g_tagAddedValues["T"] = QStringList{"new"};
     g_tagSlots["T"] = QStringList{"", "slot one"};
@@ -112,8 +114,8 @@ TEST_F(JournalCompaction, WhatIsRestated)
 
     const QStringList records = Compacted();
     const QStringList expected = {
-        "OBJ_DELPROP Q 4",  // 6 -> 4; the one of the dropped object 5 is left out
-        "OBJ_DELPROP Q 2",  // 3 -> 2
+        "OBJ_DELPROP Q 4",  // 6 written as 4; none for the dropped object 5
+        "OBJ_DELPROP Q 2",  // 3 written as 2
         "DELPROP Gone Gone",
         "OBJ_DELETE 4 4",   // the dropped objects get none
         "LOGFOCUSTIME 1 100.5",
@@ -207,4 +209,49 @@ TEST_F(JournalCompaction, TheOldJournalSurvivesEveryFailure)
         EXPECT_EQ(LogCleanup(), 0);
     }
     EXPECT_EQ(JournalBytes(), compacted);
+}
+
+// The texts of the filter rules come back exactly as they were: line feeds,
+// a text that really holds "ë", the words "empty" and "No_Info", blanks and
+// percent signs.  A journal written before, where a line feed became "ë",
+// still reads.
+TEST_F(JournalCompaction, FilterTextsComeBackAsTheyWere)
+{
+    const QStringList texts = {"line one\nline two", QString::fromUtf8("Zo\u00eb"), QString::fromUtf8("\u00eb\n\u00eb"),
+                               "empty", "No_Info", "  two  blanks ", "%41 stays", "a\r\nb", "\n", ""};
+    Open(3);
+    g_filters.clear();
+    for (int k = 0; k < texts.size(); ++k) {
+        FilterRule rule(3, texts[k], 1, 0, texts[(k + 1) % texts.size()]);
+        rule.reserved1 = texts[(k + 2) % texts.size()];
+        rule.reserved2 = texts[(k + 3) % texts.size()];
+        g_filters.push_back(rule);
+    }
+    g_filterExpression = "r1 or r2";
+    ASSERT_EQ(LogCleanup(), 0);
+    QFile file(JournalPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    JournalReader reader(&file);
+    reader.ReadHeader();
+    JournalRecord r;
+    bool found = false;
+    while (reader.Next(r)) {
+        if (r.type != LOG_FILTERS) continue;
+        found = true;
+        ASSERT_FALSE(r.bad) << r.badWord.toStdString();
+        EXPECT_EQ(r.filterExpression, "r1 or r2");
+        ASSERT_EQ(r.filters.size(), size_t(texts.size()));
+        for (int k = 0; k < texts.size(); ++k) {
+            SCOPED_TRACE(texts[k].toStdString());
+            EXPECT_EQ(r.filters[size_t(k)].property.toStdString(), texts[k].toStdString());
+            EXPECT_EQ(r.filters[size_t(k)].pattern.toStdString(), texts[(k + 1) % texts.size()].toStdString());
+            EXPECT_EQ(r.filters[size_t(k)].reserved1.toStdString(), texts[(k + 2) % texts.size()].toStdString());
+            EXPECT_EQ(r.filters[size_t(k)].reserved2.toStdString(), texts[(k + 3) % texts.size()].toStdString());
+        }
+    }
+    EXPECT_TRUE(found);
+
+    // The older form: the line feed written as "ë" is read as it was written.
+    EXPECT_EQ(JournalFilterText("a%C3%ABb"), QString::fromUtf8("a\u00ebb"));
+    EXPECT_EQ(JournalFilterText("empty"), "");
 }

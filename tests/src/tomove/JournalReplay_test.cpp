@@ -17,6 +17,7 @@
 #include "Cluster/ClusterPacking.h"
 #include "Cluster/ClusterState.h"
 #include "Cluster/ClusterPlotLayout.h"
+#include "Cluster/ClusterRegistry.h"
 #include "ReplayFixture.h"
 #include "platform/Platform.h"
 #include "sirelmain/SirelMain.h"
@@ -103,6 +104,8 @@ TEST_F(JournalReplay, TheLayoutAfterwards)
         ClusterSaveLayout();
         ClusterDeleteAll();
         g_clusterCount = 0;
+        // A resuming process has no home groups yet.
+        ClusterDropHome();
         QFile file(ClusterLayoutPath("Other"));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return ClusterLayoutPack(file.readAll()).toLatin1();

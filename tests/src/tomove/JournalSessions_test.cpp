@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUndoGroup>
 #include <QUndoStack>
 
@@ -19,6 +21,7 @@
 #include "Object/ObjectFilter.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
+#include "Pg_RDKit/SDWriter.h"
 #include "ReplayFixture.h"
 #include "platform/Platform.h"
 #include "support/JournalTestSupport.h"
@@ -38,7 +41,7 @@ QString DataFile() { return RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"); }
 enum Op {
     SetProperty, EraseProperty, Protect, MoveObject, Select, CreateGroup, NewSuperGroup, Rename, Hide, Done,
     MergeRegular, MergeIntoSuper, Release, CompactGroup, CompactAll, Pack, Homothety, Delete, Undo, Redo,
-    ShowAll, Regroup
+    ShowAll, Regroup, Save
 };
 
 // The grouping a regrouping goes to from the base grouping, and back.
@@ -56,25 +59,37 @@ protected:
     {
         replaytest::Test::TearDown();
         MolStoreClear(0);
+        g_dataFile.clear();
     }
 
     // The objects of the data file, as the set opener reads them.
     void ReadObjects()
     {
         ClusterDeleteAll();
-        ASSERT_EQ(ReadSdIntoTable(DataFile()), 163);
+        const int read = ReadSdIntoTable(m_dataFile);
+        if (m_dataFile == DataFile()) ASSERT_EQ(read, 163);
+        ASSERT_GT(read, 0);
     }
 
     // A new session: the journal's header and the grouping, recording off.
-    void OpenNew()
+    // A set that is saved is a copy of the file, in a folder of its own.
+    void OpenNew(bool toSave = false)
     {
+        m_dataFile = DataFile();
+        if (toSave) {
+            m_dataFile = m_setDir.path() + "/bzr.sdf";
+            QFile::remove(m_dataFile);
+            ASSERT_TRUE(QFile::copy(DataFile(), m_dataFile));
+            QFile(m_dataFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        g_dataFile = m_dataFile;
         MolStoreClear(1);  // the table's allocation drops the store's slots
         g_camera = m_startCamera;
         Start(0, kProperty);
         ReadObjects();
         g_clusterCount = 0;
         ASSERT_EQ(LogFileOpen(JournalPath()), 0);
-        LogWriteHeader({DataFile()}, kProperty);
+        LogWriteHeader({m_dataFile}, kProperty);
         UndoRecordingOff();
         ObjectRecluster(kProperty, 3);
         UndoRecordingRestore();
@@ -114,6 +129,8 @@ protected:
                      const std::function<void(const std::vector<QString>&)>& check);
 
     CameraState m_startCamera;
+    QTemporaryDir m_setDir;
+    QString m_dataFile;
 };
 
 int Pick(int n) { return n > 0 ? ProjectRand() % n : -1; }
@@ -312,6 +329,11 @@ void StepImpl(Op op, std::vector<QString>& log)
         log.push_back("regroup by " + to);
         break;
     }
+    case Save:
+        // The set's own file: a copy, when the session was opened to save.
+        if (!ObjWrite()) return;
+        log.push_back("save");
+        break;
     case Undo:
         UndoGroupUndo();
         log.push_back("undo");
@@ -668,4 +690,258 @@ TEST_F(JournalSessions, KilledAtRandomMomentsResumesTheLastEdit)
         }
     }
     EXPECT_GT(torn, 10);
+}
+
+// Values holding the separator (stereo SMILES, Windows paths) name groups
+// whole: a session sub-grouped and regrouped by them, killed and resumed,
+// has the same groups under the same names.
+TEST_F(JournalSessions, SubGroupsNamedByValuesWithTheSeparatorComeBack)
+{
+    const QStringList values = {"F/C=C\\F", "Cl\\C=C\\Cl", "C:\\data\\x.sdf", "a\\b", "plain"};
+    OpenNew();
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        ObjectSetAttrib(obj, "Stereo", values[obj % values.size()], true, true);
+        ObjectSetAttrib(obj, "Path", values[(obj / 2) % values.size()], true, true);
+    }
+    auto subGroup = [](const QString& property) {
+        const std::vector<int> big = GroupsOfAtLeast(6);
+        ASSERT_FALSE(big.empty());
+        ASSERT_GT(ObjectSubRecluster(big[0], property, false), 0);
+        Frame();
+    };
+    // In the base grouping, then in the grouping by the values themselves.
+    subGroup("Stereo");
+    ObjectRecluster("Stereo", 7);
+    Frame();
+    std::set<QString> shortNames;
+    for (int id = 0; id < g_clusterCount; ++id)
+        if (G(id)->memberCount > 0) shortNames.insert(G(id)->shortName);
+    for (const QString& value : values) EXPECT_EQ(shortNames.count(value), 1u) << value.toStdString();
+    subGroup("Path");
+    ObjectRecluster(kProperty, 7);
+    Frame();
+    ObjectRecluster("Stereo", 7);
+    Frame();
+
+    const replaytest::Snapshot live = Settled();
+    Reopen();
+    EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+    // And back in the base grouping, with its sub-groups.
+    ObjectRecluster(kProperty, 7);
+    Frame();
+    const replaytest::Snapshot base = Settled();
+    Reopen();
+    EXPECT_EQ(replaytest::Difference(base, Settled()), "");
+}
+
+// A save starts a new journal on the file it wrote, which holds the groups,
+// values and states the file does not: killed right after the save, or after
+// further edits, the session resumes as it was.  Before the save: groups
+// made by hand, nested, hidden, done, one with a hole, objects deleted (the
+// save leaves them out and the objects after them move up), hidden values, a
+// title with a line feed, an empty value, a filter and a colouring; with the
+// base grouping shown or another one.
+TEST_F(JournalSessions, AKillAfterASaveResumesTheSessionAsItIs)
+{
+    for (bool other : {false, true}) {
+        SCOPED_TRACE(other ? "another grouping shown" : "the base grouping shown");
+        OpenNew(true);
+        for (int obj = 0; obj < g_objCount; ++obj) ObjectSetAttrib(obj, kOtherGrouping, QString("n%1").arg(obj % 4), true, true);
+        std::vector<int> big = GroupsOfAtLeast(3);
+        ASSERT_GE(big.size(), 6u);
+        ClusterChangeHideState(big[0]);
+        ClusterChangeDoneState(big[1]);
+        ObjectSetClusterWithSpace(G(big[2])->slotObject[0], big[3], false, false, true);
+        UndoMacroBegin("new group from selection");
+        const int x = ClusterNew(false, true, true);
+        G(x)->SetName("X", true);
+        ObjectSetClusterWithSpace(G(big[4])->slotObject[1], x, false, false, true);
+        UndoMacroEnd();
+        const int super = ClusterNew(true, true, true);
+        G(super)->SetName("S", true);
+        ClusterMerge(big[5], super);
+        for (int obj : {4, 70}) ObjectDelete(obj);
+        for (int obj = 0; obj < g_objCount; obj += 9) ObjectSetAttrib(obj, "Secret", QString("s%1").arg(obj), true, true);
+        PropListSetShown({"Secret"}, false);
+        ObjectSetAttrib(5, " Title", "two\nlines", true, true);
+        ObjectSetAttrib(6, "Assay", "", true, true);
+        ObjectSetAttrib(7, "Assay", "a\n\nb", true, true);
+        g_filters = {FilterRule(1, kProperty, 0, 1, 6.5f, 8.25f)};
+        g_filterExpression = "r1";
+        ObjectApplyFilters(g_filters, g_filterExpression);
+        g_colorOpts.active[1] = true;
+        g_colorOpts.property[1] = kProperty;
+        if (other) ObjectRecluster(kOtherGrouping, 7);
+        Frame();
+
+        ASSERT_TRUE(ObjWrite());
+        EXPECT_EQ(g_droppedObjects, (std::vector<int>{4, 70}));
+        EXPECT_EQ(UndoStackCount(), 0);
+        const replaytest::Snapshot saved = replaytest::AsSaved(Settled(), g_droppedObjects);
+        const QByteArray journal = JournalBytes();
+
+        // Edits after the save, numbered as the file numbers the objects.
+        big = GroupsOfAtLeast(3);
+        ClusterChangeHideState(big[0]);
+        ObjectSetClusterWithSpace(G(big[1])->slotObject[0], big[2], false, false, true);
+        ObjectSetAttrib(100, "Assay", "after", true, true);
+        ObjectDelete(120);
+        G(big[3])->SetName("Renamed", true);
+        UndoGroupUndo();
+        Frame();
+        const replaytest::Snapshot edited = replaytest::AsSaved(Settled(), g_droppedObjects);
+        Reopen();
+        EXPECT_EQ(replaytest::Difference(edited, Settled()), "");
+        EXPECT_EQ(g_filterExpression, "r1");
+        EXPECT_TRUE(g_colorOpts.active[1]);
+        EXPECT_EQ(PropListNames(false), QStringList{"Secret"});
+        if (other) {
+            // The base grouping comes back from its home groups as it was.
+            ObjectRecluster(kProperty, 7);
+            Frame();
+            EXPECT_TRUE(G(ClusterFindByName("\\X", 0))->memberCount == 1);
+        }
+
+        // Killed right after the save.
+        LogFileClose();
+        WriteJournal(journal);
+        Reopen();
+        EXPECT_EQ(replaytest::Difference(saved, Settled()), "");
+        if (HasFailure()) return;
+    }
+}
+
+// Random sessions with saves in the mix, killed at random moments: each
+// resumes, on the data file as the last save before the kill wrote it, to
+// the state after the last whole edit; one killed inside a record then
+// takes further edits (saves too), is killed again and resumes with them.
+TEST_F(JournalSessions, KilledAfterSavesResumesTheLastEdit)
+{
+    const std::vector<Op> ops = {SetProperty, SetProperty, EraseProperty, Protect, MoveObject, MoveObject, CreateGroup,
+                                 NewSuperGroup, Rename, Hide, ShowAll, Done, MergeRegular, MergeIntoSuper, Release,
+                                 CompactGroup, Pack, Homothety, Delete, Delete, Undo, Undo, Redo, Regroup, Save, Save};
+    auto step = [&ops](std::vector<QString>& log) { Step(ops[size_t(Pick(int(ops.size())))], log); };
+    auto state = [] { return replaytest::AsSaved(replaytest::TakeSnapshot(), g_droppedObjects); };
+    auto fileBytes = [this] {
+        QFile f(m_dataFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto resumed = [this] {
+        Reopen();
+        Frame();
+        return replaytest::TakeSnapshot();
+    };
+    // Groups jump where packing puts them, as the frames that end their
+    // moves would leave them: a base grouping shown again without its
+    // layout (which a save removes) is packed.
+    const bool noGroupAnim = g_dOptions.noGroupAnim;
+    g_dOptions.noGroupAnim = true;
+    int saves = 0;
+    int torn = 0;
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        OpenNew(true);
+        ProjectSrand(seed);
+        std::vector<QString> log;
+        // After each edit: the journal, the data file and the state.
+        std::vector<QByteArray> journals{JournalBytes()};
+        std::vector<QByteArray> files{fileBytes()};
+        std::vector<replaytest::Snapshot> states{state()};
+        std::vector<QString> edits{"start"};
+        for (int k = 0; k < 40; ++k) {
+            step(log);
+            if (log.back() == "save") ++saves;
+            journals.push_back(JournalBytes());
+            files.push_back(log.back() == "save" ? fileBytes() : files.back());
+            states.push_back(state());
+            edits.push_back(log.back());
+        }
+        const std::string done = QStringList(log.begin(), log.end()).join(", ").toStdString();
+        for (int kill = 0; kill < 4; ++kill) {
+            const size_t k = size_t(Pick(int(journals.size())));
+            // Torn inside the next edit's first record, when it appended one.
+            QByteArray journal = journals[k];
+            if (kill % 2 && k + 1 < journals.size() && journals[k + 1].size() > journal.size() &&
+                journals[k + 1].startsWith(journal)) {
+                const QByteArray next = journals[k + 1].mid(journal.size());
+                const int line = next.indexOf('\n');
+                journal += next.left(1 + Pick(std::max(line, 1)));
+            }
+            SCOPED_TRACE("killed after " + edits[k].toStdString() + " (edit " + std::to_string(k) + ")");
+            LogFileClose();
+            QFile data(m_dataFile);
+            ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            data.write(files[k]);
+            data.close();
+            WriteJournal(journal);
+            EXPECT_EQ(replaytest::Difference(states[k], resumed()), "") << done;
+            if (HasFailure()) return;
+            if (journal.size() == journals[k].size()) continue;
+            ++torn;
+            std::vector<QString> more;
+            for (int e = 0; e < 6; ++e) step(more);
+            const replaytest::Snapshot left = state();
+            EXPECT_EQ(replaytest::Difference(left, resumed()), "")
+                << QStringList(more.begin(), more.end()).join(", ").toStdString();
+            if (HasFailure()) return;
+        }
+    }
+    g_dOptions.noGroupAnim = noGroupAnim;
+    EXPECT_GT(saves, 20);
+    EXPECT_GT(torn, 5);
+}
+
+// What the saved file lacks.  An object the save could not write (it has no
+// molecule), let go by the user, is not in the file: the journal numbers the
+// objects after it as the file does, and its cell is free when the session
+// resumes.  A data file changed after the save (a record added) no longer
+// fits the groups the journal restated: the resume groups the objects by the
+// property, as an opening does, each live object in its value's group.
+TEST_F(JournalSessions, WhatTheSavedFileLacksIsTakenCareOf)
+{
+    OpenNew(true);
+    const int lost = 20;
+    delete g_molStore[lost];
+    g_molStore[lost] = nullptr;
+    ObjectDelete(5);
+    ModalScript::QueueButton(QMessageBox::Save);
+    ASSERT_TRUE(ObjWrite());
+    EXPECT_EQ(g_droppedObjects, (std::vector<int>{5, lost}));
+    ObjectSetAttrib(100, "Assay", "after", true, true);
+    ClusterChangeHideState(g_objGroup[120]);
+    Frame();
+    replaytest::Snapshot edited = replaytest::AsSaved(Settled(), g_droppedObjects);
+    // The lost object's cell is free, and its group holds one object less.
+    for (replaytest::GroupState& g : edited.groups) {
+        if (g.super) continue;
+        while (!g.cells.empty() && g.cells.back() == -1) g.cells.pop_back();
+        g.memberCount = int(std::count_if(g.cells.begin(), g.cells.end(), [](int c) { return c >= 0; }));
+    }
+    const QByteArray journal = JournalBytes();
+    Reopen();
+    ASSERT_EQ(g_objCount, 161);
+    EXPECT_EQ(g_objAttribs[98].value("Assay"), "after");
+    EXPECT_EQ(replaytest::Difference(edited, Settled()), "");
+
+    // A record added to the file since.
+    LogFileClose();
+    QFile data(m_dataFile);
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    QByteArray bytes = data.readAll();
+    bytes += bytes.left(bytes.indexOf("$$$$\n") + 5);
+    data.seek(0);
+    data.write(bytes);
+    data.close();
+    WriteJournal(journal);
+    const QString trace = CapturedStderr([&] { Reopen(); });
+    ASSERT_EQ(g_objCount, 162);
+    EXPECT_NE(trace.indexOf("another number of objects"), -1) << trace.toStdString();
+    EXPECT_EQ(g_groupByProperty, kProperty);
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        const ClusterClass* g = g_objGroup[obj] >= 0 ? G(g_objGroup[obj]) : nullptr;
+        ASSERT_TRUE(g && g->SlotOfObject(obj) >= 0) << obj;
+        EXPECT_EQ(g->shortName, g_objAttribs[size_t(obj)].value(kProperty, g_noInfo)) << obj;
+    }
+    // The edits after the save still count.
+    EXPECT_EQ(g_objAttribs[98].value("Assay"), "after");
 }

@@ -76,6 +76,35 @@ inline Snapshot TakeSnapshot()
     return s;
 }
 
+// The snapshot as a session resumed on the saved data file has it: the
+// objects the save left out (dropped) are gone, the others numbered as the
+// file numbers them, and " index" is each one's place in the file.
+inline Snapshot AsSaved(const Snapshot& s, std::vector<int> dropped)
+{
+    std::sort(dropped.begin(), dropped.end());
+    if (dropped.empty()) return s;
+    std::vector<int> number(s.properties.size(), -1);
+    int next = 0;
+    for (size_t obj = 0; obj < number.size(); ++obj)
+        if (!std::binary_search(dropped.begin(), dropped.end(), int(obj))) number[obj] = next++;
+    Snapshot out;
+    for (size_t obj = 0; obj < number.size(); ++obj) {
+        if (number[obj] < 0) continue;
+        QMap<QString, QString> props = s.properties[obj];
+        if (props.contains(" index")) props[" index"] = QString::number(number[obj]);
+        out.properties.push_back(props);
+        out.protect.push_back(s.protect[obj]);
+        out.deleted.push_back(s.deleted[obj]);
+        out.group.push_back(s.group[obj]);
+        out.hidden.push_back(s.hidden[obj]);
+    }
+    out.groups = s.groups;
+    for (GroupState& g : out.groups)
+        for (int& c : g.cells)
+            if (c >= 0 && size_t(c) < number.size()) c = number[size_t(c)];
+    return out;
+}
+
 // The first difference, or "" when the two are the same (positions to 1e-3
 // of a unit, as the journal writes them, or to the 6 significant digits of
 // the layout file; x and y only: the journal keeps no depth, which a group

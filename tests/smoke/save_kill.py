@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""A session killed after a Save resumes as it was, end to end.
+
+With the built program, a fresh home and a writable copy of rdkit-data's
+bzr.sdf (as readme_run.py):
+1. window A opens the copy and deletes the object under the pointer (Del);
+2. Ctrl+S saves: the file holds 162 records, and the journal starts afresh
+   with the groups as they are ("GROUPS") and nothing of before the save;
+3. A deletes a second object; the journal names it by its place in the saved
+   file.  With the pointer off the groups and the context help hidden,
+   A's picture of the scene is kept and A is killed with SIGKILL;
+4. window B resumes the session (the question answered with its default):
+   its first frame shows the molecules in their group with the two holes
+   where A left them (its picture is A's last one), and closed, it writes
+   the set to its "-out" file: the saved file less the record the journal's
+   deletion names, 161 records.
+Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
+"""
+import argparse
+import os
+import re
+import time
+
+from readme_run import RECORDS, fail
+from smoke_support import changed_share, fresh_home, main, parser, wait_or_fail
+from two_windows import Window, delete_under_pointer, read, records
+
+
+def names(path):
+    """The name line of each record of an SD file."""
+    text = read(path).decode("utf-8", "replace")
+    return [r.lstrip("\n").split("\n")[0] for r in text.split("$$$$\n") if r.strip()]
+
+
+def steady(win, seconds=8):
+    """The scene's picture once two grabs a second apart agree."""
+    deadline = time.monotonic() + seconds
+    last = win.screen.picture(win.view)
+    while time.monotonic() < deadline:
+        time.sleep(1.0)
+        now = win.screen.picture(win.view)
+        if now.tobytes() == last.tobytes():
+            return now
+        last = now
+    return last
+
+
+def settle(win):
+    """The pointer off the groups and the context help ("$") hidden: what
+    they show follows the pointer, not the session."""
+    win.hover(0.01, 0.99)
+    win.key("dollar", "Shift_L")
+
+
+def run(args, home):
+    samples, copy, _ = fresh_home(home)
+    final = os.path.join(samples, "resumed.sdf")
+    journal = os.path.join(samples, "bzr", "log.log")
+    # A folder of its own: the windows' logs are named as two_windows.py's,
+    # which CTest may run at the same time.
+    own = argparse.Namespace(**vars(args))
+    own.artefacts = os.path.join(args.artefacts, "save_kill")
+    os.makedirs(own.artefacts, exist_ok=True)
+    windows = []
+
+    def start(name, extra):
+        w = Window(name, [copy] + extra, own, home)
+        windows.append(w)
+        return w
+
+    try:
+        a = start("A", [])
+        a.wait_for_frame(copy, args.bound)
+        delete_under_pointer(a, journal, read(journal))
+
+        a.key("s", "Control_L")
+        wait_or_fail("no file of %d records saved" % (RECORDS - 1), lambda: records(copy) == RECORDS - 1, 30)
+        wait_or_fail("no journal started afresh with the groups",
+                     lambda: b"\nGROUPS\n" in read(journal) and b"OBJ_DELETE" not in read(journal), 30)
+        saved = names(copy)
+        after_save = read(journal)
+
+        delete_under_pointer(a, journal, after_save)
+        tail = read(journal)[len(after_save):].decode("latin-1")
+        found = re.search(r"OBJ_DELETE\n(\d+)\n", tail)
+        if not found:
+            fail("no deletion after the save in the journal: %r" % tail[:200])
+        number = int(found.group(1))
+        if not 0 <= number < len(saved):
+            fail("the deletion names record %d of a file of %d" % (number, len(saved)))
+        settle(a)
+        before = steady(a)
+        before.save(os.path.join(own.artefacts, "before.png"))
+        a.kill()
+
+        b = start("B", ["-out", final])
+        b.wait_for_frame(copy, args.bound)
+        settle(b)
+        after = steady(b)
+        after.save(os.path.join(own.artefacts, "resumed.png"))
+        share = changed_share(before, after)
+        print("resumed picture differs in %.4f of its pixels" % share, flush=True)
+        if share > args.tolerance:
+            fail("the resumed scene is not the one left (%.4f of the pixels differ)" % share)
+        b.close()
+        expected = saved[:number] + saved[number + 1:]
+        got = names(final)
+        if got != expected:
+            lost = sorted(set(expected) - set(got))
+            extra = sorted(set(got) - set(expected))
+            fail("the resumed set has %d records, not %d (missing %r, extra %r)"
+                 % (len(got), len(expected), lost[:5], extra[:5]))
+        answered = [t for w in windows for t in w.screen.answered]
+        print("dialogs answered: %r" % answered, flush=True)
+        print("PASS", flush=True)
+        return 0
+    finally:
+        for w in windows:
+            w.kill()
+
+
+if __name__ == "__main__":
+    ap = parser()
+    ap.add_argument("--tolerance", type=float, default=0.002)
+    main(run, "veldra-save-kill-", ap)
