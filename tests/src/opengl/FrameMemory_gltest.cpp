@@ -27,7 +27,13 @@ constexpr int kPerGroup = 100;  // 10 x 10 cells
 constexpr int kFirst = 50, kLast = 300;
 constexpr long long kAllowed = 1 << 20;
 
-long long HeapInUse() { return (long long)mallinfo2().uordblks; }
+// Blocks malloc maps on their own count too: glibc's moving mmap threshold
+// sends one driver buffer of 1 MB back and forth between the two.
+long long HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return (long long)(info.uordblks + info.hblkhd);
+}
 
 class FrameMemoryGl : public scenetest::SceneGl {
 protected:
