@@ -81,6 +81,8 @@ bool Touches(const std::vector<FbPrimitive>& prims, const Vec3f& p)
 TEST_F(ScaffoldsGl, TwoRunsLeaveOneHighlightPerObjectAndOneListPerScaffold)
 {
     ASSERT_EQ(Open("bzr.sdf", chemtest::Bzr()), 163);
+    // The objects' own lists, which opening leaves to idle time, first.
+    while (ObjGenListsPending(1000)) {}
     const int before = LiveLists();
     Pg_MurckoGroups();
     const int afterFirst = LiveLists();
