@@ -21,11 +21,11 @@
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/TypedSort.h"
 #include "Undo/UndoHelpers.h"
 #include "sirelmain/ModalScript.h"
+#include "support/PendingLog.h"
 
 namespace {
 

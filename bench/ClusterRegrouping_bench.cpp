@@ -27,7 +27,6 @@
 #include "NciSdFile.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Pg_RDKit/Fingerprints.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
@@ -35,6 +34,7 @@
 #include "molspecific/PgHooks.h"
 #include "opengl/ObjectMoves.h"
 #include "sirelmain/ModalScript.h"
+#include "support/PendingLog.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "PropListClass/PropList.h"
+#include "support/PendingLog.h"
 
 namespace {
 

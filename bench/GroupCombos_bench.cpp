@@ -25,11 +25,11 @@
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "sirelmain/MainServices.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "support/PendingLog.h"
 
 namespace {
 

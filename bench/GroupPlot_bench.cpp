@@ -29,7 +29,6 @@
 #include "GroupPlot/GroupPlot.h"
 #include "NciSdFile.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "opengl/GLStateCache.h"
@@ -37,6 +36,7 @@
 #include "opengl/PortDrawing.h"
 #include "opengl/TextRenderer.h"
 #include "platform/Platform.h"
+#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 
 namespace {

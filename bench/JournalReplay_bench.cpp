@@ -18,12 +18,12 @@
 #include "Object/ObjectProps.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/ModalScript.h"
+#include "support/PendingLog.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalReplay.h"
 

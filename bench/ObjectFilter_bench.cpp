@@ -16,10 +16,10 @@
 #include "FormulaParser/FormulaParser.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
 #include "sirelmain/ModalScript.h"
+#include "support/PendingLog.h"
 
 namespace {
 
