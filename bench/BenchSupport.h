@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <unistd.h>
 
 #include <vector>
@@ -13,6 +14,12 @@
 #include "Object/ObjectTable.h"
 
 namespace bench {
+
+// Seconds from a to b.
+inline double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
 
 // Trace lines of the neighbours that are not built yet go to a null sink.
 inline void SilenceTraces()
