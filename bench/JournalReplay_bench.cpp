@@ -74,16 +74,16 @@ void Release()
     PropListReset();
 }
 
-void BM_ReplayJournal(benchmark::State& state)
+// A journal that regroups by kGrouping and then holds `edits` records,
+// replayed from its file at each iteration as a resumed session reads it.
+void ReplayFile(benchmark::State& state, const QByteArray& records, int edits)
 {
     Prepare();
     QTemporaryDir dir;
     g_dataDir = dir.path() + "/";
     g_logFileName = dir.path() + "/log.log";
-    QByteArray text = "1\n%2Fdata%2Fset.sdf\n" + LogEscape(kGrouping).toLatin1() + "\nRECLUSTER\nCluster\nCluster\n";
-    for (int i = 0; i < kEdits; ++i)
-        text += "OBJ_PROP\n" + LogEscape(kEdited).toLatin1() + "\n" + QByteArray::number(i % kObjects) + "\n" +
-                LogEscape(Value(i)).toLatin1() + "\n";
+    const QByteArray text =
+        "1\n%2Fdata%2Fset.sdf\n" + LogEscape(kGrouping).toLatin1() + "\nRECLUSTER\nCluster\nCluster\n" + records;
     for (auto _ : state) {
         state.PauseTiming();
         Reset();
@@ -98,7 +98,16 @@ void BM_ReplayJournal(benchmark::State& state)
     state.counters["undo steps"] = UndoStackCount();
     Release();
     g_dataDir.clear();
-    state.SetItemsProcessed(state.iterations() * kEdits);
+    state.SetItemsProcessed(state.iterations() * edits);
+}
+
+void BM_ReplayJournal(benchmark::State& state)
+{
+    QByteArray text;
+    for (int i = 0; i < kEdits; ++i)
+        text += "OBJ_PROP\n" + LogEscape(kEdited).toLatin1() + "\n" + QByteArray::number(i % kObjects) + "\n" +
+                LogEscape(Value(i)).toLatin1() + "\n";
+    ReplayFile(state, text, kEdits);
 }
 BENCHMARK(BM_ReplayJournal)->Name("ReplayReclusterAndEdits")->Unit(benchmark::kMillisecond);
 
@@ -138,11 +147,7 @@ void Frame()
 
 void BM_ReplayGroupEdits(benchmark::State& state)
 {
-    Prepare();
-    QTemporaryDir dir;
-    g_dataDir = dir.path() + "/";
-    g_logFileName = dir.path() + "/log.log";
-    QByteArray text = "1\n%2Fdata%2Fset.sdf\n" + LogEscape(kGrouping).toLatin1() + "\nRECLUSTER\nCluster\nCluster\n";
+    QByteArray text;
     for (int i = 0; i < kGroupEdits; ++i) {
         const QByteArray name = LogEscape(GroupName(i)).toLatin1();
         const Vec3f at = GroupTarget(i);
@@ -153,21 +158,7 @@ void BM_ReplayGroupEdits(benchmark::State& state)
         default: text += "CLUSTER_STATE\n" + name + "\nDONE\n"; break;
         }
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        Reset();
-        QFile file(g_logFileName);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(text);
-        file.close();
-        ModalScript::QueueButton(QMessageBox::Yes);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(LogUseFile(g_logFileName));
-    }
-    state.counters["undo steps"] = UndoStackCount();
-    Release();
-    g_dataDir.clear();
-    state.SetItemsProcessed(state.iterations() * kGroupEdits);
+    ReplayFile(state, text, kGroupEdits);
 }
 BENCHMARK(BM_ReplayGroupEdits)->Name("ReplayReclusterAndGroupEdits")->Unit(benchmark::kMillisecond);
 
