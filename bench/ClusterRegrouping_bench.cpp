@@ -33,13 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-void Report(benchmark::State& state, double call, double base)
-{
-    state.counters["callMs"] = 1e3 * call;
-    state.counters["baseMs"] = 1e3 * base;
-    state.counters["ratio"] = base > 0 ? call / base : 0;
-}
-
 // n objects in one group, tiled with the sample's fingerprints.
 void PrepareFingerprints(int n)
 {
@@ -68,7 +61,7 @@ void BM_SimilarityGrouping(benchmark::State& state)
         base += Since(t0);
     }
     UndoRecordingRestore();
-    Report(state, call / double(state.iterations()), base / double(state.iterations()));
+    bench::RatioCounters(state, call / double(state.iterations()), base / double(state.iterations()));
     state.counters["groups"] = groups;
     ClusterDeleteAll();
     UndoRemoveStacks();
@@ -109,7 +102,7 @@ void BM_NextGroup(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
         base += Since(t0);
     }
-    Report(state, call / double(state.iterations()), base / double(state.iterations()));
+    bench::RatioCounters(state, call / double(state.iterations()), base / double(state.iterations()));
     state.counters["to"] = g_curObjGroup;
     g_curObjGroup = -1;
     ClusterDeleteAll();

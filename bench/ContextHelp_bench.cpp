@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <chrono>
 #include <iostream>
 
 #include "BenchSupport.h"
@@ -22,8 +21,6 @@
 #include "sirelmain/Startup.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A main window, so the tables' command names find their actions and keys.
 void Window()
@@ -48,22 +45,7 @@ void Window()
 template <class Loop>
 double Seconds(Loop loop, int minRuns = 5)
 {
-    double seconds = 0;
-    int runs = 0;
-    while (runs < minRuns || (seconds < 0.3 && runs < 100000)) {
-        const Clock::time_point t0 = Clock::now();
-        loop();
-        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        ++runs;
-    }
-    return seconds / runs;
-}
-
-void Report(benchmark::State& state, double callSeconds, double baseSeconds)
-{
-    state.counters["callMs"] = 1e3 * callSeconds;
-    state.counters["baseMs"] = 1e3 * baseSeconds;
-    state.counters["ratio"] = baseSeconds > 0 ? callSeconds / baseSeconds : 0;
+    return bench::SecondsPerRun(loop, minRuns, 0.3, 100000);
 }
 
 void BM_ContextHelpUnchangedState(benchmark::State& state)
@@ -85,7 +67,7 @@ void BM_ContextHelpUnchangedState(benchmark::State& state)
             benchmark::DoNotOptimize(sum);
         }
     });
-    Report(state, call / kCalls, base / kCalls);
+    bench::RatioCounters(state, call / kCalls, base / kCalls);
 }
 
 void BM_ContextHelpStateChange(benchmark::State& state)
@@ -112,7 +94,7 @@ void BM_ContextHelpStateChange(benchmark::State& state)
         help.Rebuild();
     });
     ObjSelect = savedObj;
-    Report(state, call, base);
+    bench::RatioCounters(state, call, base);
 }
 
 void BM_TreeModelRebuild(benchmark::State& state)
@@ -146,7 +128,7 @@ void BM_TreeModelRebuild(benchmark::State& state)
         }
         benchmark::DoNotOptimize(top.data());
     });
-    Report(state, call, base);
+    bench::RatioCounters(state, call, base);
     ClusterDeleteAll();
 }
 

@@ -143,9 +143,7 @@ void BM_GroupCombosRefresh(benchmark::State& state)
         plain.addItems(names);
     });
 
-    state.counters["callMs"] = 1e3 * call;
-    state.counters["baseMs"] = 1e3 * base;
-    state.counters["ratio"] = base > 0 ? call / base : 0;
+    bench::RatioCounters(state, call, base);
     state.counters["plainComboMs"] = 1e3 * combo;
     state.counters["eventsMs"] = 1e3 * MedianOf(events);
     state.counters["nlognNs"] = 1e9 * call / (double(n) * std::log2(double(n)));

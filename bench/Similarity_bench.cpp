@@ -90,9 +90,7 @@ __attribute__((target("popcnt"))) long GroupingBaseline(int n)
 
 void Report(benchmark::State& state, double call, double base)
 {
-    state.counters["callMs"] = 1e3 * call;
-    state.counters["baseMs"] = 1e3 * base;
-    state.counters["ratio"] = base > 0 ? call / base : 0;
+    bench::RatioCounters(state, call, base);
     state.counters["objects"] = double(state.range(0));
 }
 
