@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <iostream>
 
 #include "BenchSupport.h"
+#include "MainWindowBench.h"
 #include "ContextHelp/ContextHelp.h"
 #include "GroupTree/GroupTree.h"
 #include "opengl/Picking.h"
@@ -25,18 +25,7 @@ namespace {
 // A main window, so the tables' command names find their actions and keys.
 void Window()
 {
-    static int argc = 1;
-    static char name[] = "veldra_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-    if (!g_mainWindow) {
-        std::streambuf* const out = std::cout.rdbuf();
-        std::streambuf* const err = std::cerr.rdbuf();
-        new SirelMain;
-        std::cout.rdbuf(out);
-        std::cerr.rdbuf(err);
-    }
+    bench::MainWindow();
     bench::SilenceTraces();
     ModalScript::Enable();
     g_installDataDir = QCoreApplication::applicationDirPath() + "/Data/";
