@@ -111,7 +111,10 @@ void BM_ReplayJournal(benchmark::State& state)
 }
 BENCHMARK(BM_ReplayJournal)->Name("ReplayReclusterAndEdits")->Unit(benchmark::kMillisecond);
 
-void BM_DirectEdits(benchmark::State& state)
+// The regrouping and then the edits made directly at each iteration, the
+// journal suspended as a replay has it.
+template <class Edits>
+void DirectRun(benchmark::State& state, int edits, Edits makeEdits)
 {
     Prepare();
     for (auto _ : state) {
@@ -121,12 +124,19 @@ void BM_DirectEdits(benchmark::State& state)
         g_logSuspended = true;
         state.ResumeTiming();
         ObjectRecluster(kGrouping, 0);
-        for (int i = 0; i < kEdits; ++i) ObjectSetAttrib(i % kObjects, kEdited, Value(i), true, true);
+        makeEdits();
     }
     g_logSuspended = false;
     state.counters["undo steps"] = UndoStackCount();
     Release();
-    state.SetItemsProcessed(state.iterations() * kEdits);
+    state.SetItemsProcessed(state.iterations() * edits);
+}
+
+void BM_DirectEdits(benchmark::State& state)
+{
+    DirectRun(state, kEdits, [] {
+        for (int i = 0; i < kEdits; ++i) ObjectSetAttrib(i % kObjects, kEdited, Value(i), true, true);
+    });
 }
 BENCHMARK(BM_DirectEdits)->Name("DirectReclusterAndEdits")->Unit(benchmark::kMillisecond);
 
@@ -164,14 +174,7 @@ BENCHMARK(BM_ReplayGroupEdits)->Name("ReplayReclusterAndGroupEdits")->Unit(bench
 
 void BM_DirectGroupEdits(benchmark::State& state)
 {
-    Prepare();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Reset();
-        UndoStackActivate(kGrouping);
-        g_logSuspended = true;
-        state.ResumeTiming();
-        ObjectRecluster(kGrouping, 0);
+    DirectRun(state, kGroupEdits, [] {
         for (int i = 0; i < kGroupEdits; ++i) {
             ClusterClass* g = (*g_clusters)[size_t(ClusterFindByName(GroupName(i), -1))];
             switch (GroupEditKind(i)) {
@@ -182,11 +185,7 @@ void BM_DirectGroupEdits(benchmark::State& state)
             }
             Frame();
         }
-    }
-    g_logSuspended = false;
-    state.counters["undo steps"] = UndoStackCount();
-    Release();
-    state.SetItemsProcessed(state.iterations() * kGroupEdits);
+    });
 }
 BENCHMARK(BM_DirectGroupEdits)->Name("DirectReclusterAndGroupEdits")->Unit(benchmark::kMillisecond);
 
