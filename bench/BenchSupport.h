@@ -4,15 +4,49 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <unistd.h>
 
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectTable.h"
 
 namespace bench {
+
+// Seconds from a to b.
+inline double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Seconds per run of the loop, run at least minRuns times and then until
+// minSeconds have passed in all or maxRuns runs.
+template <class Loop>
+double SecondsPerRun(Loop loop, int minRuns, double minSeconds, int maxRuns)
+{
+    double seconds = 0;
+    int runs = 0;
+    while (runs < minRuns || (seconds < minSeconds && runs < maxRuns)) {
+        const auto t0 = std::chrono::steady_clock::now();
+        loop();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+    }
+    return seconds / runs;
+}
+
+// The counters of a call timed against its baseline: callMs, baseMs and
+// ratio = callMs / baseMs.
+inline void RatioCounters(benchmark::State& state, double callSeconds, double baseSeconds)
+{
+    state.counters["callMs"] = 1e3 * callSeconds;
+    state.counters["baseMs"] = 1e3 * baseSeconds;
+    state.counters["ratio"] = baseSeconds > 0 ? callSeconds / baseSeconds : 0;
+}
 
 // Trace lines of the neighbours that are not built yet go to a null sink.
 inline void SilenceTraces()

@@ -15,9 +15,9 @@
 #include "Cluster/ClusterLayout.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
+#include "support/PendingLog.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/TypedSort.h"
 #include "Undo/UndoHelpers.h"
 #include "sirelmain/ModalScript.h"
+#include "support/PendingLog.h"
 
 namespace {
 
@@ -125,9 +125,7 @@ void BM_Plot(benchmark::State& state)
     base /= runs;
     UndoRecordingRestore();
 
-    state.counters["callMs"] = 1e3 * call;
-    state.counters["baseMs"] = 1e3 * base;
-    state.counters["ratio"] = base > 0 ? call / base : 0;
+    bench::RatioCounters(state, call, base);
     state.SetItemsProcessed(state.iterations() * n);
     ClusterDeleteAll();
     g_plotSavedPositions.clear();

@@ -9,7 +9,7 @@
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
+#include "support/PendingLog.h"
 
 namespace {
 

@@ -13,28 +13,19 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
-#include <memory>
-#include <random>
-#include <string>
 #include <vector>
 
-#include <DataStructs/ExplicitBitVect.h>
-#include <GraphMol/Fingerprints/Fingerprints.h>
-#include <GraphMol/SmilesParse/SmilesParse.h>
-#include <RDGeneral/RDLog.h>
-
+#include "NciFingerprints.h"
 #include "NciSdFile.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Pg_RDKit/Fingerprints.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/ObjectMoves.h"
-#include "sirelmain/ModalScript.h"
+#include "support/PendingLog.h"
 
 namespace {
 
@@ -42,57 +33,11 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-void Report(benchmark::State& state, double call, double base)
-{
-    state.counters["callMs"] = 1e3 * call;
-    state.counters["baseMs"] = 1e3 * base;
-    state.counters["ratio"] = base > 0 ? call / base : 0;
-}
-
-// The sample's fingerprints, made once.
-const std::vector<std::unique_ptr<ExplicitBitVect>>& SampleFingerprints()
-{
-    static std::vector<std::unique_ptr<ExplicitBitVect>> fps;
-    if (!fps.empty()) return fps;
-    boost::logging::disable_logs("rdApp.*");
-    std::ifstream in("/usr/share/RDKit/Data/NCI/first_5K.smi");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::unique_ptr<RDKit::ROMol> mol;
-        try {
-            mol.reset(RDKit::SmilesToMol(line.substr(0, line.find('\t'))));
-        } catch (...) {
-        }
-        if (mol) fps.emplace_back(RDKit::RDKFingerprintMol(*mol, 1, 4, kFingerprintBits, 2, true, 0.0, 128, true, true));
-    }
-    return fps;
-}
-
-// n objects in one group, object i with sample fingerprint i mod the sample
-// size and 8 bits flipped by a generator seeded with i.
+// n objects in one group, tiled with the sample's fingerprints.
 void PrepareFingerprints(int n)
 {
-    bench::SilenceTraces();
-    ModalScript::Enable();
-    const auto& sample = SampleFingerprints();
-    bench::MakeEmptyTable(n);
-    PropListReset();
+    bench::TiledFingerprints(n);
     ClusterDeleteAll();
-    FingerprintStoreClear(n);
-    for (int i = 0; i < n; ++i) {
-        auto* fp = new ExplicitBitVect(*sample[size_t(i) % sample.size()]);
-        std::mt19937 random{unsigned(i)};
-        for (int k = 0; k < 8; ++k) {
-            const unsigned bit = random() % kFingerprintBits;
-            if (fp->getBit(bit))
-                fp->unsetBit(bit);
-            else
-                fp->setBit(bit);
-        }
-        g_fingerprints[size_t(i)] = fp;
-    }
-    g_fingerprintsReady = g_fingerprintsLoaded = true;
-    g_fingerprintsReload = false;
     g_dOptions.noAnim = g_dOptions.noGroupAnim = false;
     ObjectRecluster(QStringLiteral("none"), 1);
 }
@@ -116,7 +61,7 @@ void BM_SimilarityGrouping(benchmark::State& state)
         base += Since(t0);
     }
     UndoRecordingRestore();
-    Report(state, call / double(state.iterations()), base / double(state.iterations()));
+    bench::RatioCounters(state, call / double(state.iterations()), base / double(state.iterations()));
     state.counters["groups"] = groups;
     ClusterDeleteAll();
     UndoRemoveStacks();
@@ -157,7 +102,7 @@ void BM_NextGroup(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
         base += Since(t0);
     }
-    Report(state, call / double(state.iterations()), base / double(state.iterations()));
+    bench::RatioCounters(state, call / double(state.iterations()), base / double(state.iterations()));
     state.counters["to"] = g_curObjGroup;
     g_curObjGroup = -1;
     ClusterDeleteAll();

@@ -16,6 +16,7 @@
 
 #include <QVector>
 
+#include "BenchSupport.h"
 #include "Coloring/QtColorHistogram.h"
 #include "support/GlTestSupport.h"
 
@@ -84,9 +85,7 @@ void BM_LoadValues(benchmark::State& state)
     benchmark::DoNotOptimize(sink);
     call /= runs;
     base /= runs;
-    state.counters["callMs"] = 1e3 * call;
-    state.counters["baseMs"] = 1e3 * base;
-    state.counters["ratio"] = base > 0 ? call / base : 0;
+    bench::RatioCounters(state, call, base);
     state.counters["nsPerValue"] = 1e9 * call / n;
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -17,8 +17,8 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "PropListClass/PropList.h"
+#include "support/PendingLog.h"
 
 namespace {
 
@@ -56,15 +56,7 @@ void Prepare(int n)
 template <class Loop>
 double BaselineSeconds(Loop loop)
 {
-    double seconds = 0;
-    int runs = 0;
-    while (runs < 5 || (seconds < 0.5 && runs < 200)) {
-        const Clock::time_point t0 = Clock::now();
-        loop();
-        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        ++runs;
-    }
-    return seconds / runs;
+    return bench::SecondsPerRun(loop, 5, 0.5, 200);
 }
 
 template <class Call>
@@ -82,9 +74,7 @@ double CallSeconds(benchmark::State& state, Call call)
 void Report(benchmark::State& state, double callSeconds, double baseSeconds)
 {
     const int n = int(state.range(0));
-    state.counters["callMs"] = 1e3 * callSeconds;
-    state.counters["baseMs"] = 1e3 * baseSeconds;
-    state.counters["ratio"] = baseSeconds > 0 ? callSeconds / baseSeconds : 0;
+    bench::RatioCounters(state, callSeconds, baseSeconds);
     state.counters["nsPerObject"] = 1e9 * callSeconds / n;
     state.SetItemsProcessed(state.iterations() * n);
     PendingCallsClear();

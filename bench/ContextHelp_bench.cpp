@@ -10,10 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <chrono>
-#include <iostream>
 
 #include "BenchSupport.h"
+#include "MainWindowBench.h"
 #include "ContextHelp/ContextHelp.h"
 #include "GroupTree/GroupTree.h"
 #include "opengl/Picking.h"
@@ -23,23 +22,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A main window, so the tables' command names find their actions and keys.
 void Window()
 {
-    static int argc = 1;
-    static char name[] = "veldra_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-    if (!g_mainWindow) {
-        std::streambuf* const out = std::cout.rdbuf();
-        std::streambuf* const err = std::cerr.rdbuf();
-        new SirelMain;
-        std::cout.rdbuf(out);
-        std::cerr.rdbuf(err);
-    }
+    bench::MainWindow();
     bench::SilenceTraces();
     ModalScript::Enable();
     g_installDataDir = QCoreApplication::applicationDirPath() + "/Data/";
@@ -48,22 +34,7 @@ void Window()
 template <class Loop>
 double Seconds(Loop loop, int minRuns = 5)
 {
-    double seconds = 0;
-    int runs = 0;
-    while (runs < minRuns || (seconds < 0.3 && runs < 100000)) {
-        const Clock::time_point t0 = Clock::now();
-        loop();
-        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        ++runs;
-    }
-    return seconds / runs;
-}
-
-void Report(benchmark::State& state, double callSeconds, double baseSeconds)
-{
-    state.counters["callMs"] = 1e3 * callSeconds;
-    state.counters["baseMs"] = 1e3 * baseSeconds;
-    state.counters["ratio"] = baseSeconds > 0 ? callSeconds / baseSeconds : 0;
+    return bench::SecondsPerRun(loop, minRuns, 0.3, 100000);
 }
 
 void BM_ContextHelpUnchangedState(benchmark::State& state)
@@ -85,7 +56,7 @@ void BM_ContextHelpUnchangedState(benchmark::State& state)
             benchmark::DoNotOptimize(sum);
         }
     });
-    Report(state, call / kCalls, base / kCalls);
+    bench::RatioCounters(state, call / kCalls, base / kCalls);
 }
 
 void BM_ContextHelpStateChange(benchmark::State& state)
@@ -112,7 +83,7 @@ void BM_ContextHelpStateChange(benchmark::State& state)
         help.Rebuild();
     });
     ObjSelect = savedObj;
-    Report(state, call, base);
+    bench::RatioCounters(state, call, base);
 }
 
 void BM_TreeModelRebuild(benchmark::State& state)
@@ -146,7 +117,7 @@ void BM_TreeModelRebuild(benchmark::State& state)
         }
         benchmark::DoNotOptimize(top.data());
     });
-    Report(state, call, base);
+    bench::RatioCounters(state, call, base);
     ClusterDeleteAll();
 }
 

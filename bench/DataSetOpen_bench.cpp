@@ -19,7 +19,6 @@
 #include "NciSdFile.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
@@ -30,6 +29,7 @@
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/ModalScript.h"
 #include "support/GlTestSupport.h"
+#include "support/PendingLog.h"
 #include "tomove/Journal.h"
 
 namespace {

@@ -80,21 +80,29 @@ double Batch(int workers, int mask, const QString& output)
     return Seconds(t0);
 }
 
+// What the bare loop does for one object: a copy sanitised, its SMILES
+// written, the descriptors computed; a molecule RDKit refuses is passed
+// over.
+void BareObject(int obj, std::vector<double>& values, int mask)
+{
+    try {
+        RDKit::RWMol copy(*g_molStore[size_t(obj)]);
+        RDKit::MolOps::sanitizeMol(copy);
+        const std::string smiles = RDKit::MolToSmiles(copy, false);
+        benchmark::DoNotOptimize(smiles.data());
+        values.clear();
+        DescriptorCompute(copy, values, mask);
+    } catch (...) {
+    }
+}
+
 double BareLoop(int mask)
 {
     bench::FreshMemory();
     const Clock::time_point t0 = Clock::now();
     std::vector<double> values;
     for (int obj = 0; obj < g_objCount; ++obj) {
-        try {
-            RDKit::RWMol copy(*g_molStore[size_t(obj)]);
-            RDKit::MolOps::sanitizeMol(copy);
-            const std::string smiles = RDKit::MolToSmiles(copy, false);
-            benchmark::DoNotOptimize(smiles.data());
-            values.clear();
-            DescriptorCompute(copy, values, mask);
-        } catch (...) {
-        }
+        BareObject(obj, values, mask);
     }
     return Seconds(t0);
 }
@@ -110,15 +118,7 @@ double ParallelBareLoop(int mask, int workers)
         threads.emplace_back([=] {
             std::vector<double> values;
             for (int obj = w; obj < g_objCount; obj += workers) {
-                try {
-                    RDKit::RWMol copy(*g_molStore[size_t(obj)]);
-                    RDKit::MolOps::sanitizeMol(copy);
-                    const std::string smiles = RDKit::MolToSmiles(copy, false);
-                    benchmark::DoNotOptimize(smiles.data());
-                    values.clear();
-                    DescriptorCompute(copy, values, mask);
-                } catch (...) {
-                }
+                BareObject(obj, values, mask);
             }
         });
     for (std::thread& t : threads) t.join();

@@ -3,6 +3,12 @@
 // framebuffer bound for the whole run.  Run them under Xvfb.
 #pragma once
 
+#include <GL/glew.h>
+
+#include "Camera/Camera.h"
+#include "opengl/GLStateCache.h"
+#include "opengl/TextRenderer.h"
+#include "platform/Platform.h"
 #include "support/GlTestSupport.h"
 
 namespace bench {
@@ -16,6 +22,31 @@ inline GlTestContext* GlContext()
         return gl.Current() ? &gl : nullptr;
     }();
     return context;
+}
+
+// The scene's label font, made once; null when it cannot draw.
+inline OGLFT::FastTexture* Font()
+{
+    static OGLFT::FastTexture* font = [] {
+        static OGLFT::FastTexture f(PlatformFontFile("Arial").toLocal8Bit().constData(), false, false, false, 32,
+                                    100);
+        return f.Drawable() ? &f : nullptr;
+    }();
+    return font;
+}
+
+// The camera's matrices loaded on a size x size viewport, the framebuffer
+// cleared and the state cache reset, as a frame starts.
+inline void LoadCamera(int size)
+{
+    glViewport(0, 0, size, size);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(g_camera.projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(g_camera.modelview.m);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLStateReset();
 }
 
 }  // namespace bench

@@ -120,9 +120,7 @@ GraphWidget* PlotWindow(int n)
 
 void Report(benchmark::State& state, double callSeconds, double baseSeconds)
 {
-    state.counters["callMs"] = 1e3 * callSeconds;
-    state.counters["baseMs"] = 1e3 * baseSeconds;
-    state.counters["ratio"] = baseSeconds > 0 ? callSeconds / baseSeconds : 0;
+    bench::RatioCounters(state, callSeconds, baseSeconds);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

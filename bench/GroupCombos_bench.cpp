@@ -15,21 +15,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 #include <QApplication>
 #include <QComboBox>
 
 #include "BenchSupport.h"
+#include "MainWindowBench.h"
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "sirelmain/MainServices.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "support/PendingLog.h"
 
 namespace {
 
@@ -38,23 +38,14 @@ using Clock = std::chrono::steady_clock;
 // The main window shown, with its toolbars, as the user has it.
 SirelMain* Window()
 {
-    static int argc = 1;
-    static char name[] = "veldra_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-    if (!g_mainWindow) {
-        // The report goes to the console, not into the window's log view.
-        std::streambuf* const out = std::cout.rdbuf();
-        std::streambuf* const err = std::cerr.rdbuf();
-        auto* window = new SirelMain;
-        std::cout.rdbuf(out);
-        std::cerr.rdbuf(err);
+    const bool made = !g_mainWindow;
+    SirelMain* window = bench::MainWindow();
+    if (made) {
         window->resize(1200, 800);
         window->show();
         QApplication::processEvents();
     }
-    return g_mainWindow;
+    return window;
 }
 
 // n groups of one object each, named like data values in no order
@@ -143,9 +134,7 @@ void BM_GroupCombosRefresh(benchmark::State& state)
         plain.addItems(names);
     });
 
-    state.counters["callMs"] = 1e3 * call;
-    state.counters["baseMs"] = 1e3 * base;
-    state.counters["ratio"] = base > 0 ? call / base : 0;
+    bench::RatioCounters(state, call, base);
     state.counters["plainComboMs"] = 1e3 * combo;
     state.counters["eventsMs"] = 1e3 * MedianOf(events);
     state.counters["nlognNs"] = 1e9 * call / (double(n) * std::log2(double(n)));

@@ -29,14 +29,13 @@
 #include "GroupPlot/GroupPlot.h"
 #include "NciSdFile.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/Picking.h"
 #include "opengl/PortDrawing.h"
 #include "opengl/TextRenderer.h"
-#include "platform/Platform.h"
+#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 
 namespace {
@@ -44,18 +43,6 @@ namespace {
 constexpr int kSize = 512;
 constexpr int kMembers = 20;
 using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-OGLFT::FastTexture* Font()
-{
-    static OGLFT::FastTexture* font = [] {
-        static OGLFT::FastTexture f(PlatformFontFile("Arial").toLocal8Bit().constData(), false, false, false, 32,
-                                    100);
-        return f.Drawable() ? &f : nullptr;
-    }();
-    return font;
-}
 
 // n objects with two numeric properties and ten text ones.
 void Objects(int n)
@@ -100,7 +87,7 @@ std::unique_ptr<PortClass> ShowPlots(int n)
     }
     auto view = std::make_unique<PortClass>(n, 0, 0, kSize, kSize, nullptr);
     g_port = view.get();
-    g_fontLarge = Font();
+    g_fontLarge = bench::Font();
     GroupPlotShow("X", "Y", 0, 0);
     g_groupPlotOn = true;
     ClusterClearFrameFlags();
@@ -124,18 +111,6 @@ std::unique_ptr<PortClass> ShowPlots(int n)
     g_mouse.y = int(pixel.y);
     g_tickNow = 1000;
     return view;
-}
-
-void LoadCamera()
-{
-    glViewport(0, 0, kSize, kSize);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(g_camera.projection.m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(g_camera.modelview.m);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    GLStateReset();
 }
 
 // The plot's share of the pick: selection mode with the pick matrix at the
@@ -170,7 +145,7 @@ void BM_GroupPlotPassesVsBareLists(benchmark::State& state)
 {
     const int n = int(state.range(0));
     GlTestContext* gl = bench::GlContext();
-    if (!gl || !Font()) return state.SkipWithError("no GL context or font");
+    if (!gl || !bench::Font()) return state.SkipWithError("no GL context or font");
     bench::SilenceTraces();
     PortClass* const savedPort = g_port;
     std::unique_ptr<PortClass> view = ShowPlots(n);
@@ -178,7 +153,7 @@ void BM_GroupPlotPassesVsBareLists(benchmark::State& state)
 
     double draw = 0, pick = 0, bare = 0;
     for (auto _ : state) {
-        LoadCamera();
+        bench::LoadCamera(kSize);
         const Clock::time_point t0 = Clock::now();
         GroupPlotDraw(g_port);
         glFinish();
@@ -194,10 +169,10 @@ void BM_GroupPlotPassesVsBareLists(benchmark::State& state)
         const Clock::time_point t3 = Clock::now();
         baseline.Draw();
         const Clock::time_point t4 = Clock::now();
-        draw += Seconds(t0, t1);
-        pick += Seconds(t1, t2);
-        bare += Seconds(t3, t4);
-        state.SetIterationTime(Seconds(t0, t2));
+        draw += bench::Seconds(t0, t1);
+        pick += bench::Seconds(t1, t2);
+        bare += bench::Seconds(t3, t4);
+        state.SetIterationTime(bench::Seconds(t0, t2));
     }
     const double k = double(state.iterations());
     const double plotMs = (draw + pick) / k * 1e3;
@@ -239,7 +214,7 @@ void BM_GroupPlotBuildVsBareRead(benchmark::State& state)
             bench::FreshMemory();
             const Clock::time_point t0 = Clock::now();
             benchmark::DoNotOptimize(GroupPlotBuild(x, y, xs, ys));
-            once = Seconds(t0, Clock::now());
+            once = bench::Seconds(t0, Clock::now());
             build += once;
         }
         {
@@ -255,7 +230,7 @@ void BM_GroupPlotBuildVsBareRead(benchmark::State& state)
                 if (ok) ys.emplace_hint(ys.end(), obj, vy);
             }
             benchmark::DoNotOptimize(xs.size() + ys.size());
-            bare += Seconds(t0, Clock::now());
+            bare += bench::Seconds(t0, Clock::now());
         }
         state.SetIterationTime(once);
     }

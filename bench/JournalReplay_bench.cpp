@@ -22,12 +22,12 @@
 #include "Object/ObjectProps.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/ModalScript.h"
+#include "support/PendingLog.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalReplay.h"
 
@@ -78,16 +78,16 @@ void Release()
     PropListReset();
 }
 
-void BM_ReplayJournal(benchmark::State& state)
+// A journal that regroups by kGrouping and then holds `edits` records,
+// replayed from its file at each iteration as a resumed session reads it.
+void ReplayFile(benchmark::State& state, const QByteArray& records, int edits)
 {
     Prepare();
     QTemporaryDir dir;
     g_dataDir = dir.path() + "/";
     g_logFileName = dir.path() + "/log.log";
-    QByteArray text = "1\n%2Fdata%2Fset.sdf\n" + LogEscape(kGrouping).toLatin1() + "\nRECLUSTER\nCluster\nCluster\n";
-    for (int i = 0; i < kEdits; ++i)
-        text += "OBJ_PROP\n" + LogEscape(kEdited).toLatin1() + "\n" + QByteArray::number(i % kObjects) + "\n" +
-                LogEscape(Value(i)).toLatin1() + "\n";
+    const QByteArray text =
+        "1\n%2Fdata%2Fset.sdf\n" + LogEscape(kGrouping).toLatin1() + "\nRECLUSTER\nCluster\nCluster\n" + records;
     for (auto _ : state) {
         state.PauseTiming();
         Reset();
@@ -102,11 +102,23 @@ void BM_ReplayJournal(benchmark::State& state)
     state.counters["undo steps"] = UndoStackCount();
     Release();
     g_dataDir.clear();
-    state.SetItemsProcessed(state.iterations() * kEdits);
+    state.SetItemsProcessed(state.iterations() * edits);
+}
+
+void BM_ReplayJournal(benchmark::State& state)
+{
+    QByteArray text;
+    for (int i = 0; i < kEdits; ++i)
+        text += "OBJ_PROP\n" + LogEscape(kEdited).toLatin1() + "\n" + QByteArray::number(i % kObjects) + "\n" +
+                LogEscape(Value(i)).toLatin1() + "\n";
+    ReplayFile(state, text, kEdits);
 }
 BENCHMARK(BM_ReplayJournal)->Name("ReplayReclusterAndEdits")->Unit(benchmark::kMillisecond);
 
-void BM_DirectEdits(benchmark::State& state)
+// The regrouping and then the edits made directly at each iteration, the
+// journal suspended as a replay has it.
+template <class Edits>
+void DirectRun(benchmark::State& state, int edits, Edits makeEdits)
 {
     Prepare();
     for (auto _ : state) {
@@ -116,12 +128,19 @@ void BM_DirectEdits(benchmark::State& state)
         g_logSuspended = true;
         state.ResumeTiming();
         ObjectRecluster(kGrouping, 0);
-        for (int i = 0; i < kEdits; ++i) ObjectSetAttrib(i % kObjects, kEdited, Value(i), true, true);
+        makeEdits();
     }
     g_logSuspended = false;
     state.counters["undo steps"] = UndoStackCount();
     Release();
-    state.SetItemsProcessed(state.iterations() * kEdits);
+    state.SetItemsProcessed(state.iterations() * edits);
+}
+
+void BM_DirectEdits(benchmark::State& state)
+{
+    DirectRun(state, kEdits, [] {
+        for (int i = 0; i < kEdits; ++i) ObjectSetAttrib(i % kObjects, kEdited, Value(i), true, true);
+    });
 }
 BENCHMARK(BM_DirectEdits)->Name("DirectReclusterAndEdits")->Unit(benchmark::kMillisecond);
 
@@ -142,11 +161,7 @@ void Frame()
 
 void BM_ReplayGroupEdits(benchmark::State& state)
 {
-    Prepare();
-    QTemporaryDir dir;
-    g_dataDir = dir.path() + "/";
-    g_logFileName = dir.path() + "/log.log";
-    QByteArray text = "1\n%2Fdata%2Fset.sdf\n" + LogEscape(kGrouping).toLatin1() + "\nRECLUSTER\nCluster\nCluster\n";
+    QByteArray text;
     for (int i = 0; i < kGroupEdits; ++i) {
         const QByteArray name = LogEscape(GroupName(i)).toLatin1();
         const Vec3f at = GroupTarget(i);
@@ -157,34 +172,13 @@ void BM_ReplayGroupEdits(benchmark::State& state)
         default: text += "CLUSTER_STATE\n" + name + "\nDONE\n"; break;
         }
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        Reset();
-        QFile file(g_logFileName);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(text);
-        file.close();
-        ModalScript::QueueButton(QMessageBox::Yes);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(LogUseFile(g_logFileName));
-    }
-    state.counters["undo steps"] = UndoStackCount();
-    Release();
-    g_dataDir.clear();
-    state.SetItemsProcessed(state.iterations() * kGroupEdits);
+    ReplayFile(state, text, kGroupEdits);
 }
 BENCHMARK(BM_ReplayGroupEdits)->Name("ReplayReclusterAndGroupEdits")->Unit(benchmark::kMillisecond);
 
 void BM_DirectGroupEdits(benchmark::State& state)
 {
-    Prepare();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Reset();
-        UndoStackActivate(kGrouping);
-        g_logSuspended = true;
-        state.ResumeTiming();
-        ObjectRecluster(kGrouping, 0);
+    DirectRun(state, kGroupEdits, [] {
         for (int i = 0; i < kGroupEdits; ++i) {
             ClusterClass* g = (*g_clusters)[size_t(ClusterFindByName(GroupName(i), -1))];
             switch (GroupEditKind(i)) {
@@ -195,11 +189,7 @@ void BM_DirectGroupEdits(benchmark::State& state)
             }
             Frame();
         }
-    }
-    g_logSuspended = false;
-    state.counters["undo steps"] = UndoStackCount();
-    Release();
-    state.SetItemsProcessed(state.iterations() * kGroupEdits);
+    });
 }
 BENCHMARK(BM_DirectGroupEdits)->Name("DirectReclusterAndGroupEdits")->Unit(benchmark::kMillisecond);
 

@@ -28,7 +28,6 @@
 #include "NciSdFile.h"
 #include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStateCache.h"
@@ -36,25 +35,13 @@
 #include "opengl/ObjectDrawing.h"
 #include "opengl/PortDrawing.h"
 #include "opengl/TextRenderer.h"
-#include "platform/Platform.h"
+#include "support/PendingLog.h"
 
 namespace {
 
 constexpr int kPerGroup = 100;  // 10 x 10 cells
 constexpr int kSize = 512;
 using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-OGLFT::FastTexture* Font()
-{
-    static OGLFT::FastTexture* font = [] {
-        static OGLFT::FastTexture f(PlatformFontFile("Arial").toLocal8Bit().constData(), false, false, false, 32,
-                                    100);
-        return f.Drawable() ? &f : nullptr;
-    }();
-    return font;
-}
 
 // n objects cycling over egfr.sdf's molecules and their wire lists, in
 // groups of 100 on a square grid of groups; one ramped colouring slot with
@@ -69,7 +56,7 @@ struct Scene {
 bool Build(int n, Scene& scene)
 {
     GlTestContext* gl = bench::GlContext();
-    if (!gl || !Font()) return false;
+    if (!gl || !bench::Font()) return false;
     bench::SilenceTraces();
     static const bool pictures = GlLoadSceneTextures();  // once per run
     if (!pictures) return false;
@@ -100,7 +87,7 @@ bool Build(int n, Scene& scene)
     g_selOrder.clear();
     g_dragObject = -1;
     g_currentObject = -1;
-    g_fontLarge = Font();
+    g_fontLarge = bench::Font();
     for (int obj = 0; obj < n; ++obj) {
         g_objLabel[0][obj] = QString::number(obj % 97);
         const float v = float(obj % 97) / 96;
@@ -227,9 +214,9 @@ void BM_FramePassesVsBareLists(benchmark::State& state)
         DrawObjectLabels();
         glFinish();
         const Clock::time_point t3 = Clock::now();
-        bare += Seconds(t0, t1);
-        passes += Seconds(t2, t3);
-        state.SetIterationTime(Seconds(t2, t3));
+        bare += bench::Seconds(t0, t1);
+        passes += bench::Seconds(t2, t3);
+        state.SetIterationTime(bench::Seconds(t2, t3));
     }
     const double k = double(state.iterations());
     state.counters["visible"] = Visible();
@@ -257,7 +244,7 @@ void BM_LabelsVsDirectQuads(benchmark::State& state)
     Look(b.maxX + 5, (b.minY + b.maxY) / 2, 119, 200);
 
     // The boxes and glyph quads the label pass sends, computed beforehand.
-    const OGLFT::FastTexture& font = *Font();
+    const OGLFT::FastTexture& font = *bench::Font();
     const OGLFT::AtlasTables& t = font.Tables();
     const float size = g_dOptions.propTextSize, s = size / font.LineHeight();
     struct Corner {
@@ -331,9 +318,9 @@ void BM_LabelsVsDirectQuads(benchmark::State& state)
         glEnd();
         glFinish();
         const Clock::time_point t3 = Clock::now();
-        pass += Seconds(t0, t1);
-        direct += Seconds(t2, t3);
-        state.SetIterationTime(Seconds(t0, t1));
+        pass += bench::Seconds(t0, t1);
+        direct += bench::Seconds(t2, t3);
+        state.SetIterationTime(bench::Seconds(t0, t1));
     }
     const double k = double(state.iterations());
     state.SetLabel(boxed ? "boxed" : "plain");

@@ -16,10 +16,10 @@
 #include "FormulaParser/FormulaParser.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
 #include "sirelmain/ModalScript.h"
+#include "support/PendingLog.h"
 
 namespace {
 
@@ -72,22 +72,12 @@ double EngineSeconds(benchmark::State& state, const QString& expression)
 template <class Loop>
 double BaselineSeconds(Loop loop)
 {
-    double seconds = 0;
-    int runs = 0;
-    while (runs < 5 || (seconds < 0.5 && runs < 200)) {
-        const Clock::time_point t0 = Clock::now();
-        loop();
-        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        ++runs;
-    }
-    return seconds / runs;
+    return bench::SecondsPerRun(loop, 5, 0.5, 200);
 }
 
 void Report(benchmark::State& state, double callSeconds, double baseSeconds)
 {
-    state.counters["callMs"] = 1e3 * callSeconds;
-    state.counters["baseMs"] = 1e3 * baseSeconds;
-    state.counters["ratio"] = baseSeconds > 0 ? callSeconds / baseSeconds : 0;
+    bench::RatioCounters(state, callSeconds, baseSeconds);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     PendingCallsClear();
     PropListReset();

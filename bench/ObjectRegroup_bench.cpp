@@ -17,8 +17,8 @@
 #include "Object/ObjectMoves.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Undo/UndoHelpers.h"
+#include "support/PendingLog.h"
 
 namespace {
 

@@ -28,7 +28,6 @@
 #include "GlBenchSupport.h"
 #include "NciSdFile.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgDrawHooks.h"
 #include "opengl/GLStateCache.h"
@@ -36,7 +35,7 @@
 #include "opengl/Picking.h"
 #include "opengl/PortDrawing.h"
 #include "opengl/TextRenderer.h"
-#include "platform/Platform.h"
+#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 
 namespace {
@@ -44,25 +43,13 @@ namespace {
 constexpr int kSize = 512;
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-OGLFT::FastTexture* Font()
-{
-    static OGLFT::FastTexture* font = [] {
-        static OGLFT::FastTexture f(PlatformFontFile("Arial").toLocal8Bit().constData(), false, false, false, 32,
-                                    100);
-        return f.Drawable() ? &f : nullptr;
-    }();
-    return font;
-}
-
 // n objects cycling over egfr.sdf's molecules and their wire lists, each in a
 // group of its own ("Group k") unless perGroup says otherwise; the base
 // grouping shown, with every group's first object.
 bool Build(int n, int perGroup)
 {
     GlTestContext* gl = bench::GlContext();
-    if (!gl || !Font()) return false;
+    if (!gl || !bench::Font()) return false;
     bench::SilenceTraces();
     ClusterDeleteAll();
     ObjectTableFree();
@@ -80,7 +67,7 @@ bool Build(int n, int perGroup)
         g_objScale[obj] = g_objScale[obj % molecules];
     }
     g_colorMode = true;
-    g_fontLarge = Font();
+    g_fontLarge = bench::Font();
     g_dragObject = -1;
     g_currentObject = -1;
     g_clusterCount = 0;
@@ -125,18 +112,6 @@ void Look(float x, float y, float z)
     CameraSetProjection();
     g_camera.animStep = 50;
     ExtractFrustum(g_camera.projection, g_camera.modelview);
-}
-
-void LoadCamera()
-{
-    glViewport(0, 0, kSize, kSize);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(g_camera.projection.m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(g_camera.modelview.m);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    GLStateReset();
 }
 
 void WireState()
@@ -200,7 +175,7 @@ void BM_OverviewVsBarePictures(benchmark::State& state)
     std::vector<float> positions, scales;
     std::vector<Corner> glyphs;
     std::string name;
-    const OGLFT::FastTexture& font = *Font();
+    const OGLFT::FastTexture& font = *bench::Font();
     for (size_t k = 0; k < listed.size(); ++k) {
         const int obj = g_clusterFirstObject[size_t(listed[k]->id)];
         const Vec3f& o = g_objScale[obj];
@@ -215,13 +190,13 @@ void BM_OverviewVsBarePictures(benchmark::State& state)
 
     double engine = 0, bare = 0;
     for (auto _ : state) {
-        LoadCamera();
+        bench::LoadCamera(kSize);
         const Clock::time_point t0 = Clock::now();
         DrawOverview();
         glFinish();
         const Clock::time_point t1 = Clock::now();
 
-        LoadCamera();
+        bench::LoadCamera(kSize);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, kSize, 0, kSize, -10000, 10000);
@@ -239,9 +214,9 @@ void BM_OverviewVsBarePictures(benchmark::State& state)
         DrawCorners(glyphs);
         glFinish();
         const Clock::time_point t3 = Clock::now();
-        engine += Seconds(t0, t1);
-        bare += Seconds(t2, t3);
-        state.SetIterationTime(Seconds(t0, t1));
+        engine += bench::Seconds(t0, t1);
+        bare += bench::Seconds(t2, t3);
+        state.SetIterationTime(bench::Seconds(t0, t1));
     }
     const double k = double(state.iterations());
     state.counters["groups"] = double(listed.size());
@@ -289,7 +264,7 @@ void BM_MiniMapVsBaselineLists(benchmark::State& state)
 
     double minimap = 0, bare = 0;
     for (auto _ : state) {
-        LoadCamera();
+        bench::LoadCamera(kSize);
         const Clock::time_point t0 = Clock::now();
         DrawMiniMap();
         glFinish();
@@ -303,9 +278,9 @@ void BM_MiniMapVsBaselineLists(benchmark::State& state)
         const Clock::time_point t2 = Clock::now();
         baseline.Draw();
         const Clock::time_point t3 = Clock::now();
-        minimap += Seconds(t0, t1);
-        bare += Seconds(t2, t3);
-        state.SetIterationTime(Seconds(t0, t1));
+        minimap += bench::Seconds(t0, t1);
+        bare += bench::Seconds(t2, t3);
+        state.SetIterationTime(bench::Seconds(t0, t1));
     }
     const double k = double(state.iterations());
     state.counters["minimap_ms"] = minimap / k * 1e3;
@@ -359,7 +334,7 @@ void BM_HoverZoomVsBareCalls(benchmark::State& state)
         g_hoverTicks.push_back(g_tickNow - uint32_t(20 * k));
     }
     ObjSelect = g_hoverObjects.front();
-    LoadCamera();
+    bench::LoadCamera(kSize);
     DrawHoverZoom();  // phases and order settle
 
     // The same pictures at the same lifted places, as bare calls.
@@ -383,12 +358,12 @@ void BM_HoverZoomVsBareCalls(benchmark::State& state)
 
     double engine = 0, bare = 0;
     for (auto _ : state) {
-        LoadCamera();
+        bench::LoadCamera(kSize);
         const Clock::time_point a = Clock::now();
         DrawHoverZoom();
         glFinish();
         const Clock::time_point b = Clock::now();
-        LoadCamera();
+        bench::LoadCamera(kSize);
         GLStateEnable(GL_BLEND);
         GLStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         const Clock::time_point c = Clock::now();
@@ -423,9 +398,9 @@ void BM_HoverZoomVsBareCalls(benchmark::State& state)
         }
         glFinish();
         const Clock::time_point d = Clock::now();
-        engine += Seconds(a, b);
-        bare += Seconds(c, d);
-        state.SetIterationTime(Seconds(a, b));
+        engine += bench::Seconds(a, b);
+        bare += bench::Seconds(c, d);
+        state.SetIterationTime(bench::Seconds(a, b));
     }
     const double k = double(state.iterations());
     state.SetLabel(frames ? "frames" : "no frames");

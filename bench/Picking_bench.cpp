@@ -15,12 +15,12 @@
 #include "GLDrawer/MouseKeyboard.h"
 #include "GlBenchSupport.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/Picking.h"
 #include "opengl/PortDrawing.h"
+#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/DrawWorld.h"
 #include "support/GlTestSupport.h"
+#include "support/PendingLog.h"
 
 namespace {
 

@@ -16,26 +16,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
-#include <memory>
-#include <random>
-#include <string>
 #include <vector>
 
-#include <DataStructs/ExplicitBitVect.h>
-#include <GraphMol/Fingerprints/Fingerprints.h>
-#include <GraphMol/SmilesParse/SmilesParse.h>
-#include <RDGeneral/RDLog.h>
-
+#include "NciFingerprints.h"
 #include "NciSdFile.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/Similarity.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
-#include "sirelmain/ModalScript.h"
+#include "support/PendingLog.h"
 
 namespace {
 
@@ -43,50 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// The sample's fingerprints, made once.
-const std::vector<std::unique_ptr<ExplicitBitVect>>& SampleFingerprints()
-{
-    static std::vector<std::unique_ptr<ExplicitBitVect>> fps;
-    if (!fps.empty()) return fps;
-    boost::logging::disable_logs("rdApp.*");
-    std::ifstream in("/usr/share/RDKit/Data/NCI/first_5K.smi");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::unique_ptr<RDKit::ROMol> mol;
-        try {
-            mol.reset(RDKit::SmilesToMol(line.substr(0, line.find('\t'))));
-        } catch (...) {
-        }
-        if (mol) fps.emplace_back(RDKit::RDKFingerprintMol(*mol, 1, 4, kFingerprintBits, 2, true, 0.0, 128, true, true));
-    }
-    return fps;
-}
-
-// n objects, object i with sample fingerprint i mod the sample size and 8
-// bits flipped by a generator seeded with i; ready and loaded, the packed
-// copy made.
+// n objects tiled with the sample's fingerprints, the packed copy made.
 void Prepare(int n)
 {
-    bench::SilenceTraces();
-    ModalScript::Enable();
-    const auto& sample = SampleFingerprints();
-    bench::MakeEmptyTable(n);
-    PropListReset();
-    FingerprintStoreClear(n);
-    for (int i = 0; i < n; ++i) {
-        auto* fp = new ExplicitBitVect(*sample[size_t(i) % sample.size()]);
-        std::mt19937 random{unsigned(i)};
-        for (int k = 0; k < 8; ++k) {
-            const unsigned bit = random() % kFingerprintBits;
-            if (fp->getBit(bit))
-                fp->unsetBit(bit);
-            else
-                fp->setBit(bit);
-        }
-        g_fingerprints[size_t(i)] = fp;
-    }
-    g_fingerprintsReady = g_fingerprintsLoaded = true;
-    g_fingerprintsReload = false;
+    bench::TiledFingerprints(n);
     FingerprintsPacked();
 }
 
@@ -139,9 +90,7 @@ __attribute__((target("popcnt"))) long GroupingBaseline(int n)
 
 void Report(benchmark::State& state, double call, double base)
 {
-    state.counters["callMs"] = 1e3 * call;
-    state.counters["baseMs"] = 1e3 * base;
-    state.counters["ratio"] = base > 0 ? call / base : 0;
+    bench::RatioCounters(state, call, base);
     state.counters["objects"] = double(state.range(0));
 }
 

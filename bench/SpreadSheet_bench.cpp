@@ -135,9 +135,7 @@ void Finish()
 void Report(benchmark::State& state, double callSeconds, double baseSeconds)
 {
     const double n = double(state.range(0));
-    state.counters["callMs"] = 1e3 * callSeconds;
-    state.counters["baseMs"] = 1e3 * baseSeconds;
-    state.counters["ratio"] = baseSeconds > 0 ? callSeconds / baseSeconds : 0;
+    bench::RatioCounters(state, callSeconds, baseSeconds);
     state.counters["nsPerNlogN"] = 1e9 * callSeconds / (n * std::log2(n));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -11,7 +11,6 @@
 #include "GlBenchSupport.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/TextRenderer.h"
-#include "platform/Platform.h"
 
 namespace {
 
@@ -35,21 +34,11 @@ std::vector<Label> MakeLabels(int length)
     return labels;
 }
 
-OGLFT::FastTexture* Font()
-{
-    static OGLFT::FastTexture* font = [] {
-        static OGLFT::FastTexture f(PlatformFontFile("Arial").toLocal8Bit().constData(), false, false, false,
-                                    32, 100);
-        return f.Drawable() ? &f : nullptr;
-    }();
-    return font;
-}
-
 // Window pixels, texturing and alpha blending as the scene's labels have them.
 bool TextSetup()
 {
     GlTestContext* gl = bench::GlContext();
-    if (!gl || !Font()) return false;
+    if (!gl || !bench::Font()) return false;
     GLStateReset();
     GLStatePolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     GLStateDisable(GL_DEPTH_TEST);
@@ -69,7 +58,7 @@ void BM_TextDraw(benchmark::State& state)
 {
     if (!TextSetup()) return state.SkipWithError("no GL context or font");
     const std::vector<Label> labels = MakeLabels(int(state.range(0)));
-    const OGLFT::FastTexture& font = *Font();
+    const OGLFT::FastTexture& font = *bench::Font();
     for (auto _ : state) {
         for (const Label& l : labels) font.Draw(l.x, l.y, 0, kTextSize, l.text.c_str());
         glFinish();
@@ -83,7 +72,7 @@ BENCHMARK(BM_TextDraw)->Arg(8)->Arg(80)->Unit(benchmark::kMillisecond);
 void BM_TextDirectQuads(benchmark::State& state)
 {
     if (!TextSetup()) return state.SkipWithError("no GL context or font");
-    const OGLFT::FastTexture& font = *Font();
+    const OGLFT::FastTexture& font = *bench::Font();
     const OGLFT::AtlasTables& t = font.Tables();
     const float s = kTextSize / font.LineHeight();
     struct Corner {

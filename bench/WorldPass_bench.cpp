@@ -12,10 +12,10 @@
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/PortDrawing.h"
+#include "support/PendingLog.h"
 
 namespace {
 

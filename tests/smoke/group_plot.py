@@ -18,17 +18,13 @@ out" is R.  Then:
 3. F9 again closes the plot: two seconds later, with the camera unchanged,
    the axes are gone and their pixels show the grey background picture;
 4. closing the window ends the program with code 0.
-With --stand-in-dialog (the axis question is still a stand-in without an OK
-button) the run checks that F9 opens it and that Escape leaves no plot, then
-closes the window and reports itself skipped (exit code 77).
 """
 import os
 import time
 
 from readme_run import close_and_wait, fail
-from smoke_support import Program, environment, first_frame, fresh_home, main, parser
+from smoke_support import Program, environment, first_frame, fresh_home, main
 
-SKIPPED = 77
 RUN = 15  # pixels an axis runs at least
 
 
@@ -124,17 +120,6 @@ def checks(args, program, copy):
         fail("F9 opened no dialog")
     print("F9 opened %r" % screen.title(question), flush=True)
 
-    if args.stand_in_dialog:
-        screen.press(question, "Escape")
-        time.sleep(2)
-        if question in screen.windows():
-            fail("Escape did not close the axis question")
-        if axes(settled(screen, view)):
-            fail("a plot after the question was cancelled")
-        close_and_wait(screen, proc, window)
-        print("SKIP: the axis question is still a stand-in without an OK button", flush=True)
-        return SKIPPED
-
     screen.press(question, "Return")
     time.sleep(1)
     if question in screen.windows():
@@ -169,6 +154,4 @@ def checks(args, program, copy):
 
 
 if __name__ == "__main__":
-    options = parser()
-    options.add_argument("--stand-in-dialog", action="store_true")
-    main(run, "veldra-plot-", options)
+    main(run, "veldra-plot-")

@@ -739,38 +739,48 @@ def main():
     ap.add_argument("--bound", type=float, default=90)
     args = ap.parse_args()
 
-    home = tempfile.mkdtemp(prefix="veldra-smoke-")
-    try:
-        code = run(args, home)
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-    if code == 0:
-        home = tempfile.mkdtemp(prefix="veldra-sheet-")
+    # Each scenario in a fresh home of its own; the first failure ends the run.
+    code = 0
+    for prefix, scenario in (("veldra-smoke-", run), ("veldra-sheet-", spreadsheet_scenario),
+                             ("veldra-help-", help_and_tree_scenario),
+                             ("veldra-plot-window-", plot_window_scenario)):
+        home = tempfile.mkdtemp(prefix=prefix)
         try:
-            code = spreadsheet_scenario(args, home)
+            code = scenario(args, home)
         finally:
             shutil.rmtree(home, ignore_errors=True)
-    if code == 0:
-        home = tempfile.mkdtemp(prefix="veldra-help-")
-        try:
-            code = help_and_tree_scenario(args, home)
-        finally:
-            shutil.rmtree(home, ignore_errors=True)
-    if code == 0:
-        home = tempfile.mkdtemp(prefix="veldra-plot-window-")
-        try:
-            code = plot_window_scenario(args, home)
-        finally:
-            shutil.rmtree(home, ignore_errors=True)
+        if code != 0:
+            break
     sys.exit(code)
 
 
-def run(args, home):
+def fresh_home(home, settings=None, sample=SAMPLE):
+    """A writable copy of the sample in ~/veldra-samples and, when given, the
+    stored settings; returns the samples folder, the copy and the settings
+    folder."""
     samples = os.path.join(home, "veldra-samples")
     os.makedirs(samples)
-    copy = os.path.join(samples, "bzr.sdf")
-    shutil.copy(SAMPLE, copy)
+    copy = os.path.join(samples, os.path.basename(sample))
+    shutil.copy(sample, copy)
     config = os.path.join(home, ".config")
+    if settings is not None:
+        os.makedirs(os.path.join(config, "Quindrel"))
+        with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
+            f.write(settings)
+    return samples, copy, config
+
+
+def stop_all(started, log):
+    """Kills what of the started processes still runs and closes the log."""
+    for proc in started:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    log.close()
+
+
+def run(args, home):
+    samples, copy, config = fresh_home(home)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb")
     os.makedirs(args.artefacts, exist_ok=True)
     log_path = os.path.join(args.artefacts, "readme_run.log")
@@ -926,15 +936,8 @@ def close_and_wait(screen, proc, w):
 
 
 def spreadsheet_scenario(args, home):
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, "bzr.sdf")
-    shutil.copy(SAMPLE, copy)
-    config = os.path.join(home, ".config")
-    os.makedirs(os.path.join(config, "Quindrel"))
-    with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
-        # The colour look: its table cells are white, which the checks look for.
-        f.write("[options]\nblackandwhite=false\n\n[shortcuts]\nSpreadSheet=F9\n")
+    # The colour look: its table cells are white, which the checks look for.
+    _, copy, config = fresh_home(home, "[options]\nblackandwhite=false\n\n[shortcuts]\nSpreadSheet=F9\n")
     log = open(os.path.join(args.artefacts, "spreadsheet_run.log"), "wb")
     started = []
     try:
@@ -970,11 +973,7 @@ def spreadsheet_scenario(args, home):
         print("the second start shows the sheet", flush=True)
         close_and_wait(screen, proc, main_window)
     finally:
-        for proc in started:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        log.close()
+        stop_all(started, log)
     print("PASS spreadsheet", flush=True)
     return 0
 
@@ -1028,11 +1027,7 @@ def help_and_tree_scenario(args, home):
     "$" hides and shows them; F8 opens the key editor and Escape leaves the
     stored keys alone.  Then, with stored keys binding "Tree view" to Ctrl+T,
     Ctrl+T opens the group tree at the left of the window."""
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, "bzr.sdf")
-    shutil.copy(SAMPLE, copy)
-    config = os.path.join(home, ".config")
+    _, copy, config = fresh_home(home)
     log = open(os.path.join(args.artefacts, "help_run.log"), "wb")
     started = []
     try:
@@ -1099,11 +1094,7 @@ def help_and_tree_scenario(args, home):
         print("Ctrl+T opens the group tree at the left", flush=True)
         close_and_wait(screen, proc, main_window)
     finally:
-        for proc in started:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        log.close()
+        stop_all(started, log)
     print("PASS help and tree", flush=True)
     return 0
 
@@ -1167,14 +1158,7 @@ def plot_window_scenario(args, home):
     scene: its two pictures, the scatter one clicked, the axis question taken
     with Return, a canvas with axes; closing it leaves the scene drawing;
     with a second one open, closing the main window ends the program."""
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, "bzr.sdf")
-    shutil.copy(SAMPLE, copy)
-    config = os.path.join(home, ".config")
-    os.makedirs(os.path.join(config, "Quindrel"))
-    with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
-        f.write("[shortcuts]\nGraph%20window=Ctrl+G\n")
+    _, copy, config = fresh_home(home, "[shortcuts]\nGraph%20window=Ctrl+G\n")
     log_path = os.path.join(args.artefacts, "plot_window_run.log")
     log = open(log_path, "wb")
     started = []
@@ -1243,11 +1227,7 @@ def plot_window_scenario(args, home):
         if code != 0:
             fail("exit code %d with a plot window open" % code)
     finally:
-        for proc in started:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        log.close()
+        stop_all(started, log)
     output = open(log_path, "rb").read().decode("utf-8", "replace")
     warnings = [line for line in output.splitlines()
                 if "Destroyed while thread" in line or "QThread" in line or "QOpenGL" in line

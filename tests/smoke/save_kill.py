@@ -23,7 +23,7 @@ import time
 
 from readme_run import RECORDS, fail
 from smoke_support import changed_share, fresh_home, main, parser, wait_or_fail
-from two_windows import Window, delete_under_pointer, read, records
+from two_windows import Windows, delete_under_pointer, read, records
 
 
 def names(path):
@@ -61,15 +61,8 @@ def run(args, home):
     own = argparse.Namespace(**vars(args))
     own.artefacts = os.path.join(args.artefacts, "save_kill")
     os.makedirs(own.artefacts, exist_ok=True)
-    windows = []
-
-    def start(name, extra):
-        w = Window(name, [copy] + extra, own, home)
-        windows.append(w)
-        return w
-
-    try:
-        a = start("A", [])
+    with Windows(copy, own, home) as windows:
+        a = windows.start("A", [])
         a.wait_for_frame(copy, args.bound)
         delete_under_pointer(a, journal, read(journal))
 
@@ -93,7 +86,7 @@ def run(args, home):
         before.save(os.path.join(own.artefacts, "before.png"))
         a.kill()
 
-        b = start("B", ["-out", final])
+        b = windows.start("B", ["-out", final])
         b.wait_for_frame(copy, args.bound)
         settle(b)
         after = steady(b)
@@ -110,13 +103,9 @@ def run(args, home):
             extra = sorted(set(got) - set(expected))
             fail("the resumed set has %d records, not %d (missing %r, extra %r)"
                  % (len(got), len(expected), lost[:5], extra[:5]))
-        answered = [t for w in windows for t in w.screen.answered]
-        print("dialogs answered: %r" % answered, flush=True)
+        print("dialogs answered: %r" % windows.answered(), flush=True)
         print("PASS", flush=True)
         return 0
-    finally:
-        for w in windows:
-            w.kill()
 
 
 if __name__ == "__main__":

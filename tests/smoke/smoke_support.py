@@ -14,7 +14,8 @@ import time
 from Xlib import X, XK
 from Xlib.ext import xtest
 
-from readme_run import SAMPLE, Screen, colour_counts, fail
+from readme_run import Screen, colour_counts, fail
+from readme_run import fresh_home  # noqa: F401  (the scripts take it from here)
 
 
 def parser():
@@ -39,22 +40,6 @@ def main(run, prefix, ap=None):
     args = (ap or parser()).parse_args()
     os.makedirs(args.artefacts, exist_ok=True)
     sys.exit(in_fresh_home(prefix, run, args))
-
-
-def fresh_home(home, settings=None, sample=SAMPLE):
-    """A writable copy of the sample in ~/veldra-samples and, when given, the
-    stored settings; returns the samples folder, the copy and the settings
-    folder."""
-    samples = os.path.join(home, "veldra-samples")
-    os.makedirs(samples)
-    copy = os.path.join(samples, os.path.basename(sample))
-    shutil.copy(sample, copy)
-    config = os.path.join(home, ".config")
-    if settings is not None:
-        os.makedirs(os.path.join(config, "Quindrel"))
-        with open(os.path.join(config, "Quindrel", "Veldra.conf"), "w") as f:
-            f.write(settings)
-    return samples, copy, config
 
 
 def environment(home, **more):

@@ -89,6 +89,32 @@ class Window(Program):
             fail("%s ended with code %d" % (self.name, code))
 
 
+class Windows:
+    """The windows a run starts on one copy; leaving it kills those still
+    running, whatever happened."""
+
+    def __init__(self, copy, args, home):
+        self.copy, self.args, self.home = copy, args, home
+        self.started = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for w in self.started:
+            w.kill()
+        return False
+
+    def start(self, name, extra):
+        w = Window(name, [self.copy] + extra, self.args, self.home)
+        self.started.append(w)
+        return w
+
+    def answered(self):
+        """The dialogs answered in every window, by title."""
+        return [t for w in self.started for t in w.screen.answered]
+
+
 def delete_under_pointer(win, journal, before):
     """Del over the objects of the scene until the journal holds a deletion."""
     for fx, fy in ((0.5, 0.5), (0.45, 0.45), (0.55, 0.5), (0.5, 0.55), (0.4, 0.5), (0.6, 0.6), (0.35, 0.4)):
@@ -108,15 +134,8 @@ def run(args, home):
     final = os.path.join(samples, "resumed.sdf")
     journal = os.path.join(samples, "bzr", "log.log")
     lock = os.path.join(samples, "bzr", "log.lock")
-    windows = []
-
-    def start(name, extra):
-        w = Window(name, [copy] + extra, args, home)
-        windows.append(w)
-        return w
-
-    try:
-        a = start("A", [])
+    with Windows(copy, args, home) as windows:
+        a = windows.start("A", [])
         a.wait_for_frame(copy, args.bound)
         rr.hide_context_help(a.screen, a.window)
         if not os.path.exists(lock):
@@ -125,7 +144,7 @@ def run(args, home):
         delete_under_pointer(a, journal, header)
         a_journal = read(journal)
 
-        b = start("B", ["-out", other])
+        b = windows.start("B", ["-out", other])
         b.wait_for_frame(copy, args.bound)
         rr.hide_context_help(b.screen, b.window)
         if ALREADY_OPEN not in b.output():
@@ -145,26 +164,22 @@ def run(args, home):
             fail("A was told the set is open elsewhere")
         a.close()
 
-        d = start("D", [])
+        d = windows.start("D", [])
         d.wait_for_frame(copy, args.bound)
         d.kill()
         if not os.path.exists(lock):
             fail("the killed window left no lock behind")
 
-        c = start("C", ["-out", final])
+        c = windows.start("C", ["-out", final])
         c.wait_for_frame(copy, args.bound)
         c.close()
         if ALREADY_OPEN in c.output():
             fail("the lock of a killed window was not taken over")
         if records(final) != RECORDS - 1:
             fail("the resumed set has %d records, not %d: A's edit alone" % (records(final), RECORDS - 1))
-        answered = [t for w in windows for t in w.screen.answered]
-        print("dialogs answered: %r" % answered, flush=True)
+        print("dialogs answered: %r" % windows.answered(), flush=True)
         print("PASS", flush=True)
         return 0
-    finally:
-        for w in windows:
-            w.kill()
 
 
 if __name__ == "__main__":

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "PendingLog.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/Startup.h"
 #include "support/GlTestSupport.h"
+#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 
 namespace {

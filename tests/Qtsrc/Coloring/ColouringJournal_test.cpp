@@ -44,27 +44,12 @@ protected:
         Start(0, kProperty);
         ClusterDeleteAll();
         ASSERT_EQ(ReadSdIntoTable(DataFile()), 163);
-        g_clusterCount = 0;
-        ASSERT_EQ(LogFileOpen(JournalPath()), 0);
-        LogWriteHeader({DataFile()}, kProperty);
-        UndoRecordingOff();
-        ObjectRecluster(kProperty, 3);
-        UndoRecordingRestore();
+        StartJournal(DataFile(), kProperty);
     }
     // The set opened again, nothing of the colouring or the filter left.
     void Reopen()
     {
-        LogFileClose();
-        UndoRemoveStacks();
-        ClusterDeleteAll();
-        ClusterDropHome();
-        g_homeClusterCount = -1;
-        g_clusterCount = 0;
-        g_clusterFirstObject.clear();
-        g_baseGroupingShown = 0;
-        g_groupByProperty = g_baseGroupProp = kProperty;
-        PropListReset();
-        g_colorOpts = ColoredDispOptions();
+        CloseSet(kProperty);
         g_colored3DSlot = -1;
         g_filters.clear();
         g_filterExpression.clear();

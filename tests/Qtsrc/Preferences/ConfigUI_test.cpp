@@ -27,7 +27,6 @@
 #include "Cluster/ClusterClass.h"
 #include "ColorPicker/ColorButton.h"
 #include "ColorPicker/HsvRgb.h"
-#include "PendingLog.h"
 #include "Preferences/ConfigUI.h"
 #include "Preferences/Options.h"
 #include "Preferences/PasswordStore.h"
@@ -39,6 +38,7 @@
 #include "src/Cluster/ClusterFixture.h"
 #include "src/GroupPlot/GroupPlotFixture.h"
 #include "src/sirelmain/WindowFixture.h"
+#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -12,8 +12,8 @@
 #include <QAction>
 #include <QSettings>
 
-#include "PendingLog.h"
 #include "Preferences/Options.h"
+#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 #include "sirelmain/SirelMain.h"

@@ -26,18 +26,22 @@ def records(path):
     return list(Chem.SDMolSupplier(path, sanitize=False, removeHs=False, strictParsing=True))
 
 
+def perceived(mol):
+    """A copy perceived fully, as the program perceives a query."""
+    mol = Chem.Mol(mol)
+    Chem.rdmolops.Cleanup(mol)
+    Chem.SanitizeMol(mol)
+    Chem.SetAromaticity(mol)
+    conf = mol.GetConformer()
+    Chem.AssignChiralTypesFromBondDirs(mol, conf.GetId(), True)
+    Chem.DetectBondStereoChemistry(mol, conf)
+    Chem.AssignStereochemistry(mol, cleanIt=False, force=False, flagPossibleStereoCenters=False)
+    return mol
+
+
 def query_of(path, perceive):
     query = next(iter(Chem.SDMolSupplier(path, sanitize=False, removeHs=False, strictParsing=True)))
-    if perceive:
-        query = Chem.Mol(query)
-        Chem.rdmolops.Cleanup(query)
-        Chem.SanitizeMol(query)
-        Chem.SetAromaticity(query)
-        conf = query.GetConformer()
-        Chem.AssignChiralTypesFromBondDirs(query, conf.GetId(), True)
-        Chem.DetectBondStereoChemistry(query, conf)
-        Chem.AssignStereochemistry(query, cleanIt=False, force=False, flagPossibleStereoCenters=False)
-    return query
+    return perceived(query) if perceive else query
 
 
 def smiles(mol):
@@ -72,4 +76,5 @@ def main():
     json.dump(out, sys.stdout)
 
 
-main()
+if __name__ == "__main__":
+    main()

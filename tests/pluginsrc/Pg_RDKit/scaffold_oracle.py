@@ -22,21 +22,7 @@ from rdkit import Chem
 from rdkit.Chem import rdFMCS, rdMolAlign, rdMolTransforms
 from rdkit.Geometry import Point3D
 
-
-def records(path):
-    return list(Chem.SDMolSupplier(path, sanitize=False, removeHs=False, strictParsing=True))
-
-
-def perceived(mol):
-    mol = Chem.Mol(mol)
-    Chem.rdmolops.Cleanup(mol)
-    Chem.SanitizeMol(mol)
-    Chem.SetAromaticity(mol)
-    conf = mol.GetConformer()
-    Chem.AssignChiralTypesFromBondDirs(mol, conf.GetId(), True)
-    Chem.DetectBondStereoChemistry(mol, conf)
-    Chem.AssignStereochemistry(mol, cleanIt=False, force=False, flagPossibleStereoCenters=False)
-    return mol
+from chem_oracle import perceived, records
 
 
 def murcko(mol):

@@ -28,7 +28,6 @@
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/SDReader.h"
 #include "Pg_RDKit/SDWriter.h"
@@ -43,6 +42,7 @@
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
+#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 

@@ -32,7 +32,6 @@
 #include "Camera/Camera.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Preferences/Options.h"
 #include "molspecific/FileFilterProxyModel.h"
@@ -46,6 +45,7 @@
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -9,9 +9,9 @@
 #include <QScopedPointer>
 #include <QSettings>
 
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgOptions.h"
+#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "ColorPicker/ColorButton.h"
-#include "PendingLog.h"
 #include "molspecific/PgOptions.h"
 #include "molspecific/PgPrefsPage.h"
+#include "support/PendingLog.h"
 
 namespace prefstest {
 

@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "molspecific/DataSetOpen.h"
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "sirelmain/SirelMain.h"
+#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 

@@ -9,9 +9,9 @@
 #include "support/TestSupport.h"
 
 #include "Cluster/ClusterPlacement.h"
-#include "PendingLog.h"
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
+#include "support/PendingLog.h"
 #include "support/TreeProbe.h"
 
 using namespace cameratest;

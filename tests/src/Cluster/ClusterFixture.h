@@ -16,12 +16,12 @@
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/MouseKeyboard.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "Undo/UndoHelpers.h"
 #include "opengl/ObjectMoves.h"
 #include "opengl/Picking.h"
 #include "support/JournalTestSupport.h"
+#include "support/PendingLog.h"
 #include "tomove/Journal.h"
 
 // Readable texts in failure messages.

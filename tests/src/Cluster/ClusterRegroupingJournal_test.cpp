@@ -44,12 +44,7 @@ protected:
         MolStoreClear(1);
         Start(0, kProperty);
         ASSERT_EQ(ReadSdIntoTable(DataFile()), 163);
-        g_clusterCount = 0;
-        ASSERT_EQ(LogFileOpen(JournalPath()), 0);
-        LogWriteHeader({DataFile()}, kProperty);
-        UndoRecordingOff();
-        ObjectRecluster(kProperty, 3);
-        UndoRecordingRestore();
+        StartJournal(DataFile(), kProperty);
         g_fingerprintPath = m_dir.path() + "/FingerPrints.Rfp";
         ASSERT_TRUE(FingerprintCreate(g_fingerprintPath, g_objCount));
         for (int obj = 0; obj < g_objCount; ++obj) FingerprintCompute(obj);
@@ -61,18 +56,8 @@ protected:
     // The set is opened again and its journal resumed.
     void Reopen()
     {
-        LogFileClose();
-        UndoRemoveStacks();
-        ClusterDeleteAll();
-        ClusterDropHome();
-        g_homeClusterCount = -1;
-        g_clusterCount = 0;
-        g_clusterFirstObject.clear();
-        g_baseGroupingShown = 0;
-        g_groupByProperty = g_baseGroupProp = kProperty;
+        CloseSet(kProperty);
         g_clusterPlotOn = false;
-        PropListReset();
-        g_colorOpts = ColoredDispOptions();
         ASSERT_EQ(ReadSdIntoTable(DataFile()), 163);
         ASSERT_EQ(Resume(), 1);
     }

@@ -21,7 +21,6 @@
 #include "ColorPicker/ColorButton.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectSelection.h"
-#include "PendingLog.h"
 #include "PropListClass/PropList.h"
 #include "opengl/PortDrawing.h"
 #include "sirelmain/MainState.h"
@@ -29,6 +28,7 @@
 #include "sirelmain/SirelMain.h"
 #include "src/GroupPlot/GroupPlotFixture.h"
 #include "src/opengl/PickFixture.h"
+#include "support/PendingLog.h"
 #include "tomove/TempWindow.h"
 #include "support/TreeProbe.h"
 

@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "GLDrawer/GLDrawer.h"
-#include "PendingLog.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStateCache.h"
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
 #include "support/GlTestSupport.h"
+#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 
 namespace scenetest {

@@ -111,6 +111,26 @@ protected:
             if (!g->isSuper && g->memberCount >= 2) ids.insert(g->id);
         return ids;
     }
+    // Expects no top-level group (content or title) on another group's
+    // panel; the number of panels checked.
+    static int ExpectPanelsUncovered()
+    {
+        const std::vector<ClusterClass*> groups = TopGroups();
+        int checked = 0;
+        for (const ClusterClass* owner : groups) {
+            const Box3f panel = GroupPlotPanelBox(owner->id);
+            if (panel.IsEmpty()) continue;
+            ++checked;
+            for (const ClusterClass* g : groups) {
+                if (g == owner) continue;
+                Box3f footprint = g->contentBox.Translated(g->position);
+                if (!g->titleBox.IsEmpty()) BoxUnion(footprint, g->titleBox.Translated(g->position));
+                EXPECT_FALSE(Overlap(footprint, panel)) << g->fullName.toStdString() << " on the panel of "
+                                                        << owner->fullName.toStdString();
+            }
+        }
+        return checked;
+    }
     static std::set<int> GroupsWithPanels()
     {
         std::set<int> ids;
@@ -213,20 +233,7 @@ TEST_F(PlotCommands, ReorganizingWithThePlotOnLeavesNoGroupOnAnotherGroupsPanel)
         g_dOptions.noGroupAnim = true;
         Run("actionReorganize_Clusters");
         GroupPlotDraw(g_port);  // the frame's plot pass: panels follow their groups
-        const std::vector<ClusterClass*> groups = TopGroups();
-        int checked = 0;
-        for (const ClusterClass* owner : groups) {
-            const Box3f panel = GroupPlotPanelBox(owner->id);
-            if (panel.IsEmpty()) continue;
-            ++checked;
-            for (const ClusterClass* g : groups) {
-                if (g == owner) continue;
-                Box3f footprint = g->contentBox.Translated(g->position);
-                if (!g->titleBox.IsEmpty()) BoxUnion(footprint, g->titleBox.Translated(g->position));
-                EXPECT_FALSE(Overlap(footprint, panel)) << g->fullName.toStdString() << " on the panel of "
-                                                        << owner->fullName.toStdString();
-            }
-        }
+        const int checked = ExpectPanelsUncovered();
         EXPECT_EQ(checked, 10);
         g_dOptions.noGroupAnim = false;
     }
@@ -266,20 +273,7 @@ TEST_F(PlotCommands, ARegroupingWithThePlotOnLeavesNoGroupOnAnotherGroupsPanel)
         ObjectRecluster(property, 1);
         GroupPlotRestorePanels();
         GroupPlotDraw(g_port);  // the frame's plot pass: panels follow their groups
-        const std::vector<ClusterClass*> groups = TopGroups();
-        int checked = 0;
-        for (const ClusterClass* owner : groups) {
-            const Box3f panel = GroupPlotPanelBox(owner->id);
-            if (panel.IsEmpty()) continue;
-            ++checked;
-            for (const ClusterClass* g : groups) {
-                if (g == owner) continue;
-                Box3f footprint = g->contentBox.Translated(g->position);
-                if (!g->titleBox.IsEmpty()) BoxUnion(footprint, g->titleBox.Translated(g->position));
-                EXPECT_FALSE(Overlap(footprint, panel)) << g->fullName.toStdString() << " on the panel of "
-                                                        << owner->fullName.toStdString();
-            }
-        }
+        const int checked = ExpectPanelsUncovered();
         EXPECT_EQ(size_t(checked), GroupsOfTwo().size());
         EXPECT_GE(checked, 3);
     }

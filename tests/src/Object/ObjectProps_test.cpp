@@ -10,7 +10,6 @@
 #include "Coloring/ColoredDispOptions.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
@@ -18,6 +17,7 @@
 #include "sirelmain/SirelMain.h"
 #include "support/ComboTestSupport.h"
 #include "support/JournalTestSupport.h"
+#include "support/PendingLog.h"
 
 using ::testing::HasSubstr;
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTree.h"
@@ -11,6 +10,7 @@
 #include "sirelmain/SirelMain.h"
 #include "support/ComboTestSupport.h"
 #include "support/JournalTestSupport.h"
+#include "support/PendingLog.h"
 
 // Readable texts in failure messages.
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

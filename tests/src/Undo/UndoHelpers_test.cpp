@@ -14,10 +14,10 @@
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "Undo/UndoHelpers.h"
 #include "support/JournalTestSupport.h"
+#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 

@@ -3,10 +3,10 @@
 // minimap and pad under a held button, and the overview's flat pick.
 #include <gtest/gtest.h>
 
+#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 
 #include "Cluster/ClusterPlacement.h"
-#include "PendingLog.h"
 #include "opengl/PortDrawing.h"
 #include "sirelmain/SirelMain.h"
 #include "src/GroupPlot/GroupPlotFixture.h"

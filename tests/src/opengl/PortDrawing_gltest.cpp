@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "PendingLog.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/Particles.h"
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
 #include "support/GlTestSupport.h"
+#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 #include "tomove/TempWindow.h"
 

@@ -18,10 +18,10 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectSelection.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "sirelmain/MainServices.h"
 #include "src/sirelmain/ToolbarFixture.h"
+#include "support/PendingLog.h"
 #include "tomove/Journal.h"
 #include "tomove/PortClass.h"
 

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "SheetFrame/SheetFrame.h"
 #include "SheetFrame/SpreadSheetView.h"
 #include "sirelmain/MainWidgets.h"
 #include "src/Object/ObjectGroupFixture.h"
 #include "src/sirelmain/WindowFixture.h"
+#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 
 using MainInput = windowtest::Test;

@@ -17,7 +17,6 @@
 #include "Coloring/ColoredDispOptions.h"
 #include "GraphWidget/GraphWidget.h"
 #include "GraphWidget/PlotOptionWidget.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "molspecific/PgMenu.h"
@@ -30,6 +29,7 @@
 #include "src/Object/ObjectGroupFixture.h"
 #include "src/sirelmain/WindowFixture.h"
 #include "support/JournalTestSupport.h"
+#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 
 using MainServices = windowtest::Test;

@@ -14,7 +14,6 @@
 #include "Qtsrc/GraphWidget/PlotFixture.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectSelection.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/MainServices.h"
@@ -22,6 +21,7 @@
 #include "sirelmain/MainWidgets.h"
 #include "src/sirelmain/WindowFixture.h"
 #include "support/ComboTestSupport.h"
+#include "support/PendingLog.h"
 
 using MainStateHelpers = windowtest::Test;
 

@@ -17,10 +17,10 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
 #include "opengl/Particles.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 
 TEST(MainWindowGl, SceneViewWaitsHiddenBelowTheStartPage)

@@ -19,7 +19,6 @@
 #include "Camera/Camera.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "sirelmain/CommandTable.h"
 #include "sirelmain/MainState.h"
@@ -28,6 +27,7 @@
 #include "sirelmain/SirelMain.h"
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "pluginsrc/molspecific/ClassifyFixture.h"
+#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 

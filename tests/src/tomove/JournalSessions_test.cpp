@@ -87,31 +87,16 @@ protected:
         g_camera = m_startCamera;
         Start(0, kProperty);
         ReadObjects();
-        g_clusterCount = 0;
-        ASSERT_EQ(LogFileOpen(JournalPath()), 0);
-        LogWriteHeader({m_dataFile}, kProperty);
-        UndoRecordingOff();
-        ObjectRecluster(kProperty, 3);
-        UndoRecordingRestore();
+        StartJournal(m_dataFile, kProperty);
     }
 
     // The set is opened again and its journal resumed.
     void Reopen()
     {
-        LogFileClose();
-        UndoRemoveStacks();
-        ClusterDeleteAll();
-        ClusterDropHome();
-        g_homeClusterCount = -1;
-        g_clusterCount = 0;
-        g_clusterFirstObject.clear();
-        g_baseGroupingShown = 0;
-        g_groupByProperty = g_baseGroupProp = kProperty;
-        PropListReset();
+        CloseSet(kProperty);
         g_tagAddedValues.clear();
         // The tag bar's slots, empty, as the tag bar makes them.
         for (const QString& tag : g_tagProperties) g_tagSlots[tag] = QVector<QString>(10).toList();
-        g_colorOpts = ColoredDispOptions();
         g_colored3DSlot = -1;
         g_filters.clear();
         g_filterExpression.clear();

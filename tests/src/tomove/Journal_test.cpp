@@ -20,7 +20,6 @@
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
-#include "PendingLog.h"
 #include "Preferences/Options.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
@@ -28,6 +27,7 @@
 #include "sirelmain/ModalScript.h"
 #include "support/FileFaults.h"
 #include "support/JournalTestSupport.h"
+#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 

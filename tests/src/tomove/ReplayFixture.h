@@ -14,7 +14,12 @@
 #include <QTemporaryDir>
 
 #include "Cluster/ClusterPlacement.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Coloring/ColoredDispOptions.h"
 #include "Object/ObjectProps.h"
+#include "Object/ObjectRegroup.h"
+#include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "src/Object/ObjectGroupFixture.h"
 #include "tomove/Journal.h"
@@ -193,6 +198,34 @@ protected:
     {
         ModalScript::QueueButton(QMessageBox::Yes);
         return LogFileOpen(JournalPath());
+    }
+    // A new session's journal on the data file read into the table: its
+    // header, then the grouping by the property, undo recording off.
+    void StartJournal(const QString& dataFile, const QString& property)
+    {
+        g_clusterCount = 0;
+        ASSERT_EQ(LogFileOpen(JournalPath()), 0);
+        LogWriteHeader({dataFile}, property);
+        UndoRecordingOff();
+        ObjectRecluster(property, 3);
+        UndoRecordingRestore();
+    }
+    // What closing the set lets go before it is opened again with the
+    // property as its base grouping: journal, undo stacks, groups, property
+    // list and colouring.
+    void CloseSet(const QString& property)
+    {
+        LogFileClose();
+        UndoRemoveStacks();
+        ClusterDeleteAll();
+        ClusterDropHome();
+        g_homeClusterCount = -1;
+        g_clusterCount = 0;
+        g_clusterFirstObject.clear();
+        g_baseGroupingShown = 0;
+        g_groupByProperty = g_baseGroupProp = property;
+        PropListReset();
+        g_colorOpts = ColoredDispOptions();
     }
 
     QTemporaryDir m_dir;

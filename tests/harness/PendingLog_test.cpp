@@ -1,12 +1,11 @@
-// The link stubs in the program: the drawing passes of parts not built yet
-// call theirs every frame, so with recording off (the program's setting) a
-// stub keeps nothing and writes its trace line once.
+// The call recorder: a stub called every frame keeps nothing with recording
+// off and writes its trace line once.
 #include <iostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "PendingLog.h"
+#include "support/PendingLog.h"
 
 namespace {
 
@@ -24,8 +23,7 @@ int Lines(const std::string& text, const std::string& part)
     return n;
 }
 
-// Stubs as pending/ writes them, standing for the drawing passes of parts
-// not built yet.
+// Stubs standing for drawing passes called every frame.
 void FramePassA() { PENDING_STUB(); }
 void FramePassB() { PENDING_STUB(); }
 bool FrameAnswer()

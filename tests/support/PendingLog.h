@@ -1,10 +1,8 @@
-// Link stubs for functions whose owners are not built yet.  Each stub writes a
-// trace line that the function is not available, at its first call only, and,
-// while recording is on, records the call, so a test can check whether a
-// neighbouring service was called.  Recording is off in the program: stubs of
-// the drawing passes run every frame, and nothing may grow per frame.  The
-// test main switches it on.  Stubs are deleted when their owner is built; this
-// folder is empty at the end.
+// Call recorder of the tests.  A test stub calls PENDING_STUB(), which writes
+// a trace line that the function is not available, at its first call only,
+// and, while recording is on, records the call, so a test can check whether a
+// neighbouring service was called.  The test main switches recording on;
+// with it off nothing is kept, however often a stub runs.
 #pragma once
 
 #include <functional>
