@@ -2,6 +2,7 @@
 // stack of a regrouping, home groups of the base grouping, real SD files
 // against RDKit's own reading, numeric bins, sub-grouping, orphans and the
 // path columns of a group's members.
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
@@ -245,7 +246,18 @@ TEST_F(ObjectRegroup, MembersOfAHiddenHomeGroupStayHidden)
 
 // Real data: grouped by "Cluster", each group holds what RDKit's reading
 // collects per value.
-class RealGrouping : public objtest::Test, public ::testing::WithParamInterface<std::pair<const char*, int>> {
+namespace {
+
+struct RealSet {
+    const char* path;
+    int groups;
+};
+// Test names carry the file's name, not the address of its path.
+void PrintTo(const RealSet& set, std::ostream* out) { *out << QFileInfo(set.path).fileName().toStdString(); }
+
+}  // namespace
+
+class RealGrouping : public objtest::Test, public ::testing::WithParamInterface<RealSet> {
 protected:
     void TearDown() override
     {
@@ -257,12 +269,12 @@ protected:
 
 TEST_P(RealGrouping, GroupsAsRdkitCollectsThem)
 {
-    const QString path = RdkitDataPath(GetParam().first);
+    const QString path = RdkitDataPath(GetParam().path);
     QByteArray out;
     QString error;
     ASSERT_TRUE(RunOracle("tests/src/Object/group_oracle.py", {path, "Cluster"}, out, &error)) << error.toStdString();
     const QJsonArray oracle = QJsonDocument::fromJson(out).array();
-    ASSERT_EQ(oracle.size(), GetParam().second);
+    ASSERT_EQ(oracle.size(), GetParam().groups);
 
     Start(0, "Cluster");
     ASSERT_GT(ReadSdIntoTable(path), 0);
@@ -282,8 +294,8 @@ TEST_P(RealGrouping, GroupsAsRdkitCollectsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rdkit, RealGrouping,
-                         ::testing::Values(std::make_pair("Contrib/PBF/testData/egfr.sdf", 40),
-                                           std::make_pair("Contrib/Fastcluster/testdata/cdk2.sdf", 32)));
+                         ::testing::Values(RealSet{"Contrib/PBF/testData/egfr.sdf", 40},
+                                           RealSet{"Contrib/Fastcluster/testdata/cdk2.sdf", 32}));
 
 TEST_F(ObjectRegroup, NumericGroupsWithinTheBinMerge)
 {
