@@ -26,7 +26,7 @@ QStringList Names()
         if (g->memberCount < 0) continue;
         QStringList values;
         for (int obj : g->CollectObjects()) values << g_objAttribs[size_t(obj)].value(g_groupByProperty);
-        out << QString("%1 %2 %3 {%4}").arg(id).arg(g->isSuper ? "S" : "R", g->fullName, values.join(','));
+        out << QString("%1 %2 %3 {%4}").arg(id).arg(g->isSuper ? "S" : "R", g->FullName(), values.join(','));
     }
     return out;
 }
@@ -38,7 +38,7 @@ QString Clash()
     for (int id = 0; id < g_clusterCount; ++id) {
         const ClusterClass* g = G(id);
         if (g->memberCount < 0) continue;
-        const QString key = (g->isSuper ? "S " : "R ") + g->fullName;
+        const QString key = (g->isSuper ? "S " : "R ") + g->FullName();
         if (seen.contains(key)) return QString("%1 and %2: %3").arg(seen[key]).arg(id).arg(key);
         seen[key] = id;
     }
@@ -121,9 +121,9 @@ TEST_F(ClusterUniqueNames, NestingReleaseAndRenamingKeepFullNamesUnique)
         ClusterClass* g = c.act();
         const QStringList after = Names();
         if (c.fullName.isEmpty())
-            EXPECT_NE(g->fullName, "\\A");
+            EXPECT_NE(g->FullName(), "\\A");
         else
-            EXPECT_EQ(g->fullName, c.fullName);
+            EXPECT_EQ(g->FullName(), c.fullName);
         if (!c.value.isEmpty())
             for (int obj : g->CollectObjects()) EXPECT_EQ(g_objAttribs[size_t(obj)].value(c.grouping), c.value);
         EXPECT_EQ(Clash(), "");

@@ -223,8 +223,8 @@ TEST_F(PlotCommands, ReorganizingWithThePlotOnLeavesNoGroupOnAnotherGroupsPanel)
                 if (g == owner) continue;
                 Box3f footprint = g->contentBox.Translated(g->position);
                 if (!g->titleBox.IsEmpty()) BoxUnion(footprint, g->titleBox.Translated(g->position));
-                EXPECT_FALSE(Overlap(footprint, panel)) << g->fullName.toStdString() << " on the panel of "
-                                                        << owner->fullName.toStdString();
+                EXPECT_FALSE(Overlap(footprint, panel)) << g->FullName().toStdString() << " on the panel of "
+                                                        << owner->FullName().toStdString();
             }
         }
         EXPECT_EQ(checked, 10);
@@ -276,8 +276,8 @@ TEST_F(PlotCommands, ARegroupingWithThePlotOnLeavesNoGroupOnAnotherGroupsPanel)
                 if (g == owner) continue;
                 Box3f footprint = g->contentBox.Translated(g->position);
                 if (!g->titleBox.IsEmpty()) BoxUnion(footprint, g->titleBox.Translated(g->position));
-                EXPECT_FALSE(Overlap(footprint, panel)) << g->fullName.toStdString() << " on the panel of "
-                                                        << owner->fullName.toStdString();
+                EXPECT_FALSE(Overlap(footprint, panel)) << g->FullName().toStdString() << " on the panel of "
+                                                        << owner->FullName().toStdString();
             }
         }
         EXPECT_EQ(size_t(checked), GroupsOfTwo().size());
