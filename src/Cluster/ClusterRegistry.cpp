@@ -114,10 +114,9 @@ unsigned s_nodeGeneration = 1;
 
 int NodeStep(int parent, const QString& part)
 {
-    auto it = s_nodes.constFind(NodeKey{parent, part});
-    if (it != s_nodes.constEnd()) return *it;
-    const int id = s_nodes.size() + 1;
-    s_nodes.insert(NodeKey{parent, part}, id);
+    // One hash lookup: a new entry is 0, which no id is.
+    int& id = s_nodes[NodeKey{parent, part}];
+    if (id == 0) id = s_nodes.size();
     return id;
 }
 
