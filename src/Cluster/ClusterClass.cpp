@@ -878,8 +878,10 @@ const QString& ClusterClass::ParentFullName() const
     return m_parentFullName;
 }
 
-bool ClusterClass::FullNameIs(QStringView name) const
+bool ClusterClass::UnbuiltNameIs(QStringView name) const
 {
+    // One step from a built name: built, and the next lookup compares at once.
+    if (m_nameMode == NameMode::Top || !parent || !parent->m_nameStale) return FullName() == name;
     const QChar separator = g_clusterNameSeparator;
     const ClusterClass* g = this;
     while (g->m_nameStale && g->m_nameMode != NameMode::Top && g->parent) {

@@ -42,6 +42,14 @@ struct Slot {
 };
 
 class ClusterClass {
+    // First, beside isSuper: lookups by name read these of every group.
+    // How the full name follows from the parent's while it is not built.
+    enum class NameMode : unsigned char { Top, Shared, Child };
+    mutable QString m_fullName;        // valid unless m_nameStale
+    mutable QString m_parentFullName;  // valid unless m_nameStale; a top-level group's path
+    mutable bool m_nameStale = false;
+    NameMode m_nameMode = NameMode::Top;
+
 public:
     ClusterClass(int id, bool super);
     // A snapshot for the home groups and the views' group copies: it stands
@@ -166,7 +174,7 @@ public:
     const QString& FullName() const;
     const QString& ParentFullName() const;  // empty at top level
     // FullName() == name, without building names.
-    bool FullNameIs(QStringView name) const;
+    bool FullNameIs(QStringView name) const { return m_nameStale ? UnbuiltNameIs(name) : m_fullName == name; }
     // The interned ids of the two texts (ClusterNames.h): equal ids, equal texts.
     int NameNode() const;
     int ParentNameNode() const;
@@ -252,15 +260,10 @@ private:
     void SetFirstObject(int object) const;
     void RebuildFullName();
     int ParentNodeWith(const QString& name) const;
-    // How the full name follows from the parent's while it is not built.
-    enum class NameMode : unsigned char { Top, Shared, Child };
     void NamesFollow(NameMode mode);
     void MaterializeName() const;
+    bool UnbuiltNameIs(QStringView name) const;
     void DropNodes() const;
-    mutable QString m_fullName;        // valid unless m_nameStale
-    mutable QString m_parentFullName;  // valid unless m_nameStale; a top-level group's path
-    mutable bool m_nameStale = false;
-    NameMode m_nameMode = NameMode::Top;
     mutable int m_nameNode = -1;
     mutable int m_parentNameNode = -1;
     mutable unsigned m_nodeGeneration = 0;
