@@ -88,7 +88,7 @@ void BM_TouchGroups(benchmark::State& state)
         uint sum = 0;
         for (int id = 0; id < g_clusterCount; ++id) {
             ClusterClass* g = (*g_clusters)[size_t(id)];
-            sum += qHash(g->fullName) + uint(g->fixed) + uint(g->hidden) + uint(g->done);
+            sum += qHash(g->FullName()) + uint(g->fixed) + uint(g->hidden) + uint(g->done);
             g->colour[0] = g->savedColour[0];
             g->position.x += 0.0f;
         }

@@ -113,7 +113,7 @@ void Pg_PasteObject(int group)
     // The other views keep arrays of the old length: they close, and the
     // first view takes the new row.  A group of another view is found in the
     // first one by its name.
-    const QString name = target->fullName;
+    const QString name = target->FullName();
     const bool super = target->isSuper;
     const auto* groups = g_clusters;
     MainViewsReset();

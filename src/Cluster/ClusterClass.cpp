@@ -62,10 +62,8 @@ ClusterClass::ClusterClass(int id_, bool super)
 }
 
 ClusterClass::ClusterClass(const ClusterClass& o)
-    : fullName(o.fullName),
-      isSuper(o.isSuper),
+    : isSuper(o.isSuper),
       shortName(o.shortName),
-      parentFullName(o.parentFullName),
       title(o.title),
       id(o.id),
       done(o.done),
@@ -99,6 +97,10 @@ ClusterClass::ClusterClass(const ClusterClass& o)
       treeRow(o.treeRow)
 {
     ClusterFlagRaised(this);  // a copy's title, counts and content are due
+    // Built names: the parent pointer names the source's parent until relinked.
+    m_fullName = o.FullName();
+    m_parentFullName = o.ParentFullName();
+    m_nameMode = o.m_nameMode;
     std::copy(o.colour, o.colour + 4, colour);
     // The source's own colour, which is its colour unless it is shown as done.
     std::copy(o.savedColour, o.savedColour + 4, savedColour);
@@ -532,7 +534,7 @@ int ClusterClass::AddSubCluster(ClusterClass* sub, bool setObjectLevels, bool jo
     }
     MarkDataSetModified();
     // The record names the sub-group as it is found before the edit.
-    if (journal) LogWrite(LOG_CLUSTER_ADD, fullName, sub->fullName);
+    if (journal) LogWrite(LOG_CLUSTER_ADD, FullName(), sub->FullName());
     // A group has one parent: it leaves the one it had.
     if (sub->parent && sub->parent != this) sub->parent->RemoveSubCluster(sub, false);
     subIds.push_back(sub->id);
@@ -550,7 +552,7 @@ int ClusterClass::AddSubCluster(ClusterClass* sub, bool setObjectLevels, bool jo
     sub->parentId = id;
     sub->parent = this;
     const QString oldShort = sub->shortName;
-    const QString oldFull = sub->fullName;
+    const QString oldFull = sub->FullName();
     SetLevel(sub, level + 1, setObjectLevels);
     if (memberCount < 0) g_clusterListDirty = true;
     memberCount = int(subGroups.size());
@@ -568,9 +570,9 @@ int ClusterClass::RemoveSubCluster(ClusterClass* sub, bool journal)
     auto it = std::find(subGroups.begin(), subGroups.end(), sub);
     if (it != subGroups.end()) {
         MarkDataSetModified();
-        if (journal) LogWrite(LOG_CLUSTER_MERGE, QStringLiteral(">OUT<"), sub->fullName);
+        if (journal) LogWrite(LOG_CLUSTER_MERGE, QStringLiteral(">OUT<"), sub->FullName());
         const QString oldShort = sub->shortName;
-        const QString oldFull = sub->fullName;
+        const QString oldFull = sub->FullName();
         sub->parentId = -1;
         sub->parent = nullptr;
         SetLevel(sub, 0, true);
@@ -825,28 +827,143 @@ bool SharedNamesApply() { return g_groupByProperty == g_defaultGroupProperty; }
 
 }  // namespace
 
-void ClusterClass::RebuildFullName()
+void ClusterClass::DropNodes() const
+{
+    m_nameNode = -1;
+    m_parentNameNode = -1;
+}
+
+// The name follows its parent's from now on and is built when read.
+void ClusterClass::NamesFollow(NameMode mode)
+{
+    m_nameMode = mode;
+    m_nameStale = true;
+    DropNodes();
+}
+
+// The parent's names are built.
+void ClusterClass::MaterializeName() const
 {
     const QString separator(g_clusterNameSeparator);
-    if (parent) {
-        if (SharedNamesApply() && shortName == parent->shortName) {
-            fullName = parent->fullName;
-            parentFullName = parent->parentFullName;
-            return;
-        }
-        parentFullName = parent->fullName;
+    if (m_nameMode == NameMode::Top || !parent) {
+        // A top-level group keeps the path SetFullName gave it; normally empty.
+        m_fullName = m_parentFullName + separator + shortName;
+    } else if (m_nameMode == NameMode::Shared) {
+        m_fullName = parent->m_fullName;
+        m_parentFullName = parent->m_parentFullName;
+    } else {
+        m_parentFullName = parent->m_fullName;
+        QString name;
+        name.reserve(m_parentFullName.size() + separator.size() + shortName.size());
+        name.append(m_parentFullName).append(separator).append(shortName);
+        m_fullName = std::move(name);
     }
-    // A top-level group keeps the path SetFullName gave it; normally empty.
-    fullName = parentFullName + separator + shortName;
+    m_nameStale = false;
+}
+
+const QString& ClusterClass::FullName() const
+{
+    if (!m_nameStale) return m_fullName;
+    // Up to the first built name (or a top-level one), then down building.
+    std::vector<const ClusterClass*> chain;
+    for (const ClusterClass* g = this; g && g->m_nameStale; g = g->m_nameMode == NameMode::Top ? nullptr : g->parent)
+        chain.push_back(g);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->MaterializeName();
+    return m_fullName;
+}
+
+const QString& ClusterClass::ParentFullName() const
+{
+    FullName();
+    return m_parentFullName;
+}
+
+bool ClusterClass::UnbuiltNameIs(QStringView name) const
+{
+    // One step from a built name: built, and the next lookup compares at once.
+    if (m_nameMode == NameMode::Top || !parent || !parent->m_nameStale) return FullName() == name;
+    const QChar separator = g_clusterNameSeparator;
+    const ClusterClass* g = this;
+    while (g->m_nameStale && g->m_nameMode != NameMode::Top && g->parent) {
+        if (g->m_nameMode == NameMode::Child) {
+            const int n = g->shortName.size();
+            if (name.size() < n + 1 || name[name.size() - n - 1] != separator || !name.endsWith(g->shortName))
+                return false;
+            name.chop(n + 1);
+        }
+        g = g->parent;
+    }
+    if (!g->m_nameStale) return g->m_fullName == name;
+    const QString& path = g->m_parentFullName;
+    return name.size() == path.size() + 1 + g->shortName.size() && name.startsWith(path) &&
+           name[path.size()] == separator && name.endsWith(g->shortName);
+}
+
+int ClusterClass::NameNode() const
+{
+    const unsigned generation = ClusterNameNodeGeneration();
+    if (m_nodeGeneration != generation) {
+        DropNodes();
+        m_nodeGeneration = generation;
+    }
+    if (m_nameNode >= 0) return m_nameNode;
+    int node;
+    if (!m_nameStale)
+        node = ClusterNameNodeOfText(m_fullName);
+    else if (m_nameMode == NameMode::Top || !parent)
+        node = ClusterNameNodeUnder(ClusterNameNodeOfText(m_parentFullName), shortName);
+    else if (m_nameMode == NameMode::Shared)
+        node = parent->NameNode();
+    else
+        node = ClusterNameNodeUnder(parent->NameNode(), shortName);
+    m_nameNode = node;
+    return node;
+}
+
+int ClusterClass::ParentNameNode() const
+{
+    const unsigned generation = ClusterNameNodeGeneration();
+    if (m_nodeGeneration != generation) {
+        DropNodes();
+        m_nodeGeneration = generation;
+    }
+    if (m_parentNameNode >= 0) return m_parentNameNode;
+    int node;
+    if (!m_nameStale || m_nameMode == NameMode::Top || !parent)
+        node = ClusterNameNodeOfText(m_parentFullName);
+    else if (m_nameMode == NameMode::Shared)
+        node = parent->ParentNameNode();
+    else
+        node = parent->NameNode();
+    m_parentNameNode = node;
+    return node;
+}
+
+void ClusterClass::SetStoredNames(const QString& parentFullName, const QString& fullName)
+{
+    m_parentFullName = parentFullName;
+    m_fullName = fullName;
+    m_nameStale = false;
+    DropNodes();
+}
+
+void ClusterClass::RebuildFullName()
+{
+    if (!parent)
+        NamesFollow(NameMode::Top);
+    else if (SharedNamesApply() && shortName == parent->shortName)
+        NamesFollow(NameMode::Shared);
+    else
+        NamesFollow(NameMode::Child);
 }
 
 // The parent full name the group gets with that short name: the shared-name
 // case of the default grouping decides it.
-QString ClusterClass::ParentNameWith(const QString& name) const
+int ClusterClass::ParentNodeWith(const QString& name) const
 {
-    if (!parent) return parentFullName;
-    if (SharedNamesApply() && name == parent->shortName) return parent->parentFullName;
-    return parent->fullName;
+    if (!parent) return ClusterNameNodeOfText(ParentFullName());
+    if (SharedNamesApply() && name == parent->shortName) return parent->ParentNameNode();
+    return parent->NameNode();
 }
 
 // The members' grouping property (a super group's: its inner group's) takes the name.
@@ -860,18 +977,20 @@ void ClusterClass::WriteMembersName()
 
 void ClusterClass::SetName(const QString& name, bool journal)
 {
-    const QString old = fullName;
+    const QString old = FullName();
+    // The sub-groups' names as they were, for their walks below to compare.
+    for (ClusterClass* sub : subGroups)
+        if (sub) sub->FullName();
     // Checked against the key the name ends up under, so that a super
     // sub-group named after its parent never takes the parent's full name.
-    shortName = ClusterUniqueNameFor(this, name, [this](const QString& c) { return ParentNameWith(c); });
+    shortName = ClusterUniqueNameFor(this, name, [this](const QString& c) { return ParentNodeWith(c); });
     RebuildFullName();
     ClusterNameIndexRefile(this);
 
     if (isSuper) {
         if (innerGroup) {
-            innerGroup->fullName = fullName;
             innerGroup->shortName = shortName;
-            innerGroup->parentFullName = parentFullName;
+            innerGroup->SetStoredNames(ParentFullName(), FullName());
         }
         for (ClusterClass* sub : subGroups)
             if (sub) SetLevel(sub, level + 1, true);
@@ -884,7 +1003,7 @@ void ClusterClass::SetName(const QString& name, bool journal)
     } else {
         WriteMembersName();
     }
-    if (journal) LogWrite(LOG_CLUSTER_RENAME, old, fullName);
+    if (journal) LogWrite(LOG_CLUSTER_RENAME, old, FullName());
     UndoPushClusterRename(old, this);
     titleDirty = true;
 }
@@ -903,18 +1022,21 @@ void ClusterClass::SetNameUnder(const QString& parentPath, const QString& name, 
     QString normal;
     for (const QString& part : parentPath.split(g_clusterNameSeparator, Qt::SkipEmptyParts))
         normal += g_clusterNameSeparator + part;
-    parentFullName = normal;
+    // Built first: the rename reports the name as it was.
+    FullName();
+    m_parentFullName = normal;
+    DropNodes();
     SetName(name, journal);
 }
 
 void ClusterClass::RenameTo(const QString& name, bool journal)
 {
     // The shared-name case: the group bears its parent's name.
-    if (parent && name == parent->fullName) {
+    if (parent && name == parent->FullName()) {
         SetName(parent->shortName, journal);
         return;
     }
-    const QString prefix = (parent ? parent->fullName : parentFullName) + g_clusterNameSeparator;
+    const QString prefix = (parent ? parent->FullName() : ParentFullName()) + g_clusterNameSeparator;
     if (name.startsWith(prefix))
         SetName(name.mid(prefix.size()), journal);
     else
@@ -924,12 +1046,15 @@ void ClusterClass::RenameTo(const QString& name, bool journal)
 void ClusterClass::RestoreShortName(const QString& name, const QString& oldFullName)
 {
     if (name.isNull() || name == shortName) return;
+    // The sub-groups' names as they were, for the walk below to compare.
+    for (ClusterClass* sub : subGroups)
+        if (sub) sub->FullName();
     shortName = name;
     // The old full name tells the nesting rules whether it shared its parent's.
-    fullName = oldFullName;
+    SetStoredNames(ParentFullName(), oldFullName);
     if (innerGroup) {
         innerGroup->shortName = name;
-        innerGroup->fullName = oldFullName;
+        innerGroup->SetStoredNames(innerGroup->ParentFullName(), oldFullName);
     }
     SetLevel(this, level, true);
     WriteMembersName();
@@ -938,49 +1063,54 @@ void ClusterClass::RestoreShortName(const QString& name, const QString& oldFullN
 
 void ClusterClass::SetLevel(ClusterClass* group, int level, bool objects)
 {
-    if (group) SetLevelFrom(group, level, objects, group->parent ? group->parent->fullName : QString());
+    if (!group) return;
+    // The walk's root compares its name as it reads now with its parent's.
+    group->FullName();
+    const QString parentName = group->parent ? group->parent->FullName() : QString();
+    SetLevelFrom(group, level, objects, &parentName);
 }
 
-// parentOldName is the parent's full name before this pass renamed it: the
-// inner-group case is recognised against it.
-void ClusterClass::SetLevelFrom(ClusterClass* group, int level, bool objects, const QString& parentOldName)
+// parentOldName is the parent's full name before this pass renamed it, null
+// when it was not built: the inner-group case is recognised against it.
+// Names are left to be built when read, so a walk costs the groups it
+// visits, not the length of their names.
+void ClusterClass::SetLevelFrom(ClusterClass* group, int level, bool objects, const QString* parentOldName)
 {
-    const QString separator(g_clusterNameSeparator);
-    QString compareWith = parentOldName;
+    const QString* compareWith = parentOldName;
+    QString ownerOldName;  // the previous group of the inner-group chain's
     int lvl = level;
     for (ClusterClass* g = group; g; g = g->innerGroup, ++lvl) {
-        const QString oldName = g->fullName;
+        // A walk leaves every group below it unbuilt and a name is built
+        // with its parent's, so a built name has a built parent: compared as
+        // text when both are at hand, else an unbuilt name shares its
+        // parent's exactly when it follows it that way.
+        const bool known = !g->m_nameStale;
+        const QString oldName = known ? g->m_fullName : QString();
+        const bool wasShared = known && compareWith ? oldName == *compareWith : g->m_nameMode == NameMode::Shared;
         g->level = lvl;
         g->depthOffset = float(lvl) * 0.1f;
         ClusterClass* p = g->parent;
         if (!p) {
-            g->parentFullName.clear();
-            g->fullName = separator + g->shortName;
-        } else if (oldName == compareWith && SharedNamesApply()) {
+            g->m_parentFullName.clear();
+            g->NamesFollow(NameMode::Top);
+        } else if (wasShared && SharedNamesApply()) {
             // The inner-group case: the shared full name.
-            g->parentFullName = p->parentFullName;
-            g->fullName = p->fullName;
+            g->NamesFollow(NameMode::Shared);
         } else {
-            g->parentFullName = p->fullName;
-            // One copy of the parent's name, which is as long as the nesting is deep.
-            QString name;
-            name.reserve(p->fullName.size() + separator.size() + g->shortName.size());
-            name.append(p->fullName).append(separator).append(g->shortName);
-            g->fullName = std::move(name);
+            g->NamesFollow(NameMode::Child);
         }
         // A group that lands beside one of its kind with its short name takes
         // the suffix; its members' names and the path columns below follow.
         bool renamed = false;
         if (g->id >= 0) {
-            const QString assigned = g->parentFullName;
             const QString wanted = g->shortName;
-            const QString unique = ClusterUniqueNameFor(g, wanted, [&](const QString& c) {
-                return c == wanted || !p ? assigned : p->fullName;
+            // One pointer captured: no allocation per group of the walk.
+            const QString unique = ClusterUniqueNameFor(g, wanted, [g](const QString& c) {
+                return c == g->shortName || !g->parent ? g->ParentNameNode() : g->parent->NameNode();
             });
             if (unique != wanted) {
                 g->shortName = unique;
-                g->parentFullName = p ? p->fullName : QString();
-                g->fullName = g->parentFullName + separator + unique;
+                g->NamesFollow(p ? NameMode::Child : NameMode::Top);
                 if (g->innerGroup) g->innerGroup->shortName = unique;
                 g->WriteMembersName();
                 g->titleDirty = true;
@@ -990,14 +1120,15 @@ void ClusterClass::SetLevelFrom(ClusterClass* group, int level, bool objects, co
         ClusterNameIndexRefile(g);
         if (g->isSuper) {
             for (ClusterClass* sub : g->subGroups)
-                if (sub) SetLevelFrom(sub, lvl + 1, objects || renamed, oldName);
+                if (sub) SetLevelFrom(sub, lvl + 1, objects || renamed, known ? &oldName : nullptr);
         } else if (objects) {
             const QString hash = PropNameHash(g->groupingProperty);
             for (int object : g->slotObject)
                 if (ValidObject(object)) ObjectSetLevel(object, lvl, hash);
         }
         if (!g->isSuper) break;
-        compareWith = oldName;
+        ownerOldName = oldName;
+        compareWith = known ? &ownerOldName : nullptr;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVector>
 
 #include "Math3D/Box3f.h"
@@ -41,6 +42,14 @@ struct Slot {
 };
 
 class ClusterClass {
+    // First, beside isSuper: lookups by name read these of every group.
+    // How the full name follows from the parent's while it is not built.
+    enum class NameMode : unsigned char { Top, Shared, Child };
+    mutable QString m_fullName;        // valid unless m_nameStale
+    mutable QString m_parentFullName;  // valid unless m_nameStale; a top-level group's path
+    mutable bool m_nameStale = false;
+    NameMode m_nameMode = NameMode::Top;
+
 public:
     ClusterClass(int id, bool super);
     // A snapshot for the home groups and the views' group copies: it stands
@@ -51,11 +60,9 @@ public:
     ClusterClass& operator=(const ClusterClass&) = delete;
     ~ClusterClass();
 
-    QString fullName;               // parent's full name, separator, short name
     bool isSuper;
     ClusterClass* innerGroup = nullptr;  // owned; super groups only
     QString shortName;
-    QString parentFullName;         // empty at top level
     QString title;
     int id;                         // index in g_clusters; -1 for an inner group
     int done = 0;
@@ -160,6 +167,19 @@ public:
     void SetInView(bool visible);
 
     // Names and titles.
+    // The parent's full name, separator, short name.  Built from the parent
+    // chain when read and kept until a rename or a move walks the group
+    // again, so that nesting a deep tree costs its size and not its size
+    // times the length of its names.
+    const QString& FullName() const;
+    const QString& ParentFullName() const;  // empty at top level
+    // FullName() == name, without building names.
+    bool FullNameIs(QStringView name) const { return m_nameStale ? UnbuiltNameIs(name) : m_fullName == name; }
+    // The interned ids of the two texts (ClusterNames.h): equal ids, equal texts.
+    int NameNode() const;
+    int ParentNameNode() const;
+    // Names taken as stored (a saved grouping read back).
+    void SetStoredNames(const QString& parentFullName, const QString& fullName);
     void SetName(const QString& name, bool journal);
     void SetFullName(const QString& path, bool journal);
     // The short name taken whole (a data value may hold the separator) under
@@ -235,11 +255,18 @@ public:
 private:
     ClusterClass* Innermost();
     const ClusterClass* Innermost() const;
-    static void SetLevelFrom(ClusterClass* group, int level, bool objects, const QString& parentOldName);
+    static void SetLevelFrom(ClusterClass* group, int level, bool objects, const QString* parentOldName);
     void PlaceSlotRow(int slot, int cols);
     void SetFirstObject(int object) const;
     void RebuildFullName();
-    QString ParentNameWith(const QString& name) const;
+    int ParentNodeWith(const QString& name) const;
+    void NamesFollow(NameMode mode);
+    void MaterializeName() const;
+    bool UnbuiltNameIs(QStringView name) const;
+    void DropNodes() const;
+    mutable int m_nameNode = -1;
+    mutable int m_parentNameNode = -1;
+    mutable unsigned m_nodeGeneration = 0;
     void WriteMembersName();
     void PlaceImpl(const Vec3f& pos, bool journal, bool markParent, bool evenFixed, bool evenIfEqual);
     void StartDragging();

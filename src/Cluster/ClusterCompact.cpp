@@ -95,7 +95,7 @@ Box3f BackOneUnit(const FloatBox& b) { return Box3f(b[0] - 1, b[1] - 1, b[2], b[
 void ClusterClass::Compact(bool recursive, bool journal)
 {
     if (hidden) return;
-    if (journal) LogWrite(LOG_CLUSTER_COMPACT, fullName, recursive ? QStringLiteral("1") : QStringLiteral("0"));
+    if (journal) LogWrite(LOG_CLUSTER_COMPACT, FullName(), recursive ? QStringLiteral("1") : QStringLiteral("0"));
     const SaneAspectScope aspect;
     compacting = true;
     AnimateStop();

@@ -443,9 +443,9 @@ void ApplyLayoutText(const QByteArray& text)
         ClusterClass* g = (*g_clusters)[size_t(id)];
         if (!g || g->memberCount < 0) continue;
         // Keys turn line feeds into blanks.
-        const QString name = g->fullName.contains(QLatin1Char('\n'))
-                                 ? QString(g->fullName).replace(QLatin1Char('\n'), QLatin1Char(' '))
-                                 : g->fullName;
+        const QString name = g->FullName().contains(QLatin1Char('\n'))
+                                 ? QString(g->FullName()).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                 : g->FullName();
         if (const LayoutRecord* r = records.Find(name, g->isSuper)) ApplyRecord(g, *r, LiveOrder(records.Order(*r), numbering));
     }
     g_logSuspended = suspended;
@@ -467,7 +467,7 @@ QString ClusterLayoutPath(const QString& property)
 
 QString ClusterLayoutKey(const ClusterClass* group)
 {
-    QString key = (group->isSuper ? g_familyWord : QString()) + group->fullName;
+    QString key = (group->isSuper ? g_familyWord : QString()) + group->FullName();
     key.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QString::fromLatin1(key.toUtf8().toPercentEncoding("'&/ "));
 }

@@ -12,8 +12,17 @@ class ClusterClass;
 // registry with the group's kind and parent full name (deleted ones included).
 QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name);
 // The same where the parent full name depends on the name tried: parentOf
-// gives the one the group ends up with under that short name.
+// gives the id (below) of the one the group ends up with under that short name.
 QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name,
-                             const std::function<QString(const QString&)>& parentOf);
+                             const std::function<int(const QString&)>& parentOf);
 // Files the group under its present kind, parent full name and short name.
 void ClusterNameIndexRefile(const ClusterClass* group);
+
+// Full-name texts interned as ids, so that names are compared and filed
+// without being built: two texts have the same id exactly when they are
+// equal.  Ids hold while ClusterNameNodeGeneration() stays; the registry
+// starts afresh when the interned texts far outnumber the groups.
+int ClusterNameNodeOfText(const QString& text);
+// The id of the text of parentNode, the separator and shortName.
+int ClusterNameNodeUnder(int parentNode, const QString& shortName);
+unsigned ClusterNameNodeGeneration();

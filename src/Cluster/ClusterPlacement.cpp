@@ -54,7 +54,7 @@ void EaseTableFill()
 
 void ClusterClass::LogMove() const
 {
-    LogWrite(LOG_CLUSTER_MOVE, fullName, LogPositionText(position.x, position.y));
+    LogWrite(LOG_CLUSTER_MOVE, FullName(), LogPositionText(position.x, position.y));
 }
 
 void ClusterClass::PlaceInnerGroup()
@@ -140,7 +140,7 @@ void ClusterLogPosition(int i)
         DEBUG_TRACE("ClusterLogPosition!\n");
         return;
     }
-    LogWrite(LOG_CLUSTER_MOVE, g->fullName, LogPositionText(g->position.x, g->position.y));
+    LogWrite(LOG_CLUSTER_MOVE, g->FullName(), LogPositionText(g->position.x, g->position.y));
 }
 
 // ---------------------------------------------------------------- animation

@@ -69,36 +69,68 @@ bool KindMatches(const ClusterClass* g, int kind)
 // name), so a name check looks at the few groups that can clash instead of
 // scanning the registry.  Entries are verified against the records when read,
 // so a stale entry never counts; groups appended to the vector are filed on
-// the next use, renamed ones by ClusterNameIndexRefile.
+// the next use, renamed ones by ClusterNameIndexRefile.  The parent full name
+// is filed as its interned id: a deep nesting's names are never built for it.
 
 struct NameKey {
     bool super = false;
-    QString parent;
+    int parent = 0;
     QString name;
     bool operator==(const NameKey& o) const { return super == o.super && parent == o.parent && name == o.name; }
 };
 
-// A parent's full name grows with the nesting: its length and last
-// characters tell parents apart in constant time, where hashing it whole
-// made every rename of a deep nesting cost its depth again.
 inline uint qHash(const NameKey& k, uint seed = 0)
 {
-    const QStringView parent(k.parent);
-    const uint tail = ::qHash(parent.right(std::min<qsizetype>(parent.size(), 48)), seed);
-    return tail ^ (uint(parent.size()) * 2654435761u) ^ (::qHash(k.name, seed) * 31u) ^ uint(k.super);
+    return (uint(k.parent) * 2654435761u) ^ (::qHash(k.name, seed) * 31u) ^ uint(k.super);
 }
 
-NameKey KeyOf(const ClusterClass* g) { return NameKey{g->isSuper, g->parentFullName, g->shortName}; }
+NameKey KeyOf(const ClusterClass* g) { return NameKey{g->isSuper, g->ParentNameNode(), g->shortName}; }
 
 struct NameIndex {
     const std::vector<ClusterClass*>* groups = nullptr;  // the vector indexed
     size_t scanned = 0;                                   // its entries filed so far
-    QHash<NameKey, QVector<int>> ids;
+    QMultiHash<NameKey, int> ids;
     std::vector<NameKey> keyOf;                 // per id, the key it is filed under
     std::vector<const ClusterClass*> recordOf;  // per id, the record filed (compared, never read)
 };
 
 NameIndex s_names;
+
+// ---------------------------------------------------------------- interned names
+//
+// A text is the path of its parts split at the separator; each id is one
+// (parent id, part) pair.  Id 0 is the empty text.
+
+struct NodeKey {
+    int parent;
+    QString part;
+    bool operator==(const NodeKey& o) const { return parent == o.parent && part == o.part; }
+};
+
+inline uint qHash(const NodeKey& k, uint seed = 0) { return ::qHash(k.part, seed) ^ (uint(k.parent) * 2654435761u); }
+
+QHash<NodeKey, int> s_nodes;
+unsigned s_nodeGeneration = 1;
+
+int NodeStep(int parent, const QString& part)
+{
+    // One hash lookup: a new entry is 0, which no id is.
+    int& id = s_nodes[NodeKey{parent, part}];
+    if (id == 0) id = s_nodes.size();
+    return id;
+}
+
+// Names that are no longer anyone's pile up as groups are renamed and
+// nested: start afresh (every cached id with it) when they far outnumber
+// the groups.  Only here, before a name check or filing reads any id.
+void NodesTrim()
+{
+    const size_t groups = g_clusters ? g_clusters->size() : 0;
+    if (size_t(s_nodes.size()) <= 8 * groups + 4096) return;
+    s_nodes.clear();
+    ++s_nodeGeneration;
+    s_names = NameIndex();
+}
 
 void IndexFile(int id, const ClusterClass* g)
 {
@@ -110,19 +142,16 @@ void IndexFile(int id, const ClusterClass* g)
     NameKey key = KeyOf(g);
     if (s_names.recordOf[i]) {
         if (s_names.recordOf[i] == g && s_names.keyOf[i] == key) return;
-        auto old = s_names.ids.find(s_names.keyOf[i]);
-        if (old != s_names.ids.end()) {
-            old->removeOne(id);
-            if (old->isEmpty()) s_names.ids.erase(old);
-        }
+        s_names.ids.remove(s_names.keyOf[i], id);
     }
-    s_names.ids[key].push_back(id);
+    s_names.ids.insert(key, id);
     s_names.keyOf[i] = std::move(key);
     s_names.recordOf[i] = g;
 }
 
 void IndexSync()
 {
+    NodesTrim();
     if (s_names.groups != g_clusters || (g_clusters && g_clusters->size() < s_names.scanned)) {
         s_names = NameIndex();
         s_names.groups = g_clusters;
@@ -234,23 +263,22 @@ void ObjectNestFromDataImpl(int object, bool* nested)
 QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name)
 {
     if (!group) return name;
-    const QString parent = group->parentFullName;
-    return ClusterUniqueNameFor(group, name, [&parent](const QString&) { return parent; });
+    return ClusterUniqueNameFor(group, name, [group](const QString&) { return group->ParentNameNode(); });
 }
 
 QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name,
-                             const std::function<QString(const QString&)>& parentOf)
+                             const std::function<int(const QString&)>& parentOf)
 {
     if (!group || group->id < 0 || !g_clusters) return name;
     IndexSync();
     auto taken = [group, &parentOf](const QString& candidate) {
-        const QString parent = parentOf(candidate);
-        auto it = s_names.ids.constFind(NameKey{group->isSuper, parent, candidate});
-        if (it == s_names.ids.constEnd()) return false;
-        for (int id : *it) {
+        const int parent = parentOf(candidate);
+        const NameKey key{group->isSuper, parent, candidate};
+        for (auto it = s_names.ids.constFind(key); it != s_names.ids.constEnd() && it.key() == key; ++it) {
+            const int id = it.value();
             if (id == group->id) continue;
             const ClusterClass* other = ClusterGroupAt(id);
-            if (other && other->isSuper == group->isSuper && other->parentFullName == parent &&
+            if (other && other->isSuper == group->isSuper && other->ParentNameNode() == parent &&
                 other->shortName == candidate)
                 return true;
         }
@@ -272,6 +300,25 @@ void ClusterNameIndexRefile(const ClusterClass* group)
 }
 
 void ClusterNameIndexInvalidate() { s_names = NameIndex(); }
+
+int ClusterNameNodeOfText(const QString& text)
+{
+    if (text.isEmpty()) return 0;
+    int node = 0;
+    for (const QString& part : text.split(g_clusterNameSeparator)) node = NodeStep(node, part);
+    return node;
+}
+
+int ClusterNameNodeUnder(int parentNode, const QString& shortName)
+{
+    // An empty parent text: the full text starts with the separator.
+    int node = parentNode == 0 ? NodeStep(0, QString()) : parentNode;
+    if (!shortName.contains(g_clusterNameSeparator)) return NodeStep(node, shortName);
+    for (const QString& part : shortName.split(g_clusterNameSeparator)) node = NodeStep(node, part);
+    return node;
+}
+
+unsigned ClusterNameNodeGeneration() { return s_nodeGeneration; }
 
 QString ClusterUniqueName(const QString& name, int id)
 {
@@ -300,7 +347,7 @@ int ClusterNew(bool super, bool markListDirty, bool journal)
         g_clusterFirstObject[size_t(id)] = -1;
         g_homeClusterCount = std::max(g_homeClusterCount, 0) + 1;
     }
-    if (journal) LogWrite(LOG_CLUSTER_CREATE, super ? QStringLiteral("SUPER") : QStringLiteral("REGULAR"), group->fullName);
+    if (journal) LogWrite(LOG_CLUSTER_CREATE, super ? QStringLiteral("SUPER") : QStringLiteral("REGULAR"), group->FullName());
     UndoPushClusterCreate(group, super);
     // One cell left of the scene; at the origin's left in an empty scene.
     const Box3f scene = ClusterSceneBounds();
@@ -561,7 +608,7 @@ int ClusterFindByName(const QString& fullName, int kind)
 {
     for (int id = 0; id < ClusterCountedGroups(); ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
-        if (g && KindMatches(g, kind) && g->fullName == fullName) return id;
+        if (g && KindMatches(g, kind) && g->FullNameIs(fullName)) return id;
     }
     return -1;
 }
@@ -579,7 +626,7 @@ int ClusterFindHomeByName(const QString& fullName, int kind)
 {
     for (size_t id = 0; id < g_homeClusters.size(); ++id) {
         const ClusterClass* g = g_homeClusters[id];
-        if (g && KindMatches(g, kind) && g->fullName == fullName) return int(id);
+        if (g && KindMatches(g, kind) && g->FullNameIs(fullName)) return int(id);
     }
     return -1;
 }
@@ -608,7 +655,7 @@ void ClusterDelete(int group)
                 g->RemoveSubCluster(sub, true);
             if (!g->subGroups.empty() && g->subGroups.back() == sub) {
                 // Refused: drop the entry so the loop ends.
-                DEBUG_TRACE("ClusterDelete: sub-group %s stays\n", TraceText(sub->fullName).constData());
+                DEBUG_TRACE("ClusterDelete: sub-group %s stays\n", TraceText(sub->FullName()).constData());
                 g->RemoveSubCluster(sub, true);
             }
         }
@@ -618,7 +665,7 @@ void ClusterDelete(int group)
     }
     g->memberCount = -1;
     g_clusterListDirty = true;
-    LogWrite(LOG_CLUSTER_DELETE, g->fullName, g->fullName);
+    LogWrite(LOG_CLUSTER_DELETE, g->FullName(), g->FullName());
     UndoPushClusterDelete(g);
     UndoMacroEnd();
 }
@@ -725,7 +772,7 @@ int ClusterMerge(int i, int j)
     int result = -1;
     if (!overview) {
         if (target->parent) target->parent->MarkChangedUp();
-        LogWrite(LOG_CLUSTER_MERGE, target->fullName, g->fullName);
+        LogWrite(LOG_CLUSTER_MERGE, target->FullName(), g->FullName());
         if (target->changed) DoMakeRoom(j, 2, 10);
         const Vec3f base = target->animating ? target->Position() : target->ContentPosition();
         for (const auto& m : moved) {
@@ -746,8 +793,8 @@ int AddSclusterFromData(const QString& path, int id)
         DEBUG_TRACE("AddSclusterFromData! %d\n", id);
         return -1;
     }
-    if (g->fullName == path) {
-        DEBUG_TRACE("AddSclusterFromData %s %s\n", TraceText(g->fullName).constData(), TraceText(path).constData());
+    if (g->FullNameIs(path)) {
+        DEBUG_TRACE("AddSclusterFromData %s %s\n", TraceText(g->FullName()).constData(), TraceText(path).constData());
         // A super group already is the group the path names.
         if (g->isSuper) return id;
         auto* super = new ClusterClass(id, true);
@@ -764,7 +811,7 @@ int AddSclusterFromData(const QString& path, int id)
         }
         // A regular group of that name becomes a super group holding its objects.
         auto* super = new ClusterClass(found, true);
-        super->SetFullName(s->fullName, false);
+        super->SetFullName(s->FullName(), false);
         ClusterClass* sParent = s->parent;
         if (sParent) sParent->AddSubCluster(super, false, true);
         for (int object : Members(s)) {

@@ -142,7 +142,7 @@ void ClusterClass::SetHidden(bool hide, bool journal, bool spread)
         SetObjectsHidden(hide);
     }
     MarkMoved(true);
-    if (journal) LogWrite(LOG_CLUSTER_HIDE, fullName, hide ? QStringLiteral("YES") : QStringLiteral("NO"));
+    if (journal) LogWrite(LOG_CLUSTER_HIDE, FullName(), hide ? QStringLiteral("YES") : QStringLiteral("NO"));
     // A regular group's step comes last, so that undo shows the objects
     // before it selects them again.
     if (!isSuper && flagChanged && Registered(this)) UndoPushClusterHide(this, hide);
@@ -205,7 +205,7 @@ void ClusterClass::ToggleDone(bool journal)
             UndoPushClusterState(sub, sub->savedColour, subWasDone);
         }
     }
-    if (journal) LogWrite(LOG_CLUSTER_STATE, fullName, done ? QStringLiteral("DONE") : QStringLiteral("NOT_DONE"));
+    if (journal) LogWrite(LOG_CLUSTER_STATE, FullName(), done ? QStringLiteral("DONE") : QStringLiteral("NOT_DONE"));
     UndoPushClusterState(this, savedColour, wasDone);
     g_needRedraw = true;
     if (isSuper) UndoMacroEnd();
@@ -222,7 +222,7 @@ void ClusterClass::SetDone(bool isDone, bool journal)
         for (ClusterClass* sub : subGroups)
             if (sub) sub->SetDone(isDone, false);
     }
-    if (journal) LogWrite(LOG_CLUSTER_STATE, fullName, isDone ? QStringLiteral("DONE") : QStringLiteral("NOT_DONE"));
+    if (journal) LogWrite(LOG_CLUSTER_STATE, FullName(), isDone ? QStringLiteral("DONE") : QStringLiteral("NOT_DONE"));
     if (Registered(this)) UndoPushClusterState(this, savedColour, wasDone);
     g_needRedraw = true;
     if (isSuper) UndoMacroEnd();

@@ -94,7 +94,7 @@ void ObjectDelete(int obj)
 
     ClusterClass* home = HomeGroupAt(g_objHomeGroup[obj]);
     if (ClusterClass* g = HoldingGroup(obj)) {
-        UndoPushObjDelete(obj, g->fullName, g->SlotOfObject(obj), home ? home->fullName : QString(),
+        UndoPushObjDelete(obj, g->FullName(), g->SlotOfObject(obj), home ? home->FullName() : QString(),
                           home ? home->SlotOfObject(obj) : -1);
         if (g->RemoveObject(obj) == -2) g_clusterListDirty = true;
     }
@@ -145,7 +145,7 @@ bool ObjectUndelete(int obj, int group, int slot, int homeGroup, int homeSlot)
         g_objHomeGroup[obj] = homeGroup;
         if (home) {
             home->AddObjectAt(obj, homeSlot);
-            ObjectSetAttrib(obj, g_baseGroupProp, home->fullName, true, true);
+            ObjectSetAttrib(obj, g_baseGroupProp, home->FullName(), true, true);
         }
         ObjGenListHomeColor(obj);
     }

@@ -77,7 +77,7 @@ void SetLevelFor(int obj, int level, const QString& hashText, const ClusterClass
             unnamed = k;
             break;
         }
-        names[size_t(k - 1)] = a->fullName;
+        names[size_t(k - 1)] = a->FullName();
         a = a->parent;
     }
     // A column that keeps its value is left alone, so that the undo of the

@@ -75,9 +75,9 @@ void MoveBetweenHomeGroups(int obj, int group)
     const int slot = home->AddObject(obj, false, false, -1);
     // The path columns follow the home group's ancestors, not the shown grouping's.
     SetLevelFor(obj, home->isSuper ? home->level + 1 : home->level, PropNameHash(home->groupingProperty), home);
-    ObjectSetAttrib(obj, g_baseGroupProp, home->fullName, true, true);
+    ObjectSetAttrib(obj, g_baseGroupProp, home->FullName(), true, true);
     ObjGenListHomeColor(obj);
-    UndoPushObjMove(oldHome ? oldHome->fullName : QString(), oldSlot, home->fullName, slot, obj, true);
+    UndoPushObjMove(oldHome ? oldHome->FullName() : QString(), oldSlot, home->FullName(), slot, obj, true);
 }
 
 // Where an object was: its group's full name and kind, and its slot.
@@ -92,7 +92,7 @@ Was Leave(int obj)
 {
     ClusterClass* old = HoldingGroup(obj);
     if (!old) return Was();
-    const Was was{old->fullName, UndoGroupKind(old), old->SlotOfObject(obj)};
+    const Was was{old->FullName(), UndoGroupKind(old), old->SlotOfObject(obj)};
     if (old->RemoveObject(obj) == -2) g_clusterListDirty = true;
     return was;
 }
@@ -185,7 +185,7 @@ int ObjectSetClusterWithSpaceLoop(int obj, int group, int /*ignored*/, bool curr
     const int slot = target->AddObject(obj, true, false, -1);
     ObjGenListHomeColor(obj);
     ObjectSetClusterAttrib(obj, group, true);
-    UndoPushObjMove(was.name, was.slot, target->fullName, slot, obj, false, was.kind, UndoGroupKind(target));
+    UndoPushObjMove(was.name, was.slot, target->FullName(), slot, obj, false, was.kind, UndoGroupKind(target));
     return 1;
 }
 
@@ -257,7 +257,7 @@ int ObjectDropInto(int obj)
         drop->AddObject(obj, true, false, BoxSelected);
     ObjGenListHomeColor(obj);
     ObjectSetClusterAttrib(obj, ClusterDrop, true);
-    UndoPushObjMove(was.name, was.slot, drop->fullName, drop->SlotOfObject(obj), obj, false, was.kind,
+    UndoPushObjMove(was.name, was.slot, drop->FullName(), drop->SlotOfObject(obj), obj, false, was.kind,
                     UndoGroupKind(drop));
     return 1;
 }

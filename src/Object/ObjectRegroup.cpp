@@ -391,7 +391,7 @@ void ObjectMergeNumericGroups()
         if (!PropTextToNumber(g->shortName, v)) continue;
         value[size_t(id)] = v;
         numeric[size_t(id)] = true;
-        byParent[g->parentFullName].push_back(Entry{v, id});
+        byParent[g->ParentFullName()].push_back(Entry{v, id});
     }
     // Per id: its list and its place there; the next entry not yet merged
     // is found by skipping through `next` (path halving).
@@ -665,7 +665,7 @@ void ObjectSetClusterAttrib(int obj, int group, bool journal)
         return;
     }
     ObjectSetAttribforLoop(obj, g_groupByProperty, g->shortName, false, true);
-    if (journal) LogWrite(LOG_OBJ_MOVE, g->fullName, QString::number(obj));
+    if (journal) LogWrite(LOG_OBJ_MOVE, g->FullName(), QString::number(obj));
 }
 
 void ObjectSetLevel(int obj, int level, const QString& hashText)

@@ -14,7 +14,7 @@ ClusterClass* UndoFindGroup(const QString& fullName, int kind, bool preferDelete
     const int count = ClusterCountedGroups();
     for (int id = 0; id < count; ++id) {
         ClusterClass* g = (*g_clusters)[size_t(id)];
-        if (!g || g->fullName != fullName) continue;
+        if (!g || !g->FullNameIs(fullName)) continue;
         if (kind != -1 && g->isSuper != (kind != 0)) continue;
         if ((g->memberCount < 0) == preferDeleted) return g;
         if (!other) other = g;

@@ -82,7 +82,7 @@ void Push(Args&&... args)
     if (!MacroOpenOn(stack)) StepDone(stack);
 }
 
-QString NameOf(const ClusterClass* group) { return group ? group->fullName : QString(); }
+QString NameOf(const ClusterClass* group) { return group ? group->FullName() : QString(); }
 
 void UndoOrRedo(bool undo)
 {
@@ -165,13 +165,13 @@ void UndoPushObjDeselect(int obj, int selectionSet) { Push<cmd_obj_deselect>(obj
 void UndoPushClusterCreate(ClusterClass* group, bool super)
 {
     if (!group) return;
-    Push<cmd_cluster_create>(group->fullName, super);
+    Push<cmd_cluster_create>(group->FullName(), super);
 }
 
 void UndoPushClusterDelete(ClusterClass* group)
 {
     if (!group) return;
-    Push<cmd_cluster_delete>(group->fullName, UndoGroupKind(group));
+    Push<cmd_cluster_delete>(group->FullName(), UndoGroupKind(group));
 }
 
 namespace {
@@ -189,31 +189,31 @@ Vec3f MoveStart(const ClusterClass* group, const Vec3f& oldPos)
 void UndoPushClusterMove(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos)
 {
     if (!group) return;
-    Push<cmd_cluster_move>(tag, group->fullName, UndoGroupKind(group), MoveStart(group, oldPos), newPos);
+    Push<cmd_cluster_move>(tag, group->FullName(), UndoGroupKind(group), MoveStart(group, oldPos), newPos);
 }
 
 void UndoPushClusterMoveFixed(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos)
 {
     if (!group) return;
-    Push<cmd_cluster_move_fixed>(tag, group->fullName, UndoGroupKind(group), MoveStart(group, oldPos), newPos);
+    Push<cmd_cluster_move_fixed>(tag, group->FullName(), UndoGroupKind(group), MoveStart(group, oldPos), newPos);
 }
 
 void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group)
 {
     if (!group) return;
-    Push<cmd_cluster_rename>(oldFullName, group->fullName, UndoGroupKind(group));
+    Push<cmd_cluster_rename>(oldFullName, group->FullName(), UndoGroupKind(group));
 }
 
 void UndoPushClusterState(ClusterClass* group, const float ownColour[4], bool doneBefore)
 {
     if (!group) return;
-    Push<cmd_cluster_state>(group->fullName, UndoGroupKind(group), doneBefore, ownColour);
+    Push<cmd_cluster_state>(group->FullName(), UndoGroupKind(group), doneBefore, ownColour);
 }
 
 void UndoPushClusterHide(ClusterClass* group, bool hidden)
 {
     if (!group) return;
-    Push<cmd_cluster_hide>(group->fullName, UndoGroupKind(group), hidden);
+    Push<cmd_cluster_hide>(group->FullName(), UndoGroupKind(group), hidden);
 }
 
 void UndoPushClusterCompact(ClusterClass* group, int oldLastSlot, int newLastSlot, int oldColumns, int newColumns,
@@ -221,7 +221,7 @@ void UndoPushClusterCompact(ClusterClass* group, int oldLastSlot, int newLastSlo
                             const std::vector<int>& newSlots, const std::map<int, int>& newMap)
 {
     if (!group) return;
-    Push<cmd_cluster_compact>(group->fullName, UndoGroupKind(group), oldSlots, newSlots, oldMap, newMap, oldLastSlot,
+    Push<cmd_cluster_compact>(group->FullName(), UndoGroupKind(group), oldSlots, newSlots, oldMap, newMap, oldLastSlot,
                               newLastSlot, oldColumns, newColumns);
 }
 
@@ -236,14 +236,14 @@ void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent, const
                                   const QString& oldFullName)
 {
     if (!sub) return;
-    Push<cmd_cluster_removecluster>(sub->fullName, UndoGroupKind(sub), NameOf(parent), oldShortName, oldFullName);
+    Push<cmd_cluster_removecluster>(sub->FullName(), UndoGroupKind(sub), NameOf(parent), oldShortName, oldFullName);
 }
 
 void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent, const QString& oldShortName,
                                const QString& oldFullName)
 {
     if (!sub) return;
-    Push<cmd_cluster_addcluster>(sub->fullName, UndoGroupKind(sub), NameOf(parent), oldShortName, oldFullName);
+    Push<cmd_cluster_addcluster>(sub->FullName(), UndoGroupKind(sub), NameOf(parent), oldShortName, oldFullName);
 }
 
 void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const QModelIndex& cell)

@@ -40,7 +40,7 @@ void cmd_cluster_addcluster::undo()
     if (!Find(m_subName, sub, parent)) return;
     parent->RemoveSubCluster(sub, false);
     sub->RestoreShortName(m_oldShortName, m_oldFullName);
-    m_subOutside = sub->fullName;
+    m_subOutside = sub->FullName();
 }
 
 void cmd_cluster_addcluster::Reapply()
@@ -50,7 +50,7 @@ void cmd_cluster_addcluster::Reapply()
     ClusterClass* parent = nullptr;
     if (!Find(m_subOutside, sub, parent)) return;
     parent->AddSubCluster(sub, true, false);
-    m_subName = sub->fullName;
+    m_subName = sub->FullName();
 }
 
 int cmd_cluster_addcluster::id() const { return UNDO_ID_ADDCLUSTER; }

@@ -41,7 +41,7 @@ void cmd_cluster_removecluster::undo()
     // The release re-levelled the objects; they go back with the group.
     parent->AddSubCluster(sub, true, false);
     sub->RestoreShortName(m_oldShortName, m_oldFullName);
-    m_subInside = sub->fullName;
+    m_subInside = sub->FullName();
 }
 
 void cmd_cluster_removecluster::Reapply()
@@ -51,7 +51,7 @@ void cmd_cluster_removecluster::Reapply()
     ClusterClass* parent = nullptr;
     if (!Find(m_subInside, sub, parent)) return;
     parent->RemoveSubCluster(sub, false);
-    m_subName = sub->fullName;
+    m_subName = sub->FullName();
 }
 
 int cmd_cluster_removecluster::id() const { return UNDO_ID_REMOVECLUSTER; }

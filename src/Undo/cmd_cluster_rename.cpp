@@ -25,7 +25,7 @@ void cmd_cluster_rename::undo()
         return;
     }
     group->RenameTo(m_oldFullName, false);
-    m_oldLookup = group->fullName;
+    m_oldLookup = group->FullName();
 }
 
 void cmd_cluster_rename::Reapply()
@@ -37,7 +37,7 @@ void cmd_cluster_rename::Reapply()
         return;
     }
     group->RenameTo(m_newFullName, false);
-    m_newLookup = group->fullName;
+    m_newLookup = group->FullName();
 }
 
 int cmd_cluster_rename::id() const { return LOG_CLUSTER_RENAME; }

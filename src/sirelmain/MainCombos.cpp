@@ -251,7 +251,7 @@ void DestinationComboRefresh()
         if (!group || group->memberCount < 0 || group->isSuper) continue;
         // A second group of one name shows its full name.
         QString text = group->shortName.isEmpty() ? g_noInfo : group->shortName;
-        if (seen.contains(group->shortName)) text = group->fullName;
+        if (seen.contains(group->shortName)) text = group->FullName();
         seen.insert(text);
         texts << text;
         ids.push_back(int(i));
@@ -430,7 +430,7 @@ void SirelMain::OnDestClusterSelected(const QString& text)
         comboBoxDest2->setCurrentIndex(QString());
         g_destGroupProperty = g_baseGroupProp;
         const bool known = size_t(id) < g_homeClusters.size() && g_homeClusters[size_t(id)];
-        g_destGroupName = known ? g_homeClusters[size_t(id)]->fullName : QString();
+        g_destGroupName = known ? g_homeClusters[size_t(id)]->FullName() : QString();
     } else {
         {
             const RefreshGuard guard(this);
@@ -438,7 +438,7 @@ void SirelMain::OnDestClusterSelected(const QString& text)
         }
         g_destGroupProperty = g_groupByProperty;
         const ClusterClass* group = ClusterGroupAt(id);
-        g_destGroupName = group ? group->fullName : QString();
+        g_destGroupName = group ? group->FullName() : QString();
     }
     g_destGroupLabel = text;
     SetDestinationIndex(id);

@@ -43,7 +43,7 @@ void PrintGroupObjects(int group)
 {
     if (!g_clusters || group < 0 || group >= int(g_clusters->size()) || !(*g_clusters)[size_t(group)]) return;
     const ClusterClass* g = (*g_clusters)[size_t(group)];
-    std::printf("%s\n", g->fullName.toLocal8Bit().constData());
+    std::printf("%s\n", g->FullName().toLocal8Bit().constData());
     for (int obj : g->CollectObjects()) std::printf("%d ", obj);
     std::printf("\n");
     std::fflush(stdout);

@@ -77,8 +77,8 @@ void WriteGroup(Writer& w, const ClusterClass& g, const LogNumbering& numbering)
     w.Int(g.parentId);
     w.Int(g.level);
     w.Text(g.shortName);
-    w.Text(g.parentFullName);
-    w.Text(g.fullName);
+    w.Text(g.ParentFullName());
+    w.Text(g.FullName());
     w.Text(g.title);
     w.Text(g.groupingProperty);
     w.Point(g.animating ? g.animTo : g.position);
@@ -261,8 +261,7 @@ bool Fill(ClusterClass& g, const GroupRecord& r, const LogNumbering& numbering)
     g.parentId = r.parentId;
     g.level = r.level;
     g.shortName = r.shortName;
-    g.parentFullName = r.parentFullName;
-    g.fullName = r.fullName;
+    g.SetStoredNames(r.parentFullName, r.fullName);
     g.title = r.title;
     g.groupingProperty = r.groupingProperty;
     g.position = r.position;

@@ -235,7 +235,7 @@ bool Apply(const JournalRecord& r)
         // A second, needless rename step would take the next "UNDO".  The
         // name is taken as the session's rename gives it: a short name may
         // hold the separator.
-        if (g->fullName != r.f2) g->RenameTo(r.f2, false);
+        if (g->FullName() != r.f2) g->RenameTo(r.f2, false);
         return true;
     }
     case LOG_CLUSTER_DELETE:

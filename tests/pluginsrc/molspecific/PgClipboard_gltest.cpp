@@ -140,7 +140,7 @@ TEST_F(ClipboardGl, APasteClosesTheOtherViewsAndDrawsInTheHomeColour)
     scene->NewView();
     ASSERT_EQ(scene->m_ports.size(), 2u);
     ASSERT_EQ(g_port, scene->m_ports.back());
-    const QString groupName = ClusterGroupAt(g_objGroup[1])->fullName;
+    const QString groupName = ClusterGroupAt(g_objGroup[1])->FullName();
     // The first view, which the paste makes current, draws in wire lines.
     scene->m_ports.front()->dOptions.molDrawStyle = 0;
     ASSERT_GT(g_homeClusterCount, 0);
@@ -154,7 +154,7 @@ TEST_F(ClipboardGl, APasteClosesTheOtherViewsAndDrawsInTheHomeColour)
     EXPECT_EQ(scene->m_ports.size(), 1u);
     EXPECT_EQ(g_port, scene->m_ports.front());
     EXPECT_GE(g_port->ObjectRows(), 5);
-    EXPECT_EQ(ClusterGroupAt(g_objGroup[4])->fullName, groupName);
+    EXPECT_EQ(ClusterGroupAt(g_objGroup[4])->FullName(), groupName);
     EXPECT_GE(ClusterGroupAt(g_objGroup[4])->SlotOfObject(4), 0);
     ASSERT_GE(g_objList[4], 0);
     std::vector<std::array<float, 3>> colours = LineColours(4);

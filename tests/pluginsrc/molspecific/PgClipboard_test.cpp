@@ -153,7 +153,7 @@ TEST_F(Clipboard, AMolBlockPastesIntoTheGroupUnderTheMouse)
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     ASSERT_TRUE(journal.seek(before));
     EXPECT_THAT(journaltest::ParseRecords(journal.readAll()).join('\n').toStdString(),
-                HasSubstr("OBJ_MOVE " + g->fullName.toStdString() + " 5"));
+                HasSubstr("OBJ_MOVE " + g->FullName().toStdString() + " 5"));
 }
 
 // What a paste takes and what it refuses, as a table over one set.

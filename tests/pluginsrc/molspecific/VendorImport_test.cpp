@@ -34,7 +34,7 @@ QStringList GroupNames()
     QStringList names;
     for (int id = 0; id < g_clusterCount; ++id) {
         const ClusterClass* g = (*g_clusters)[size_t(id)];
-        if (g && !g->isSuper && g->memberCount > 0) names << g->fullName;
+        if (g && !g->isSuper && g->memberCount > 0) names << g->FullName();
     }
     names.sort();
     return names;

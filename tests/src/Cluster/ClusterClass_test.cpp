@@ -483,7 +483,7 @@ TEST_F(ClusterSubGroups, RefusalsAndRemovalOrder)
     EXPECT_EQ(low->subIds, (std::vector<int>{c->id, b->id}));
     EXPECT_EQ(low->memberCount, 2);
     EXPECT_EQ(a->parent, nullptr);
-    EXPECT_EQ(a->fullName, "\\A");
+    EXPECT_EQ(a->FullName(), "\\A");
     EXPECT_EQ(Records(), (QStringList{
                              // The journal names the sub-group as it was found before the edit.
                              "CLUSTER_ADD \\Top\\Mid\\Low \\A",
@@ -495,7 +495,7 @@ TEST_F(ClusterSubGroups, RefusalsAndRemovalOrder)
     // Undo takes A back in, then out of the group again.
     UndoGroupUndo();
     EXPECT_EQ(a->parent, low);
-    EXPECT_EQ(a->fullName, "\\Top\\Mid\\Low\\A");
+    EXPECT_EQ(a->FullName(), "\\Top\\Mid\\Low\\A");
     UndoGroupUndo();
     EXPECT_EQ(c->parent, nullptr);
     EXPECT_EQ(low->memberCount, 2);
@@ -517,7 +517,7 @@ TEST_F(ClusterSubGroups, InvariantsHoldOverRandomNesting)
         else
             host->AddSubCluster(sub, ProjectRand() % 2 == 0, false);
         for (ClusterClass* g : groups) {
-            SCOPED_TRACE(g->fullName.toStdString());
+            SCOPED_TRACE(g->FullName().toStdString());
             ASSERT_EQ(g->subIds.size(), g->subGroups.size());
             if (g->isSuper) {
                 ASSERT_EQ(size_t(g->memberCount), g->subGroups.size());
@@ -531,15 +531,15 @@ TEST_F(ClusterSubGroups, InvariantsHoldOverRandomNesting)
             ASSERT_EQ(g->level, expectedLevel);
             ASSERT_FLOAT_EQ(g->depthOffset, float(g->level) * 0.1f);
             if (g->parent) {
-                ASSERT_EQ(g->parentFullName, g->parent->fullName);
-                ASSERT_EQ(g->fullName, g->parent->fullName + "\\" + g->shortName);
+                ASSERT_EQ(g->ParentFullName(), g->parent->FullName());
+                ASSERT_EQ(g->FullName(), g->parent->FullName() + "\\" + g->shortName);
                 ASSERT_TRUE(std::count(g->parent->subGroups.begin(), g->parent->subGroups.end(), g) == 1);
             } else {
-                ASSERT_EQ(g->fullName, "\\" + g->shortName);
+                ASSERT_EQ(g->FullName(), "\\" + g->shortName);
             }
             if (g->innerGroup) {
                 ASSERT_EQ(g->innerGroup->level, g->level + 1);
-                ASSERT_EQ(g->innerGroup->fullName, g->fullName + "\\" + g->shortName);
+                ASSERT_EQ(g->innerGroup->FullName(), g->FullName() + "\\" + g->shortName);
             }
         }
     }
@@ -570,7 +570,7 @@ TEST_F(ClusterCopy, AnimatingGroupsAndInnerGroups)
     }
     EXPECT_EQ(copy->slotObject, g->slotObject);
     EXPECT_EQ(copy->objectSlot, g->objectSlot);
-    EXPECT_EQ(copy->fullName, g->fullName);
+    EXPECT_EQ(copy->FullName(), g->FullName());
     EXPECT_FALSE(copy->animating || copy->dragging || copy->compacting || copy->animFirstStep);
     EXPECT_TRUE(copy->titleDirty && copy->countsDirty && copy->contentChanged);
     EXPECT_EQ(copy->dragStartPos, Vec3f(-123456, -132456, -123456));

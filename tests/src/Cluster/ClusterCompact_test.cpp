@@ -438,9 +438,9 @@ TEST_F(ClusterMakingRoom, RandomBoxesMoveOnlyTheirLevel)
             EXPECT_FALSE(g->hidden);
             EXPECT_GE(g->memberCount, 0);
             if (i->parentId < 0)
-                EXPECT_LT(g->parentId, 0) << g->fullName.toStdString();
+                EXPECT_LT(g->parentId, 0) << g->FullName().toStdString();
             else
-                EXPECT_EQ(g->parent, i->parent) << g->fullName.toStdString();
+                EXPECT_EQ(g->parent, i->parent) << g->FullName().toStdString();
         }
 
         DoMakeRoom(i->id, 0, iterations);
@@ -449,7 +449,7 @@ TEST_F(ClusterMakingRoom, RandomBoxesMoveOnlyTheirLevel)
             if (g->position == before[size_t(id)]) continue;
             // What moved was pushed, or is a sub-group carried along by its pushed parent.
             const bool pushed = moves.count(id) == 1 || (g->parent && moves.count(g->parent->id) == 1);
-            EXPECT_TRUE(pushed) << g->fullName.toStdString();
+            EXPECT_TRUE(pushed) << g->FullName().toStdString();
         }
         EXPECT_EQ(i->position, before[size_t(i->id)]);
         ClusterDeleteAll();
@@ -592,7 +592,7 @@ TEST_F(ClusterSuperCompaction, FixedSubGroupAndInnerGroupStayAndTheRestPacksBesi
         const Box3f fa = Footprint(others[a]);
         EXPECT_NE(others[a]->position, starts[a]);
         EXPECT_TRUE(records.contains(QString("CLUSTER_MOVE %1 %2")
-                                         .arg(others[a]->fullName, LogPositionText(others[a]->position.x,
+                                         .arg(others[a]->FullName(), LogPositionText(others[a]->position.x,
                                                                                   others[a]->position.y))));
         EXPECT_FALSE(Overlap(fa, fixedBox));
         EXPECT_FALSE(Overlap(fa, innerBox));

@@ -93,7 +93,7 @@ struct Snap {
 Snap Of(const ClusterClass* g)
 {
     Snap s;
-    s.name = g->fullName;
+    s.name = g->FullName();
     s.position = g->position;
     s.colour = Colour(g->colour);
     s.own = Colour(g->savedColour);

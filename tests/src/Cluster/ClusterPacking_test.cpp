@@ -842,7 +842,7 @@ TEST_F(ClusterPackingRecords, OneMacroOneRecordPerMovedGroup)
             }
             std::map<QString, int> moved;
             for (int id = 0; id < g_clusterCount; ++id)
-                if (G(id)->position != before[size_t(id)]) moved[G(id)->fullName] = 1;
+                if (G(id)->position != before[size_t(id)]) moved[G(id)->FullName()] = 1;
             EXPECT_GT(moved.size(), 2u);
             if (animations) {
                 EXPECT_EQ(recordsPerGroup, moved);

@@ -41,7 +41,7 @@ void ExpectLinkedInside(const std::vector<ClusterClass*>& groups)
     for (const ClusterClass* g : groups) {
         ASSERT_NE(g, nullptr);
         if (g->parentId >= 0) {
-            ASSERT_TRUE(inside(g->parent)) << g->fullName.toStdString();
+            ASSERT_TRUE(inside(g->parent)) << g->FullName().toStdString();
             EXPECT_EQ(g->parent->id, g->parentId);
         } else {
             EXPECT_EQ(g->parent, nullptr);
@@ -85,7 +85,7 @@ TEST_F(ClusterCreation, IdsNamesHomeCopiesAndPlacement)
         EXPECT_TRUE(g_clusterListDirty);
         EXPECT_EQ(g_homeClusters.size(), homeSize + 1);
         EXPECT_EQ(g_homeClusterCount, std::max(homeCount, 0) + 1);
-        EXPECT_EQ(g_homeClusters.back()->fullName, g->fullName);
+        EXPECT_EQ(g_homeClusters.back()->FullName(), g->FullName());
         EXPECT_NE(g_homeClusters.back(), g);
         EXPECT_EQ(g_clusterFirstObject, (std::vector<int>{3, 3, 3, 3, 3, -1}));
         const QString kind = super ? "SUPER" : "REGULAR";
@@ -226,9 +226,9 @@ TEST_F(ClusterNames, UniqueShortNamesAndFullNames)
     for (const Path& p : paths) {
         SCOPED_TRACE(p.path);
         again->SetFullName(p.path, false);
-        EXPECT_EQ(again->parentFullName, p.parent);
+        EXPECT_EQ(again->ParentFullName(), p.parent);
         EXPECT_EQ(again->shortName, p.shortName);
-        EXPECT_EQ(again->fullName, p.fullName);
+        EXPECT_EQ(again->FullName(), p.fullName);
     }
     // Uniqueness is per parent full name.
     ClusterClass* x = NewGroup(false, "");
@@ -245,9 +245,9 @@ TEST_F(ClusterNames, UniqueShortNamesAndFullNames)
     EXPECT_EQ(UndoEntries(), QStringList{"rename group"});
     // Undo finds the group by its new name and gives it back the old one.
     UndoGroupUndo();
-    EXPECT_EQ(z->fullName, "\\");
+    EXPECT_EQ(z->FullName(), "\\");
     UndoGroupRedo();
-    EXPECT_EQ(z->fullName, "\\P\\Q\\X_1");
+    EXPECT_EQ(z->FullName(), "\\P\\Q\\X_1");
 }
 
 TEST_F(ClusterNames, SharedNamesInTheDefaultGrouping)
@@ -268,18 +268,18 @@ TEST_F(ClusterNames, SharedNamesInTheDefaultGrouping)
         ClusterClass* s = NewGroup(true, "S");
         s->AddObject(1, false, false, -1);
         s->SetName("S", false);
-        EXPECT_EQ(s->fullName, "\\S");
+        EXPECT_EQ(s->FullName(), "\\S");
         EXPECT_EQ(s->innerGroup->shortName, "S");
-        EXPECT_EQ(s->innerGroup->fullName, c.inner);
-        EXPECT_EQ(s->innerGroup->parentFullName, c.innerParent);
+        EXPECT_EQ(s->innerGroup->FullName(), c.inner);
+        EXPECT_EQ(s->innerGroup->ParentFullName(), c.innerParent);
         // A sub-group bearing its parent's name.
         ClusterClass* sub = NewGroup(false, "S");
         s->AddSubCluster(sub, false, false);
         sub->SetName("S", false);
-        EXPECT_EQ(sub->fullName, c.sub);
+        EXPECT_EQ(sub->FullName(), c.sub);
         ClusterClass* other = NewGroup(false, "T");
         s->AddSubCluster(other, false, false);
-        EXPECT_EQ(other->fullName, "\\S\\T");
+        EXPECT_EQ(other->FullName(), "\\S\\T");
     }
 }
 
@@ -452,7 +452,7 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
         ClusterDelete(top->id);
         EXPECT_TRUE(top->subGroups.empty());
         EXPECT_EQ(top->memberCount, -1);
-        EXPECT_EQ(top->fullName, "\\Top");
+        EXPECT_EQ(top->FullName(), "\\Top");
         EXPECT_EQ(G(top->id), top);
         for (ClusterClass* g : {a, b, c}) {
             EXPECT_EQ(g->parent, nullptr);
@@ -470,7 +470,7 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
         UndoGroupUndo();
         EXPECT_EQ(top->memberCount, 3);
         for (ClusterClass* g : {a, b, c}) EXPECT_EQ(g->parent, top);
-        EXPECT_EQ(a->fullName, "\\Top\\A");
+        EXPECT_EQ(a->FullName(), "\\Top\\A");
         EXPECT_EQ(g_objDeleted[7], 0);
         EXPECT_EQ(top->SlotOfObject(7), 0);
         UndoGroupRedo();
@@ -494,7 +494,7 @@ TEST_F(ClusterDeletion, RegularAndSuperGroups)
         EXPECT_EQ(mid->parent, nullptr);
         EXPECT_EQ(outer->subGroups, (std::vector<ClusterClass*>{b, c}));  // b took Mid's place
         EXPECT_EQ(b->parent, outer);
-        EXPECT_EQ(b->fullName, "\\Outer\\B");
+        EXPECT_EQ(b->FullName(), "\\Outer\\B");
         EXPECT_EQ(b->level, 1);
         EXPECT_EQ(g_objDeleted[8], 1);
         EXPECT_EQ(Records(), (QStringList{"CLUSTER_ADD \\Outer \\Outer\\Mid\\C",
@@ -555,16 +555,16 @@ TEST_F(ClusterSupers, FromThePathColumns)
     ASSERT_NE(ab->parent, nullptr);
     ClusterClass* a = ab->parent;
     EXPECT_TRUE(ab->isSuper && a->isSuper);
-    EXPECT_EQ(a->fullName, "\\A");
+    EXPECT_EQ(a->FullName(), "\\A");
     EXPECT_EQ(a->parent, nullptr);
-    EXPECT_EQ(ab->fullName, "\\A\\B");
-    EXPECT_EQ(c->fullName, "\\A\\B\\C");
+    EXPECT_EQ(ab->FullName(), "\\A\\B");
+    EXPECT_EQ(c->FullName(), "\\A\\B\\C");
     EXPECT_EQ(ClusterFindByName("\\A\\B", 1), ab->id);
     EXPECT_EQ(G(1)->parent, nullptr);
-    EXPECT_EQ(G(1)->fullName, "\\D");
+    EXPECT_EQ(G(1)->FullName(), "\\D");
     ASSERT_NE(G(2)->parent, nullptr);
-    EXPECT_EQ(G(2)->parent->fullName, "\\Q");
-    EXPECT_EQ(G(2)->fullName, "\\Q\\E");
+    EXPECT_EQ(G(2)->parent->FullName(), "\\Q");
+    EXPECT_EQ(G(2)->FullName(), "\\Q\\E");
     EXPECT_TRUE(g_clusterListDirty);
     // Both top-level super groups were compacted, their sub-groups first:
     // every sub-group now lies inside its parent's frame.
@@ -574,7 +574,7 @@ TEST_F(ClusterSupers, FromThePathColumns)
               "compact supergroup[compact supergroup[compact group, group move], group move]");
     EXPECT_EQ(entries.last(), "compact supergroup[compact group, group move]");
     for (const ClusterClass* sub : {ab, c, G(2)}) {
-        SCOPED_TRACE(sub->fullName.toStdString());
+        SCOPED_TRACE(sub->FullName().toStdString());
         const Box3f frame = sub->parent->slotArea.Translated(sub->parent->position);
         const Box3f content = (sub->isSuper ? sub->slotArea : sub->contentBox).Translated(sub->position);
         EXPECT_TRUE(frame.minX < content.minX && content.maxX < frame.maxX && frame.minY < content.minY &&
@@ -609,7 +609,7 @@ TEST_F(ClusterSupers, AddSclusterFromDataCases)
         EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("AddSclusterFromData \\P\\X \\P\\X"));
         ClusterClass* now = G(id);
         EXPECT_TRUE(now->isSuper);
-        EXPECT_EQ(now->fullName, "\\P\\X");
+        EXPECT_EQ(now->FullName(), "\\P\\X");
         EXPECT_EQ(now->innerGroup->slotObject, (std::vector<int>{1, 2}));
         EXPECT_EQ(std::count(p->subGroups.begin(), p->subGroups.end(), now), 1);
         EXPECT_EQ(now->parent, p);
@@ -625,11 +625,11 @@ TEST_F(ClusterSupers, AddSclusterFromDataCases)
         EXPECT_EQ(AddSclusterFromData("\\P\\R", g[1]->id), id);
         ClusterClass* now = G(id);
         EXPECT_TRUE(now->isSuper);
-        EXPECT_EQ(now->fullName, "\\P\\R");
+        EXPECT_EQ(now->FullName(), "\\P\\R");
         EXPECT_EQ(now->parent, p);
         EXPECT_EQ(now->innerGroup->slotObject, std::vector<int>{3});
         EXPECT_EQ(g[1]->parent, now);
-        EXPECT_EQ(g[1]->fullName, "\\P\\R\\G1");
+        EXPECT_EQ(g[1]->FullName(), "\\P\\R\\G1");
         for (const ClusterClass* sub : p->subGroups) EXPECT_TRUE(sub == now || sub == G(xId));
         EXPECT_EQ(p->subGroups.size(), 2u);
     }
@@ -637,7 +637,7 @@ TEST_F(ClusterSupers, AddSclusterFromDataCases)
         SCOPED_TRACE("a new path: a new super group");
         const int count = g_clusterCount;
         EXPECT_EQ(AddSclusterFromData("\\New\\Path", g[2]->id), count);
-        EXPECT_EQ(G(count)->fullName, "\\New\\Path");
+        EXPECT_EQ(G(count)->FullName(), "\\New\\Path");
         EXPECT_TRUE(G(count)->isSuper);
         EXPECT_EQ(g[2]->parent, G(count));
     }
@@ -683,7 +683,7 @@ TEST_F(ClusterHome, SaveRestoreAndDrop)
     std::vector<Vec3f> positions;
     std::vector<std::vector<int>> slotTables;
     for (const ClusterClass* h : g_homeClusters) {
-        names.push_back(h->fullName);
+        names.push_back(h->FullName());
         positions.push_back(h->position);
         slotTables.push_back(h->slotObject);
     }
@@ -700,7 +700,7 @@ TEST_F(ClusterHome, SaveRestoreAndDrop)
     ASSERT_EQ(g_clusterCount, 3);
     ASSERT_EQ(g_clusters->size(), 3u);
     for (int id = 0; id < 3; ++id) {
-        EXPECT_EQ(G(id)->fullName, names[size_t(id)]);
+        EXPECT_EQ(G(id)->FullName(), names[size_t(id)]);
         EXPECT_EQ(G(id)->position, positions[size_t(id)]);
         EXPECT_EQ(G(id)->slotObject, slotTables[size_t(id)]);
         EXPECT_NE(G(id), g_homeClusters[size_t(id)]);

@@ -26,7 +26,7 @@ QStringList Names()
         if (g->memberCount < 0) continue;
         QStringList values;
         for (int obj : g->CollectObjects()) values << g_objAttribs[size_t(obj)].value(g_groupByProperty);
-        out << QString("%1 %2 %3 {%4}").arg(id).arg(g->isSuper ? "S" : "R", g->fullName, values.join(','));
+        out << QString("%1 %2 %3 {%4}").arg(id).arg(g->isSuper ? "S" : "R", g->FullName(), values.join(','));
     }
     return out;
 }
@@ -38,7 +38,7 @@ QString Clash()
     for (int id = 0; id < g_clusterCount; ++id) {
         const ClusterClass* g = G(id);
         if (g->memberCount < 0) continue;
-        const QString key = (g->isSuper ? "S " : "R ") + g->fullName;
+        const QString key = (g->isSuper ? "S " : "R ") + g->FullName();
         if (seen.contains(key)) return QString("%1 and %2: %3").arg(seen[key]).arg(id).arg(key);
         seen[key] = id;
     }
@@ -121,9 +121,9 @@ TEST_F(ClusterUniqueNames, NestingReleaseAndRenamingKeepFullNamesUnique)
         ClusterClass* g = c.act();
         const QStringList after = Names();
         if (c.fullName.isEmpty())
-            EXPECT_NE(g->fullName, "\\A");
+            EXPECT_NE(g->FullName(), "\\A");
         else
-            EXPECT_EQ(g->fullName, c.fullName);
+            EXPECT_EQ(g->FullName(), c.fullName);
         if (!c.value.isEmpty())
             for (int obj : g->CollectObjects()) EXPECT_EQ(g_objAttribs[size_t(obj)].value(c.grouping), c.value);
         EXPECT_EQ(Clash(), "");
@@ -196,5 +196,64 @@ TEST_F(ClusterUniqueNames, RandomEditsKeepFullNamesUnique)
             ASSERT_EQ(Clash(), "");
         }
         EXPECT_EQ(Names().join('\n').toStdString(), initial.join('\n').toStdString());
+    }
+}
+
+// A nesting as deep as a long journal builds (each new super group takes the
+// tree made before it), with a regular group named after its super group at
+// every level: the names read after each step, after a rename of the
+// outermost group and after its undo are the ones the parent chain spells
+// (the regular group shares its parent's in the default grouping until its
+// parent is renamed, and then keeps its own short name), lookups by
+// full name find every group, and a super group put beside one of its name
+// deep down takes the suffix.
+TEST_F(ClusterUniqueNames, DeepNestingNamesFollowTheParentChain)
+{
+    for (const char* grouping : {"Other", "Cluster"}) {
+        SCOPED_TRACE(grouping);
+        Start(4, grouping);
+        const bool shared = g_groupByProperty == g_defaultGroupProperty;
+        const int depth = 150;  // enough to outgrow the interned names and start them afresh
+        std::vector<ClusterClass*> supers;
+        std::vector<ClusterClass*> regulars;
+        for (int k = 0; k < depth; ++k) {
+            ClusterClass* s = Group(QString("L%1").arg(k), {}, true);
+            if (k > 0) s->AddSubCluster(supers.back(), true, false);
+            regulars.push_back(Sub(s, s->shortName, {}));
+            supers.push_back(s);
+            // The innermost name, read at every step, follows every nesting.
+            QString path;
+            for (int j = k; j >= 0; --j) path += QString("\\L%1").arg(j);
+            ASSERT_EQ(supers.front()->FullName(), path);
+        }
+        Mark();
+        // Level j's super group is "\Top\L<depth-2>...\L<j>" with top the outermost's name.
+        auto check = [&](const QString& top, bool topShared) {
+            QString path;
+            for (int j = depth - 1; j >= 0; --j) {
+                const ClusterClass* s = supers[size_t(j)];
+                const ClusterClass* r = regulars[size_t(j)];
+                const QString parent = path;
+                path += "\\" + (j == depth - 1 ? top : QString("L%1").arg(j));
+                ASSERT_EQ(s->FullName(), path) << j;
+                ASSERT_EQ(s->ParentFullName(), parent) << j;
+                const bool sharing = shared && (j < depth - 1 || topShared);
+                ASSERT_EQ(r->FullName(), sharing ? path : path + "\\" + r->shortName) << j;
+                ASSERT_EQ(r->shortName, QString("L%1").arg(j));
+                ASSERT_EQ(ClusterFindByName(path, 1), s->id) << j;
+                ASSERT_EQ(ClusterFindByName(r->FullName(), 0), r->id) << j;
+            }
+        };
+        check(QString("L%1").arg(depth - 1), true);
+        supers.back()->SetName("Top", true);
+        check("Top", false);
+        UndoGroupUndo();
+        check(QString("L%1").arg(depth - 1), false);
+
+        ClusterClass* other = Group("L40", {}, true);
+        supers[41]->AddSubCluster(other, true, false);
+        EXPECT_EQ(other->FullName(), supers[41]->FullName() + "\\L40_1");
+        EXPECT_EQ(supers[40]->FullName(), supers[41]->FullName() + "\\L40");
+        EXPECT_EQ(Clash(), "");
     }
 }

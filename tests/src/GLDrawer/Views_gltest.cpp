@@ -183,8 +183,8 @@ TEST_F(Views, ACloneOwnsItsGroupsAndStartsFresh)
         return std::find(clone->groups.begin(), clone->groups.end(), g) != clone->groups.end();
     };
     for (ClusterClass* g : clone->groups) {
-        if (g->parent) EXPECT_TRUE(inClone(g->parent)) << g->fullName.toStdString();
-        for (ClusterClass* sub : g->subGroups) EXPECT_TRUE(inClone(sub)) << g->fullName.toStdString();
+        if (g->parent) EXPECT_TRUE(inClone(g->parent)) << g->FullName().toStdString();
+        for (ClusterClass* sub : g->subGroups) EXPECT_TRUE(inClone(sub)) << g->FullName().toStdString();
     }
     EXPECT_EQ(clone->groups[size_t(lowId)]->parent, clone->groups[size_t(midId)]);
     EXPECT_EQ(clone->groups[size_t(midId)]->parent, clone->groups[size_t(topId)]);

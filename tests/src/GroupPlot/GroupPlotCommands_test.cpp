@@ -125,8 +125,8 @@ protected:
                 if (g == owner) continue;
                 Box3f footprint = g->contentBox.Translated(g->position);
                 if (!g->titleBox.IsEmpty()) BoxUnion(footprint, g->titleBox.Translated(g->position));
-                EXPECT_FALSE(Overlap(footprint, panel)) << g->fullName.toStdString() << " on the panel of "
-                                                        << owner->fullName.toStdString();
+                EXPECT_FALSE(Overlap(footprint, panel)) << g->FullName().toStdString() << " on the panel of "
+                                                        << owner->FullName().toStdString();
             }
         }
         return checked;

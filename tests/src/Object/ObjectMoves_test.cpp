@@ -20,7 +20,7 @@ QStringList Layout()
 {
     QStringList lines;
     for (int id = 0; id < g_clusterCount; ++id)
-        if (G(id)->memberCount >= 0) lines << G(id)->fullName + " [" + Slots(G(id)) + "]";
+        if (G(id)->memberCount >= 0) lines << G(id)->FullName() + " [" + Slots(G(id)) + "]";
     QStringList groups;
     for (int obj = 0; obj < g_objCount; ++obj) groups << QString::number(g_objGroup[obj]);
     return lines << groups.join(',');
@@ -80,7 +80,7 @@ TEST_F(ObjectMoves, TheSelectionMovesLastSelectedFirstInOneMacro)
     ClusterClass* super = Group("T", {}, true);
     ClusterClass* s = Group("S", {6});
     super->SetName("S", false);
-    ASSERT_EQ(super->fullName, s->fullName);
+    ASSERT_EQ(super->FullName(), s->FullName());
     Mark();
     ObjectSetClusterWithSpace(6, g->id, false, false, true);
     EXPECT_EQ(s->memberCount, -1);

@@ -43,7 +43,7 @@ QStringList Layout()
         const Vec3f at = g->Position();
         lines << QString("%1 %2 [%3] at %4 %5 parent %6")
                      .arg(id)
-                     .arg(g->fullName, Slots(g))
+                     .arg(g->FullName(), Slots(g))
                      .arg(at.x)
                      .arg(at.y)
                      .arg(g->parentId);
@@ -73,18 +73,18 @@ TEST_F(ObjectRegroup, KeysPathsAndEmptyValues)
 
     // Keys in text order: "", "X", "\A\B\C", "\A\C"; then the super groups.
     ASSERT_EQ(g_clusterCount, 6);
-    EXPECT_EQ(G(0)->fullName, "\\");
+    EXPECT_EQ(G(0)->FullName(), "\\");
     EXPECT_EQ(Slots(G(0)), "0,1");
     EXPECT_EQ(G(0)->title, "No_Info (2)");
     EXPECT_EQ(Slots(G(1)), "2,5");
     const ClusterClass* c = G(2);
-    EXPECT_EQ(c->fullName, "\\A\\B\\C");
+    EXPECT_EQ(c->FullName(), "\\A\\B\\C");
     ASSERT_NE(c->parent, nullptr);
-    EXPECT_EQ(c->parent->fullName, "\\A\\B");
+    EXPECT_EQ(c->parent->FullName(), "\\A\\B");
     ASSERT_NE(c->parent->parent, nullptr);
-    EXPECT_EQ(c->parent->parent->fullName, "\\A");
+    EXPECT_EQ(c->parent->parent->FullName(), "\\A");
     EXPECT_TRUE(c->parent->isSuper && c->parent->parent->isSuper);
-    EXPECT_EQ(G(3)->fullName, "\\A\\C");
+    EXPECT_EQ(G(3)->FullName(), "\\A\\C");
     EXPECT_EQ(G(3)->parent, c->parent->parent);
     EXPECT_EQ(g_objGroup[4], -1);
     EXPECT_EQ(g_objGroup[3], 2);
@@ -182,7 +182,7 @@ TEST_F(ObjectRegroup, SubGroupAllSplitsTheGroupsHoldingTheSelection)
     EXPECT_TRUE(groupingDisabled);
     EXPECT_EQ(g->memberCount, 3);
     EXPECT_EQ(h->memberCount, -1);
-    EXPECT_EQ(G(g_objGroup[4])->fullName, "\\H_Q\\even");
+    EXPECT_EQ(G(g_objGroup[4])->FullName(), "\\H_Q\\even");
     const QStringList entries = UndoEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].startsWith(" subgroup all [subgroup [")) << entries[0].toStdString();
@@ -354,12 +354,12 @@ TEST_F(ObjectRegroup, SubGroupsByAnotherProperty)
     ASSERT_GT(super, 0);
     const ClusterClass* s = G(super);
     EXPECT_TRUE(s->isSuper);
-    EXPECT_EQ(s->fullName, "\\G_Q");
+    EXPECT_EQ(s->FullName(), "\\G_Q");
     EXPECT_EQ(s->position, Vec3f(-40, -20, 0));
     EXPECT_EQ(g->memberCount, -1);  // deleted
     // One sub-group per key in text order: undefined "", empty "-1", "a", "b".
     QStringList subs;
-    for (const ClusterClass* sub : s->subGroups) subs << sub->fullName + ":" + Slots(sub);
+    for (const ClusterClass* sub : s->subGroups) subs << sub->FullName() + ":" + Slots(sub);
     EXPECT_EQ(subs, (QStringList{"\\G_Q\\:4", "\\G_Q\\-1:3", "\\G_Q\\a:1", "\\G_Q\\b:0"}));
     EXPECT_EQ(g_objAttribs[3].value("Other"), "-1");
     EXPECT_EQ(g_objAttribs[1].value("Other"), "a");
@@ -378,7 +378,7 @@ TEST_F(ObjectRegroup, SubGroupsByAnotherProperty)
     EXPECT_THAT(Traced([&] { result = ObjectSubRecluster(k->id, " Q", false); }), HasSubstr("ObjectSubRecluster nbelem!"));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(k->memberCount, 1);
-    EXPECT_EQ(G(g_objGroup[6])->fullName, "\\K_Q\\x");
+    EXPECT_EQ(G(g_objGroup[6])->FullName(), "\\K_Q\\x");
 }
 
 TEST_F(ObjectRegroup, OrphansGoToTheirValuesGroups)
@@ -398,8 +398,8 @@ TEST_F(ObjectRegroup, OrphansGoToTheirValuesGroups)
     EXPECT_EQ(g_objHidden[2], 0);
     ASSERT_EQ(g_clusterCount, 3);
     // New groups in text order: "" (object 3), "z".
-    EXPECT_EQ(G(1)->fullName + ":" + Slots(G(1)), "\\:3");
-    EXPECT_EQ(G(2)->fullName + ":" + Slots(G(2)), "\\z:2,4");
+    EXPECT_EQ(G(1)->FullName() + ":" + Slots(G(1)), "\\:3");
+    EXPECT_EQ(G(2)->FullName() + ":" + Slots(G(2)), "\\z:2,4");
     EXPECT_EQ(g_objGroup[5], -1);
     EXPECT_EQ(RecordsOf("OBJ_MOVE"), QStringList{"OBJ_MOVE \\a 1"});
     EXPECT_EQ(ObjectRegroupOrphans("P", false), -1);  // none left
@@ -478,14 +478,14 @@ TEST_F(ObjectRegroup, PlainValuesAreNotPaths)
             SCOPED_TRACE(values[k].toStdString());
             const int id = topGroupOf(values[k]);
             ASSERT_GE(id, 0);
-            EXPECT_EQ(G(id)->fullName, "\\" + values[k]);
+            EXPECT_EQ(G(id)->FullName(), "\\" + values[k]);
             EXPECT_EQ(G(id)->CollectObjects().toStdVector(), (std::vector<int>{k, k + int(values.size())}));
         }
         const ClusterClass* inPath = G(g_objGroup[nested]);
         ASSERT_NE(inPath->parent, nullptr);
-        EXPECT_EQ(inPath->parent->fullName, "\\S");
+        EXPECT_EQ(inPath->parent->FullName(), "\\S");
         EXPECT_EQ(inPath->shortName, "a\\b");
-        EXPECT_EQ(inPath->fullName, "\\S\\a\\b");
+        EXPECT_EQ(inPath->FullName(), "\\S\\a\\b");
 
         for (const QString& value : values) {
             SCOPED_TRACE(value.toStdString());
@@ -495,7 +495,7 @@ TEST_F(ObjectRegroup, PlainValuesAreNotPaths)
             ASSERT_GE(topGroupOf(value), 0);
             EXPECT_EQ(g_objGroup[mover], topGroupOf(value));
             EXPECT_EQ(g_objAttribs[size_t(mover)].value("V"), value);
-            EXPECT_EQ(G(g_objGroup[nested])->fullName, "\\S\\a\\b");
+            EXPECT_EQ(G(g_objGroup[nested])->FullName(), "\\S\\a\\b");
         }
 
         // Sub-groups named from such values keep them through undo and redo.
@@ -551,16 +551,16 @@ TEST_F(ObjectRegroup, UndoingASubGroupingUndoesItsCompaction)
 
         if (base == "NUM_RINGS") {
             for (const ClusterClass* g : g_homeClusters)
-                EXPECT_FALSE(g && g->memberCount >= 0 && g->fullName.contains("NUM_HDONORS")) << g->fullName.toStdString();
+                EXPECT_FALSE(g && g->memberCount >= 0 && g->FullName().contains("NUM_HDONORS")) << g->FullName().toStdString();
             for (int obj = 0; obj < g_objCount; ++obj) EXPECT_EQ(g_objHomeGroup[obj], g_objGroup[obj]) << obj;
         }
         ObjectRecluster("NUM_RINGS", 1);
         for (int id = 0; id < g_clusterCount; ++id) {
             const ClusterClass* g = G(id);
             if (g->memberCount < 0) continue;
-            EXPECT_FALSE(g->fullName.contains("NUM_HDONORS")) << g->fullName.toStdString();
+            EXPECT_FALSE(g->FullName().contains("NUM_HDONORS")) << g->FullName().toStdString();
             for (int obj : g->slotObject)
-                if (obj >= 0) EXPECT_EQ(g_objGroup[obj], id) << obj << " in " << g->fullName.toStdString();
+                if (obj >= 0) EXPECT_EQ(g_objGroup[obj], id) << obj << " in " << g->FullName().toStdString();
         }
         for (int obj = 0; obj < g_objCount; ++obj)
             if (!g_objDeleted[obj]) EXPECT_EQ(G(g_objGroup[obj])->objectSlot.count(obj), 1u) << obj;

@@ -68,7 +68,7 @@ QStringList Snapshot()
         std::sort(subs.begin(), subs.end());
         lines << QString("%1 %2 super %3 parent %4 level %5 subs [%6] at %7 hidden %8 done %9")
                      .arg(id)
-                     .arg(g->fullName)
+                     .arg(g->FullName())
                      .arg(g->isSuper)
                      .arg(g->parentId)
                      .arg(g->level)
@@ -236,7 +236,7 @@ TEST_F(UndoCommands, LookupFailuresChangeNothing)
         std::function<void(const Scene&)> lose;  // what takes the named group away
         QString line;
     };
-    auto rename = [](ClusterClass* g) { g->fullName = "\\Elsewhere" + g->fullName; };
+    auto rename = [](ClusterClass* g) { g->SetStoredNames(g->ParentFullName(), "\\Elsewhere" + g->FullName()); };
     const float colour[4] = {1, 1, 1, 1};
     const Row rows[] = {
         {"object move", [](const Scene&) { UndoPushObjMove("\\G", 1, "\\H", 1, 1); },
@@ -353,8 +353,8 @@ TEST_F(UndoCommands, ObjectMoveBetweenHomeGroups)
     g_baseGroupProp = "Base";
     auto* ha = new ClusterClass(0, false);
     auto* hb = new ClusterClass(1, false);
-    ha->fullName = "\\HA";
-    hb->fullName = "\\HB";
+    ha->SetStoredNames(ha->ParentFullName(), "\\HA");
+    hb->SetStoredNames(hb->ParentFullName(), "\\HB");
     g_homeClusters = {ha, hb};
     g_homeClusterCount = 2;
     ha->AddObjects({6});
@@ -433,7 +433,7 @@ TEST_F(UndoCommands, GroupCreateUndoAndRedo)
         tree.Open();
         const int id = ClusterNew(false, true, true);
         ClusterClass* fresh = G(id);
-        ASSERT_EQ(g_homeClusters.back()->fullName, fresh->fullName);
+        ASSERT_EQ(g_homeClusters.back()->FullName(), fresh->FullName());
         // The home copies are saved again after every step, one per group:
         // looked up afresh.
         auto home = [id] { return g_homeClusters.at(size_t(id)); };
@@ -447,7 +447,7 @@ TEST_F(UndoCommands, GroupCreateUndoAndRedo)
         UndoGroupRedo();
         EXPECT_EQ(fresh->memberCount, 0);
         EXPECT_EQ(home()->memberCount, 0);
-        EXPECT_EQ(fresh->fullName, QString("\\Group_%1").arg(id));
+        EXPECT_EQ(fresh->FullName(), QString("\\Group_%1").arg(id));
         EXPECT_TRUE(g_clusterListDirty);
         // A home copy with objects is not emptied by the command; the copy
         // saved after the step then follows the shown group.
@@ -462,24 +462,24 @@ TEST_F(UndoCommands, GroupRenameFindsTheGroupByItsNewName)
 {
     const Scene sc = MakeScene();
     sc.sub->SetName("Renamed", true);
-    EXPECT_EQ(sc.sub->fullName, "\\S\\Renamed");
+    EXPECT_EQ(sc.sub->FullName(), "\\S\\Renamed");
     UndoGroupUndo();
-    EXPECT_EQ(sc.sub->fullName, "\\S\\Sub");
+    EXPECT_EQ(sc.sub->FullName(), "\\S\\Sub");
     EXPECT_EQ(sc.sub->shortName, "Sub");
     UndoGroupRedo();
-    EXPECT_EQ(sc.sub->fullName, "\\S\\Renamed");
+    EXPECT_EQ(sc.sub->FullName(), "\\S\\Renamed");
     // A regular and a super group may share a full name: each command finds its own.
     ClusterClass* twin = NewGroup(false, "S");
     ASSERT_GT(twin->id, sc.s->id);
     Mark();
     twin->SetName("Twin", true);
     UndoGroupUndo();
-    EXPECT_EQ(twin->fullName, "\\S");
-    EXPECT_EQ(sc.s->fullName, "\\S");
+    EXPECT_EQ(twin->FullName(), "\\S");
+    EXPECT_EQ(sc.s->FullName(), "\\S");
     UndoGroupRedo();
-    EXPECT_EQ(twin->fullName, "\\Twin");
-    EXPECT_EQ(sc.s->fullName, "\\S");
-    EXPECT_EQ(sc.sub->fullName, "\\S\\Renamed");
+    EXPECT_EQ(twin->FullName(), "\\Twin");
+    EXPECT_EQ(sc.s->FullName(), "\\S");
+    EXPECT_EQ(sc.sub->FullName(), "\\S\\Renamed");
 }
 
 // A deleted group keeps blocking its name: a group released beside it takes
@@ -497,20 +497,20 @@ TEST_F(UndoCommands, ALiveGroupIsFoundBeforeADeletedOne)
     x->SetName("A", false);
     Fill(x, {2, 3, 4});
     gone->memberCount = -1;  // deleted; its objects went with it
-    ASSERT_EQ(x->fullName, "\\S\\A");
+    ASSERT_EQ(x->FullName(), "\\S\\A");
     Mark();
     s->RemoveSubCluster(x, true);
-    EXPECT_EQ(x->fullName, "\\A_1");
+    EXPECT_EQ(x->FullName(), "\\A_1");
     EXPECT_EQ(g_objAttribs[2].value("Other"), "A_1");
     UndoGroupUndo();
-    EXPECT_EQ(x->fullName, "\\S\\A");
+    EXPECT_EQ(x->FullName(), "\\S\\A");
     EXPECT_EQ(g_objAttribs[2].value("Other"), "A");
     UndoGroupRedo();
-    EXPECT_EQ(x->fullName, "\\A_1");
+    EXPECT_EQ(x->FullName(), "\\A_1");
 
     // The same full name for both, written by hand.
     x->shortName = "A";
-    x->fullName = gone->fullName;
+    x->SetStoredNames(x->ParentFullName(), gone->FullName());
     ClusterNameIndexInvalidate();
     Mark();
     x->RemoveObject(3);
@@ -759,7 +759,7 @@ TEST_F(UndoCommands, AMoveFromTheNoPositionTripleUndoesToWhereTheGroupStood)
     StartMoves(6);
     ClusterClass* g = NewGroup(false, "G");
     g->Place(Vec3f(-70, 30, 0), false, false);
-    cmd_cluster_move direct("place", g->fullName, 0, kNoPosition, Vec3f(10, 10, 0));
+    cmd_cluster_move direct("place", g->FullName(), 0, kNoPosition, Vec3f(10, 10, 0));
     direct.undo();
     EXPECT_EQ(g->position, Vec3f(-70, 30, 0));
 }
@@ -991,7 +991,7 @@ SessionState SessionSnapshot()
         std::sort(subs.begin(), subs.end());
         state.lines << QString("%1 %2 super %3 parent %4 level %5 subs [%6] hidden %7 fixed %8 animating %9")
                            .arg(id)
-                           .arg(g->fullName)
+                           .arg(g->FullName())
                            .arg(g->isSuper)
                            .arg(g->parentId)
                            .arg(g->level)

@@ -207,7 +207,7 @@ TEST_F(GroupDrawingGl, DestinationDoneAndFixedMarkers)
 
     // The destination: a white loop a tenth of a cell outside the content box.
     g_destGroupLabel = "Alpha";
-    g_destGroupName = a->fullName;
+    g_destGroupName = a->FullName();
     g_destGroupProperty = g_groupByProperty;
     draw();
     EXPECT_TRUE(Near(At(loop), Rgb(1, 1, 1)));

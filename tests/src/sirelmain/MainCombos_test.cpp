@@ -57,7 +57,7 @@ QStringList MapOrder(QStringList names)
 ClusterClass* Named(ClusterClass* g, const QString& name)
 {
     g->shortName = name;
-    g->fullName = g->parentFullName + g_clusterNameSeparator + name;
+    g->SetStoredNames(g->ParentFullName(), g->ParentFullName() + g_clusterNameSeparator + name);
     ClusterNameIndexInvalidate();
     return g;
 }
@@ -216,7 +216,7 @@ TEST_F(ToolbarCombos, DestinationListShowsTheFullNameOfASecondGroupOfOneName)
     DestinationComboRefresh();
 
     ASSERT_EQ(g_homeClusters.size(), 4u);
-    const QString second = g_homeClusters[2]->fullName;
+    const QString second = g_homeClusters[2]->FullName();
     ASSERT_NE(second, "A");
     // The super group is not a destination.
     EXPECT_EQ(ComboItems(window->comboBoxDest), MapOrder({"A", second, "C"}));
@@ -316,7 +316,7 @@ TEST_F(ToolbarCombos, EachChoiceDoesItsOwnThing)
              EXPECT_EQ(g_destGroupLabel, "B");
              EXPECT_EQ(g_destGroupIndex, 1);
              EXPECT_EQ(g_destGroupProperty, g_baseGroupProp);
-             EXPECT_EQ(g_destGroupName, g_homeClusters[1]->fullName);
+             EXPECT_EQ(g_destGroupName, g_homeClusters[1]->FullName());
              EXPECT_EQ(objtest::Popups(), (QStringList{"Destination Group changed to A/2",
                                                        "Destination Group changed to B/2"}));
          }},
@@ -331,7 +331,7 @@ TEST_F(ToolbarCombos, EachChoiceDoesItsOwnThing)
              EXPECT_EQ(g_destGroupLabel, "A");
              EXPECT_EQ(g_destGroupIndex, 0);
              EXPECT_EQ(g_destGroupProperty, g_groupByProperty);
-             EXPECT_EQ(g_destGroupName, clustertest::G(0)->fullName);
+             EXPECT_EQ(g_destGroupName, clustertest::G(0)->FullName());
              EXPECT_EQ(objtest::Popups().last(), "Destination Group changed to A/2");
          }},
         {"Or: the empty entry sets no destination",

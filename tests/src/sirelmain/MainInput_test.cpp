@@ -167,7 +167,7 @@ TEST_F(MainGroupListing, KPrintsTheGroupUnderTheMouse)
     const QString out = CapturedStdout([&] { QTest::keyClick(&window, Qt::Key_K); });
     const QStringList lines = out.split('\n');
     ASSERT_EQ(lines.size(), 3) << out.toStdString();
-    EXPECT_EQ(lines[0], (*g_clusters)[0]->fullName);
+    EXPECT_EQ(lines[0], (*g_clusters)[0]->FullName());
     EXPECT_EQ(lines[1], "4 1 3 ");  // slot order
     EXPECT_EQ(lines[2], "");
 }

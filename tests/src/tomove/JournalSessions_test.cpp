@@ -153,7 +153,7 @@ void StepImpl(Op op, std::vector<QString>& log);
 // names groups by full name only, could not tell the two apart.
 bool NameOfTheOtherKind(const ClusterClass* parent, const QString& name, bool super)
 {
-    return ClusterFindByName((parent ? parent->fullName : QString()) + "\\" + name, super ? 0 : 1) >= 0;
+    return ClusterFindByName((parent ? parent->FullName() : QString()) + "\\" + name, super ? 0 : 1) >= 0;
 }
 
 // What the scene's next frame does to the groups: the changed super groups
@@ -529,10 +529,10 @@ TEST_F(JournalSessions, EditsAfterTheStoredLayoutSurviveAKill)
             // with a hole among its slots.
             std::vector<int> big = GroupsOfAtLeast(3);
             ASSERT_GE(big.size(), 4u);
-            const QString hidden = G(big[0])->fullName;
-            const QString done = G(big[1])->fullName;
-            const QString holed = G(big[2])->fullName;
-            const QString other = G(big[3])->fullName;
+            const QString hidden = G(big[0])->FullName();
+            const QString done = G(big[1])->FullName();
+            const QString holed = G(big[2])->FullName();
+            const QString other = G(big[3])->FullName();
             ClusterChangeHideState(big[0]);
             ClusterChangeDoneState(big[1]);
             const int leaving = G(big[2])->slotObject[0];
@@ -555,7 +555,7 @@ TEST_F(JournalSessions, EditsAfterTheStoredLayoutSurviveAKill)
             // A group none of the above.
             int visible = -1;
             for (int id : GroupsOfAtLeast(3))
-                if (visible < 0 && !QStringList{hidden, done, holed, other}.contains(G(id)->fullName)) visible = id;
+                if (visible < 0 && !QStringList{hidden, done, holed, other}.contains(G(id)->FullName())) visible = id;
             ASSERT_GE(visible, 0);
             switch (edit) {
             case HideOne:

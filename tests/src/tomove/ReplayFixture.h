@@ -63,10 +63,10 @@ inline Snapshot TakeSnapshot()
         if (!g || g->memberCount < 0 || (g->memberCount == 0 && !(g->innerGroup && g->innerGroup->memberCount > 0)))
             continue;
         GroupState st;
-        st.name = g->fullName;
+        st.name = g->FullName();
         st.super = g->isSuper;
         st.memberCount = g->memberCount;
-        st.parent = g->parent ? g->parent->fullName : QString();
+        st.parent = g->parent ? g->parent->FullName() : QString();
         const ClusterClass* cells = g->isSuper ? g->innerGroup : g;
         st.cells = cells->slotObject;
         // Every object's slot, not the free cells after the last: undoing a
