@@ -27,7 +27,9 @@ run_suite() {
         echo "$bin whole: $(grep -E '^\[  PASSED  \]' "$log" | tail -1)"
       else
         echo "$bin whole: FAILED"
-        grep -E '^\[  FAILED  \]|Failure$' "$log" || tail -40 "$log"
+        # Each failure with the lines that say what differed.
+        grep -E -A12 'Failure$' "$log" | cut -c1-300 || true
+        grep -E '^\[  FAILED  \]' "$log" || tail -40 "$log"
         failed=1
       fi
       rm -f "$log"
