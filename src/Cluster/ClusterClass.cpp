@@ -1122,9 +1122,13 @@ void ClusterClass::SetLevelFrom(ClusterClass* group, int level, bool objects, co
             for (ClusterClass* sub : g->subGroups)
                 if (sub) SetLevelFrom(sub, lvl + 1, objects || renamed, known ? &oldName : nullptr);
         } else if (objects) {
-            const QString hash = PropNameHash(g->groupingProperty);
-            for (int object : g->slotObject)
-                if (ValidObject(object)) ObjectSetLevel(object, lvl, hash);
+            // Hashed at the first member: most groups of a deep walk hold none.
+            QString hash;
+            for (int object : g->slotObject) {
+                if (!ValidObject(object)) continue;
+                if (hash.isNull()) hash = PropNameHash(g->groupingProperty);
+                ObjectSetLevel(object, lvl, hash);
+            }
         }
         if (!g->isSuper) break;
         ownerOldName = oldName;
