@@ -113,6 +113,7 @@ struct NameIndex {
     std::vector<ShortKey> shortOf;              // per id, the short key it is filed under
     std::vector<NameKey> keyOf;                 // per id of a crowded short name, its key in ids
     std::vector<char> crowdedOf;                // per id, filed in ids
+    std::vector<const ShortBucket*> bucketOf;   // per id filed but not in ids, its entry of shorts
     std::vector<const ClusterClass*> recordOf;  // per id, the record filed (compared, never read)
 };
 
@@ -182,6 +183,7 @@ void IndexFile(int id, const ClusterClass* g)
         s_names.shortOf.resize(i + 1);
         s_names.keyOf.resize(i + 1);
         s_names.crowdedOf.resize(i + 1, 0);
+        s_names.bucketOf.resize(i + 1, nullptr);
     }
     const bool filed = s_names.recordOf[i] != nullptr;
     if (filed && s_names.recordOf[i] == g && s_names.shortOf[i].super == g->isSuper &&
@@ -212,6 +214,9 @@ void IndexFile(int id, const ClusterClass* g)
     s_names.recordOf[i] = g;
     ShortBucket& bucket = s_names.shorts[key];
     s_names.shortOf[i] = std::move(key);
+    // A hash's values stay where they are until erased, and an entry is only
+    // erased once no id is filed in it.
+    s_names.bucketOf[i] = &bucket;
     if (bucket.crowded) {
         IndexFileFull(id, g);
         return;
@@ -349,8 +354,18 @@ QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name,
     if (!group || group->id < 0 || !g_clusters) return name;
     IndexSync();
     auto taken = [group, &parentOf](const QString& candidate) {
-        auto bucket = s_names.shorts.constFind(ShortKey{group->isSuper, candidate});
-        if (bucket == s_names.shorts.constEnd()) return false;
+        // The group's own entry when it is filed under that name (a walk
+        // checks every group under the name it has): no hashing.
+        const size_t i = size_t(group->id);
+        const ShortBucket* bucket = nullptr;
+        if (i < s_names.recordOf.size() && s_names.recordOf[i] && !s_names.crowdedOf[i] &&
+            s_names.shortOf[i].super == group->isSuper && s_names.shortOf[i].name == candidate) {
+            bucket = s_names.bucketOf[i];
+        } else {
+            auto found = s_names.shorts.constFind(ShortKey{group->isSuper, candidate});
+            if (found == s_names.shorts.constEnd()) return false;
+            bucket = &*found;
+        }
         // The parent name is only worked out when another group may clash.
         int parent = -1;
         auto clashes = [&](int id) {
