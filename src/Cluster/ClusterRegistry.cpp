@@ -397,6 +397,19 @@ void ClusterNameIndexRefile(const ClusterClass* group)
         IndexFile(group->id, group);
 }
 
+bool ClusterNameAlone(const ClusterClass* group)
+{
+    if (!group || group->id < 0 || !g_clusters) return false;
+    IndexSync();
+    const size_t i = size_t(group->id);
+    if (i >= g_clusters->size() || (*g_clusters)[i] != group || i >= s_names.recordOf.size() ||
+        s_names.recordOf[i] != group || s_names.crowdedOf[i] || s_names.shortOf[i].super != group->isSuper ||
+        s_names.shortOf[i].name != group->shortName)
+        return false;
+    const std::vector<int>& ids = s_names.bucketOf[i]->ids;
+    return ids.size() == 1 && ids[0] == group->id;
+}
+
 void ClusterNameIndexInvalidate() { s_names = NameIndex(); }
 
 int ClusterNameNodeOfText(const QString& text)
