@@ -1102,7 +1102,9 @@ void ClusterClass::SetLevelFrom(ClusterClass* group, int level, bool objects, co
         // A group that lands beside one of its kind with its short name takes
         // the suffix; its members' names and the path columns below follow.
         bool renamed = false;
-        if (g->id >= 0) {
+        // The one group of its kind with its short name keeps it, filed as it is.
+        const bool alone = ClusterNameAlone(g);
+        if (g->id >= 0 && !alone) {
             const QString wanted = g->shortName;
             // One pointer captured: no allocation per group of the walk.
             const QString unique = ClusterUniqueNameFor(g, wanted, [g](const QString& c) {
@@ -1117,14 +1119,18 @@ void ClusterClass::SetLevelFrom(ClusterClass* group, int level, bool objects, co
                 renamed = true;
             }
         }
-        ClusterNameIndexRefile(g);
+        if (!alone) ClusterNameIndexRefile(g);
         if (g->isSuper) {
             for (ClusterClass* sub : g->subGroups)
                 if (sub) SetLevelFrom(sub, lvl + 1, objects || renamed, known ? &oldName : nullptr);
         } else if (objects) {
-            const QString hash = PropNameHash(g->groupingProperty);
-            for (int object : g->slotObject)
-                if (ValidObject(object)) ObjectSetLevel(object, lvl, hash);
+            // Hashed at the first member: most groups of a deep walk hold none.
+            QString hash;
+            for (int object : g->slotObject) {
+                if (!ValidObject(object)) continue;
+                if (hash.isNull()) hash = PropNameHash(g->groupingProperty);
+                ObjectSetLevel(object, lvl, hash);
+            }
         }
         if (!g->isSuper) break;
         ownerOldName = oldName;

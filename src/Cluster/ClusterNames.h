@@ -17,6 +17,10 @@ QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name,
                              const std::function<int(const QString&)>& parentOf);
 // Files the group under its present kind, parent full name and short name.
 void ClusterNameIndexRefile(const ClusterClass* group);
+// No other group of the registry, under any parent, has the group's kind and
+// short name, and the group is filed as it is: its short name is unique
+// wherever it moves and refiling it changes nothing.
+bool ClusterNameAlone(const ClusterClass* group);
 
 // Full-name texts interned as ids, so that names are compared and filed
 // without being built: two texts have the same id exactly when they are

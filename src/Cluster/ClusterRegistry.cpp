@@ -65,12 +65,23 @@ bool KindMatches(const ClusterClass* g, int kind)
 
 // ---------------------------------------------------------------- short-name index
 //
-// Every group of *g_clusters is filed under (kind, parent full name, short
-// name), so a name check looks at the few groups that can clash instead of
-// scanning the registry.  Entries are verified against the records when read,
-// so a stale entry never counts; groups appended to the vector are filed on
-// the next use, renamed ones by ClusterNameIndexRefile.  The parent full name
-// is filed as its interned id: a deep nesting's names are never built for it.
+// Every group of *g_clusters is filed under its kind and short name, so a
+// name check looks at the few groups that can clash instead of scanning the
+// registry.  Entries are verified against the records when read, so a stale
+// entry never counts; groups appended to the vector are filed on the next
+// use, renamed ones by ClusterNameIndexRefile.  A short name few groups bear
+// keeps a plain list, checked against each one's parent name: moving a tree
+// then files nothing anew, whatever its parent names become.  A crowded one
+// files its groups under the parent full name too (its interned id, so that
+// a deep nesting's names are never built for it).
+
+struct ShortKey {
+    bool super = false;
+    QString name;
+    bool operator==(const ShortKey& o) const { return super == o.super && name == o.name; }
+};
+
+inline uint qHash(const ShortKey& k, uint seed = 0) { return (::qHash(k.name, seed) * 31u) ^ uint(k.super); }
 
 struct NameKey {
     bool super = false;
@@ -86,11 +97,23 @@ inline uint qHash(const NameKey& k, uint seed = 0)
 
 NameKey KeyOf(const ClusterClass* g) { return NameKey{g->isSuper, g->ParentNameNode(), g->shortName}; }
 
+// Beyond this many ids a short name's groups are filed by parent name too.
+const size_t kCrowded = 8;
+
+struct ShortBucket {
+    std::vector<int> ids;  // while not crowded
+    bool crowded = false;
+};
+
 struct NameIndex {
     const std::vector<ClusterClass*>* groups = nullptr;  // the vector indexed
     size_t scanned = 0;                                   // its entries filed so far
-    QMultiHash<NameKey, int> ids;
-    std::vector<NameKey> keyOf;                 // per id, the key it is filed under
+    QHash<ShortKey, ShortBucket> shorts;
+    QMultiHash<NameKey, int> ids;               // the ids of crowded short names
+    std::vector<ShortKey> shortOf;              // per id, the short key it is filed under
+    std::vector<NameKey> keyOf;                 // per id of a crowded short name, its key in ids
+    std::vector<char> crowdedOf;                // per id, filed in ids
+    std::vector<const ShortBucket*> bucketOf;   // per id filed but not in ids, its entry of shorts
     std::vector<const ClusterClass*> recordOf;  // per id, the record filed (compared, never read)
 };
 
@@ -132,21 +155,80 @@ void NodesTrim()
     s_names = NameIndex();
 }
 
+// The live record filed at id, or null.
+const ClusterClass* FiledRecord(size_t i)
+{
+    const ClusterClass* g = s_names.recordOf[i];
+    return g && i < g_clusters->size() && (*g_clusters)[i] == g ? g : nullptr;
+}
+
+void IndexFileFull(int id, const ClusterClass* g)
+{
+    const size_t i = size_t(id);
+    NameKey key = KeyOf(g);
+    if (s_names.crowdedOf[i]) {
+        if (s_names.keyOf[i] == key) return;
+        s_names.ids.remove(s_names.keyOf[i], id);
+    }
+    s_names.ids.insert(key, id);
+    s_names.keyOf[i] = std::move(key);
+    s_names.crowdedOf[i] = 1;
+}
+
 void IndexFile(int id, const ClusterClass* g)
 {
     const size_t i = size_t(id);
     if (i >= s_names.recordOf.size()) {
         s_names.recordOf.resize(i + 1, nullptr);
+        s_names.shortOf.resize(i + 1);
         s_names.keyOf.resize(i + 1);
+        s_names.crowdedOf.resize(i + 1, 0);
+        s_names.bucketOf.resize(i + 1, nullptr);
     }
-    NameKey key = KeyOf(g);
-    if (s_names.recordOf[i]) {
-        if (s_names.recordOf[i] == g && s_names.keyOf[i] == key) return;
-        s_names.ids.remove(s_names.keyOf[i], id);
+    const bool filed = s_names.recordOf[i] != nullptr;
+    if (filed && s_names.recordOf[i] == g && s_names.shortOf[i].super == g->isSuper &&
+        s_names.shortOf[i].name == g->shortName) {
+        if (s_names.crowdedOf[i]) IndexFileFull(id, g);
+        return;
     }
-    s_names.ids.insert(key, id);
-    s_names.keyOf[i] = std::move(key);
+    if (filed) {
+        // Out of the old short name's list or crowd.
+        if (s_names.crowdedOf[i]) {
+            s_names.ids.remove(s_names.keyOf[i], id);
+            s_names.keyOf[i] = NameKey();
+            s_names.crowdedOf[i] = 0;
+        } else {
+            auto old = s_names.shorts.find(s_names.shortOf[i]);
+            if (old != s_names.shorts.end()) {
+                std::vector<int>& list = old->ids;
+                auto at = std::find(list.begin(), list.end(), id);
+                if (at != list.end()) {
+                    *at = list.back();
+                    list.pop_back();
+                }
+                if (list.empty() && !old->crowded) s_names.shorts.erase(old);
+            }
+        }
+    }
+    ShortKey key{g->isSuper, g->shortName};
     s_names.recordOf[i] = g;
+    ShortBucket& bucket = s_names.shorts[key];
+    s_names.shortOf[i] = std::move(key);
+    // A hash's values stay where they are until erased, and an entry is only
+    // erased once no id is filed in it.
+    s_names.bucketOf[i] = &bucket;
+    if (bucket.crowded) {
+        IndexFileFull(id, g);
+        return;
+    }
+    bucket.ids.push_back(id);
+    if (bucket.ids.size() <= kCrowded) return;
+    // Crowded: its live groups go by parent name from now on.
+    std::vector<int> list;
+    list.swap(bucket.ids);
+    bucket.crowded = true;
+    for (int other : list)
+        if (const ClusterClass* r = FiledRecord(size_t(other))) IndexFileFull(other, r);
 }
 
 void IndexSync()
@@ -272,16 +354,32 @@ QString ClusterUniqueNameFor(const ClusterClass* group, const QString& name,
     if (!group || group->id < 0 || !g_clusters) return name;
     IndexSync();
     auto taken = [group, &parentOf](const QString& candidate) {
-        const int parent = parentOf(candidate);
-        const NameKey key{group->isSuper, parent, candidate};
-        for (auto it = s_names.ids.constFind(key); it != s_names.ids.constEnd() && it.key() == key; ++it) {
-            const int id = it.value();
-            if (id == group->id) continue;
-            const ClusterClass* other = ClusterGroupAt(id);
-            if (other && other->isSuper == group->isSuper && other->ParentNameNode() == parent &&
-                other->shortName == candidate)
-                return true;
+        // The group's own entry when it is filed under that name (a walk
+        // checks every group under the name it has): no hashing.
+        const size_t i = size_t(group->id);
+        const ShortBucket* bucket = nullptr;
+        if (i < s_names.recordOf.size() && s_names.recordOf[i] && !s_names.crowdedOf[i] &&
+            s_names.shortOf[i].super == group->isSuper && s_names.shortOf[i].name == candidate) {
+            bucket = s_names.bucketOf[i];
+        } else {
+            auto found = s_names.shorts.constFind(ShortKey{group->isSuper, candidate});
+            if (found == s_names.shorts.constEnd()) return false;
+            bucket = &*found;
         }
+        // The parent name is only worked out when another group may clash.
+        int parent = -1;
+        auto clashes = [&](int id) {
+            if (id == group->id) return false;
+            const ClusterClass* other = ClusterGroupAt(id);
+            if (!other || other->isSuper != group->isSuper || other->shortName != candidate) return false;
+            if (parent < 0) parent = parentOf(candidate);
+            return other->ParentNameNode() == parent;
+        };
+        if (!bucket->crowded) return std::any_of(bucket->ids.begin(), bucket->ids.end(), clashes);
+        parent = parentOf(candidate);
+        const NameKey key{group->isSuper, parent, candidate};
+        for (auto it = s_names.ids.constFind(key); it != s_names.ids.constEnd() && it.key() == key; ++it)
+            if (clashes(it.value())) return true;
         return false;
     };
     if (!taken(name)) return name;
@@ -297,6 +395,19 @@ void ClusterNameIndexRefile(const ClusterClass* group)
     IndexSync();
     if (size_t(group->id) < g_clusters->size() && (*g_clusters)[size_t(group->id)] == group)
         IndexFile(group->id, group);
+}
+
+bool ClusterNameAlone(const ClusterClass* group)
+{
+    if (!group || group->id < 0 || !g_clusters) return false;
+    IndexSync();
+    const size_t i = size_t(group->id);
+    if (i >= g_clusters->size() || (*g_clusters)[i] != group || i >= s_names.recordOf.size() ||
+        s_names.recordOf[i] != group || s_names.crowdedOf[i] || s_names.shortOf[i].super != group->isSuper ||
+        s_names.shortOf[i].name != group->shortName)
+        return false;
+    const std::vector<int>& ids = s_names.bucketOf[i]->ids;
+    return ids.size() == 1 && ids[0] == group->id;
 }
 
 void ClusterNameIndexInvalidate() { s_names = NameIndex(); }

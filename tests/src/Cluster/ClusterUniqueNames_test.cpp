@@ -140,18 +140,26 @@ TEST_F(ClusterUniqueNames, NestingReleaseAndRenamingKeepFullNamesUnique)
     }
 }
 
-// Random sequences of nesting, release, merging, deletion, renaming, undo
-// and redo, in the default grouping and another: never two live groups of
-// one kind with one full name.
-TEST_F(ClusterUniqueNames, RandomEditsKeepFullNamesUnique)
+namespace {
+
+// Random nesting, release, merging, deletion, renaming, undo and redo over
+// `regulars` regular groups (group k holds objects stride * k up to
+// stride * k + size - 1) and `supers` super groups named from the pool: no
+// two groups of a kind share a full name at any step, and undoing everything
+// gives every name back.
+void RandomEdits(int objects, int regulars, int stride, int size, int supers, const QStringList& pool,
+                 uint32_t seeds, int steps)
 {
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE(seed);
-        Start(24, seed % 2 ? "Cluster" : "Other");
+        Start(objects, seed % 2 ? "Cluster" : "Other");
         ProjectSrand(seed);
-        const QStringList pool{"A", "B", "Q"};
-        for (int k = 0; k < 6; ++k) Group(pool[k % 3], {4 * k, 4 * k + 1, 4 * k + 2});
-        for (int k = 0; k < 4; ++k) Group(pool[k % 3], {}, true);
+        for (int k = 0; k < regulars; ++k) {
+            std::vector<int> members;
+            for (int m = 0; m < size; ++m) members.push_back(stride * k + m);
+            Group(pool[k % pool.size()], members);
+        }
+        for (int k = 0; k < supers; ++k) Group(pool[k % pool.size()], {}, true);
         Mark();
         const QStringList initial = Names();
         auto pick = [](int kind) -> int {  // kind -1 any, 0 regular, 1 super
@@ -160,7 +168,7 @@ TEST_F(ClusterUniqueNames, RandomEditsKeepFullNamesUnique)
                 if (G(id)->memberCount >= 0 && (kind < 0 || G(id)->isSuper == (kind == 1))) ids.push_back(id);
             return ids.empty() ? -1 : ids[size_t(ProjectRand()) % ids.size()];
         };
-        for (int step = 0; step < 60; ++step) {
+        for (int step = 0; step < steps; ++step) {
             const int op = ProjectRand() % 7;
             const int i = pick(-1);
             switch (op) {
@@ -180,7 +188,7 @@ TEST_F(ClusterUniqueNames, RandomEditsKeepFullNamesUnique)
                     if (const int s = pick(1); s >= 0) ClusterDelete(s);
                     break;
                 case 4:
-                    if (i >= 0) G(i)->SetName(pool[ProjectRand() % 3], true);
+                    if (i >= 0) G(i)->SetName(pool[ProjectRand() % pool.size()], true);
                     break;
                 case 5:
                     UndoGroupUndo();
@@ -197,6 +205,42 @@ TEST_F(ClusterUniqueNames, RandomEditsKeepFullNamesUnique)
         }
         EXPECT_EQ(Names().join('\n').toStdString(), initial.join('\n').toStdString());
     }
+}
+
+}  // namespace
+
+// Random sequences of nesting, release, merging, deletion, renaming, undo
+// and redo, in the default grouping and another: never two live groups of
+// one kind with one full name.
+TEST_F(ClusterUniqueNames, RandomEditsKeepFullNamesUnique)
+{
+    RandomEdits(24, 6, 4, 3, 4, {"A", "B", "Q"}, 40, 60);
+}
+
+// Many groups of a kind bearing one short name (the name index files them
+// by parent name too): the same edits keep names unique.
+TEST_F(ClusterUniqueNames, RandomEditsAmongManyNamesakesKeepFullNamesUnique)
+{
+    RandomEdits(30, 30, 1, 1, 24, {"A", "B"}, 12, 120);
+
+    // Namesakes from other parents nested one after another into one super
+    // group, and that super group into another beside a namesake of its own
+    // (released first at the top level beside it, the namesake took the suffix).
+    Start(20, "Other");
+    std::vector<ClusterClass*> as;
+    std::vector<ClusterClass*> ss;
+    for (int k = 0; k < 12; ++k) as.push_back(Sub(Group(QString("P%1").arg(k), {}, true), "A", {k}));
+    for (int k = 0; k < 10; ++k) ss.push_back(Sub(Group(QString("Q%1").arg(k), {}, true), "S", {}, true));
+    ClusterClass* s = Group("S", {}, true);
+    ClusterClass* t = Group("T", {}, true);
+    ClusterMerge(as[3]->id, s->id);
+    ClusterMerge(as[7]->id, s->id);
+    ClusterMerge(ss[4]->id, t->id);
+    ClusterMerge(s->id, t->id);
+    EXPECT_EQ(as[3]->FullName().toStdString(), "\\T\\S\\A");
+    EXPECT_EQ(as[7]->FullName().toStdString(), "\\T\\S\\A_1");
+    EXPECT_EQ(ss[4]->FullName().toStdString(), "\\T\\S_1");
+    EXPECT_EQ(Clash(), "");
 }
 
 // A nesting as deep as a long journal builds (each new super group takes the
