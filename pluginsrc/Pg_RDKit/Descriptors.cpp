@@ -184,8 +184,8 @@ bool Append(std::vector<double>& values, const std::vector<double>& family, size
 // over the lags, take whatever an earlier call left in memory, different
 // from run to run (and between RDKit's own bindings and us).  They have no
 // value for such a molecule: "nan", the same every time.  Per weighting the
-// columns are HATS0..HATS8 and HATS at 14..23 of the 20, R1..R8, RT,
-// R1+..R8+ and RT+ (the 18 after RCON, RARS and REIG).
+// columns are H0..H8 and HT at 4..13 of the 20, HATS0..HATS8 and HATS at
+// 14..23, R1..R8, RT, R1+..R8+ and RT+ (the 18 after RCON, RARS and REIG).
 void MaskUnwrittenLags(const RDKit::ROMol& mol, std::vector<double>& getaway)
 {
     const unsigned n = mol.getNumAtoms();
@@ -196,12 +196,14 @@ void MaskUnwrittenLags(const RDKit::ROMol& mol, std::vector<double>& getaway)
     const int first = int(diameter) + 1;  // the first lag without a pair
     const double none = std::numeric_limits<double>::quiet_NaN();
     for (int w = 0; w < 7; ++w) {
-        const int hats = 4 + 20 * w + 10, r = 4 + 140 + 3 + 18 * w;
+        const int h = 4 + 20 * w, hats = h + 10, r = 4 + 140 + 3 + 18 * w;
         for (int lag = first; lag <= 8; ++lag) {
+            getaway[size_t(h + lag)] = none;
             getaway[size_t(hats + lag)] = none;
             getaway[size_t(r + lag - 1)] = none;
             getaway[size_t(r + 9 + lag - 1)] = none;
         }
+        getaway[size_t(h + 9)] = none;
         getaway[size_t(hats + 9)] = none;
         getaway[size_t(r + 8)] = none;
         getaway[size_t(r + 17)] = none;

@@ -69,8 +69,8 @@ def prepare_3d(m):
 def getaway(m):
     """RDKit's GETAWAY, where a molecule has no atom pair more than D < 8
     bonds apart, reads memory it never wrote for the lags past D and for the
-    totals: the program gives those "nan" (HATSk and HATS, Rk, RT, Rk+, RT+ of
-    every weighting)."""
+    totals: the program gives those "nan" (Hk and HT, HATSk and HATS, Rk, RT,
+    Rk+, RT+ of every weighting)."""
     if len(Chem.GetMolFrags(m)) > 1:  # RDKit takes minutes; the program gives none
         return [float("nan")] * 273
     values = list(r.CalcGETAWAY(m, precision=2))
@@ -78,10 +78,11 @@ def getaway(m):
     if diameter < 8:
         nan = float("nan")
         for w in range(7):
-            hats, rk = 4 + 20 * w + 10, 147 + 18 * w
+            h, rk = 4 + 20 * w, 147 + 18 * w
+            hats = h + 10
             for lag in range(diameter + 1, 9):
-                values[hats + lag] = values[rk + lag - 1] = values[rk + 8 + lag] = nan
-            values[hats + 9] = values[rk + 8] = values[rk + 17] = nan
+                values[h + lag] = values[hats + lag] = values[rk + lag - 1] = values[rk + 8 + lag] = nan
+            values[h + 9] = values[hats + 9] = values[rk + 8] = values[rk + 17] = nan
     return values
 
 
