@@ -35,11 +35,11 @@ inline OGLFT::FastTexture* Font()
     return font;
 }
 
-// The camera's matrices loaded on a size x size viewport, the framebuffer
-// cleared and the state cache reset, as a frame starts.
-inline void LoadCamera(int size)
+// The camera's matrices loaded on the viewport (x, y, width, height), the
+// framebuffer cleared and the state cache reset, as a frame starts.
+inline void LoadCamera(const int* viewport)
 {
-    glViewport(0, 0, size, size);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(g_camera.projection.m);
     glMatrixMode(GL_MODELVIEW);
@@ -47,6 +47,12 @@ inline void LoadCamera(int size)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GLStateReset();
+}
+
+inline void LoadCamera(int size)
+{
+    const int viewport[4] = {0, 0, size, size};
+    LoadCamera(viewport);
 }
 
 }  // namespace bench

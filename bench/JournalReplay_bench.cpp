@@ -53,7 +53,8 @@ void Prepare()
 }
 
 // Back to the table as read: no groups, no stack, the edited values gone.
-void Reset()
+// No journal open, no groups, no undo stack.
+void ClearGroups()
 {
     LogFileClose();
     ClusterDeleteAll();
@@ -62,6 +63,11 @@ void Reset()
     g_homeClusterCount = -1;
     g_baseGroupingShown = 0;
     UndoRemoveStacks();
+}
+
+void Reset()
+{
+    ClearGroups();
     for (int obj = 0; obj < kObjects; ++obj) {
         g_objAttribs[size_t(obj)].remove(kEdited);
         g_objAttribsChanged[size_t(obj)].clear();
@@ -244,13 +250,7 @@ void ReplayText(benchmark::State& state, const QByteArray& text)
     g_logFileName = dir.path() + "/log.log";
     for (auto _ : state) {
         state.PauseTiming();
-        LogFileClose();
-        ClusterDeleteAll();
-        ClusterDropHome();
-        g_clusterCount = 0;
-        g_homeClusterCount = -1;
-        g_baseGroupingShown = 0;
-        UndoRemoveStacks();
+        ClearGroups();
         PendingCallsClear();
         QFile file(g_logFileName);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -134,18 +134,6 @@ void Look(float x, float y, float z, int h = kSize)
     PendingCallsClear();
 }
 
-void LoadMatrices()
-{
-    glViewport(g_viewport[0], g_viewport[1], g_viewport[2], g_viewport[3]);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(g_camera.projection.m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(g_camera.modelview.m);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    GLStateReset();
-}
-
 void Release()
 {
     g_fontLarge = nullptr;
@@ -199,12 +187,12 @@ void BM_FramePassesVsBareLists(benchmark::State& state)
     BareLists(scene);
     double passes = 0, bare = 0;
     for (auto _ : state) {
-        LoadMatrices();
+        bench::LoadCamera(g_viewport);
         WireState();
         const Clock::time_point t0 = Clock::now();
         GlBareListLoop(scene.lists, scene.positions, scene.scales);
         const Clock::time_point t1 = Clock::now();
-        LoadMatrices();
+        bench::LoadCamera(g_viewport);
         const Clock::time_point t2 = Clock::now();
         DrawClusterLabels();
         DrawColoredProperties();
@@ -282,12 +270,12 @@ void BM_LabelsVsDirectQuads(benchmark::State& state)
     }
     double pass = 0, direct = 0;
     for (auto _ : state) {
-        LoadMatrices();
+        bench::LoadCamera(g_viewport);
         const Clock::time_point t0 = Clock::now();
         DrawObjectLabels();
         glFinish();
         const Clock::time_point t1 = Clock::now();
-        LoadMatrices();
+        bench::LoadCamera(g_viewport);
         GLStatePolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         GLStateEnable(GL_ALPHA_TEST);
         GLStateAlphaFunc(GL_GREATER, 0.04f);

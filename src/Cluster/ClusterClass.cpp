@@ -833,6 +833,15 @@ void ClusterClass::DropNodes() const
     m_parentNameNode = -1;
 }
 
+// Ids of a name table started afresh since they were taken mean nothing.
+void ClusterClass::NodesOfThisGeneration() const
+{
+    const unsigned generation = ClusterNameNodeGeneration();
+    if (m_nodeGeneration == generation) return;
+    DropNodes();
+    m_nodeGeneration = generation;
+}
+
 // The name follows its parent's from now on and is built when read.
 void ClusterClass::NamesFollow(NameMode mode)
 {
@@ -901,11 +910,7 @@ bool ClusterClass::UnbuiltNameIs(QStringView name) const
 
 int ClusterClass::NameNode() const
 {
-    const unsigned generation = ClusterNameNodeGeneration();
-    if (m_nodeGeneration != generation) {
-        DropNodes();
-        m_nodeGeneration = generation;
-    }
+    NodesOfThisGeneration();
     if (m_nameNode >= 0) return m_nameNode;
     int node;
     if (!m_nameStale)
@@ -922,11 +927,7 @@ int ClusterClass::NameNode() const
 
 int ClusterClass::ParentNameNode() const
 {
-    const unsigned generation = ClusterNameNodeGeneration();
-    if (m_nodeGeneration != generation) {
-        DropNodes();
-        m_nodeGeneration = generation;
-    }
+    NodesOfThisGeneration();
     if (m_parentNameNode >= 0) return m_parentNameNode;
     int node;
     if (!m_nameStale || m_nameMode == NameMode::Top || !parent)

@@ -264,6 +264,7 @@ private:
     void MaterializeName() const;
     bool UnbuiltNameIs(QStringView name) const;
     void DropNodes() const;
+    void NodesOfThisGeneration() const;
     mutable int m_nameNode = -1;
     mutable int m_parentNameNode = -1;
     mutable unsigned m_nodeGeneration = 0;
