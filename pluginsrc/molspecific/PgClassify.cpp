@@ -47,15 +47,6 @@ int ClusterCount(const QString& answer, bool accepted, int fallback, int n)
     return int(std::clamp<long long>(k, 1, n));
 }
 
-std::vector<int> LiveObjects()
-{
-    std::vector<int> live;
-    const int n = std::min(g_objCount, int(g_objAttribs.size()));
-    for (int obj = 0; obj < n; ++obj)
-        if (!g_objDeleted[obj] && !g_objHidden[obj]) live.push_back(obj);
-    return live;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- keep-alive
@@ -186,7 +177,7 @@ int KmeanPropRows(QStringList properties, float weight, std::vector<float>& rows
     std::vector<std::vector<float>> columns = PropListKmeansPoints(properties, false);
     // Dates count in milliseconds here (the property list's own k-means
     // divides them by their range); the standardising evens the scale out.
-    const std::vector<int> live = LiveObjects();
+    const std::vector<int> live = ObjectsLiveShown();
     for (int c = 0; c < properties.size(); ++c) {
         const QString& name = properties[c];
         if (!g_propList.IsRegistered(name)) continue;
@@ -234,7 +225,7 @@ void KmeanPropFinger(QStringList properties, float weight)
 
     std::vector<int> cluster(size_t(n), 0);
     KmeansPlusPlus(n, k, d, rows.data(), 2, nullptr, cluster.data());
-    for (int obj : LiveObjects()) ObjectSetAttribforLoop(obj, kKmeanP, QString::number(cluster[size_t(obj)]), true, true);
+    for (int obj : ObjectsLiveShown()) ObjectSetAttribforLoop(obj, kKmeanP, QString::number(cluster[size_t(obj)]), true, true);
     PropListAdd(kKmeanP, true);
     PropListInvalidateType(kKmeanP);
     ObjectRecluster(kKmeanP, 7);

@@ -456,6 +456,15 @@ int ObjectIsFiltered(int obj) { return obj < 0 || obj >= g_objCount ? -1 : g_obj
 int ObjectIsHidden(int obj) { return obj < 0 || obj >= g_objCount ? -1 : g_objHidden[obj]; }
 int ObjectIsSelected(int obj) { return obj < 0 || obj >= g_objCount ? -1 : g_objSelected[obj]; }
 
+std::vector<int> ObjectsLiveShown()
+{
+    std::vector<int> live;
+    const int n = std::min(g_objCount, int(g_objAttribs.size()));
+    for (int obj = 0; obj < n; ++obj)
+        if (!g_objDeleted[obj] && !g_objHidden[obj]) live.push_back(obj);
+    return live;
+}
+
 void ObjectSetHidden(int obj, bool hidden) { g_objHidden[obj] = hidden ? 1 : 0; }
 
 namespace {

@@ -123,6 +123,8 @@ int ObjectIsFiltered(int obj);
 int ObjectIsHidden(int obj);
 int ObjectIsSelected(int obj);
 void ObjectSetHidden(int obj, bool hidden);
+// Objects neither deleted nor hidden, in table order.
+std::vector<int> ObjectsLiveShown();
 
 // Rebuild display lists with the home group's colour (grey without one).
 // Past progressAfterMs the shared progress dialog shows, with "Stop": the

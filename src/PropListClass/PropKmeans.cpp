@@ -19,15 +19,6 @@ namespace {
 
 const QString kResult = QStringLiteral(" KmeanP");
 
-std::vector<int> LiveObjects()
-{
-    std::vector<int> live;
-    const int n = std::min(g_objCount, int(g_objAttribs.size()));
-    for (int obj = 0; obj < n; ++obj)
-        if (!g_objDeleted[obj] && !g_objHidden[obj]) live.push_back(obj);
-    return live;
-}
-
 // Texts in sorted order (an undefined value as the empty text, equal texts
 // in object order); each place is the last one's, truncated, plus the edits
 // from the last text, or plus 1 after an object without the value.
@@ -61,7 +52,7 @@ void TextColumn(const QString& name, const std::vector<int>& live, std::vector<s
 
 std::vector<std::vector<float>> PropListKmeansPoints(const QStringList& names, bool excludeFiltered)
 {
-    const std::vector<int> live = LiveObjects();
+    const std::vector<int> live = ObjectsLiveShown();
     std::vector<std::vector<float>> rows(size_t(std::max(g_objCount, 0)), std::vector<float>(size_t(names.size()), 0));
     for (int c = 0; c < names.size(); ++c) {
         const QString& name = names[c];
@@ -136,7 +127,7 @@ void PropListKmeans(const QStringList& names, bool excludeFiltered)
     std::vector<int> group(size_t(n), 0);
     KmeansPlusPlus(n, k, int(d), points.data(), 2, nullptr, group.data());
 
-    for (int obj : LiveObjects()) ObjectSetAttribforLoop(obj, kResult, QString::number(group[size_t(obj)]), true, true);
+    for (int obj : ObjectsLiveShown()) ObjectSetAttribforLoop(obj, kResult, QString::number(group[size_t(obj)]), true, true);
     PropListAdd(kResult, true);
     ObjectRecluster(kResult, 5);
 }
