@@ -14,7 +14,6 @@ over 165), the scene changes, and after the window closes the journal holds
 the "ID" and "MolPort" records.  No settings file and no output holds the
 authentication code; the exit code is 0 and no core file is left.
 """
-import argparse
 import glob
 import json
 import os
@@ -22,7 +21,6 @@ import shutil
 import ssl
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import urllib.parse
@@ -33,6 +31,7 @@ from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import readme_run as rr  # noqa: E402
+import smoke_support  # noqa: E402
 
 CODE = "s3cr3t-code-42"
 USER = "smoke"
@@ -272,20 +271,11 @@ def scenario(args, home):
     print("journal records, no code in any output or settings file, exit 0", flush=True)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
-    args = ap.parse_args()
-    os.makedirs(args.artefacts, exist_ok=True)
-    home = tempfile.mkdtemp(prefix="veldra-smoke-")
-    try:
-        scenario(args, home)
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
+def run(args, home):
+    scenario(args, home)
     print("PASS", flush=True)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    smoke_support.main(run, "veldra-smoke-")
