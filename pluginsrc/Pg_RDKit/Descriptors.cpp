@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <QLoggingCategory>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QSet>
 #include <QThreadPool>
 
 #include <RDGeneral/RDConfig.h>
@@ -62,6 +64,7 @@
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "tomove/Journal.h"
 
 #ifndef RDK_BUILD_DESCRIPTORS3D
 #error "RDKit is built without its 3D descriptors"
@@ -464,6 +467,41 @@ std::vector<int> ChosenObjects()
     return chosen;
 }
 
+// The file the path names, links and "." or ".." followed where they exist.
+QString Canonical(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) return info.canonicalFilePath();
+    const QString folder = QDir(info.absolutePath()).canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
+}
+
+// Why the output would destroy the open set, or empty: it is one of the
+// set's data files, or lies in its data folder (journal, layout files,
+// fingerprint file).  A typed path never met the file dialog's question.
+QString SetFileRefusal(const QString& output)
+{
+    if (g_dataFile.isEmpty()) return QString();
+    const QString target = Canonical(output);
+    QSet<QString> files{g_dataFile, g_logFileName, g_fingerprintPath};
+    const QString source = QStringLiteral("SourceFile");
+    for (int obj = 0; obj < g_objCount && size_t(obj) < g_objAttribs.size(); ++obj) {
+        const auto it = g_objAttribs[size_t(obj)].constFind(source);
+        if (it != g_objAttribs[size_t(obj)].cend()) files.insert(it.value());
+    }
+    for (const QString& file : files)
+        if (!file.isEmpty() && Canonical(file) == target)
+            return TrPlugin("Descriptors cannot be saved in %1:\nit is a file of the open data set. Choose another "
+                            "output file.")
+                .arg(output);
+    const QString folder = g_dataDir.isEmpty() ? QString() : QDir(g_dataDir).canonicalPath();
+    if (!folder.isEmpty() && target.startsWith(folder + QLatin1Char('/')))
+        return TrPlugin("Descriptors cannot be saved in %1:\nit lies in the data folder of the open data set. "
+                        "Choose another output file.")
+            .arg(output);
+    return QString();
+}
+
 }  // namespace
 
 void DescriptorReload(const QString& path)
@@ -650,8 +688,13 @@ double DescriptorTimerElapsed()
 
 uint64_t ProcessPeakMemory() { return PlatformPeakWorkingSet(); }
 
-void DescriptorBatchRun(const QString& output, int mask, bool reload)
+bool DescriptorBatchRun(const QString& output, int mask, bool reload)
 {
+    const QString refusal = SetFileRefusal(output);
+    if (!refusal.isEmpty()) {
+        MainMessage(refusal);
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(g_descFailMutex);
         g_descFailedIdx.clear();
@@ -664,10 +707,13 @@ void DescriptorBatchRun(const QString& output, int mask, bool reload)
     // Written beside the output and put in place after the join, so a
     // failed or stopped run never leaves half a file in its place.
     auto out = std::make_unique<QSaveFile>(output);
-    if (QFileInfo(output).isDir() || !out->open(QIODevice::WriteOnly | QIODevice::Text)) {
+    const bool folder = QFileInfo(output).isDir();
+    if (folder || !out->open(QIODevice::WriteOnly | QIODevice::Text)) {
         PrintOut("cannot open outvals %s \n", output);
         DEBUG_TRACE("cannot open outvals %s \n", output.toUtf8().constData());
-        return;
+        MainMessage(TrPlugin("Descriptors could not be saved in %1: %2")
+                        .arg(output, folder ? TrPlugin("it is a folder") : out->errorString()));
+        return false;
     }
     {
         std::lock_guard<std::mutex> lock(g_descOutMutex);
@@ -732,6 +778,7 @@ void DescriptorBatchRun(const QString& output, int mask, bool reload)
         MainMessage(TrPlugin("Descriptors could not be saved in %1: %2").arg(output, error));
     }
     ReportFailures();
+    return true;
 }
 
 void Pg_DescriptorBatch()
@@ -739,10 +786,10 @@ void Pg_DescriptorBatch()
     QString input, output;
     bool reload = false;
     int mask = 0;
-    {
-        DescriptorDialog dialog(g_dataFile, g_mainWindow);
+    DescriptorDialog dialog(g_dataFile, g_mainWindow);
+    // An output the batch cannot take brings the dialog back with the choices made.
+    do {
         if (ModalScript::Exec(&dialog) != QDialog::Accepted) return;
         dialog.GetChoices(input, output, reload, mask);
-    }
-    DescriptorBatchRun(output, mask, reload);
+    } while (!DescriptorBatchRun(output, mask, reload));
 }

@@ -94,12 +94,14 @@ extern std::function<void(int object)> g_descJobHook;
 
 // The command: the dialog, then the batch over the chosen objects (every
 // selected one, or every live one when none is), the workers joined before
-// it returns.  Workers = QThreadPool::globalInstance()->maxThreadCount().
+// it returns; the dialog comes back while the batch refuses its output.  Workers = QThreadPool::globalInstance()->maxThreadCount().
 void Pg_DescriptorBatch();
 
 // Runs the batch after the dialog: the CSV at output, its values read back
-// as "d_" properties when reload is set.
-void DescriptorBatchRun(const QString& output, int mask, bool reload);
+// as "d_" properties when reload is set.  False, with a message and nothing
+// computed, when output is a file of the open set or lies in its data
+// folder, or cannot be opened.
+bool DescriptorBatchRun(const QString& output, int mask, bool reload);
 
 // Reads a written file back: every column from the fourth on becomes the
 // property "d_" + its name of the line's object (the field's text,

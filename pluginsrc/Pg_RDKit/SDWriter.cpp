@@ -63,6 +63,30 @@ void ClearDataFields(RDKit::ROMol& mol)
     for (const std::string& name : mol.getPropList(false, false)) mol.clearProp(name);
 }
 
+// ObjPropsToMol onto any molecule.
+void PropsToMol(int obj, RDKit::ROMol& mol)
+{
+    ClearDataFields(mol);
+    const QString index = g_builtinColumns.value(3, QStringLiteral(" Index"));
+    const QString titleName = g_builtinColumns.value(10, QStringLiteral(" Title"));
+    QString title;
+    const QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
+    for (auto it = props.constBegin(); it != props.constEnd(); ++it) {
+        if (it.key() == titleName) {
+            title = it.value();
+            continue;
+        }
+        if (it.key() == index || it.key().isEmpty() || !PropListIsShown(it.key())) continue;
+        mol.setProp(it.key().toStdString(), it.value().toStdString());
+    }
+    const float viewTime = size_t(obj) < g_objViewTime.size() ? g_objViewTime[size_t(obj)] : 0.0f;
+    if (viewTime > 100) mol.setProp("FocusTime", QString::number(double(viewTime), 'g', 6).toStdString());
+    // A line break in the name line would split the record.
+    title.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    mol.setProp(RDKit::common_properties::_Name, title.toStdString());
+}
+
 void Translate(RDKit::ROMol& mol, const Vec3f& by)
 {
     const RDGeom::Point3D d(by.x, by.y, by.z);
@@ -169,6 +193,29 @@ bool WriteObject(RDKit::SDWriter& writer, int obj, SaveKind kind, int& perceived
     return written;
 }
 
+// A row read without a structure (a workbook row whose SMILES is empty or
+// unreadable, or such a row saved and read back as a record without atoms):
+// deleted, so that nothing draws or computes it, but data of the user's
+// that every save keeps, as a record with its fields and no atoms.  A paste
+// that could not be read has no values and is no row.
+bool RowWithoutStructure(int obj)
+{
+    if (!g_objDeleted[obj] || size_t(obj) >= g_objAttribs.size() || g_objAttribs[size_t(obj)].isEmpty()) return false;
+    const RDKit::ROMol* mol = ObjMolecule(obj);
+    return !mol || mol->getNumAtoms() == 0;
+}
+
+// The row's record: its data fields on a molecule without atoms.
+bool WriteRowWithoutStructure(RDKit::SDWriter& writer, int obj, SaveKind kind)
+{
+    RDKit::RWMol empty;
+    PropsToMol(obj, empty);
+    if (TryWrite(writer, empty, false)) return true;
+    const QString title = g_objAttribs[size_t(obj)].value(g_builtinColumns.value(10, QStringLiteral(" Title")));
+    DebugTrace(__FILE__, FunctionOf(kind), __LINE__, "RDKIT problem writing %d: %s\n", obj, title.toUtf8().constData());
+    return false;
+}
+
 // A refused record ends with its "$$$$" line (the last one of a file may not).
 bool EndsWithSeparator(const std::string& text)
 {
@@ -269,8 +316,11 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
         for (int obj = 0; obj < g_objCount; ++obj) {
             refused.Before(obj);
             if (g_objDeleted[obj]) {
-                if (kind != SaveKind::Selected) dropped.push_back(obj);
-                continue;
+                if (kind == SaveKind::Selected) continue;
+                if (!RowWithoutStructure(obj)) {
+                    dropped.push_back(obj);
+                    continue;
+                }
             }
             if (kind == SaveKind::Selected && !g_objSelected[obj]) continue;
             if (obj % 100 == 0) {
@@ -283,7 +333,9 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
             refused.Separate();
             // One the user lets go is not in the file either: the journal
             // numbers the objects as the file does.
-            if (!WriteObject(writer, obj, kind, perceived) && kind != SaveKind::Selected) dropped.push_back(obj);
+            const bool ok = g_objDeleted[obj] ? WriteRowWithoutStructure(writer, obj, kind)
+                                              : WriteObject(writer, obj, kind, perceived);
+            if (!ok && kind != SaveKind::Selected) dropped.push_back(obj);
             ++saved;
         }
         if (!stopped) refused.Before(g_objCount);
@@ -368,25 +420,7 @@ void ObjPropsToMol(int obj)
         DEBUG_TRACE("ObjPropsToMol! %d\n", obj);
         return;
     }
-    ClearDataFields(*mol);
-    const QString index = g_builtinColumns.value(3, QStringLiteral(" Index"));
-    const QString titleName = g_builtinColumns.value(10, QStringLiteral(" Title"));
-    QString title;
-    const QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
-    for (auto it = props.constBegin(); it != props.constEnd(); ++it) {
-        if (it.key() == titleName) {
-            title = it.value();
-            continue;
-        }
-        if (it.key() == index || it.key().isEmpty() || !PropListIsShown(it.key())) continue;
-        mol->setProp(it.key().toStdString(), it.value().toStdString());
-    }
-    const float viewTime = size_t(obj) < g_objViewTime.size() ? g_objViewTime[size_t(obj)] : 0.0f;
-    if (viewTime > 100) mol->setProp("FocusTime", QString::number(double(viewTime), 'g', 6).toStdString());
-    // A line break in the name line would split the record.
-    title.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    mol->setProp(RDKit::common_properties::_Name, title.toStdString());
+    PropsToMol(obj, *mol);
 }
 
 bool ObjWrite()

@@ -10,6 +10,8 @@
 // fingerprints ready).  Molecules RDKit refuses to perceive or kekulise are
 // written as they were read.  When an object still cannot be written the
 // user is asked, before anything is replaced, whether to save the others.
+// Save and Save As also write the rows read without a structure (deleted
+// objects without atoms that hold values) as records without atoms.
 #pragma once
 
 #include <QString>

@@ -92,6 +92,28 @@ void TableReadyFor(int old, int n)
     if (g_molStore.size() < size_t(n)) MolStoreResize(n);
 }
 
+// The letters a spreadsheet program shows above column c (from 1).
+QString ColumnLetters(int c)
+{
+    QString letters;
+    for (; c > 0; c = (c - 1) / 26) letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters;
+}
+
+// A column with an empty header would give a property without a name, which
+// no save writes and nobody can pick: it is named after its letters, as the
+// workbook shows it, with a number added when another column has that name.
+void NameHeaderlessColumns(QStringList& names)
+{
+    for (int j = 0; j < names.size(); ++j) {
+        if (!names[j].isEmpty()) continue;
+        const QString base = Tr("Column %1").arg(ColumnLetters(j + 1));
+        QString name = base;
+        for (int k = 2; names.contains(name); ++k) name = base + QStringLiteral(" (%1)").arg(k);
+        names[j] = name;
+    }
+}
+
 QByteArray Png(const QImage& image)
 {
     QByteArray png;
@@ -127,6 +149,7 @@ int Pg_ReadXlsxFile(const QString& path, bool multipleFiles)
 
     QStringList names;
     for (int j = 0; j < columns; ++j) names << book->Read(1, j + 1);
+    NameHeaderlessColumns(names);
     g_objCount = first + rows;
     if (multipleFiles)
         for (int k = first; k < g_objCount; ++k) g_objAttribs[size_t(k)][QStringLiteral("SourceFile")] = path;

@@ -18,7 +18,8 @@ bool Pg_IsWorkbook(const QString& path, int* lastRow);
 // Reads the workbook's rows as new objects after the current ones; the
 // caller has made the table and the molecule store ready for them.  The
 // number of rows read, 0 for an empty path.  A row without a readable
-// SMILES keeps its properties and is marked deleted.
+// SMILES keeps its properties and is marked deleted (saves still write it).
+// A column with an empty header is named "Column " and its letters.
 int Pg_ReadXlsxFile(const QString& path, bool multipleFiles);
 // The molecules of objects first .. first + rows - 1 from the "SMILE" column
 // of rows 2, 3, ..., each centred and sized to its cell; the column numbers

@@ -141,13 +141,18 @@ void ClusterPlot(const QString& xProperty, const QString& yProperty, int xMode, 
     if (g_objCount <= 0 || n <= 0 || !g_objGroup) return;
     UndoRecordingOff();
 
-    g_plotSavedPositions.assign(size_t(n), Vec3f());
-    g_plotSavedHidden.assign(size_t(n), false);
-    for (int id = 0; id < n; ++id)
-        if (const ClusterClass* g = ClusterGroupAt(id)) {
-            g_plotSavedPositions[size_t(id)] = Resting(g);
-            g_plotSavedHidden[size_t(id)] = g->hidden;
-        }
+    // The places the plot replaces.  Laid out again while it is on (the
+    // filters changed), it keeps those of the layout before it, adding the
+    // groups made since: turning the plot off gives that layout back.
+    const size_t kept =
+        g_clusterPlotOn ? std::min({g_plotSavedPositions.size(), g_plotSavedHidden.size(), size_t(n)}) : 0;
+    g_plotSavedPositions.resize(kept);
+    g_plotSavedHidden.resize(kept);
+    for (int id = int(kept); id < n; ++id) {
+        const ClusterClass* g = ClusterGroupAt(id);
+        g_plotSavedPositions.push_back(g ? Resting(g) : Vec3f());
+        g_plotSavedHidden.push_back(g && g->hidden);
+    }
 
     if (xProperty == ObjectFocusTimeName() || yProperty == ObjectFocusTimeName()) ObjectViewTimeToProp();
     const Aggregate x = AggregateAxis(Coordinates(xProperty), xMode, n);

@@ -24,12 +24,14 @@ struct AxisRecord {
 // The current view's three axis records.
 extern AxisRecord* g_axes;
 
-// Per group id, where each group stood and whether it was hidden when the
-// last plot was made; the restore puts them back.
+// Per group id, where each group stood and whether it was hidden before the
+// plot that is on was made (a plot made again while on keeps them); the
+// restore puts them back.
 extern std::vector<Vec3f> g_plotSavedPositions;
 extern std::vector<bool> g_plotSavedHidden;
 
-// Lays the groups out by the aggregated values of two properties.
+// Lays the groups out by the aggregated values of two properties; a new
+// plot when g_clusterPlotOn is off, else the one that is on laid out again.
 void ClusterPlot(const QString& xProperty, const QString& yProperty, int xMode, int yMode, bool fit);
 // Scales the length and the origin of both axes by factor.
 void ClusterPlotAxesScale(float factor);

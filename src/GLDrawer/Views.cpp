@@ -225,7 +225,9 @@ void GLDrawer::NewView()
     m_ports.push_back(view);
     view->pgViewState = Pg_NewViewState();
     m_drawOrder.prepend(int(m_ports.size()) - 1);
-    view->groupByProperty = property;
+    // The view keeps the copied grouping's name until the regrouping renames
+    // it: the regrouping saves the layout it leaves under that name, and
+    // lays the new groups out as its own file, or packing, has them.
     SwitchView(view, current);
     ActivateView(view);
     g_port = m_lastPort = view;

@@ -298,13 +298,16 @@ int SirelMain::RunObjectGroupCommand(int k)
         return 1;
     }
     case 69: {  // Graph of groups (no undo)
-        g_clusterPlotOn = Checked(this, "actionCluster_Plot");
-        if (g_clusterPlotOn) {
+        // A new plot (ClusterPlot turns it on): it saves the layout it replaces.
+        g_clusterPlotOn = false;
+        if (Checked(this, "actionCluster_Plot")) {
             QString x, y;
             int xMode = 0, yMode = 0;
             if (MainAskPlotAxes(this, x, y, xMode, yMode)) {
                 ClusterPlot(x, y, xMode, yMode, true);
                 g_clusterPlotApplied = true;
+            } else {
+                MainCheckClusterPlot(false);
             }
         } else if (g_clusterPlotApplied) {
             g_clusterPlotApplied = false;

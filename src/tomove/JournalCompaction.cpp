@@ -213,14 +213,21 @@ void WriteColouringFiltersAndHidden(CopyWriter& out)
     }
 }
 
-void WriteState(CopyWriter& out, const LogNumbering& numbering)
+// The deleted objects the saved file holds (all of them before a save; after
+// one, the rows kept without a structure).
+void WriteDeletedInFile(CopyWriter& out, const LogNumbering& numbering)
 {
-    const int n = std::min({g_objCount, int(g_objAttribs.size()), int(g_objAttribsChanged.size()),
-                            int(g_objAttribsErased.size())});
     for (int obj = 0; obj < g_objCount; ++obj) {
         const int number = numbering.FileNumber(obj);
         if (g_objDeleted[obj] && number >= 0) out.Record(LOG_OBJ_DELETE, QString::number(number), QString::number(number));
     }
+}
+
+void WriteState(CopyWriter& out, const LogNumbering& numbering)
+{
+    const int n = std::min({g_objCount, int(g_objAttribs.size()), int(g_objAttribsChanged.size()),
+                            int(g_objAttribsErased.size())});
+    WriteDeletedInFile(out, numbering);
 
     out.Keyword(LOG_LOGFOCUSTIME);
     // An object the saved file does not hold (one a save could not write)
@@ -295,6 +302,7 @@ void LogRestateSaved()
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
     const LogNumbering& numbering = LogObjectNumbering();
     CopyWriter out(nullptr);
+    WriteDeletedInFile(out, numbering);
     if (g_objAttribsChanged.size() < size_t(std::max(g_objCount, 0))) g_objAttribsChanged.resize(size_t(g_objCount));
     const int n = std::min(g_objCount, int(g_objAttribs.size()));
     for (int obj = 0; obj < n; ++obj) {

@@ -6,7 +6,8 @@ int LogCleanup();
 
 // After the set was saved to its data file and a new journal was started
 // with its header: the state that file does not hold, so that a session
-// killed from now on resumes as it is.  The values the file cannot give back
+// killed from now on resumes as it is.  The deleted objects the file holds
+// (rows kept without a structure), the values the file cannot give back
 // (marked changed, so that a compaction restates them too), the tags,
 // colouring, filter rules and hidden properties as compaction writes them,
 // and the groups of the base grouping and of the one shown ("GROUPS").

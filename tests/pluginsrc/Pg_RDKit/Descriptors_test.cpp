@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -37,8 +39,10 @@
 #include "Pg_RDKit/Descriptors.h"
 #include "Pg_RDKit/MolStore.h"
 #include "PropListClass/PropList.h"
+#include "Object/ObjectRegroup.h"
 #include "molspecific/PgHooks.h"
 #include "pluginsrc/Pg_RDKit/ChemSetFixture.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "sirelmain/ModalScript.h"
 #include "support/FileFaults.h"
 #include "support/JournalTestSupport.h"
@@ -625,6 +629,83 @@ TEST_F(Descriptors, TheReloadStoresTheFilesTextAsJournalledProperties)
 
 // ---- output that cannot be written
 
+// The data file of a set opened from a real file, its journal, fingerprint
+// file and layout file, or any name in its data folder, typed as the output:
+// refused with a message, nothing computed or replaced, and the dialog back
+// with the choices made; the next path is taken.
+TEST_F(Descriptors, TheOpenSetsOwnFilesAreNeverTheOutput)
+{
+    const QString data = File("bzr.sdf", chemtest::Bzr().mid(0, 20));
+    fptest::MakeWorker();  // the window's fingerprint worker
+    ASSERT_EQ(ObjectOpenFiles({data}), 20);
+    g_bgThread->wait();  // the fingerprint file is whole
+    ProcessEvents();
+    ObjectRecluster("ACTIVITY", 3);  // the first grouping's layout is saved
+    g_logOut.flush();
+    const QString folder = Path("bzr/");
+    const QStringList layouts = QDir(folder).entryList({"*.layout"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(layouts.size(), 1);
+    ASSERT_TRUE(QFile::link(data, Path("link.sdf")));
+    QHash<QString, QByteArray> before;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) before[name] = Bytes(folder + name);
+    ASSERT_TRUE(before.contains("log.log") && before.contains("FingerPrints.Rfp"));
+    const QByteArray dataBytes = Bytes(data);
+    int jobs = 0;
+    g_descJobHook = [&jobs](int) { ++jobs; };
+    Workers(1);
+
+    const QString ofTheSet = "it is a file of the open data set. Choose another output file.";
+    const QString inTheFolder = "it lies in the data folder of the open data set. Choose another output file.";
+    const std::pair<QString, QString> cases[] = {
+        {data, ofTheSet},
+        {Path("./bzr.sdf"), ofTheSet},
+        {Path("link.sdf"), ofTheSet},
+        {"bzr.sdf", ofTheSet},  // typed relative to the set's folder
+        {folder + "log.log", ofTheSet},
+        {folder + "FingerPrints.Rfp", ofTheSet},
+        {folder + layouts[0], inTheFolder},
+        {folder + "new.csv", inTheFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.toStdString());
+        ModalScript::ClearShown();
+        ModalScript::Answer answer;
+        answer.fill = [&c](QDialog* d) {
+            d->findChild<QCheckBox*>("checkBox_2")->setChecked(false);
+            d->findChild<QLineEdit*>("lineEdit")->setText(c.first);
+        };
+        ModalScript::Queue(answer);
+        ModalScript::Queue(ModalScript::Answer());  // the message's OK
+        QString kept;
+        bool familyKept = false;
+        answer.fill = [&](QDialog* d) {  // the dialog again, with its choices; then cancelled
+            kept = d->findChild<QLineEdit*>("lineEdit")->text();
+            familyKept = !d->findChild<QCheckBox*>("checkBox_2")->isChecked();
+        };
+        ModalScript::Queue(answer);
+        ModalScript::Queue(ModalScript::Answer());
+        CapturedStdout([] { Pg_DescriptorBatch(); });
+        const QString refusal = "Descriptors cannot be saved in " + c.first + ":\n" + c.second;
+        EXPECT_EQ(Messages().join('|').toStdString(), (refusal + '|' + refusal).toStdString());
+        EXPECT_EQ(kept.toStdString(), c.first.toStdString());
+        EXPECT_TRUE(familyKept);
+        EXPECT_EQ(ModalScript::Pending(), 0);
+    }
+    EXPECT_EQ(jobs, 0);
+    EXPECT_EQ(Bytes(data), dataBytes);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) EXPECT_EQ(Bytes(folder + it.key()), it.value()) << it.key().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "new.csv"));
+
+    // Beside the set, the batch runs.
+    ModalScript::ClearShown();
+    ModalScript::Answer answer;
+    answer.fill = [this](QDialog* d) { d->findChild<QLineEdit*>("lineEdit")->setText(Path("bzr_desc.csv")); };
+    ModalScript::Queue(answer);
+    CapturedStdout([] { Pg_DescriptorBatch(); });
+    EXPECT_EQ(Messages().join('|').toStdString(), (kSaved + Path("bzr_desc.csv")).toStdString());
+    EXPECT_EQ(jobs, 20);
+}
+
 TEST_F(Descriptors, AnOutputThatCannotBeWrittenIsReportedAndReplacesNothing)
 {
     // The failure's name makes failed.csv longer than the size limit below.
@@ -640,9 +721,13 @@ TEST_F(Descriptors, AnOutputThatCannotBeWrittenIsReportedAndReplacesNothing)
         const QString out = CapturedStdout([&] { err = CapturedStderr([&] { DescriptorBatchRun(bad, 1, true); }); });
         EXPECT_EQ(out, QString("cannot open outvals %1 \n").arg(bad));
         EXPECT_THAT(err.toStdString(), HasSubstr(QString("cannot open outvals %1").arg(bad).toStdString()));
-        EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_EQ(Messages()[0].section(':', 0, 0), "Descriptors could not be saved in " + bad);
+        EXPECT_GT(Messages()[0].size(), ("Descriptors could not be saved in " + bad + ": ").size());
         EXPECT_EQ(jobs, 0);
+        ModalScript::ClearShown();
     }
+    EXPECT_EQ(Messages(), QStringList());
 
     // A write that fails leaves the old file and the old failed.csv.
     const QString output = Path("old.csv");

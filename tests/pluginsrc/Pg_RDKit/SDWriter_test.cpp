@@ -21,6 +21,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <GraphMol/FileParsers/FileParsers.h>
+#include <GraphMol/RWMol.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
+
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectDelete.h"
@@ -35,6 +39,7 @@
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "sirelmain/ModalScript.h"
 #include "support/FileFaults.h"
+#include "support/XlsxTestSupport.h"
 #include "support/TestSupport.h"
 
 using namespace chemtest;
@@ -48,6 +53,7 @@ namespace {
 struct Written {
     QString name;
     QMap<QString, QString> fields;
+    int atoms = 0;
     double centroid[3] = {0, 0, 0};
 };
 
@@ -67,6 +73,7 @@ QList<Written> ReadBack(const QString& path)
         w.name = r.value("name").toString();
         for (const QJsonValue& f : r.value("props").toArray())
             w.fields[f.toArray().at(0).toString()] = f.toArray().at(1).toString();
+        w.atoms = r.value("atoms").toInt();
         for (int k = 0; k < 3; ++k) w.centroid[k] = r.value("centroid").toArray().at(k).toDouble();
         out << w;
     }
@@ -339,6 +346,61 @@ TEST_F(SdWriting, ASetReadFromAWorkbookIsSavedAsAnSdFileOnlyWhenNamed)
     EXPECT_EQ(g_dataFile, Path("from book.sdf"));
     EXPECT_FALSE(g_dataFileIsWorkbook);
     EXPECT_EQ(g_popupOpen, 0);
+}
+
+// A workbook of 24 bzr molecules whose rows 5 and 12 have no SMILES and row
+// 19 one RDKit refuses, with a column without a header, saved as an SD
+// file: every row is a record with its values (those three without atoms),
+// the column under the name the set shows.  Resumed after a kill, the three
+// rows are set aside again, and the next save keeps them as well.
+TEST_F(SdWriting, AWorkbookSetIsSavedWithEveryRowAndColumn)
+{
+    const QList<QByteArray> bzr = Bzr().mid(0, 24);
+    const auto bad = [](int k) { return k == 4 || k == 11 || k == 18; };
+    QStringList activity, names;
+    QJsonArray rows{QJsonArray{"SMILE", "ACTIVITY", "", "Name"}};
+    for (int k = 0; k < bzr.size(); ++k) {
+        const std::unique_ptr<RDKit::RWMol> mol(RDKit::MolBlockToMol(bzr[k].toStdString()));
+        ASSERT_TRUE(mol);
+        const QString field = QString::fromUtf8(bzr[k]).section("<ACTIVITY>", 1).section('\n', 1, 1);
+        activity << field;
+        names << QString::fromUtf8(bzr[k].left(bzr[k].indexOf('\n')));
+        const QJsonValue smiles = k == 4    ? QJsonValue()
+                                  : k == 11 ? QJsonValue("")
+                                  : k == 18 ? QJsonValue("C1CC")
+                                            : QJsonValue(QString::fromStdString(RDKit::MolToSmiles(*mol)));
+        rows.append(QJsonArray{smiles, field, QString("note %1").arg(k), names.last()});
+    }
+    ASSERT_TRUE(XlsxMake(Path("book.xlsx"), QJsonObject{{"rows", rows}}));
+    CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({Path("book.xlsx")}), 24); });
+    ASSERT_EQ(g_objCount, 24);
+    EXPECT_EQ(g_nbDeleted, 3);
+    EXPECT_TRUE(PropListNames(true).contains("Column C"));
+
+    const auto expectEveryRow = [&] {
+        const QList<Written> back = ReadBack(Path("set.sdf"));
+        ASSERT_EQ(back.size(), 24);
+        for (int k = 0; k < 24; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(back[k].fields.value("ACTIVITY"), activity[k]);
+            EXPECT_EQ(back[k].fields.value("Name"), names[k]);
+            EXPECT_EQ(back[k].fields.value("Column C"), QString("note %1").arg(k));
+            EXPECT_EQ(back[k].atoms == 0, bad(k));
+        }
+    };
+    ModalScript::QueueText(Path("set.sdf"));
+    ASSERT_TRUE(ObjWrite());
+    EXPECT_TRUE(g_droppedObjects.empty());
+    expectEveryRow();
+
+    LogFileClose();  // killed: the journal as it was written
+    ModalScript::QueueButton(QMessageBox::Yes);
+    ASSERT_EQ(ObjectOpenFiles({Path("set.sdf")}), 24);
+    for (int k = 0; k < 24; ++k) EXPECT_EQ(g_objDeleted[k], bad(k) ? 1 : 0) << k;
+    EXPECT_EQ(g_nbDeleted, 3);
+    EXPECT_EQ(g_objAttribs[4].value("ACTIVITY"), activity[4]);
+    ASSERT_TRUE(ObjWrite());
+    expectEveryRow();
 }
 
 TEST_F(SdWriting, RefusedRecordsAreWrittenAsRead)

@@ -2,8 +2,9 @@
 """Reads an SD file the way the program's reader must, with RDKit's own
 Python bindings, and prints what every good record should become as JSON:
 the supplier's record count and, per readable record, its name, its data
-fields (name and value text, in RDKit's order), its heavy-atom centroid, the
-radius of the centred molecule and whether its conformer is 3D."""
+fields (name and value text, in RDKit's order), its atom count, its heavy-atom
+centroid (the origin without atoms), the radius of the centred molecule and
+whether its conformer is 3D."""
 import json
 import math
 import sys
@@ -18,9 +19,10 @@ for i, mol in enumerate(supplier):
     if mol is None:
         continue
     conf = mol.GetConformer()
-    c = rdMolTransforms.ComputeCentroid(conf, ignoreHs=True)
+    atoms = mol.GetNumAtoms()
+    c = rdMolTransforms.ComputeCentroid(conf, ignoreHs=True) if atoms else Chem.rdGeometry.Point3D(0, 0, 0)
     radius = 0.0
-    for k in range(mol.GetNumAtoms()):
+    for k in range(atoms):
         p = conf.GetAtomPosition(k)
         radius = max(radius, math.sqrt((p.x - c.x) ** 2 + (p.y - c.y) ** 2 + (p.z - c.z) ** 2))
     names = mol.GetPropNames(includePrivate=False, includeComputed=False)
@@ -28,6 +30,7 @@ for i, mol in enumerate(supplier):
         "record": i,
         "name": mol.GetProp("_Name"),
         "props": [[n, mol.GetProp(n)] for n in names],
+        "atoms": atoms,
         "centroid": [c.x, c.y, c.z],
         "radius": radius,
         "is3D": conf.Is3D(),

@@ -129,9 +129,9 @@ TEST_F(Workbooks, ASecondFileWorkbookUsesItsOwnRowsAndPath)
 }
 
 // Cell texts as properties: shared and inline strings, numbers, booleans
-// and cached formula results; empty cells give none, an empty header a
-// property ""; a "smile" column in lower case is a property and gives no
-// molecules; a header alone gives no object.
+// and cached formula results; empty cells give none, an empty header its
+// column's name ("Column B"); a "smile" column in lower case is a property
+// and gives no molecules; a header alone gives no object.
 TEST_F(Workbooks, CellsBecomePropertiesAsTheirTexts)
 {
     const QString sheet = "xl/worksheets/sheet1.xml";
@@ -147,7 +147,8 @@ TEST_F(Workbooks, CellsBecomePropertiesAsTheirTexts)
         SCOPED_TRACE(name.toStdString());
         ASSERT_EQ(ObjectOpenFiles({Path(name)}), 2);
         const QMap<QString, QString> expected[2] = {
-                {{"smile", "CCO"}, {"", "x"}, {"n", "180.2"}, {"flag", "true"}, {"f", "360.4"}, {"name", "ethanol"}},
+                {{"smile", "CCO"}, {"Column B", "x"}, {"n", "180.2"}, {"flag", "true"}, {"f", "360.4"},
+                 {"name", "ethanol"}},
                 {{"smile", "CCC"}, {"n", "2"}, {"flag", "false"}, {"f", "4"}},
         };
         for (int obj = 0; obj < 2; ++obj) {
@@ -159,7 +160,8 @@ TEST_F(Workbooks, CellsBecomePropertiesAsTheirTexts)
             EXPECT_EQ(g_molStore[size_t(obj)], nullptr);
             EXPECT_EQ(g_objDeleted[obj], 1);
         }
-        EXPECT_GE(PropListColumnOf(""), 0);
+        EXPECT_GE(PropListColumnOf("Column B"), 0);
+        EXPECT_LT(PropListColumnOf(""), 0);
         EXPECT_EQ(g_nbDeleted, 2);
     }
     CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({Path("header.xlsx")}), 0); });

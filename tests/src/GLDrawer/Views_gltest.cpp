@@ -3,13 +3,16 @@
 #include <QAction>
 #include "src/GLDrawer/SceneGlFixture.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "Cluster/ClusterRegistry.h"
 #include "ClusterPropSelector/ClusterPropSelector.h"
 #include "ColorPicker/HsvRgb.h"
 #include "GroupPlot/GroupPlot.h"
 #include "Object/ObjectRegroup.h"
+#include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
 #include "opengl/PortDrawing.h"
 #include "platform/Platform.h"
@@ -54,6 +57,49 @@ protected:
     }
     PortClass* V(int i) { return m_drawer->m_ports[size_t(i)]; }
     QList<int>& Order() { return m_drawer->m_drawOrder; }
+};
+
+// The main window with its scene's view shown, over a data folder of the test's own.
+class WindowViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ModalScript::Enable();
+        m_mouse = g_mouse;
+        m_window.CreateGLView();
+        m_window.show();
+        ProcessEvents();
+    }
+    void TearDown() override
+    {
+        g_mouse = m_mouse;
+        ModalScript::Disable();
+    }
+    QAction* Action(const char* name) { return m_window.Form().action(QLatin1String(name)); }
+    // No two top-level groups of the current view cover each other (each
+    // where it comes to rest); the number of them.
+    static int ExpectLaidOut()
+    {
+        std::vector<std::pair<const ClusterClass*, Box3f>> tops;
+        for (int id = 0; id < g_clusterCount; ++id) {
+            const ClusterClass* g = (*g_clusters)[size_t(id)];
+            if (!g || g->parent || g->memberCount <= 0) continue;
+            tops.emplace_back(g, g->contentBox.Translated(g->animating ? g->animTo : g->position));
+        }
+        const float e = 1e-3f;
+        for (size_t i = 0; i < tops.size(); ++i)
+            for (size_t j = 0; j < i; ++j) {
+                const Box3f& a = tops[i].second;
+                const Box3f& b = tops[j].second;
+                EXPECT_FALSE(a.minX < b.maxX - e && b.minX < a.maxX - e && a.minY < b.maxY - e && b.minY < a.maxY - e)
+                    << tops[i].first->FullName().toStdString() << " covers " << tops[j].first->FullName().toStdString();
+            }
+        return int(tops.size());
+    }
+
+    MouseState m_mouse;
+    SirelMain m_window;
+    QTemporaryDir m_dir;
 };
 
 }  // namespace
@@ -332,40 +378,55 @@ TEST_F(Views, SwitchingBackAndForthKeepsEachViewsSettings)
     EXPECT_EQ(tree.rebuilds, 1) << "the tree shows the new view's groups";
 }
 
-TEST_F(Views, NewViewAtTheMouseGroupedByTheChosenProperty)
+// Display -> New View in the main window on a copy of cdk2.sdf (grouped by
+// "Cluster"): cancelled it makes nothing; accepted, the view opens at the
+// mouse clamped to the scene, on top and current, grouped by the chosen
+// property with its groups laid out apart.  No layout file holds another
+// grouping's groups: after the view is deleted, regrouping the first view by
+// that property lays its groups out as well.
+TEST_F(WindowViews, NewViewLaysOutItsGroupsAndEachLayoutFileKeepsItsOwn)
 {
-    for (int i = 0; i < g_objCount; ++i) g_objAttribs[size_t(i)]["Series"] = i < 2 ? "a" : "b";
-    PropListRebuild();
-    g_mouse.x = 850;
-    g_mouse.y = 590;
+    const QString path = m_dir.filePath("cdk2.sdf");
+    ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"), path));
+    ASSERT_EQ(ObjectOpenFiles({path}), 47);
+    ASSERT_EQ(g_groupByProperty, "Cluster");
+    GLDrawer* scene = m_window.scene;
+    ASSERT_TRUE(scene);
+    const int W = scene->m_sceneViewport[2], H = scene->m_sceneViewport[3];
+    ASSERT_GT(W, 30);
+    g_mouse.x = W - 10;
+    g_mouse.y = H + 40;
     ModalScript::QueueCancel();
-    m_drawer->NewView();
-    EXPECT_EQ(m_drawer->m_ports.size(), 1u);
+    Action("actionNew_View")->trigger();
+    EXPECT_EQ(scene->m_ports.size(), 1u);
 
+    // Every value of "id" is a group of its own, none named as a "Cluster" group.
     ModalScript::Answer answer;
-    answer.fill = [](QDialog* dialog) { static_cast<ClusterPropSelector*>(dialog)->chosenName = "Series"; };
+    answer.fill = [](QDialog* dialog) { static_cast<ClusterPropSelector*>(dialog)->chosenName = "id"; };
     ModalScript::Queue(answer);
     g_currentObject = 3;
-    m_drawer->NewView();
-    ASSERT_EQ(m_drawer->m_ports.size(), 2u);
-    PortClass* view = V(1);
-    EXPECT_EQ(Rect(view), QRect(600, 400, 300, 200));
-    EXPECT_EQ(Order(), (QList<int>{1, 0}));
+    Action("actionNew_View")->trigger();
+    ASSERT_EQ(scene->m_ports.size(), 2u);
+    PortClass* first = scene->m_ports[0];
+    PortClass* view = scene->m_ports[1];
+    EXPECT_EQ(Rect(view), QRect(W - W / 3, H - H / 3, W / 3, H / 3));
+    EXPECT_EQ(scene->m_drawOrder, (QList<int>{1, 0}));
     EXPECT_EQ(g_port, view);
-    EXPECT_EQ(m_drawer->m_lastPort, view);
-    EXPECT_EQ(g_groupByProperty, "Series");
-    EXPECT_EQ(g_clusterCount, 2);
+    EXPECT_EQ(scene->m_lastPort, view);
+    EXPECT_EQ(g_groupByProperty, "id");
     EXPECT_EQ(g_clusters, &view->groups);
-    EXPECT_EQ(V(0)->currentObject, 3);  // stored before the copy
-    EXPECT_EQ(V(0)->groupByProperty, "Cluster");
+    EXPECT_EQ(first->currentObject, 3);  // stored before the copy
+    EXPECT_EQ(first->groupByProperty, "Cluster");
     EXPECT_NE(view->pgViewState, nullptr);
+    EXPECT_EQ(ExpectLaidOut(), 47);
 
-    // Near the origin it is clamped the other way.
-    g_mouse.x = g_mouse.y = -40;
-    answer.fill = [](QDialog* dialog) { static_cast<ClusterPropSelector*>(dialog)->chosenName = "Cluster"; };
-    ModalScript::Queue(answer);
-    m_drawer->NewView();
-    EXPECT_EQ(Rect(V(2)), QRect(0, 0, 300, 200));
+    g_port = view;
+    Action("actionDelete_View")->trigger();
+    ASSERT_EQ(scene->m_ports.size(), 1u);
+    ASSERT_EQ(g_groupByProperty, "Cluster");
+    scene->ShowViewOrRegroup("id", 7);  // the grouping combo's choice
+    EXPECT_EQ(g_groupByProperty, "id");
+    EXPECT_EQ(ExpectLaidOut(), 47);
 }
 
 TEST_F(Views, TilingOrderingDeletingAndMaximising)

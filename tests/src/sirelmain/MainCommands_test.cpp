@@ -45,6 +45,7 @@
 #include "Coloring/ColoredDispOptions.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
+#include "Object/ObjectFilter.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectSelection.h"
@@ -1063,6 +1064,60 @@ TEST_F(MainCommands, PlotAxesQuestionGivesTheChosenAxesAndModes)
         EXPECT_EQ(xMode, mode);
         EXPECT_EQ(yMode, 2 - mode);
     }
+}
+
+// The group plot turned on from the Groups menu on cdk2's groups, laid out
+// again by two filter changes while it is on, then turned off: every group
+// stands where it stood before the plot, hidden as it was.
+TEST_F(MainCommands, TurningTheGroupPlotOffGivesBackTheLayoutItReplaced)
+{
+    OpenCdk2();
+    ASSERT_GT(g_clusterCount, 3);
+    ClusterClass* hiddenGroup = (*g_clusters)[1];
+    hiddenGroup->SetHidden(true, true);
+    const auto layout = [] {
+        std::vector<std::pair<Vec3f, bool>> out;
+        for (int id = 0; id < g_clusterCount; ++id) {
+            const ClusterClass* g = (*g_clusters)[size_t(id)];
+            out.emplace_back(g->animating ? g->animTo : g->position, g->hidden);
+        }
+        return out;
+    };
+    const auto before = layout();
+    // The groups that stand elsewhere or are hidden otherwise than before.
+    const auto changed = [&] {
+        const auto now = layout();
+        std::string ids;
+        for (size_t id = 0; id < now.size() && id < before.size(); ++id)
+            if (now[id] != before[id]) ids += " " + std::to_string(id);
+        return ids;
+    };
+
+    const QString energy = "r_mmffld_Potential_Energy-OPLS_2005";
+    QueueFill([energy](QDialog* d) {
+        auto* ui = static_cast<ClusterPlotUI*>(d);
+        const QStringList names = PropListNames(true);
+        ui->xList->setCurrentRow(names.indexOf(energy));
+        ui->yList->setCurrentRow(names.indexOf("r_mmffld_RMS_Derivative-OPLS_2005"));
+    });
+    Run("actionCluster_Plot");
+    ASSERT_TRUE(g_clusterPlotOn);
+    EXPECT_NE(changed(), "");
+    for (const auto& range : {std::make_pair(-75.0f, -50.0f), std::make_pair(-90.0f, -65.0f)}) {
+        std::vector<FilterRule> rules{FilterRule(1, energy, 0, 0, range.first, range.second)};
+        ObjectApplyFilters(rules, "");
+        EXPECT_TRUE(g_clusterPlotOn);
+    }
+    Run("actionCluster_Plot");
+    EXPECT_FALSE(g_clusterPlotOn);
+    EXPECT_EQ(changed(), "");
+
+    // The axes question cancelled: no plot, and the mark says so.
+    ModalScript::QueueCancel();
+    Run("actionCluster_Plot");
+    EXPECT_FALSE(g_clusterPlotOn);
+    EXPECT_FALSE(Action("actionCluster_Plot")->isChecked());
+    EXPECT_EQ(changed(), "");
 }
 
 TEST_F(MainCommands, PlotWindowsAreListedUntilClosed)
