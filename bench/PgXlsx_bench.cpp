@@ -11,6 +11,11 @@
 // interleaved, each from freed memory; counters: callMs and baseMs (medians)
 // and ratio = callMs / baseMs.  Targets: ratio at most 1.3, and the
 // 10,000-row callMs within 12x the 1,000-row one.
+// Pg_ReadXlsxFile/open: the same workbook of 20,000 rows opened as the user
+// opens it, ObjectOpenFiles with the main window shown (its progress dialog
+// and status fields live), the grouping prompt answered "Series" and a new
+// journal each time; the fingerprint pass it starts is stopped after the
+// clock.  Against the same bare loop in the same run.  Target: at most 1.3x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +29,8 @@
 
 #include <malloc.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <GraphMol/Depictor/RDDepictor.h>
@@ -32,12 +39,16 @@
 #include <RDGeneral/RDLog.h>
 
 #include "BenchSupport.h"
+#include "ClusterPropSelector/ClusterPropSelector.h"
+#include "MainWindowBench.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "PropListClass/PropList.h"
 #include "Xlsx/XlsxDocument.h"
 #include "molspecific/DataSetOpen.h"
+#include "molspecific/PgHooks.h"
 #include "sirelmain/ModalScript.h"
+#include "tomove/Journal.h"
 
 namespace {
 
@@ -115,14 +126,54 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// callMs and baseMs, the medians of the runs, their ratio and the rows.
+void ReportMedians(benchmark::State& state, const std::vector<double>& call, const std::vector<double>& base, int rows)
+{
+    const double callMs = 1e3 * Median(call), baseMs = 1e3 * Median(base);
+    state.counters["callMs"] = callMs;
+    state.counters["baseMs"] = baseMs;
+    state.counters["ratio"] = baseMs > 0 ? callMs / baseMs : 0;
+    state.counters["rows"] = rows;
+}
+
+// RDKit's own loop over the SMILES: parse with the reader's parameters,
+// depict, keep every molecule.  Its seconds.
+double BareLoopSeconds(const std::vector<std::string>& smiles)
+{
+    const Clock::time_point t0 = Clock::now();
+    std::vector<std::unique_ptr<RDKit::RWMol>> kept;
+    kept.reserve(smiles.size());
+    for (const std::string& s : smiles) {
+        RDKit::SmilesParserParams params;
+        params.sanitize = true;
+        params.removeHs = true;
+        params.allowCXSMILES = true;
+        params.parseName = true;
+        std::unique_ptr<RDKit::RWMol> mol(RDKit::SmilesToMol(s, params));
+        if (mol) RDDepict::compute2DCoords(*mol);
+        kept.push_back(std::move(mol));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    benchmark::DoNotOptimize(kept.data());
+    kept.clear();
+    malloc_trim(0);
+    return seconds;
+}
+
+std::vector<std::string> SmilesOf(int rows)
+{
+    std::vector<std::string> smiles;
+    for (int r = 0; r < rows; ++r) smiles.push_back(SmilesAt(r, rows));
+    return smiles;
+}
+
 void BM_ReadWorkbook(benchmark::State& state)
 {
     bench::SilenceTraces();
     ModalScript::Enable();
     const int rows = int(state.range(0));
     const QString path = Workbook(rows);
-    std::vector<std::string> smiles;
-    for (int r = 0; r < rows; ++r) smiles.push_back(SmilesAt(r, rows));
+    const std::vector<std::string> smiles = SmilesOf(rows);
     std::vector<double> call, base;
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
@@ -135,34 +186,56 @@ void BM_ReadWorkbook(benchmark::State& state)
             CloseSet();
             malloc_trim(0);
 
-            // The bare loop: parse with the reader's parameters, depict, keep.
-            t0 = Clock::now();
-            std::vector<std::unique_ptr<RDKit::RWMol>> kept;
-            kept.reserve(smiles.size());
-            for (const std::string& s : smiles) {
-                RDKit::SmilesParserParams params;
-                params.sanitize = true;
-                params.removeHs = true;
-                params.allowCXSMILES = true;
-                params.parseName = true;
-                std::unique_ptr<RDKit::RWMol> mol(RDKit::SmilesToMol(s, params));
-                if (mol) RDDepict::compute2DCoords(*mol);
-                kept.push_back(std::move(mol));
-            }
-            base.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-            benchmark::DoNotOptimize(kept.data());
-            kept.clear();
-            malloc_trim(0);
+            base.push_back(BareLoopSeconds(smiles));
         }
     }
-    const double callMs = 1e3 * Median(call), baseMs = 1e3 * Median(base);
-    state.counters["callMs"] = callMs;
-    state.counters["baseMs"] = baseMs;
-    state.counters["ratio"] = baseMs > 0 ? callMs / baseMs : 0;
-    state.counters["rows"] = rows;
+    ReportMedians(state, call, base, rows);
     CloseSet();
+}
+
+// The set closed as an open of nothing closes it, its data directory gone:
+// the next open starts a new journal.
+void CloseOpened(const QString& path)
+{
+    WorkerThreadsAbort();
+    WorkerThreadsWait();
+    ObjectOpenFiles({});
+    const QFileInfo file(path);
+    QDir(file.absolutePath() + "/" + file.completeBaseName()).removeRecursively();
+    malloc_trim(0);
+}
+
+void BM_OpenWorkbook(benchmark::State& state)
+{
+    bench::SilenceTraces();
+    ModalScript::Enable();
+    SirelMain* window = bench::MainWindow();
+    window->show();
+    QCoreApplication::processEvents();
+    LogKeywordsInit();
+    const int rows = int(state.range(0));
+    const QString path = Workbook(rows);
+    const std::vector<std::string> smiles = SmilesOf(rows);
+    std::vector<double> call, base;
+    for (auto _ : state) {
+        for (int run = 0; run < 5; ++run) {
+            CloseOpened(path);
+            ModalScript::Answer grouping;
+            grouping.fill = [](QDialog* d) { static_cast<ClusterPropSelector*>(d)->chosenName = "Series"; };
+            ModalScript::Queue(grouping);
+            const Clock::time_point t0 = Clock::now();
+            const int read = ObjectOpenFiles({path});
+            call.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+            if (read != rows || g_groupByProperty != "Series") state.SkipWithError("not opened as asked");
+            CloseOpened(path);
+            base.push_back(BareLoopSeconds(smiles));
+        }
+    }
+    ReportMedians(state, call, base, rows);
+    CloseOpened(path);
 }
 
 }  // namespace
 
+BENCHMARK(BM_OpenWorkbook)->Name("Pg_ReadXlsxFile/open")->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadWorkbook)->Name("Pg_ReadXlsxFile")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -11,6 +11,14 @@
 //   against the same N ObjectSetAttrib calls with the texts computed
 //   beforehand, in the same undo macro; journal and undo on in both.
 //   Target: at most 2x.
+// - with the whole table selected (the view's select-all, as Ctrl+A does),
+//   a double-click on the header of "AMW" (the mouse events a double-click
+//   sends to the header, the pointer inside the sheet) against the same
+//   double-click with nothing selected, each on a freshly opened, unsorted
+//   sheet in the same run.  Target: at most 2x.
+// - one click on that header (the column selected, and with it every
+//   object) against selecting the same objects with ObjectSelect in one
+//   undo macro.  Target: well under a second at 100,000 rows.
 // Counters: callMs, baseMs, ratio = callMs / baseMs.
 #include <benchmark/benchmark.h>
 
@@ -20,9 +28,12 @@
 #include <iostream>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -30,6 +41,7 @@
 #include "BenchSupport.h"
 #include "NciSdFile.h"
 #include "Object/ObjectProps.h"
+#include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
@@ -234,8 +246,107 @@ void BM_FormulaColumn(benchmark::State& state)
     Finish();
 }
 
+// The mouse events of one click (or, twice, of a double-click) at the
+// middle of the column's header section, the pointer inside the sheet.
+void ClickHeader(SpreadSheet* sheet, int column, bool twice)
+{
+    sheet->mouseInside = true;
+    sheet->scrollTo(sheet->model()->index(0, column));
+    QHeaderView* header = sheet->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    auto send = [header, at](QEvent::Type type) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    if (twice) {
+        send(QEvent::MouseButtonDblClick);
+        send(QEvent::MouseButtonRelease);
+    }
+    QCoreApplication::processEvents();
+}
+
+// A freshly opened sheet in the shown window, nothing selected, undo stacks emptied.
+SpreadSheet* FreshSheet()
+{
+    Window()->show();
+    SpreadSheet* sheet = OpenSheet();
+    sheet->mouseInside = false;
+    ObjectClearSelection();
+    UndoRemoveStacks();
+    UndoStackActivate(QStringLiteral("Cluster"));
+    QCoreApplication::processEvents();
+    return sheet;
+}
+
+void BM_SortWholeTableSelected(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    Prepare(n, dir);
+    const int column = PropListColumnOf(QStringLiteral("AMW"));
+    double call = 0, base = 0, selectAll = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SpreadSheet* sheet = FreshSheet();
+        bench::FreshMemory();
+        Clock::time_point t0 = Clock::now();
+        ClickHeader(sheet, column, true);
+        base += std::chrono::duration<double>(Clock::now() - t0).count();
+
+        sheet = FreshSheet();
+        t0 = Clock::now();
+        sheet->mouseInside = true;
+        sheet->selectAll();
+        QCoreApplication::processEvents();
+        selectAll += std::chrono::duration<double>(Clock::now() - t0).count();
+        bench::FreshMemory();
+        t0 = Clock::now();
+        ClickHeader(sheet, column, true);
+        call += std::chrono::duration<double>(Clock::now() - t0).count();
+        state.ResumeTiming();
+    }
+    const double runs = double(state.iterations());
+    Report(state, call / runs, base / runs);
+    state.counters["selectAllMs"] = 1e3 * selectAll / runs;
+    Finish();
+}
+
+void BM_HeaderClick(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    Prepare(n, dir);
+    const int column = PropListColumnOf(QStringLiteral("AMW"));
+    double call = 0, base = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SpreadSheet* sheet = FreshSheet();
+        bench::FreshMemory();
+        Clock::time_point t0 = Clock::now();
+        ClickHeader(sheet, column, false);
+        call += std::chrono::duration<double>(Clock::now() - t0).count();
+
+        FreshSheet();
+        bench::FreshMemory();
+        t0 = Clock::now();
+        UndoMacroBegin(QStringLiteral("select"));
+        for (int obj = 0; obj < n; ++obj) ObjectSelect(obj);
+        UndoMacroEnd();
+        base += std::chrono::duration<double>(Clock::now() - t0).count();
+        state.ResumeTiming();
+    }
+    const double runs = double(state.iterations());
+    Report(state, call / runs, base / runs);
+    Finish();
+}
+
 }  // namespace
 
+BENCHMARK(BM_SortWholeTableSelected)->Name("SpreadSheet/sortWholeTableSelected")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeaderClick)->Name("SpreadSheet/headerClick")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortColumn)->Name("SpreadSheet/sortNumericColumn")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FormulaColumn)->Name("SpreadSheet/formulaColumn")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

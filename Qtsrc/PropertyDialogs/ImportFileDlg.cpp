@@ -14,6 +14,7 @@
 #include "PropListClass/PropList.h"
 #include "PropertyDialogs/PropertyDialogs.h"
 #include "molspecific/PgHooks.h"
+#include "platform/RegularFile.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/ModalScript.h"
@@ -21,6 +22,9 @@
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("ImportFileDialog", text); }
+
+// The header is read as the import reads every line.
+static_assert(ImportFileDlg::kHeaderMaxBytes == kImportLineMaxBytes, "one line limit");
 
 }  // namespace
 
@@ -147,20 +151,22 @@ void ImportFileDlg::ReadHeader()
     std::printf("on_FileNamelineEdit_editingFinished\n");
     std::fflush(stdout);
     filePath = FileNamelineEdit->text();
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        MainInfoPopup(Tr("Cannot open file"), 2);
+    // A FIFO would keep the window waiting in its open.
+    QFile file;
+    bool notRegular = false;
+    if (!PlatformOpenRegularFile(file, filePath, &notRegular)) {
+        MainInfoPopup(notRegular ? Tr("Cannot open file: it is not a regular file") : Tr("Cannot open file"), 2);
         return;
     }
-    QByteArray line = file.readLine(kHeaderMaxBytes + 2);
-    if (!line.endsWith('\n') && !file.atEnd()) {
+    // Read as the import reads it: UTF-8, without the line end (CR LF too).
+    QByteArray line;
+    bool tooLong = false;
+    if (PropListImportReadLine(file, line, tooLong) && tooLong) {
         DEBUG_TRACE("header of %s longer than %lld bytes\n", filePath.toUtf8().constData(),
                     static_cast<long long>(kHeaderMaxBytes));
         MainInfoPopup(Tr("The first line of the file is too long"), 2);
         return;
     }
-    // Read as the import reads it: UTF-8, without the line end (CR LF too).
-    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
     if (line.isEmpty()) return;
     const QStringList columns = QString::fromUtf8(line).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     comboBoxFile->clear();

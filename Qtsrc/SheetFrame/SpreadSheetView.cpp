@@ -260,13 +260,21 @@ void SpreadSheet::currentChanged(const QModelIndex& current, const QModelIndex& 
 
 void SpreadSheet::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
+    // The objects of the shown rows the selection covers, in the order its
+    // ranges meet them: a whole table costs its rows, not its cells.
     std::vector<int> objects;
-    QSet<int> seen;
-    for (const QModelIndex& index : selectedIndexes()) {
-        const int obj = SourceRow(index);
-        if (obj < 0 || seen.contains(obj)) continue;
-        seen.insert(obj);
-        objects.push_back(obj);
+    std::vector<char> seen(g_objAttribs.size(), 0);
+    const QItemSelection ranges = m_proxy && selectionModel() ? selectionModel()->selection() : QItemSelection();
+    for (const QItemSelectionRange& range : ranges) {
+        bool shownColumn = false;
+        for (int c = range.left(); c <= range.right() && !shownColumn; ++c) shownColumn = !isColumnHidden(c);
+        for (int row = range.top(); shownColumn && row <= range.bottom(); ++row) {
+            if (isRowHidden(row)) continue;
+            const int obj = SourceRow(m_proxy->index(row, range.left()));
+            if (obj < 0 || size_t(obj) >= seen.size() || seen[size_t(obj)]) continue;
+            seen[size_t(obj)] = 1;
+            objects.push_back(obj);
+        }
     }
     multiRow = objects.size() >= 2;
     if (multiRow) {

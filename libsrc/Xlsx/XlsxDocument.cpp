@@ -27,6 +27,7 @@ int s_rowLimit = XlsxDocument::kMaxRows;
 int s_columnLimit = XlsxDocument::kMaxColumns;
 qint64 s_entryLimit = XlsxDocument::kMaxEntryBytes;
 int s_packRatioLimit = XlsxDocument::kMaxPackRatio;
+qint64 s_sheetTextLimit = XlsxDocument::kMaxSheetText;
 
 // At most kMaxCellText characters, never half a surrogate pair.
 QString CellText(const QString& text)
@@ -215,18 +216,21 @@ QStringRef AttributeNamed(const QXmlStreamAttributes& attributes, QLatin1String 
 
 qint64 XlsxDocument::EntryLimit() { return s_entryLimit; }
 int XlsxDocument::PackRatioLimit() { return s_packRatioLimit; }
+qint64 XlsxDocument::SheetTextLimit() { return s_sheetTextLimit; }
 
-XlsxDocument::ReadLimitsForTest::ReadLimitsForTest(qint64 entryBytes, int packRatio)
-    : m_entryBytes(s_entryLimit), m_packRatio(s_packRatioLimit)
+XlsxDocument::ReadLimitsForTest::ReadLimitsForTest(qint64 entryBytes, int packRatio, qint64 sheetText)
+    : m_entryBytes(s_entryLimit), m_packRatio(s_packRatioLimit), m_sheetText(s_sheetTextLimit)
 {
     s_entryLimit = entryBytes;
     s_packRatioLimit = packRatio;
+    s_sheetTextLimit = sheetText;
 }
 
 XlsxDocument::ReadLimitsForTest::~ReadLimitsForTest()
 {
     s_entryLimit = m_entryBytes;
     s_packRatioLimit = m_packRatio;
+    s_sheetTextLimit = m_sheetText;
 }
 
 // One reading of a workbook into a document.  Faults are kept in order;
@@ -273,6 +277,14 @@ public:
         }
         if (!Entry(sheetPath, part, true)) return false;
         ParseSheet(part);
+        if (m_textChars > s_sheetTextLimit) {
+            // Refused whole: no part of such a sheet is opened as if it were all.
+            m_doc.m_rows.clear();
+            m_doc.m_lastRow = m_doc.m_lastColumn = 0;
+            m_fault = QStringLiteral("its cells would hold more than %1 characters of text (a shared string counts "
+                                     "in every cell that names it)")
+                              .arg(s_sheetTextLimit);
+        }
         return m_fault.isEmpty();
     }
 
@@ -415,7 +427,7 @@ private:
         QXmlStreamReader xml(data);
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-                m_strings.push_back(RichText(xml).toUtf8());
+                m_strings.push_back(RichText(xml));
         }
         if (xml.hasError()) return XmlFault(xml, QStringLiteral("xl/sharedStrings.xml"));
         return true;
@@ -451,7 +463,7 @@ private:
     {
         QXmlStreamReader xml(data);
         int row = 0, column = 0;
-        while (!xml.atEnd()) {
+        while (!xml.atEnd() && m_textChars <= s_sheetTextLimit) {
             if (xml.readNext() != QXmlStreamReader::StartElement) continue;
             if (xml.name() == QLatin1String("row")) {
                 const QStringRef r = xml.attributes().value(QLatin1String("r"));
@@ -516,10 +528,10 @@ private:
         }
         if (!placed || xml.hasError()) return;
 
-        QByteArray text;
+        QString text;
         if (type == QLatin1String("inlineStr")) {
             // openpyxl writes an empty text as an inline string without a value.
-            text = (hasInline ? inlineText : UnescapeCodes(value)).toUtf8();
+            text = hasInline ? inlineText : UnescapeCodes(value);
         } else if (!hasValue) {
             return;
         } else if (type == QLatin1String("s")) {
@@ -533,15 +545,16 @@ private:
             }
             text = m_strings[size_t(index)];
         } else if (type == QLatin1String("b")) {
-            text = value.trimmed() == QLatin1String("1") ? "true" : "false";
+            text = value.trimmed() == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false");
         } else if (type == QLatin1String("str")) {
-            text = UnescapeCodes(value).toUtf8();
+            text = UnescapeCodes(value);
         } else if (type == QLatin1String("e") || type == QLatin1String("d")) {
-            text = value.toUtf8();
+            text = value;
         } else {
-            text = NumberText(value, style).toUtf8();
+            text = NumberText(value, style);
         }
-        m_doc.Store(row, column, std::move(text));
+        m_textChars += text.size();
+        m_doc.Store(row, column, text);
     }
 
     QString NumberText(const QString& value, int style) const
@@ -562,13 +575,14 @@ private:
     unzFile m_zip = nullptr;
     QString m_fault;
     bool m_date1904 = false;
-    std::vector<QByteArray> m_strings;
+    std::vector<QString> m_strings;
     std::vector<NumberKind> m_formats;
+    qint64 m_textChars = 0;  // of the cells read so far, each shared string once per cell
 };
 
-void XlsxDocument::Store(int row, int column, QByteArray utf8)
+void XlsxDocument::Store(int row, int column, const QString& text)
 {
-    m_rows[row][column] = std::move(utf8);
+    m_rows[row][column] = text;
     m_lastRow = std::max(m_lastRow, row);
     m_lastColumn = std::max(m_lastColumn, column);
 }
@@ -589,13 +603,13 @@ QString XlsxDocument::Read(int row, int column) const
     const auto c = r->second.find(column);
     if (c == r->second.end()) return QString();
     // A cell holding an empty text is there all the same.
-    return c->second.isEmpty() ? QStringLiteral("") : QString::fromUtf8(c->second);
+    return c->second.isNull() ? QStringLiteral("") : c->second;
 }
 
 void XlsxDocument::ForEachCell(const std::function<void(int row, int column, const QString& text)>& visit) const
 {
     for (const auto& row : m_rows)
-        for (const auto& cell : row.second) visit(row.first, cell.first, QString::fromUtf8(cell.second));
+        for (const auto& cell : row.second) visit(row.first, cell.first, cell.second);
 }
 
 // ---------------------------------------------------------------- writing
@@ -620,7 +634,7 @@ bool XlsxDocument::Write(int row, int column, const QString& text)
     if (row < 1 || row > s_rowLimit || column < 1 || column > s_columnLimit) return false;
     const QString cell = CellText(text);
     if (cell.size() < text.size()) ++m_cutTexts;
-    Store(row, column, EscapeLiteralCodes(cell).toUtf8());
+    Store(row, column, EscapeLiteralCodes(cell));
     return true;
 }
 
@@ -666,7 +680,7 @@ bool XlsxDocument::SaveAs(const QString& path, QString* error) const
     for (auto r = m_rows.cbegin(); r != m_rows.cend() && status == LXW_NO_ERROR; ++r)
         for (auto c = r->second.cbegin(); c != r->second.cend() && status == LXW_NO_ERROR; ++c)
             status = worksheet_write_string(sheet, lxw_row_t(r->first - 1), lxw_col_t(c->first - 1),
-                                            c->second.constData(), nullptr);
+                                            c->second.toUtf8().constData(), nullptr);
     for (auto h = m_rowHeights.cbegin(); h != m_rowHeights.cend() && status == LXW_NO_ERROR; ++h)
         status = worksheet_set_row(sheet, lxw_row_t(h->first - 1), h->second, nullptr);
     for (auto w = m_columnWidths.cbegin(); w != m_columnWidths.cend() && status == LXW_NO_ERROR; ++w)

@@ -22,11 +22,17 @@ public:
     // beyond this size or beyond this many times its packed size.
     static constexpr qint64 kMaxEntryBytes = qint64(256) << 20;
     static constexpr int kMaxPackRatio = 100;
+    // Nor may its cells hold more characters in all than one part may
+    // unpack to: a shared string counts in every cell that names it.  The
+    // document holds such a string once, but what is done for every value
+    // (typing, sorting, saving) would cost each cell its whole length.
+    static constexpr qint64 kMaxSheetText = kMaxEntryBytes;
 
     // ---- reading
 
     // Reads the first worksheet of the workbook at path in place of what
-    // the document held.  Every cell holding a value becomes its text:
+    // the document held.  Every cell holding a value becomes its text (the
+    // cells naming one shared string share its characters):
     // shared and inline strings, numbers in their shortest form ("180.2",
     // "2"), dates by their cell format as "yyyy-MM-dd",
     // "yyyy-MM-ddTHH:mm:ss" or "HH:mm:ss", booleans "true" / "false",
@@ -34,9 +40,11 @@ public:
     // with the first fault in error, for a file that is no workbook or is
     // damaged; the cells read before a fault stay, a cell that is bad on
     // its own (reference outside the sheet, string index out of range) is
-    // left out and reading goes on.
+    // left out and reading goes on.  A workbook whose cells would hold more
+    // than kMaxSheetText characters is refused whole: nothing is kept.
     bool Load(const QString& path, QString* error = nullptr);
-    // The cell's text; empty for a cell without one.
+    // The cell's text, sharing the document's characters; empty for a cell
+    // without one.
     QString Read(int row, int column) const;
     // Calls visit(row, column, text) for every cell there is, row by row and
     // left to right: a sparse sheet costs its cells, not its used range.
@@ -48,9 +56,10 @@ public:
     // The limits of Load; tests make them smaller.
     static qint64 EntryLimit();
     static int PackRatioLimit();
+    static qint64 SheetTextLimit();
     class ReadLimitsForTest {
     public:
-        ReadLimitsForTest(qint64 entryBytes, int packRatio);
+        ReadLimitsForTest(qint64 entryBytes, int packRatio, qint64 sheetText = kMaxSheetText);
         ~ReadLimitsForTest();
         ReadLimitsForTest(const ReadLimitsForTest&) = delete;
         ReadLimitsForTest& operator=(const ReadLimitsForTest&) = delete;
@@ -58,6 +67,7 @@ public:
     private:
         qint64 m_entryBytes;
         int m_packRatio;
+        qint64 m_sheetText;
     };
 
     // ---- writing
@@ -100,9 +110,10 @@ public:
 
 private:
     friend class XlsxReader;
-    void Store(int row, int column, QByteArray utf8);
+    void Store(int row, int column, const QString& text);
 
-    std::map<int, std::map<int, QByteArray>> m_rows;  // row -> column -> UTF-8 text
+    // row -> column -> text; the texts of one shared string share one buffer
+    std::map<int, std::map<int, QString>> m_rows;
     std::map<int, double> m_rowHeights;
     std::map<int, double> m_columnWidths;
     std::map<std::pair<int, int>, QByteArray> m_images;  // (row, column) -> PNG

@@ -15,6 +15,7 @@
 #include "PropListClass/PropList.h"
 #include "Xlsx/XlsxDocument.h"
 #include "molspecific/PgHooks.h"
+#include "platform/RegularFile.h"
 #include "platform/SaveFile.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
@@ -152,6 +153,23 @@ void PropListExportXlsx(bool selectedOnly)
                   6);
 }
 
+bool PropListImportReadLine(QFile& file, QByteArray& line, bool& tooLong)
+{
+    // At most the limit with a CR LF after it.
+    line = file.readLine(kImportLineMaxBytes + 3);
+    if (line.isEmpty()) return false;
+    tooLong = !line.endsWith('\n') && !file.atEnd();
+    // The rest of a long line, read in pieces and dropped.
+    while (tooLong && !file.atEnd() && file.pos() <= kImportMaxBytes) {
+        const QByteArray rest = file.readLine(1 << 16);
+        if (rest.isEmpty() || rest.endsWith('\n')) break;
+    }
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    tooLong = tooLong || line.size() > kImportLineMaxBytes;
+    if (tooLong) line.clear();
+    return true;
+}
+
 void PropListImportCsv(const QString& path, const QString& keyColumn, const QString& keyProperty)
 {
     // The last object of a key value wins.
@@ -162,29 +180,44 @@ void PropListImportCsv(const QString& path, const QString& keyColumn, const QStr
         if (it != props.cend()) index[it.value()] = obj;
     }
 
-    // Lines made on Windows keep their CR when read in text mode here.
-    QFile file(path);
-    auto readLine = [&file](QString& line) {
-        QByteArray bytes = file.readLine();
-        if (bytes.isEmpty()) return false;
-        while (bytes.endsWith('\n') || bytes.endsWith('\r')) bytes.chop(1);
-        line = QString::fromUtf8(bytes);
-        return true;
+    // An outside file: what it is and how much of it is read are bounded.
+    auto failed = [](const QString& why) {
+        MainInfoPopup(why.isEmpty() ? Tr("Failed to read input file") : Tr("Failed to read input file: %1").arg(why), 2);
     };
-    QString header;
-    if (!file.open(QIODevice::ReadOnly) || !readLine(header) || header.isEmpty()) {
-        MainInfoPopup(Tr("Failed to read input file"), 2);
+    QFile file;
+    bool notRegular = false;
+    if (!PlatformOpenRegularFile(file, path, &notRegular)) {
+        failed(notRegular ? Tr("it is not a regular file") : QString());
         return;
     }
-    const QStringList names = header.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (file.size() > kImportMaxBytes) {
+        failed(Tr("it is larger than %1 MiB").arg(kImportMaxBytes >> 20));
+        return;
+    }
+    QByteArray bytes;
+    bool tooLong = false;
+    if (!PropListImportReadLine(file, bytes, tooLong) || (bytes.isEmpty() && !tooLong)) {
+        failed(QString());
+        return;
+    }
+    if (tooLong) {
+        failed(Tr("its first line is longer than %1 MiB").arg(kImportLineMaxBytes >> 20));
+        return;
+    }
+    const QStringList names = QString::fromUtf8(bytes).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const int k = names.indexOf(keyColumn);
     int matched = 0;
+    int longLines = 0;
     if (k < 0) {
         DEBUG_TRACE("PropListImportCsv: no column %s\n", keyColumn.toUtf8().constData());
     } else {
-        QString line;
-        while (readLine(line)) {
-            const QStringList fields = line.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+        // A file that grows while it is read is read up to the limit.
+        while (file.pos() <= kImportMaxBytes && PropListImportReadLine(file, bytes, tooLong)) {
+            if (tooLong) {
+                ++longLines;
+                continue;
+            }
+            const QStringList fields = QString::fromUtf8(bytes).split(QLatin1Char(';'), Qt::KeepEmptyParts);
             if (k >= fields.size()) continue;
             const auto it = index.constFind(fields[k]);
             if (it == index.cend()) continue;
@@ -194,5 +227,8 @@ void PropListImportCsv(const QString& path, const QString& keyColumn, const QStr
             ++matched;
         }
     }
-    MainInfoPopup(Tr("%1 objects properties imported\n").arg(matched), 2);
+    QStringList leftOut;
+    if (longLines > 0) leftOut << Tr("%1 lines longer than %2 MiB left out").arg(longLines).arg(kImportLineMaxBytes >> 20);
+    if (k >= 0 && !file.atEnd()) leftOut << Tr("what follows the first %1 MiB left out").arg(kImportMaxBytes >> 20);
+    MainInfoPopup(Tr("%1 objects properties imported\n").arg(matched) + leftOut.join(QLatin1Char('\n')), 2);
 }

@@ -1,12 +1,17 @@
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGLFormat>
 #include <QTextCodec>
 
@@ -28,6 +33,26 @@ int ProjectRand()
 {
     s_randState = s_randState * 214013u + 2531011u;
     return int((s_randState >> 16) & 0x7fff);
+}
+
+bool PlatformOpenRegularFile(QFile& file, const QString& path, bool* notRegular)
+{
+    if (notRegular) *notRegular = false;
+    // Without waiting: opening a FIFO for reading waits for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (notRegular) *notRegular = true;
+        ::close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 uint64_t PlatformPeakWorkingSet()

@@ -1,7 +1,11 @@
 #include "support/FileFaults.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <csignal>
 #include <clocale>
@@ -45,6 +49,36 @@ FileSizeLimit::~FileSizeLimit()
     rlimit limit{rlim_t(m_soft), rlim_t(m_hard)};
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, m_handler);
+}
+
+StalledFifo::StalledFifo(const QString& path, const QByteArray& bytes, int boundMs)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (mkfifo(name.constData(), 0600) != 0) return;
+    // Read and write: the open does not wait for a reader.
+    m_fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) return;
+    if (::write(m_fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    m_closer = std::thread([this, boundMs] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(boundMs), [this] { return m_done; });
+        ::close(m_fd);
+    });
+}
+
+StalledFifo::~StalledFifo()
+{
+    if (!m_closer.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+    }
+    m_wake.notify_one();
+    m_closer.join();
 }
 
 bool UseCommaDecimalLocale(QTemporaryDir& dir)

@@ -1,7 +1,13 @@
 // Making file operations fail on purpose: a folder nothing can be created in
-// or removed from, and a limit on the size of the files this process writes.
+// or removed from, a limit on the size of the files this process writes, and
+// a FIFO that keeps its reader waiting.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <QByteArray>
 #include <QString>
 
 // While it lives, nothing can be created in, renamed in or removed from the
@@ -34,6 +40,27 @@ private:
     long long m_soft = 0;
     long long m_hard = 0;
     void (*m_handler)(int) = nullptr;
+};
+
+// A FIFO at path holding `bytes` whose writing end stays open: a reader
+// opens it at once and then waits for more without ever seeing its end.
+// After boundMs, or when the object goes, the writing end closes, so a
+// reader that took it for a file is let go.  Active() is false when no FIFO
+// could be made.
+class StalledFifo {
+public:
+    StalledFifo(const QString& path, const QByteArray& bytes, int boundMs = 60000);
+    ~StalledFifo();
+    StalledFifo(const StalledFifo&) = delete;
+    StalledFifo& operator=(const StalledFifo&) = delete;
+    bool Active() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_closer;
 };
 
 // Makes LC_NUMERIC a comma-decimal locale (compiled into dir when the system

@@ -7,6 +7,11 @@ SPEC ...], each SPEC a JSON object:
             {"repeat": "a", "times": 400000} (a text too long to pass here)
   shared    true: the texts go into a shared-string table, as spreadsheet
             programs write them (openpyxl itself writes inline strings)
+  down      [{"column": "B", "rows": 20000, "text": TEXT}, ...] (with shared):
+            rows 2 .. rows + 1 of the column all name one shared string,
+            written once; TEXT a text or {"random": 524288} (that many
+            letters and digits, the same each run, which pack about as
+            little as real text does)
   date1904  true: the workbook counts days from 1904
   replace   [[entry, old, new], ...] texts replaced in the archive's entries
             afterwards (a formula's cached value, a damaged reference, ...)
@@ -16,11 +21,33 @@ SPEC ...], each SPEC a JSON object:
 import datetime
 import io
 import json
+import random
 import re
 import sys
 import zipfile
 
 from openpyxl import Workbook
+
+def down_rows(columns, strings):
+    """The rows below the header of the "down" columns, their texts added to strings."""
+    if not columns:
+        return ""
+    cells = {}
+    for spec in columns:
+        text = spec["text"]
+        if isinstance(text, dict):
+            pick = random.Random(1)
+            letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+            text = "".join(pick.choice(letters) for _ in range(text["random"]))
+        strings.append(text)
+        for r in range(2, spec["rows"] + 2):
+            cells.setdefault(r, []).append((spec["column"], len(strings) - 1))
+    out = []
+    for r in sorted(cells):
+        row = "".join('<c r="%s%d" t="s"><v>%d</v></c>' % (c, r, k) for c, k in sorted(cells[r]))
+        out.append('<row r="%d">%s</row>' % (r, row))
+    return "".join(out)
+
 
 def make(path, spec):
 
@@ -65,6 +92,7 @@ def make(path, spec):
 
         sheet_xml = entries["xl/worksheets/sheet1.xml"]
         sheet_xml = re.sub(r'<c r="([A-Z]+[0-9]+)" t="inlineStr"><is><t(?: [^>]*)?>(.*?)</t></is></c>', shared, sheet_xml)
+        sheet_xml = sheet_xml.replace("</sheetData>", down_rows(spec.get("down", []), strings) + "</sheetData>")
         entries["xl/worksheets/sheet1.xml"] = sheet_xml
         items = "".join('<si><t xml:space="preserve">%s</t></si>' % s for s in strings)
         entries["xl/sharedStrings.xml"] = (

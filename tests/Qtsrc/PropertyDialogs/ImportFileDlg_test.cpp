@@ -1,5 +1,5 @@
 // The property import dialog: its form, reading the file's header (Return
-// with the focus, Browse, bad and odd files), and the import it runs on a
+// with the focus, Browse, bad and odd files, a FIFO), and the import it runs on a
 // real data set.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "molspecific/PgHooks.h"
 #include "pluginsrc/Pg_RDKit/ChemSetFixture.h"
 #include "sirelmain/ModalScript.h"
+#include "support/FileFaults.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -157,6 +158,17 @@ TEST_F(ImportFile, TheHeaderGivesTheFileColumns)
         EXPECT_EQ(d.filePath, path);
         EXPECT_EQ(Popups(), c.popup.isEmpty() ? QStringList() : QStringList{c.popup});
         if (QString(c.what).contains("1 MiB")) EXPECT_TRUE(err.contains("longer than")) << err.toStdString();
+    }
+
+    // A FIFO whose writer never ends it is refused before a byte is read:
+    // the window does not wait on it.
+    {
+        StalledFifo fifo(Path("fifo.csv"), "f1;f2\n");
+        ASSERT_TRUE(fifo.Active());
+        ModalScript::ClearShown();
+        CapturedStdout([&] { Enter(d, Path("fifo.csv")); });
+        EXPECT_EQ(Items(d.comboBoxFile), QStringList{"only"});
+        EXPECT_EQ(Popups(), QStringList{"Cannot open file: it is not a regular file/2"});
     }
 
     // The field's signal without the focus reads nothing.

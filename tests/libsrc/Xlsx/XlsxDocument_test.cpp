@@ -254,6 +254,7 @@ TEST_F(XlsxRead, DamagedWorkbooksAreReportedAndKeepWhatCameBefore)
         const char* fault;  // part of the reason given
         QStringList kept;   // rows 1..3, columns A and B
         qint64 entryLimit = XlsxDocument::kMaxEntryBytes;
+        qint64 sheetText = XlsxDocument::kMaxSheetText;
     };
     const QStringList none{"-|-", "-|-", "-|-"};
     const Case cases[] = {
@@ -264,6 +265,8 @@ TEST_F(XlsxRead, DamagedWorkbooksAreReportedAndKeepWhatCameBefore)
             {"nosheet.xlsx", "no \"xl/worksheets/sheet1.xml\"", none},
             {"cut.xlsx", "not a zip archive", none},
             {"good.xlsx", "unpacks to more than 300 bytes", none, 300},
+            // 28 characters of text where 27 may be: refused whole.
+            {"good.xlsx", "more than 27 characters of text", none, XlsxDocument::kMaxEntryBytes, 27},
             {"bomb.xlsx", "packed more than 100 times", none},
             {"lying.xlsx", "damaged", none},
             {"strings.xlsx", "shared string 99 out of range", {"SMILE|MW", "CCO|46.07", "-|78.11"}},
@@ -272,7 +275,7 @@ TEST_F(XlsxRead, DamagedWorkbooksAreReportedAndKeepWhatCameBefore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        XlsxDocument::ReadLimitsForTest limits(c.entryLimit, XlsxDocument::kMaxPackRatio);
+        XlsxDocument::ReadLimitsForTest limits(c.entryLimit, XlsxDocument::kMaxPackRatio, c.sheetText);
         XlsxDocument book;
         book.Write(9, 9, "old");  // a load starts from nothing
         QString error;

@@ -1,10 +1,17 @@
 // Workbooks as data sets, headless: workbooks written by openpyxl opened as
 // the user opens them, the SMILES conversion, a bad SMILES, damaged
-// workbooks and Save after opening one.  The export's pictures need GL
+// workbooks, long shared strings in many cells and Save after opening one.  The export's pictures need GL
 // (PgXlsx_gltest.cpp).
 #include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -61,6 +68,68 @@ QByteArray Bytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One number of /proc/self/status ("VmRSS:", "VmSize:"), in kB.
+long StatusKb(const char* key)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// What body did in a child process of its own whose address space may grow
+// by at most room bytes: its text, how it ended, and its peak resident size
+// above what it had when it started (for a child that did not end by
+// itself, the peak above what this process had).
+struct ChildRun {
+    QByteArray text;
+    bool exited = false;  // ended by _exit, not by a signal (abort, kill)
+    long peakGrowthKb = -1;
+};
+
+ChildRun RunInChildUnderLimit(const std::function<QByteArray()>& body, long long room)
+{
+    ChildRun run;
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    std::fflush(nullptr);
+    const long startKb = StatusKb("VmRSS:");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+#if !defined(__SANITIZE_ADDRESS__)
+        const rlimit limit{rlim_t(StatusKb("VmSize:") * 1024LL + room), rlim_t(StatusKb("VmSize:") * 1024LL + room)};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        try {
+            const long childStartKb = StatusKb("VmRSS:");
+            QByteArray text = body();
+            text.prepend(QByteArray::number(qlonglong(StatusKb("VmHWM:") - childStartKb)) + '\n');
+            if (write(fds[1], text.constData(), size_t(text.size())) < 0) _exit(2);
+        } catch (...) {
+            _exit(3);  // std::bad_alloc at the limit
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) run.text.append(buffer, int(got));
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
+    run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peakGrowthKb = usage.ru_maxrss - startKb;
+    const int line = run.text.indexOf('\n');
+    if (run.exited && line > 0) {
+        run.peakGrowthKb = run.text.left(line).toLong();
+        run.text = run.text.mid(line + 1);
+    }
+    return run;
 }
 
 class Workbooks : public chemtest::ChemSet {
@@ -322,4 +391,55 @@ TEST_F(Workbooks, DamagedWorkbooksAreReportedWhereTheUserOpensThem)
     // The row whose SMILES cell was refused kept its property.
     EXPECT_EQ(g_objAttribs[1].value("MW"), "2");
     EXPECT_EQ(g_objDeleted[1], 1);
+}
+
+// Long shared strings named by many cells, opened as the user opens them in
+// a process of its own that may map 1 GB more than the test does.  One
+// string of 512 kB in 20,000 cells (a file of 490 kB) would make the cells
+// hold 10 G characters: the workbook is refused with a message.  A 64 kB
+// note down 2,000 rows (128 M characters, under the limit) opens, and the
+// note is held once, not once per object.  The peaks are printed.
+TEST_F(Workbooks, LongSharedStringsAreHeldOnceAndBeyondTheLimitTheWorkbookIsRefused)
+{
+    auto spec = [](int rows, int length, bool smiles) {
+        QJsonArray down{QJsonObject{{"column", "B"}, {"rows", rows}, {"text", QJsonObject{{"random", length}}}}};
+        if (smiles) down.append(QJsonObject{{"column", "A"}, {"rows", rows}, {"text", "CC(=O)O"}});
+        return QJsonObject{{"rows", QJsonArray{Row({"SMILE", "Note"})}}, {"shared", true}, {"down", down}};
+    };
+    ASSERT_TRUE(XlsxMakeAll({{Path("wide.xlsx"), spec(20000, 512 * 1024, false)},
+                             {Path("note.xlsx"), spec(2000, 64 * 1024, true)}}));
+    EXPECT_LT(QFileInfo(Path("wide.xlsx")).size(), 600 * 1024);
+    auto open = [](const QString& path) {
+        return [path]() -> QByteArray {
+            ModalScript::ClearShown();
+            const int objects = ObjectOpenFiles({path});
+            QByteArray out = "objects " + QByteArray::number(objects);
+            const QString note = objects > 0 ? g_objAttribs[0].value("Note") : QString();
+            int shared = 0;
+            for (int obj = 0; obj < objects; ++obj)
+                if (g_objAttribs[size_t(obj)].value("Note").constData() == note.constData()) ++shared;
+            out += " holding one note " + QByteArray::number(shared);
+            for (const ModalScript::Shown& s : ModalScript::ShownLog())
+                if (s.kind == ModalScript::Kind::Message) out += "\nmessage " + s.text.toUtf8();
+            return out;
+        };
+    };
+    const long long room = 1LL << 30;
+
+    const ChildRun wide = RunInChildUnderLimit(open(Path("wide.xlsx")), room);
+    std::printf("20,000 cells of 512 kB: peak resident %ld MB above the start\n", wide.peakGrowthKb / 1024);
+    RecordProperty("wide_peak_growth_kb", int(wide.peakGrowthKb));
+    ASSERT_TRUE(wide.exited) << wide.text.toStdString();
+    EXPECT_THAT(wide.text.toStdString(), HasSubstr("objects 0"));
+    EXPECT_THAT(wide.text.toStdString(), HasSubstr("message Cannot read the workbook " + Path("wide.xlsx").toStdString()));
+    EXPECT_THAT(wide.text.toStdString(), HasSubstr("characters of text"));
+    EXPECT_LT(wide.peakGrowthKb, 64 * 1024);
+
+    const ChildRun note = RunInChildUnderLimit(open(Path("note.xlsx")), room);
+    std::printf("2,000 cells of 64 kB: peak resident %ld MB above the start\n", note.peakGrowthKb / 1024);
+    RecordProperty("note_peak_growth_kb", int(note.peakGrowthKb));
+    ASSERT_TRUE(note.exited) << note.text.toStdString();
+    EXPECT_EQ(note.text.toStdString(), "objects 2000 holding one note 2000");
+    // 128 M characters copied per object would be 256 MB.
+    EXPECT_LT(note.peakGrowthKb, 96 * 1024);
 }

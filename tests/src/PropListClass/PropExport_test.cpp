@@ -363,3 +363,46 @@ TEST_F(PropExport, Import)
     f.close();
     Traced([&] { PropListImportCsv(Path("in.csv"), "K", "K"); });
 }
+
+// What the import reads of outside files: a FIFO whose writer never ends it
+// and a directory are refused before a byte is read; a line past 1 MiB costs
+// that line alone (one at the limit is read); a first line past it and a
+// file past 64 MiB are refused whole.
+TEST_F(PropExport, ImportReadsOnlyRegularFilesWithinItsBounds)
+{
+    Start(3, "Cluster");
+    for (int obj = 0; obj < 3; ++obj) g_objAttribs[size_t(obj)]["K"] = QString("k%1").arg(obj);
+    PropListRebuild();
+    auto import = [this](const QString& path) {
+        for (auto& props : g_objAttribs) props.remove("V");
+        ModalScript::ClearShown();
+        Traced([&] { PropListImportCsv(path, "K", "K"); });
+        QStringList values;
+        for (int obj = 0; obj < 3; ++obj) values << g_objAttribs[size_t(obj)].value("V", "-").left(8);
+        return (values.join(' ') + " | " + Popups().join(" | ")).toStdString();
+    };
+    auto write = [this](const QString& name, const QByteArray& bytes, qint64 size = -1) {
+        QFile f(Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        if (size >= 0) f.resize(size);  // the rest a hole of zeros
+        return Path(name);
+    };
+    const std::string refused = "- - - | Failed to read input file: ";
+    {
+        StalledFifo fifo(Path("fifo.csv"), "K;V\nk0;x\n");
+        ASSERT_TRUE(fifo.Active());
+        EXPECT_EQ(import(Path("fifo.csv")), refused + "it is not a regular file/2");
+    }
+    EXPECT_EQ(import(m_dir.path()), refused + "it is not a regular file/2");
+
+    const QByteArray atLimit = "k2;" + QByteArray(int(kImportLineMaxBytes) - 3, 'b');
+    EXPECT_EQ(import(write("long.csv", "K;V\nk0;" + QByteArray(int(kImportLineMaxBytes), 'a') + "\nk1;y\r\n" +
+                                           atLimit + "\n")),
+              "- y bbbbbbbb | 2 objects properties imported\n1 lines longer than 1 MiB left out/2");
+    EXPECT_EQ(import(write("header.csv", "K;" + QByteArray(int(kImportLineMaxBytes), 'V') + "\nk0;x\n")),
+              refused + "its first line is longer than 1 MiB/2");
+    EXPECT_EQ(import(write("big.csv", "K;V\nk0;x\n", kImportMaxBytes + 1)), refused + "it is larger than 64 MiB/2");
+    EXPECT_EQ(import(write("fits.csv", "K;V\nk0;x\n", kImportMaxBytes)),
+              "x - - | 1 objects properties imported\n1 lines longer than 1 MiB left out/2");
+}
