@@ -1,15 +1,20 @@
 // A plot window beside the started program, its scene drawing with OpenGL:
 // hovering a point draws the object's picture from the offscreen buffer in
-// the scene's context; closing the main window closes the plot windows.
+// the scene's context; the points follow the filter editor; closing the main
+// window closes the plot windows.
 #include <algorithm>
 #include <memory>
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "GraphWidget/CurveTrackers.h"
+#include "Object/ObjectFilter.h"
+#include "Object/ObjectTable.h"
 #include "opengl/OffscreenImage.h"
 #include "Qtsrc/GraphWidget/PlotFixture.h"
 #include "src/sirelmain/StartupFixture.h"
@@ -40,6 +45,30 @@ GraphWidget* ScatterWindow(SirelMain* window, int sliderValue)
     ChoosePlotType(plot, 3);
     ProcessEvents();
     return plot;
+}
+
+// The filter editor through the main window's command.
+FilterUi* FilterEditor(SirelMain* window)
+{
+    QAction* command = window->Form().action("actionFilter_on_properties");
+    command->setEnabled(true);
+    command->trigger();
+    const QList<FilterUi*> open = window->findChildren<FilterUi*>();
+    return open.isEmpty() ? nullptr : open.last();
+}
+
+// Pixels of the red squares the test gives the points, as the canvas draws them.
+int RedPixels(LinePlot* canvas)
+{
+    canvas->replot();
+    const QImage image = canvas->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+        }
+    return red;
 }
 
 }  // namespace
@@ -126,4 +155,68 @@ TEST(PlotWindowGl, ClosingTheMainWindowClosesThePlotWindows)
     ProcessEvents();
     EXPECT_TRUE(plot.isNull());
     EXPECT_TRUE(run.window->plotWindows.isEmpty());
+}
+
+// With "Only filtered in", the points of filtered-out objects go and come
+// back with the filter: also when its last rule goes, by Clear and OK, or by
+// Cancel after a preview.
+TEST(PlotWindowGl, PointsComeBackWhenTheFiltersLastRuleGoes)
+{
+    QTemporaryDir dir;
+    FreshStore();
+    StartupRun run({Cdk2Copy(dir).toUtf8()});
+    ASSERT_EQ(g_objCount, 47);
+    GraphWidget* plot = ScatterWindow(run.window, 0);
+    ASSERT_NE(plot->canvas(), nullptr);
+    LinePlot* canvas = plot->canvas();
+    ASSERT_EQ(canvas->curves.size(), 1);
+    plotCurve* curve = canvas->curves.first();
+    curve->setSymbol(new QwtSymbol(QwtSymbol::Rect, QBrush(Qt::red), QPen(Qt::red), QSize(5, 5)));
+    Action(plot, "actionOnly_unfiltered")->setChecked(true);
+    ASSERT_TRUE(canvas->onlyUnfiltered);
+    const int all = RedPixels(canvas);
+    ASSERT_GT(all, 47 * 4);
+    ASSERT_EQ(curve->unfilteredSeries.size(), 47u);
+
+    // A rule keeping the lower half of the energies.
+    std::vector<float> energies;
+    for (int obj = 0; obj < g_objCount; ++obj) energies.push_back(g_objAttribs[size_t(obj)][kEnergy].toFloat());
+    std::sort(energies.begin(), energies.end());
+    const FilterRule lower(1, kEnergy, 1, 1, energies.front() - 1, energies[23]);
+    auto kept = [] {
+        size_t n = 0;
+        for (int obj = 0; obj < g_objCount; ++obj) n += g_objFiltered[obj] == 0;
+        return n;
+    };
+    auto button = [](FilterUi* d, QDialogButtonBox::StandardButton which) {
+        d->findChild<QDialogButtonBox*>("buttonBox")->button(which)->click();
+    };
+
+    // A preview filters, Cancel puts the committed (empty) filter back.
+    FilterUi* d = FilterEditor(run.window);
+    ASSERT_NE(d, nullptr);
+    d->rules = {lower};
+    button(d, QDialogButtonBox::Apply);
+    ASSERT_EQ(kept(), 24u);
+    EXPECT_EQ(curve->unfilteredSeries.size(), 24u);
+    EXPECT_LT(RedPixels(canvas), all);
+    button(d, QDialogButtonBox::Cancel);
+    ASSERT_EQ(kept(), 47u);
+    EXPECT_EQ(curve->unfilteredSeries.size(), 47u);
+    EXPECT_EQ(RedPixels(canvas), all);
+
+    // Committed with OK, then cleared with Clear and OK.
+    d = FilterEditor(run.window);
+    d->rules = {lower};
+    d->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_EQ(g_filters.size(), 1u);
+    EXPECT_EQ(curve->unfilteredSeries.size(), 24u);
+    EXPECT_LT(RedPixels(canvas), all);
+    d = FilterEditor(run.window);
+    d->findChild<QPushButton*>("ClearFilterpushButton")->click();
+    d->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(g_filters.empty());
+    ASSERT_EQ(kept(), 47u);
+    EXPECT_EQ(curve->unfilteredSeries.size(), 47u);
+    EXPECT_EQ(RedPixels(canvas), all);
 }
