@@ -1,12 +1,13 @@
 // A plot window beside the started program, its scene drawing with OpenGL:
 // hovering a point draws the object's picture from the offscreen buffer in
 // the scene's context; the points follow the filter editor; closing the main
-// window closes the plot windows.
+// window, or the set the window plots, closes the plot windows.
 #include <algorithm>
 #include <memory>
 
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QPushButton>
@@ -219,4 +220,40 @@ TEST(PlotWindowGl, PointsComeBackWhenTheFiltersLastRuleGoes)
     ASSERT_EQ(kept(), 47u);
     EXPECT_EQ(curve->unfilteredSeries.size(), 47u);
     EXPECT_EQ(RedPixels(canvas), all);
+}
+
+// A plot window shows one set: File > Close closes it, and so does opening
+// another set over it (its points would stand for the new set's objects of
+// the same numbers).
+TEST(PlotWindowGl, APlotWindowClosesWithItsSet)
+{
+    QTemporaryDir dir;
+    FreshStore();
+    const QString cdk2 = Cdk2Copy(dir);
+    StartupRun run({cdk2.toUtf8()});
+    ASSERT_EQ(g_objCount, 47);
+    const QString other = dir.filePath("bzr.sdf");
+    ASSERT_TRUE(QFile::copy(RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"), other));
+
+    QPointer<GraphWidget> plot = ScatterWindow(run.window, 0);
+    ASSERT_FALSE(plot.isNull());
+    run.window->Form().action("actionClose")->trigger();
+    ProcessEvents();
+    EXPECT_EQ(g_objCount, 0);
+    EXPECT_TRUE(plot.isNull());
+    EXPECT_TRUE(run.window->plotWindows.isEmpty());
+
+    const QString again = dir.filePath("again.sdf");
+    ASSERT_TRUE(QFile::copy(cdk2, again));
+    ASSERT_EQ(ObjectOpenFiles({again}), 47);
+    plot = ScatterWindow(run.window, 0);
+    ASSERT_FALSE(plot.isNull());
+    ModalScript::Answer pick;
+    pick.fill = [other](QDialog* d) { static_cast<QFileDialog*>(d)->selectFile(other); };
+    ModalScript::Queue(pick);
+    run.window->Form().action("actionOpen")->trigger();
+    ProcessEvents();
+    ASSERT_GT(g_objCount, 47);
+    EXPECT_TRUE(plot.isNull());
+    EXPECT_TRUE(run.window->plotWindows.isEmpty());
 }
