@@ -1,13 +1,21 @@
-// The undo keys with the spreadsheet shown and the keyboard in the scene's
-// view: the sheet's own Undo and Redo bindings must not make the window's
-// keys ambiguous.
+// The spreadsheet in the main window with its scene: the undo keys with the
+// keyboard in the scene's view (the sheet's own Undo and Redo bindings must
+// not make the window's keys ambiguous), and non-finite values sorted and
+// computed.
+#include <algorithm>
+
+#include <QComboBox>
 #include <QGLWidget>
+#include <QLineEdit>
 #include <QTest>
 #include <QUndoGroup>
 #include <QUndoStack>
 
 #include "GLDrawer/GLDrawer.h"
 #include "Qtsrc/SheetFrame/SheetFixture.h"
+#include "SheetFrame/SpreadSheetFormulaDlg.h"
+#include "platform/Platform.h"
+#include "sirelmain/ModalScript.h"
 
 using SheetWindowGl = sheettest::Test;
 
@@ -35,3 +43,85 @@ TEST_F(SheetWindowGl, TheWindowsUndoKeyWorksWithTheFocusInTheScene)
     EXPECT_EQ(Values("A")[0], "0");
     EXPECT_TRUE(window->view->hasFocus());
 }
+
+// "NaN" and "inf" texts read as numbers: sorting the column by its header
+// keeps the finite numbers in order and puts the non-finite ones
+// consistently (minus infinity first, plus infinity after the finite
+// numbers, NaN last), on a small column and on a long shuffled one; the
+// Calculator gives such a value no result rather than the result for 0.
+TEST_F(SheetWindowGl, NonFiniteTextsSortAndComputeSoundly)
+{
+    const QStringList small{"3", "1", "NaN", "2", "inf", "-inf", "-2", "nan", "10"};
+    std::vector<sheettest::Row> rows;
+    for (const QString& v : small) rows.push_back({{"V", v}});
+    // A long column: numbers 0 .. 399 shuffled, every fifth value NaN or inf.
+    std::vector<int> numbers(400);
+    for (int k = 0; k < 400; ++k) numbers[size_t(k)] = k;
+    ProjectSrand(5);
+    for (int k = 399; k > 0; --k) std::swap(numbers[size_t(k)], numbers[size_t(ProjectRand() % (k + 1))]);
+    for (int k = 0; k < 400; ++k) {
+        const QString w = k % 5 ? QString::number(numbers[size_t(k)]) : k % 10 ? "NaN" : "inf";
+        if (size_t(k) < rows.size())
+            rows[size_t(k)]["W"] = w;
+        else
+            rows.push_back({{"W", w}});
+    }
+    MakeTable(rows);
+    window.reset(new SirelMain);
+    window->CreateGLView();
+    window->scene->m_glWidget->makeCurrent();
+    Open();
+    window->resize(900, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    QHeaderView* header = Sheet()->horizontalHeader();
+    auto sortBy = [&](const QString& name) {
+        const int column = PropListColumnOf(name);
+        Sheet()->scrollTo(View()->index(0, column));
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    auto lastRows = [&](size_t n) {
+        const std::vector<int> order = Order();
+        return std::vector<int>(order.end() - long(n), order.end());
+    };
+    auto firstRows = [&](size_t n) {
+        const std::vector<int> order = Order();
+        return std::vector<int>(order.begin(), order.begin() + long(n));
+    };
+
+    // Ascending: the rows without V (an empty text) first, then -inf, -2,
+    // 1, 2, 3, 10, inf and the two NaN in row order; descending the reverse.
+    sortBy("V");
+    ASSERT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(lastRows(9), (std::vector<int>{5, 6, 1, 3, 0, 8, 4, 2, 7}));
+    sortBy("V");
+    EXPECT_EQ(firstRows(9), (std::vector<int>{2, 7, 4, 8, 0, 3, 1, 6, 5}));
+
+    sortBy("W");
+    if (header->sortIndicatorOrder() != Qt::AscendingOrder) sortBy("W");
+    ASSERT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QStringList sorted;
+    for (int obj : Order()) sorted << g_objAttribs[size_t(obj)].value("W");
+    std::vector<int> finite;
+    for (int k = 0; k < 400; ++k)
+        if (k % 5) finite.push_back(numbers[size_t(k)]);
+    std::sort(finite.begin(), finite.end());
+    QStringList expected;
+    for (int v : finite) expected << QString::number(v);
+    for (const char* last : {"inf", "NaN"})
+        for (int k = 0; k < 40; ++k) expected << last;
+    EXPECT_EQ(sorted, expected);
+
+    // The Calculator: no value for a non-finite one.
+    ModalScript::Answer calculator;
+    calculator.fill = [](QDialog* d) {
+        auto* dialog = static_cast<SpreadSheetFormulaDlg*>(d);
+        dialog->FormulalineEdit->setText("$V$ * 2 + 1");
+        dialog->DestlineEdit->setEditText("R");
+    };
+    ModalScript::Queue(calculator);
+    Frame()->actionFx->trigger();
+    EXPECT_EQ(Values("R").mid(0, 9), (QStringList{"7.000", "3.000", "", "5.000", "", "", "-3.000e+00", "", "21.000"}));
+}
+
