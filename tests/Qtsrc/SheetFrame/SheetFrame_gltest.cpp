@@ -1,12 +1,14 @@
 // The spreadsheet in the main window with its scene: the undo keys with the
 // keyboard in the scene's view (the sheet's own Undo and Redo bindings must
-// not make the window's keys ambiguous), and non-finite values sorted and
-// computed.
+// not make the window's keys ambiguous), non-finite values sorted and
+// computed, and built-in columns kept from renaming on a real set.
 #include <algorithm>
 
 #include <QComboBox>
+#include <QFile>
 #include <QGLWidget>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -16,6 +18,7 @@
 #include "SheetFrame/SpreadSheetFormulaDlg.h"
 #include "platform/Platform.h"
 #include "sirelmain/ModalScript.h"
+#include "src/sirelmain/StartupFixture.h"
 
 using SheetWindowGl = sheettest::Test;
 
@@ -125,3 +128,72 @@ TEST_F(SheetWindowGl, NonFiniteTextsSortAndComputeSoundly)
     EXPECT_EQ(Values("R").mid(0, 9), (QStringList{"7.000", "3.000", "", "5.000", "", "", "-3.000e+00", "", "21.000"}));
 }
 
+// The column menu refuses to rename a built-in column, with a message, also
+// when the whole sheet is selected and another header is right-clicked (the
+// menu then acts on the first selected column): the program writes and reads
+// those columns by their names, and the saved records keep their title lines.
+TEST(SheetRealSetGl, BuiltInColumnsAreNotRenamedAndTheSavedTitlesStay)
+{
+    QTemporaryDir dir;
+    startuptest::FreshStore();
+    const QString path = dir.filePath("cdk2.sdf");
+    ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    startuptest::StartupRun run({path.toUtf8()});
+    ASSERT_EQ(g_objCount, 47);
+    QStringList titles;
+    for (int obj = 0; obj < g_objCount; ++obj) titles << ObjectGetAttrib(obj, " Title");
+    ASSERT_FALSE(titles[0].isEmpty());
+    g_spreadSheetOn = 1;
+    run.window->ShowSpreadSheet();
+    SpreadSheet* sheet = qobject_cast<SheetFrame*>(run.window->sheetFrame)->m_Sheet;
+    run.window->resize(1000, 800);
+    ProcessEvents();
+    QHeaderView* header = sheet->horizontalHeader();
+    const QString other = "r_mmffld_Potential_Energy-OPLS_2005";
+    // Rename from the menu of the column's header, "Name" typed when asked.
+    auto rename = [&](const QString& clicked) {
+        ModalScript::Enable();
+        ModalScript::Answer choice;
+        choice.text = "Rename";
+        ModalScript::Queue(choice);
+        ModalScript::QueueText("Name");
+        const int column = PropListColumnOf(clicked);
+        sheet->scrollTo(sheet->model()->index(0, column));
+        emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(column) + 2, 2));
+        const QList<ModalScript::Shown> shown = ModalScript::ShownLog();
+        ModalScript::Enable();
+        return shown;
+    };
+    const QString refused = "The column \" Title\" is built in: it cannot be renamed.";
+
+    QList<ModalScript::Shown> shown = rename(" Title");
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].kind, ModalScript::Kind::Message);
+    EXPECT_EQ(shown[1].text, refused);
+
+    // Whole columns selected, " Title" first, and another one right-clicked.
+    for (const QString& name : {QString(" Title"), other}) {
+        const int c = PropListColumnOf(name);
+        sheet->selectionModel()->select(QItemSelection(sheet->model()->index(0, c), sheet->model()->index(46, c)),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Columns);
+    }
+    ASSERT_EQ(sheet->selectionModel()->selectedColumns().value(0).column(), PropListColumnOf(" Title"));
+    shown = rename(other);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text, refused);
+    EXPECT_GE(PropListColumnOf(" Title"), 0);
+    EXPECT_LT(PropListColumnOf("Name"), 0);
+
+    // Any other column renames as before.
+    sheet->clearSelection();
+    shown = rename(other);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].kind, ModalScript::Kind::Text);
+    EXPECT_GE(PropListColumnOf("Name"), 0);
+
+    run.window->Form().action("actionSave")->trigger();
+    const QList<QByteArray> records = SdRecords(path);
+    ASSERT_EQ(records.size(), 47);
+    for (int k = 0; k < 47; ++k) EXPECT_EQ(QString::fromUtf8(records[k].left(records[k].indexOf('\n'))), titles[k]) << k;
+}
