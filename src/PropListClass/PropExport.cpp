@@ -176,7 +176,9 @@ void PropListImportCsv(const QString& path, const QString& keyColumn, const QStr
         MainInfoPopup(Tr("Failed to read input file"), 2);
         return;
     }
-    const QStringList names = header.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // Empty parts keep their places, so every value stays under its name;
+    // a column without a name is not read.
+    const QStringList names = header.split(QLatin1Char(';'), Qt::KeepEmptyParts);
     const int k = names.indexOf(keyColumn);
     int matched = 0;
     if (k < 0) {
@@ -190,7 +192,7 @@ void PropListImportCsv(const QString& path, const QString& keyColumn, const QStr
             if (it == index.cend()) continue;
             // A short line leaves the columns it lacks alone.
             for (int j = 0; j < names.size() && j < fields.size(); ++j)
-                if (j != k) ObjectSetAttrib(it.value(), names[j], fields[j], true, true);
+                if (j != k && !names[j].isEmpty()) ObjectSetAttrib(it.value(), names[j], fields[j], true, true);
             ++matched;
         }
     }
