@@ -14,6 +14,7 @@
 
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/FileParsers/MolFileStereochem.h>
+#include <GraphMol/MolOps.h>
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 
@@ -90,6 +91,19 @@ void TableReadyFor(int old, int n)
         }
     }
     if (g_molStore.size() < size_t(n)) MolStoreResize(n);
+}
+
+// Marks the double bonds the SMILES leaves open that can be E or Z as
+// either, so that the geometry of the 2D drawing does not fix them: outside
+// rings RDKit finds them, in rings of 8 atoms or more any such bond is one.
+void KeepOpenDoubleBondsOpen(RDKit::RWMol& mol)
+{
+    RDKit::MolOps::findPotentialStereoBonds(mol, false);
+    const RDKit::RingInfo* rings = mol.getRingInfo();
+    for (RDKit::Bond* bond : mol.bonds())
+        if (bond->getBondType() == RDKit::Bond::DOUBLE && bond->getStereo() == RDKit::Bond::STEREONONE &&
+            rings->minBondRingSize(bond->getIdx()) >= 8)
+            bond->setStereo(RDKit::Bond::STEREOANY);
 }
 
 QByteArray Png(const QImage& image)
@@ -195,6 +209,9 @@ bool ObjFromSmiles(int obj, const QString& text)
         params.parseName = true;
         mol.reset(RDKit::SmilesToMol(text.toStdString(), params));
         if (mol) {
+            // A double bond the text leaves open stays open: the drawing
+            // below would otherwise fix its geometry.
+            KeepOpenDoubleBondsOpen(*mol);
             RDDepict::compute2DCoords(*mol);
             const RDKit::Conformer* conf = &mol->getConformer();
             RDKit::DetectBondStereoChemistry(*mol, conf);
