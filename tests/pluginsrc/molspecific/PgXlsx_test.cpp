@@ -64,6 +64,15 @@ QByteArray Bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The message boxes shown since the record was cleared.
+QStringList Messages()
+{
+    QStringList out;
+    for (const ModalScript::Shown& s : ModalScript::ShownLog())
+        if (s.kind == ModalScript::Kind::Message) out << s.text;
+    return out;
+}
+
 class Workbooks : public chemtest::ChemSet {
 protected:
     QString Book(const QString& name, const QJsonObject& spec)
@@ -146,7 +155,10 @@ TEST_F(Workbooks, CellsBecomePropertiesAsTheirTexts)
                              {Path("header.xlsx"), QJsonObject{{"rows", QJsonArray{Row({"SMILE", "MW"})}}}}}));
     for (const QString name : {"inline.xlsx", "shared.xlsx"}) {
         SCOPED_TRACE(name.toStdString());
+        ModalScript::ClearShown();
         ASSERT_EQ(ObjectOpenFiles({Path(name)}), 2);
+        EXPECT_EQ(Messages(),
+                  QStringList{"The workbook has no \"SMILE\" column: its rows have no molecule and are left out."});
         const QMap<QString, QString> expected[2] = {
                 {{"smile", "CCO"}, {"", "x"}, {"n", "180.2"}, {"flag", "true"}, {"f", "360.4"}, {"name", "ethanol"}},
                 {{"smile", "CCC"}, {"n", "2"}, {"flag", "false"}, {"f", "4"}},
@@ -174,8 +186,12 @@ TEST_F(Workbooks, ABadSmilesCostsItsRowItsMoleculeAlone)
     const QString path = Book("bad.xlsx", QJsonArray{Row({"SMILE", "MW"}), Row({"CCO", 1}), Row({"C1CC", 2}),
                                                     Row({"", 3}), Row({"c1ccncc1", 4})});
     int opened = 0;
+    ModalScript::ClearShown();
     const QString out = CapturedStdout([&] { opened = ObjectOpenFiles({path}); });
     ASSERT_EQ(opened, 4);
+    // The window tells which rows were left out, by their workbook row numbers.
+    EXPECT_EQ(Messages(),
+              QStringList{"Workbook rows without a molecule (no SMILES, or one that cannot be read) are left out: 3, 4"});
     EXPECT_THAT(out.toStdString(), HasSubstr("error with smile C1CC\n"));
     EXPECT_EQ(out.count("error with smile"), 1);  // an empty cell is no SMILES
     for (int obj = 0; obj < 4; ++obj) {
