@@ -1,5 +1,7 @@
 #include "SheetFrame/MySortFilterProxyModel.h"
 
+#include <cmath>
+
 MySortFilterProxyModel::MySortFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
 {
     setDynamicSortFilter(false);
@@ -16,7 +18,9 @@ bool MySortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex
     const double x = a.toDouble(&aNumber);
     if (aNumber) {
         const double y = b.toDouble(&bNumber);
-        if (bNumber) return x < y;
+        // NaN is greater than every other number and equal to itself, so
+        // the order stays strict and weak.
+        if (bNumber) return std::isnan(y) ? !std::isnan(x) : x < y;
     }
     return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
 }

@@ -1,6 +1,7 @@
 #include "SheetFrame/SpreadSheetFormulaDlg.h"
 
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include <QComboBox>
@@ -141,15 +142,17 @@ private:
         for (const QChar ch : value) m_text += char(ch.unicode());
     }
     static bool InTable(int obj) { return obj >= 0 && obj < g_objCount && obj < int(g_objAttribs.size()); }
-    // The object's value when it has one that is a number, else null.
+    // The object's value when it has one that is a finite number, else
+    // null: "NaN" and "inf" read as numbers, but the evaluator would take
+    // them for variables worth 0.
     static const QString* NumberOf(int obj, const QString& name)
     {
         const QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
         const auto it = map.constFind(name);
         if (it == map.constEnd()) return nullptr;
         bool number = false;
-        it.value().toDouble(&number);
-        return number ? &it.value() : nullptr;
+        const double x = it.value().toDouble(&number);
+        return number && std::isfinite(x) ? &it.value() : nullptr;
     }
 
     // The loop's writing can register the written name: the columns are

@@ -16,6 +16,8 @@
 #include "SheetFrame/MySortFilterProxyModel.h"
 #include "SheetFrame/TableModel.h"
 #include "Undo/UndoHelpers.h"
+#include "molspecific/PgHooks.h"
+#include "sirelmain/MainHelpers.h"
 #include "sirelmain/ModalScript.h"
 
 SheetRowBatch::SheetRowBatch(QTableView* view)
@@ -228,6 +230,12 @@ void SpreadSheet::on_act_Rename_triggered()
     if (targetColumns.empty()) return;
     const int column = targetColumns.front();
     const QString current = PropListNameAt(column);
+    // The program writes and reads these by their names (" Title" is the
+    // saved title line): renamed, their values would be lost to it.
+    if (g_builtinColumns.contains(current)) {
+        MainMessage(tr("The column \"%1\" is built in: it cannot be renamed.").arg(current));
+        return;
+    }
     QString answer;
     if (!ModalScript::GetText(this, answer, tr("Please enter a new name"), tr("Column name"), current)) return;
     // An empty answer keeps the name: renaming a name to itself would make it

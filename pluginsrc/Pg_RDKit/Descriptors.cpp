@@ -372,6 +372,37 @@ void AppendNumber(std::string& line, double x)
     line.append(text, end.ptr);
 }
 
+// The molecules of the run whose GETAWAY values were left empty (several
+// fragments), with their names; under g_descFailMutex.
+std::vector<std::pair<int, QByteArray>> s_noGetaway;
+
+// With GETAWAY, the last family of the row, every value of it NaN.
+bool GetawayLeftEmpty(const std::vector<double>& values)
+{
+    if (!(g_descMask & (1 << 13)) || values.size() < 273) return false;
+    return std::all_of(values.end() - 273, values.end(), [](double x) { return std::isnan(x); });
+}
+
+// The note that names them, after the message that tells where the file is.
+QString NoGetawayNote()
+{
+    std::vector<std::pair<int, QByteArray>> none;
+    {
+        std::lock_guard<std::mutex> lock(g_descFailMutex);
+        none = s_noGetaway;
+    }
+    if (none.empty()) return QString();
+    std::sort(none.begin(), none.end());
+    // A long list is cut: the box must fit on the screen.
+    const size_t shown = 30;
+    QStringList lines;
+    for (size_t k = 0; k < none.size() && k < shown; ++k)
+        lines << (QString::number(none[k].first) + QLatin1Char(' ') + QString::fromUtf8(none[k].second)).trimmed();
+    if (none.size() > shown) lines << TrPlugin("... (%1 in all)").arg(none.size());
+    return TrPlugin("\n\nNo GETAWAY values for %1 molecules of several fragments:\n").arg(none.size()) +
+           lines.join(QLatin1Char('\n'));
+}
+
 void RecordFailure(int object, const std::string& name)
 {
     std::lock_guard<std::mutex> lock(g_descFailMutex);
@@ -668,10 +699,15 @@ void Consumer::run()
         } catch (...) {
             DEBUG_TRACE("object %d: unknown error\n", job.object);
         }
-        if (computed)
+        if (computed) {
             WriteLine(line);
-        else
+            if (GetawayLeftEmpty(values)) {
+                std::lock_guard<std::mutex> lock(g_descFailMutex);
+                s_noGetaway.emplace_back(job.object, QByteArray::fromStdString(name));
+            }
+        } else {
             RecordFailure(job.object, name);
+        }
         mol.reset();
         g_descFree.release();
     }
@@ -699,6 +735,7 @@ bool DescriptorBatchRun(const QString& output, int mask, bool reload)
         std::lock_guard<std::mutex> lock(g_descFailMutex);
         g_descFailedIdx.clear();
         g_descFailedNames.clear();
+        s_noGetaway.clear();
     }
     const std::vector<int> chosen = ChosenObjects();
     g_descThreads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
@@ -771,7 +808,7 @@ bool DescriptorBatchRun(const QString& output, int mask, bool reload)
         g_descOut = nullptr;
     }
     if (written) {
-        MainMessage(TrPlugin("Descriptors saved in ") + output);
+        MainMessage(TrPlugin("Descriptors saved in ") + output + NoGetawayNote());
         if (reload) DescriptorReload(output);
     } else {
         DEBUG_TRACE("descriptors not written to %s: %s\n", output.toUtf8().constData(), error.toUtf8().constData());

@@ -26,6 +26,7 @@
 #include "Pg_RDKit/Perception.h"
 #include "Pg_RDKit/Similarity.h"
 #include "PropListClass/PropList.h"
+#include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/ModalScript.h"
@@ -55,7 +56,15 @@ QString AskProperty(QWidget* parent, const QString& label, int* unit)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(true);
     list->addItems(PropListNames(true));
-    list->setCurrentRow(0);
+    // The first of the data's own properties: those the program made
+    // (" index" and the like, which sort first) hold no activity.
+    for (int row = 0; row < list->count(); ++row) {
+        const QString name = list->item(row)->text();
+        if (!name.startsWith(QLatin1Char(' ')) && !g_builtinColumns.contains(name)) {
+            list->setCurrentRow(row);
+            break;
+        }
+    }
     layout->addWidget(list);
     QComboBox* units = nullptr;
     if (unit) {

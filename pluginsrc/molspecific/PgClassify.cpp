@@ -125,10 +125,12 @@ void Pg_KmeanFinger()
     const int n = int(indices.size());
     if (n == 0 || d < 1) return;
 
+    // The prompt offers what a cancel gives.
+    const int fallback = n / 10 + 1;
     QString answer;
-    const bool accepted =
-        MainTextInput(answer, Tr("Kmean"), Tr("Please enter the number of clusters:"), QString());
-    const int k = ClusterCount(answer, accepted, n / 10 + 1, n);
+    const bool accepted = MainTextInput(answer, Tr("Kmean"), Tr("Please enter the number of clusters:"),
+                                        QString::number(fallback));
+    const int k = ClusterCount(answer, accepted, fallback, n);
 
     std::vector<int> cluster(size_t(n), 0);
     KmeansPlusPlus(n, k, d, rows.data(), 2, nullptr, cluster.data());

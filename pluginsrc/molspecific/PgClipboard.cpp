@@ -101,14 +101,20 @@ std::string SDstringFromClipBoard()
 
 void Pg_PasteObject(int group)
 {
-    if (group < 0) return;
+    if (group < 0) {
+        MainInfoPopup(Tr("Point at a group to paste the molecule into it."), 2);
+        return;
+    }
     ClusterClass* target = ClusterGroupAt(group);
     if (!target) {
         DEBUG_TRACE("Pg_PasteObject! %d\n", group);
         return;
     }
     const std::string text = SDstringFromClipBoard();
-    if (text.empty()) return;
+    if (text.empty()) {
+        MainInfoPopup(Tr("The clipboard holds no molecule to paste."), 2);
+        return;
+    }
 
     // The other views keep arrays of the old length: they close, and the
     // first view takes the new row.  A group of another view is found in the
@@ -165,6 +171,7 @@ void Pg_PasteObject(int group)
     } else {
         g_objDeleted[obj] = 1;
         ++g_nbDeleted;
+        MainInfoPopup(Tr("The molecule on the clipboard cannot be read: it is left out."), 2);
     }
     MainViewSave();
 

@@ -14,6 +14,7 @@
 
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/FileParsers/MolFileStereochem.h>
+#include <GraphMol/MolOps.h>
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 
@@ -114,6 +115,36 @@ void NameHeaderlessColumns(QStringList& names)
     }
 }
 
+// Marks the double bonds the SMILES leaves open that can be E or Z as
+// either, so that the geometry of the 2D drawing does not fix them: outside
+// rings RDKit finds them, in rings of 8 atoms or more any such bond is one.
+void KeepOpenDoubleBondsOpen(RDKit::RWMol& mol)
+{
+    RDKit::MolOps::findPotentialStereoBonds(mol, false);
+    const RDKit::RingInfo* rings = mol.getRingInfo();
+    for (RDKit::Bond* bond : mol.bonds())
+        if (bond->getBondType() == RDKit::Bond::DOUBLE && bond->getStereo() == RDKit::Bond::STEREONONE &&
+            rings->minBondRingSize(bond->getIdx()) >= 8)
+            bond->setStereo(RDKit::Bond::STEREOANY);
+}
+
+// Rows left without a molecule are marked deleted: the user learns which.
+void TellRowsWithoutMolecule(const QList<int>& rows, bool smilesColumn)
+{
+    if (rows.isEmpty()) return;
+    if (!smilesColumn) {
+        MainMessage(Tr("The workbook has no \"SMILE\" column: its rows have no molecule and are left out."));
+        return;
+    }
+    // A long list is cut: the box must fit on the screen.
+    const int shown = 20;
+    QStringList numbers;
+    for (int k = 0; k < rows.size() && k < shown; ++k) numbers << QString::number(rows[k]);
+    QString list = numbers.join(QStringLiteral(", "));
+    if (rows.size() > shown) list += Tr(", ... (%1 rows in all)").arg(rows.size());
+    MainMessage(Tr("Workbook rows without a molecule (no SMILES, or one that cannot be read) are left out: %1").arg(list));
+}
+
 QByteArray Png(const QImage& image)
 {
     QByteArray png;
@@ -178,6 +209,7 @@ QList<int> Pg_XlsxReadSmiles(const XlsxDocument& book, const QStringList& names,
     const int s = names.indexOf(QStringLiteral("SMILE"));
     MainProgressCreate(rows, QString());
     bool stopped = false;
+    QList<int> missing;  // workbook rows
     for (int i = 0; i < rows; ++i) {
         const int b = first + i;
         const bool ok = !stopped && s >= 0 && ObjFromSmiles(b, book.Read(i + 2, s + 1));
@@ -192,6 +224,7 @@ QList<int> Pg_XlsxReadSmiles(const XlsxDocument& book, const QStringList& names,
             // everywhere, as a paste that cannot be read is.
             g_objDeleted[b] = 1;
             ++g_nbDeleted;
+            missing << i + 2;
         }
         if ((i + 1) % 100 == 0) {
             MainStatusText(QString::asprintf("Molecules read: %5d", b + 1), 0);
@@ -199,6 +232,7 @@ QList<int> Pg_XlsxReadSmiles(const XlsxDocument& book, const QStringList& names,
         }
     }
     MainProgressClose();
+    TellRowsWithoutMolecule(missing, s >= 0);
     return {s + 1};
 }
 
@@ -218,6 +252,9 @@ bool ObjFromSmiles(int obj, const QString& text)
         params.parseName = true;
         mol.reset(RDKit::SmilesToMol(text.toStdString(), params));
         if (mol) {
+            // A double bond the text leaves open stays open: the drawing
+            // below would otherwise fix its geometry.
+            KeepOpenDoubleBondsOpen(*mol);
             RDDepict::compute2DCoords(*mol);
             const RDKit::Conformer* conf = &mol->getConformer();
             RDKit::DetectBondStereoChemistry(*mol, conf);

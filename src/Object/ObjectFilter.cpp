@@ -323,6 +323,8 @@ int ObjectApplyFilters(std::vector<FilterRule>& rules, const QString& expression
     const int n = std::min(g_objCount, int(g_objAttribs.size()));
     if (rules.empty()) {
         for (int obj = 0; obj < n; ++obj) SetFiltered(obj, 0);
+        // The plots hid the points the rules filtered out: they show them again.
+        MainGraphsRefresh();
         g_needRedraw = true;
         g_camera.viewChanged = 1;
         Recolour();

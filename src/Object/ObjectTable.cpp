@@ -374,6 +374,7 @@ static void EndLoading()
 bool ObjectBeginOpening()
 {
     const bool sheetShown = BeginLoading();
+    MainGraphsCloseAll();
     PropListReset();
     UndoRemoveStacks();
 

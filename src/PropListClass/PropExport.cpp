@@ -204,7 +204,9 @@ void PropListImportCsv(const QString& path, const QString& keyColumn, const QStr
         failed(Tr("its first line is longer than %1 MiB").arg(kImportLineMaxBytes >> 20));
         return;
     }
-    const QStringList names = QString::fromUtf8(bytes).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // Empty parts keep their places, so every value stays under its name;
+    // a column without a name is not read.
+    const QStringList names = QString::fromUtf8(bytes).split(QLatin1Char(';'), Qt::KeepEmptyParts);
     const int k = names.indexOf(keyColumn);
     int matched = 0;
     int longLines = 0;
@@ -223,7 +225,7 @@ void PropListImportCsv(const QString& path, const QString& keyColumn, const QStr
             if (it == index.cend()) continue;
             // A short line leaves the columns it lacks alone.
             for (int j = 0; j < names.size() && j < fields.size(); ++j)
-                if (j != k) ObjectSetAttrib(it.value(), names[j], fields[j], true, true);
+                if (j != k && !names[j].isEmpty()) ObjectSetAttrib(it.value(), names[j], fields[j], true, true);
             ++matched;
         }
     }

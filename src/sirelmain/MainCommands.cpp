@@ -128,6 +128,7 @@ int SirelMain::RunFileEditCommand(int k)
         WorkerThreadsWait();
         LogCleanup();
         Pg_SaveToOutFile();
+        MainGraphsCloseAll();
         UndoRemoveStacks();
         ObjectTableFree();
         ClusterDeleteAll();

@@ -45,6 +45,9 @@ void MainGraphsSelectObject(int obj);
 void MainGraphsDeselectObject(int obj);
 // Every open plot window rebuilds its curves (after a filtering).
 void MainGraphsRefresh();
+// Closes every plot window: its points stand for the objects of a set that
+// is closing.
+void MainGraphsCloseAll();
 // Records in the display options whether filtering is on.
 void MainSetFilterOn(bool on);
 // Select the text in the grouping / search-property combo without reacting.

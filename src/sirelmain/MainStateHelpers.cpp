@@ -96,6 +96,15 @@ void MainGraphsRefresh()
         for (GraphWidget* plot : g_mainWindow->plotWindows) plot->RefreshCurves();
 }
 
+void MainGraphsCloseAll()
+{
+    if (!g_mainWindow) return;
+    // Out of the list at once: no notice may reach a window on its way out.
+    const QList<GraphWidget*> plots = g_mainWindow->plotWindows;
+    g_mainWindow->plotWindows.clear();
+    for (GraphWidget* plot : plots) plot->close();
+}
+
 void SirelMain::On_plotgraph_Closed(QObject* plot)
 {
     // The plot is being destroyed: compared as an object, never used.

@@ -212,6 +212,25 @@ TEST_F(ImportFile, OkImportsTheFileKeyedOnTheChosenProperty)
     EXPECT_EQ(ObjectGetAttrib(10, "score"), "2.5");
     EXPECT_GE(PropListColumnOf("score"), 0);
 
+    // A header with an empty part and UTF-8 names: each value under its own header.
+    ModalScript::ClearShown();
+    const QString empty = Write("empty.csv", QString("name;;cl\u00e9;score;\n" + a + ";;\u03b1-1;3.5\n").toUtf8());
+    ok.fill = [&](QDialog* dialog) {
+        auto* d = static_cast<ImportFileDlg*>(dialog);
+        Show(*d);
+        Enter(*d, empty);
+        EXPECT_EQ(Items(d->comboBoxFile), (QStringList{"name", QString::fromUtf8("cl\xc3\xa9"), "score"}));
+        d->comboBoxFile->setCurrentText("name");
+        d->comboBoxprog->setCurrentText(" Title");
+    };
+    ModalScript::Queue(ok);
+    ImportFileDlg again(nullptr);
+    CapturedStdout([&] { ModalScript::Exec(&again); });
+    EXPECT_EQ(Popups(), QStringList{"1 objects properties imported\n/2"});
+    EXPECT_EQ(ObjectGetAttrib(3, QString::fromUtf8("cl\xc3\xa9")), QString::fromUtf8("\xce\xb1-1"));
+    EXPECT_EQ(ObjectGetAttrib(3, "score"), "3.5");
+    EXPECT_LT(PropListColumnOf(""), 0);
+
     // Ok with no header read.
     ModalScript::ClearShown();
     ModalScript::Queue(ModalScript::Answer());

@@ -142,6 +142,15 @@ TEST(SheetSort, NumbersAsNumbersTheRestByLocale)
             {QVariant(), "", false},
             {"", QVariant(), false},
             {QVariant(), "a", true},
+            // Non-finite numbers: -inf first, inf after every finite number, NaN last.
+            {"NaN", "3", false},
+            {"3", "NaN", true},
+            {"NaN", "nan", false},
+            {"nan", "NaN", false},
+            {"inf", "NaN", true},
+            {"NaN", "inf", false},
+            {"-inf", "-1e300", true},
+            {"1e300", "inf", true},
     };
     QStandardItemModel source(int(std::size(cases)), 2);
     for (int r = 0; r < int(std::size(cases)); ++r) {

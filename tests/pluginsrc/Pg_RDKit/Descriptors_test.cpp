@@ -519,6 +519,24 @@ TEST_F(Descriptors, FailedMoleculesAreListedInTheMessageTheClipboardAndFailedCsv
     EXPECT_EQ(Messages().last(), kFailedText + "1");
 }
 
+// Molecules of several fragments get no GETAWAY values: the message that
+// tells where the file is names them, by index and name, in index order.
+TEST_F(Descriptors, MoleculesLeftWithoutGetawayValuesAreNamed)
+{
+    RDKit::ROMol* salt = Smiles("CCN.Cl");
+    salt->setProp<std::string>("_Name", "salt");
+    MakeSet({Smiles("CC.CC"), Smiles("CCO"), salt}, m_dir.path());
+    const QString output = Path("getaway.csv");
+    Run(output, 1 << 13);
+    ASSERT_EQ(Lines(output).size(), 4);
+    EXPECT_EQ(Messages(), QStringList{kSaved + output + "\n\nNo GETAWAY values for 2 molecules of several fragments:\n0\n2 salt"});
+
+    // Without GETAWAY nothing more is said.
+    ModalScript::ClearShown();
+    Run(output, 1);
+    EXPECT_EQ(Messages(), QStringList{kSaved + output});
+}
+
 // ---- the workers
 
 TEST_F(Descriptors, ManyWorkersWriteWholeLinesAndAreAllJoined)

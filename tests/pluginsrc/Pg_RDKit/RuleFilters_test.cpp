@@ -383,6 +383,54 @@ TEST_F(RuleFilters, TheEfficiencyDialogOffersTheShownPropertiesAndTheUnits)
     EXPECT_TRUE(Popups().isEmpty());
 }
 
+// Both dialogs list the shown properties sorted but preselect none the
+// program made (" index", "Cluster" and the like sort first): the first of
+// the data's own is current; with none of those no row is, and OK computes
+// nothing.
+TEST_F(RuleFilters, TheDialogsPreselectTheFirstPropertyOfTheData)
+{
+    Pg_InitDefaults();  // the built-in names, as at start-up
+    MakeSmilesSet({"CCCCCCCCCC", "CCCCC"});
+    for (size_t obj = 0; obj < 2; ++obj) {
+        g_objAttribs[obj][" index"] = QString::number(obj + 1);
+        g_objAttribs[obj]["Cluster"] = "1";
+        g_objAttribs[obj]["pIC50"] = "6";
+        g_objAttribs[obj]["IC50"] = "10";
+    }
+    PropListRebuild();
+    QString current;
+    QStringList listed;
+    bool keep = false;  // else no row is left current: nothing is computed
+    ModalScript::Answer look;
+    look.fill = [&](QDialog* d) {
+        QListWidget* list = d->findChild<QListWidget*>("ShowlistWidget");
+        listed.clear();
+        for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+        current = list->currentItem() ? list->currentItem()->text() : "<none>";
+        if (!keep) list->setCurrentRow(-1);
+    };
+    for (const bool sali : {false, true}) {
+        SCOPED_TRACE(sali);
+        ModalScript::Queue(look);
+        sali ? Pg_SaliDialog(nullptr) : Pg_LigandEfficiencyDialog(nullptr);
+        EXPECT_EQ(listed, (QStringList{" index", "Cluster", "IC50", "pIC50"}));
+        EXPECT_EQ(current, "IC50");
+    }
+
+    // Only what the program made: nothing current, nothing computed.
+    for (size_t obj = 0; obj < 2; ++obj) {
+        g_objAttribs[obj].remove("IC50");
+        g_objAttribs[obj].remove("pIC50");
+    }
+    PropListReset();
+    PropListRebuild();
+    keep = true;
+    ModalScript::Queue(look);
+    Pg_LigandEfficiencyDialog(nullptr);
+    EXPECT_EQ(current, "<none>");
+    EXPECT_EQ(Value(0, "LigandEfficiency"), "");
+}
+
 // ---- SALI
 
 TEST_F(RuleFilters, SaliPairsCloseNeighboursWhoseActivitiesDifferByMoreThanOne)

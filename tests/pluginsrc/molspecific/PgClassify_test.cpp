@@ -169,7 +169,7 @@ TEST_F(PgClassify, KmeanFingerAsksForTheClusterCountAndLimitsIt)
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->title, "Kmean");
         EXPECT_EQ(prompt->text, "Please enter the number of clusters:");
-        EXPECT_EQ(prompt->defaultText, "");
+        EXPECT_EQ(prompt->defaultText, QString::number(c.n / 10 + 1));  // what a cancel gives
         const std::map<int, int> expected = ExpectedKmean(c.k, seed);
         for (int obj = 0; obj < c.n; ++obj) EXPECT_EQ(Kmean(obj), QString::number(expected.at(obj))) << obj;
     }

@@ -3,6 +3,7 @@
 // its home group's colour (grey without home groups).
 #include <GL/glew.h>
 
+#include <QAction>
 #include <QClipboard>
 #include <QGLWidget>
 #include <QGuiApplication>
@@ -170,4 +171,16 @@ TEST_F(ClipboardGl, APasteClosesTheOtherViewsAndDrawsInTheHomeColour)
     ASSERT_FALSE(colours.empty());
     for (const auto& c : colours)
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[size_t(k)], 0.5f, 0.01f);
+}
+
+// The window's Paste command with no molecule on the clipboard tells so.
+TEST_F(ClipboardGl, ThePasteCommandTellsWhyNothingWasPasted)
+{
+    QGuiApplication::clipboard()->setText("CCO");
+    ClusterSelect = g_objGroup[1];
+    m_window->Form().action("actionPaste_Object")->trigger();
+    EXPECT_EQ(g_objCount, 4);
+    ASSERT_FALSE(ModalScript::ShownLog().isEmpty());
+    EXPECT_EQ(ModalScript::ShownLog().last().kind, ModalScript::Kind::InfoPopup);
+    EXPECT_EQ(ModalScript::ShownLog().last().text, "The clipboard holds no molecule to paste.");
 }

@@ -156,7 +156,7 @@ TEST_F(Clipboard, AMolBlockPastesIntoTheGroupUnderTheMouse)
                 HasSubstr("OBJ_MOVE " + g->FullName().toStdString() + " 5"));
 }
 
-// What a paste takes and what it refuses, as a table over one set.
+// What a paste takes and what it refuses, and tells, as a table over one set.
 TEST_F(Clipboard, WhatThePasteTakesAndRefuses)
 {
     OpenBzr(3);
@@ -169,23 +169,32 @@ TEST_F(Clipboard, WhatThePasteTakesAndRefuses)
         int objects;     // after the paste
         bool molecule;   // the new row has one
         const char* trace;
+        const char* popup;  // what the window tells of a refused paste
     };
+    const char* const noMolecule = "The clipboard holds no molecule to paste./2";
     const Case cases[] = {
-            {"Eu and a title with E", [&] { ClipboardData("MDLCT", Mdlct(ethanol)); }, group, 4, true, "from clipboard: ETHANOL"},
+            {"Eu and a title with E", [&] { ClipboardData("MDLCT", Mdlct(ethanol)); }, group, 4, true,
+             "from clipboard: ETHANOL", ""},
             {"a MOL file format", [&] { ClipboardData("chemical/x-mdl-molfile", QByteArray::fromStdString(MolBlock("CCN"))); },
-             group, 5, true, "from clipboard: "},
+             group, 5, true, "from clipboard: ", ""},
             {"text only", [] { QGuiApplication::clipboard()->setText("CCO"); }, group, 5, false,
-             "SDstringFromClipBoard:0:Cannot read from clipboard\n"},
-            {"no group", [&] { ClipboardData("MDLCT", Mdlct(ethanol)); }, -1, 5, false, ""},
+             "SDstringFromClipBoard:0:Cannot read from clipboard\n", noMolecule},
+            {"no group", [&] { ClipboardData("MDLCT", Mdlct(ethanol)); }, -1, 5, false, "",
+             "Point at a group to paste the molecule into it./2"},
             {"an unreadable record", [] { ClipboardData("MDLCT", Mdlct("x\n\n\n  2  1  0  0\nM  END\n")); }, group, 6,
-             false, "from clipboard: "},
+             false, "from clipboard: ", "The molecule on the clipboard cannot be read: it is left out./2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.clipboard();
         const int before = g_objCount;
+        ModalScript::ClearShown();
         const QString trace = CapturedStderr([&] { Pg_PasteObject(c.group); });
         EXPECT_EQ(g_objCount, c.objects);
+        QStringList popups;
+        for (const ModalScript::Shown& s : ModalScript::ShownLog())
+            popups << QString("%1/%2").arg(s.text).arg(s.seconds);
+        EXPECT_EQ(popups, *c.popup ? QStringList{c.popup} : QStringList());
         if (*c.trace) EXPECT_THAT(trace.toStdString(), HasSubstr(c.trace));
         if (g_objCount == before) {
             EXPECT_FALSE(trace.contains("from clipboard: ")) << trace.toStdString();

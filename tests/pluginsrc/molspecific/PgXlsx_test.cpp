@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -132,6 +133,15 @@ ChildRun RunInChildUnderLimit(const std::function<QByteArray()>& body, long long
     return run;
 }
 
+// The message boxes shown since the record was cleared.
+QStringList Messages()
+{
+    QStringList out;
+    for (const ModalScript::Shown& s : ModalScript::ShownLog())
+        if (s.kind == ModalScript::Kind::Message) out << s.text;
+    return out;
+}
+
 class Workbooks : public chemtest::ChemSet {
 protected:
     QString Book(const QString& name, const QJsonObject& spec)
@@ -214,7 +224,10 @@ TEST_F(Workbooks, CellsBecomePropertiesAsTheirTexts)
                              {Path("header.xlsx"), QJsonObject{{"rows", QJsonArray{Row({"SMILE", "MW"})}}}}}));
     for (const QString name : {"inline.xlsx", "shared.xlsx"}) {
         SCOPED_TRACE(name.toStdString());
+        ModalScript::ClearShown();
         ASSERT_EQ(ObjectOpenFiles({Path(name)}), 2);
+        EXPECT_EQ(Messages(),
+                  QStringList{"The workbook has no \"SMILE\" column: its rows have no molecule and are left out."});
         const QMap<QString, QString> expected[2] = {
                 {{"smile", "CCO"}, {"Column B", "x"}, {"n", "180.2"}, {"flag", "true"}, {"f", "360.4"},
                  {"name", "ethanol"}},
@@ -244,8 +257,12 @@ TEST_F(Workbooks, ABadSmilesCostsItsRowItsMoleculeAlone)
     const QString path = Book("bad.xlsx", QJsonArray{Row({"SMILE", "MW"}), Row({"CCO", 1}), Row({"C1CC", 2}),
                                                     Row({"", 3}), Row({"c1ccncc1", 4})});
     int opened = 0;
+    ModalScript::ClearShown();
     const QString out = CapturedStdout([&] { opened = ObjectOpenFiles({path}); });
     ASSERT_EQ(opened, 4);
+    // The window tells which rows were left out, by their workbook row numbers.
+    EXPECT_EQ(Messages(),
+              QStringList{"Workbook rows without a molecule (no SMILES, or one that cannot be read) are left out: 3, 4"});
     EXPECT_THAT(out.toStdString(), HasSubstr("error with smile C1CC\n"));
     EXPECT_EQ(out.count("error with smile"), 1);  // an empty cell is no SMILES
     for (int obj = 0; obj < 4; ++obj) {
@@ -322,6 +339,76 @@ TEST_F(Workbooks, ObjFromSmilesReplacesTheMoleculeOnlyWithAReadOne)
     }
     // An object outside the table: traced, nothing made.
     EXPECT_THAT(CapturedStderr([] { EXPECT_FALSE(ObjFromSmiles(5, "CC")); }).toStdString(), HasSubstr("ObjFromSmiles!"));
+}
+
+// A double bond the SMILES leaves open stays open: on every WEHI row whose
+// molecule has a double bond that can be E or Z (line 7496, row 7497 of the
+// workbook, holds maleic or fumaric acid; line 6543 a ring of 16), and on
+// rows of our own (chains fixed E and Z, a ring of 9 fixed Z and one left
+// open), the SD file saved from the workbook and the program's SMILES say
+// what RDKit's own bindings make of the text.
+TEST_F(Workbooks, ADoubleBondTheSmilesLeavesOpenStaysOpen)
+{
+    const QString oracle = "tests/pluginsrc/molspecific/smiles_oracle.py";
+    QFile wehi(RdkitDataPath("Data/Pains/test_data/wehi_mols.csv"));
+    ASSERT_TRUE(wehi.open(QIODevice::ReadOnly));
+    QFile csv(Path("smiles.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write(wehi.readAll() + "\"F/C=C/Cl\",\"own\"\n\"F/C=C\\Cl\",\"own\"\n\"FC=C/C=C/Cl\",\"own\"\n"
+                               "\"C1CCC/C=C\\CCC1\",\"own\"\n\"C1CCCC=CCCC1\",\"own\"\n");
+    csv.close();
+    QByteArray out;
+    QString error;
+    ASSERT_TRUE(RunOracle(oracle, {"pick", csv.fileName()}, out, &error)) << error.toStdString();
+    const QJsonArray picked = QJsonDocument::fromJson(out).array();
+    ASSERT_GT(picked.size(), 1000);
+    QJsonArray rows{Row({"SMILE", "line"})};
+    QMap<QString, QString> expected;  // line -> canonical SMILES
+    for (const QJsonValue& v : picked) {
+        const QJsonArray p = v.toArray();
+        const QString line = QString::number(p[0].toInt());
+        rows.append(Row({p[1].toString(), line}));
+        expected[line] = p[2].toString();
+    }
+    ASSERT_TRUE(expected.contains("7496") && expected.contains("6543"));
+    ASSERT_EQ(expected.value("10001"), "F/C=C/Cl");
+    ASSERT_TRUE(expected.value("10004").contains('\\'));  // a ring of 9 fixed as Z
+    ASSERT_EQ(ObjectOpenFiles({Book("wehi.xlsx", rows)}), int(picked.size()));
+
+    // Each line's SMILES against RDKit's, the first few differences named.
+    auto compare = [&expected](const QStringList& lines, const QJsonArray& got) {
+        int wrong = 0;
+        for (int k = 0; k < lines.size(); ++k) {
+            if (got[k].toString() == expected.value(lines[k])) continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << "line " << lines[k].toStdString() << ": " << got[k].toString().toStdString()
+                              << ", RDKit " << expected.value(lines[k]).toStdString();
+        }
+        return wrong;
+    };
+
+    ModalScript::QueueText(Path("saved.sdf"));
+    ASSERT_TRUE(ObjWrite());
+    ASSERT_TRUE(RunOracle(oracle, {"sdf", Path("saved.sdf"), "line"}, out, &error)) << error.toStdString();
+    QStringList lines;
+    QJsonArray got;
+    for (const QJsonValue& v : QJsonDocument::fromJson(out).array()) {
+        lines << v.toArray()[0].toString();
+        got << v.toArray()[1];
+    }
+    ASSERT_EQ(lines.size(), picked.size());
+    EXPECT_EQ(compare(lines, got), 0);
+
+    QFile ours(Path("ours.smi"));
+    ASSERT_TRUE(ours.open(QIODevice::WriteOnly));
+    lines.clear();
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        lines << g_objAttribs[size_t(obj)].value("line");
+        ours.write(QByteArray::fromStdString(ObjSmiles(obj)) + '\n');
+    }
+    ours.close();
+    ASSERT_TRUE(RunOracle(oracle, {"canon", ours.fileName()}, out, &error)) << error.toStdString();
+    EXPECT_EQ(compare(lines, QJsonDocument::fromJson(out).array()), 0);
 }
 
 // Save after opening a workbook asks for an SD file: the workbook keeps its

@@ -306,12 +306,13 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     g_plotSavedPositions.clear();
     EXPECT_EQ(recoloured(), "0101");
     EXPECT_TRUE(g_dOptions.filterOn);
-    // Without rules nothing but the colouring is told.
+    // Without rules the plots show every point again and the colouring
+    // follows; the group plot is not laid out again.
     mark();
     PendingCallsClear();
     rules.clear();
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 0);
-    EXPECT_EQ(Unfiltered(curve), "0,2,5,6");  // not told: the last filtering's series
+    EXPECT_EQ(Unfiltered(curve), "0,1,2,3,4,5,6");
     EXPECT_TRUE(g_plotSavedPositions.empty());
     EXPECT_EQ(recoloured(), "0101");
     g_clusterPlotOn = false;

@@ -1215,7 +1215,8 @@ TEST_F(MainCommands, CommandsNeedingAHoveredObjectOrGroupDoNothingWithoutOne)
     EXPECT_EQ(g_clusterCount, groups);
     EXPECT_EQ(g_nbDeleted, 0);
     EXPECT_TRUE(JournalSinceMark().isEmpty());
-    EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
+    // Only the refused paste says why.
+    EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"Point at a group to paste the molecule into it."});
     EXPECT_TRUE(g_particleEmitters.empty());
 }
 
