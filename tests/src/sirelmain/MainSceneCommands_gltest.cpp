@@ -1,0 +1,202 @@
+// Commands of the main window with a real set open and its scene drawing it
+// under Xvfb: what the user chooses in the toolbars, the keys typed over the
+// scene, the Molecules menu, the recent files and the group plots, each
+// checked after the frames the scene draws.
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGLWidget>
+#include <QGraphicsSceneMouseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScopedPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <GraphMol/ROMol.h>
+
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Coloring/ColoredDispOptions.h"
+#include "GLDrawer/GLDrawer.h"
+#include "GroupPlot/GroupPlot.h"
+#include "Math3D/Math3D.h"
+#include "Object/ObjectProps.h"
+#include "Object/ObjectRegroup.h"
+#include "Object/ObjectSelection.h"
+#include "Object/ObjectTable.h"
+#include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/RuleFilters.h"
+#include "Preferences/Options.h"
+#include "PropertyDialogs/PropertyDialogs.h"
+#include "Undo/UndoHelpers.h"
+#include "molspecific/PgClassify.h"
+#include "molspecific/PgHooks.h"
+#include "molspecific/PgMenu.h"
+#include "molspecific/WorkerThreads.h"
+#include "opengl/Picking.h"
+#include "opengl/PortDrawing.h"
+#include "sirelmain/MainState.h"
+#include "sirelmain/MainWidgets.h"
+#include "sirelmain/ModalScript.h"
+#include "sirelmain/SirelMain.h"
+#include "src/Camera/CameraFixture.h"
+#include "support/GlTestSupport.h"
+#include "support/TestSupport.h"
+#include "tomove/PortClass.h"
+
+namespace {
+
+QString Cdk2() { return RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"); }
+
+class SceneWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.reset(new SirelMain);
+        window->CreateGLView();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+        // Xvfb has no window manager to activate it.
+        QApplication::setActiveWindow(window.data());
+    }
+    void TearDown() override { window.reset(); }
+
+    // A copy of the file opened as the set, its fingerprint pass ended.
+    int Open(const QString& source, const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        if (!QFile::copy(source, path)) return -1;
+        const int n = ObjectOpenFiles({path});
+        if (g_bgThread) g_bgThread->wait();
+        ProcessEvents();
+        ModalScript::ClearShown();
+        return n;
+    }
+    // One frame of the scene, as its timer draws it.
+    void Frame()
+    {
+        window->scene->m_glWidget->makeCurrent();
+        g_needRedraw = true;
+        window->scene->DrawScene(false);
+    }
+    // The mouse event the scene's view hands on, at a GL pixel of the viewport.
+    void Mouse(QEvent::Type type, const QPoint& glPixel, Qt::MouseButton button = Qt::NoButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QGraphicsSceneMouseEvent e(type);
+        e.setScenePos(QPointF(glPixel.x(), g_viewport[1] + g_viewport[3] - glPixel.y()));
+        e.setButton(button);
+        e.setButtons(type == QEvent::GraphicsSceneMousePress ? Qt::MouseButtons(button) : Qt::NoButton);
+        e.setModifiers(modifiers);
+        QCoreApplication::sendEvent(window->scene, &e);
+    }
+    static QPoint Pixel(const Vec3f& world)
+    {
+        Vec3f w;
+        ProjectPoint(world, g_camera.modelview, g_camera.projection, g_viewport, w);
+        return QPoint(int(std::lround(w.x)), int(std::lround(w.y)));
+    }
+
+    QTemporaryDir dir;
+    QScopedPointer<SirelMain> window;
+};
+
+// The labels of the property held by the members of each group with
+// members, except the group named skip.
+std::vector<std::set<QString>> LabelsPerGroup(const QString& property, const QString& skip = QString())
+{
+    std::vector<std::set<QString>> out;
+    for (int id = 0; id < ClusterCountedGroups(); ++id) {
+        const ClusterClass* g = ClusterGroupAt(id);
+        if (!g || g->isSuper || g->memberCount <= 0 || (!skip.isEmpty() && g->shortName == skip)) continue;
+        std::set<QString> labels;
+        for (int obj : g->CollectObjects()) labels.insert(ObjectGetAttrib(obj, property));
+        out.push_back(labels);
+    }
+    return out;
+}
+
+// One group per label: each group's members share one label, and no two
+// groups share one.
+::testing::AssertionResult OneGroupPerLabel(const QString& property, const QString& skip = QString())
+{
+    std::set<QString> seen;
+    const std::vector<std::set<QString>> groups = LabelsPerGroup(property, skip);
+    if (groups.size() < 2) return ::testing::AssertionFailure() << groups.size() << " group(s)";
+    for (const std::set<QString>& labels : groups) {
+        if (labels.size() != 1)
+            return ::testing::AssertionFailure() << "a group holds " << labels.size() << " labels of " << groups.size()
+                                                 << " groups";
+        if (!seen.insert(*labels.begin()).second)
+            return ::testing::AssertionFailure() << "two groups of label " << labels.begin()->toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// A bin width typed in the toolbar merges numeric groupings; the labels the
+// classifying commands write are identifiers and are never merged, neither
+// by the commands nor by a later regrouping by them.
+TEST_F(SceneWindow, BinsNeverMergeTheLabelsOfTheClassifyingCommands)
+{
+    ASSERT_EQ(Open(RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"), "bzr.sdf"), 163);
+    ASSERT_TRUE(g_fingerprintsReady);
+    window->binsEdit->setText("50");
+    QTest::keyClick(window->binsEdit, Qt::Key_Return);
+    ASSERT_EQ(g_groupBinSize, 50);
+
+    struct Case {
+        const char* what;
+        const char* property;
+        std::function<void()> run;
+        const char* skip;  // a group of leftovers that holds several labels
+    };
+    const Case cases[] = {
+        {"Group by Similarity", " Similarity",
+         [this] {
+             ModalScript::QueueText("70");
+             window->Form().action("actionGroup_by_Similarity")->trigger();
+         },
+         "-1"},
+        {"Classification (Kmean)", " Kmean",
+         [] {
+             ModalScript::QueueText("7");
+             PgAction(PgKmean)->trigger();
+         },
+         ""},
+        {"Classify Properties (Kmean)", " KmeanP", [] { KmeanPropFinger({"ACTIVITY"}, 1.0f); }, ""},
+        {"SALI", "sali", [] { Pg_Sali("ACTIVITY"); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        Frame();
+        EXPECT_EQ(g_groupByProperty, c.property);
+        EXPECT_EQ(g_groupBinSize, 50);
+        EXPECT_TRUE(OneGroupPerLabel(c.property, c.skip));
+    }
+    // Choosing a label property again in "Organize by:" makes the same groups.
+    window->comboBoxClusterBy->setCurrentIndex(window->comboBoxClusterBy->findText(" Kmean"));
+    Frame();
+    EXPECT_EQ(g_groupByProperty, " Kmean");
+    EXPECT_TRUE(OneGroupPerLabel(" Kmean"));
+    // A measured value still falls into bins of 50.
+    window->comboBoxClusterBy->setCurrentIndex(window->comboBoxClusterBy->findText("ACTIVITY"));
+    EXPECT_EQ(g_groupByProperty, "ACTIVITY");
+    EXPECT_FALSE(OneGroupPerLabel("ACTIVITY"));
+}
