@@ -200,3 +200,43 @@ TEST_F(SceneWindow, BinsNeverMergeTheLabelsOfTheClassifyingCommands)
     EXPECT_EQ(g_groupByProperty, "ACTIVITY");
     EXPECT_FALSE(OneGroupPerLabel("ACTIVITY"));
 }
+
+// The "Display:" choice is slot 2 of the current view's colouring: the frames
+// keep it, and Alt+C and Rename over the scene use it.
+TEST_F(SceneWindow, TheDisplayChoiceLastsAndCopyAndRenameFromTheSceneUseIt)
+{
+    ASSERT_EQ(Open(Cdk2(), "cdk2.sdf"), 47);
+    ASSERT_NE(g_port, nullptr);
+    const XClipboardLock clipboard;
+    QComboBox* display = window->comboBoxProp;
+    display->setCurrentIndex(display->findText("id"));
+    Frame();
+    Frame();
+    EXPECT_EQ(g_port->colorOpts.property[2], "id");
+    EXPECT_TRUE(g_port->colorOpts.active[2]);
+    EXPECT_EQ(g_colorOpts.property[2], "id");
+    EXPECT_EQ(display->currentText(), "id");
+    for (int obj = 0; obj < g_objCount; ++obj) ASSERT_EQ(g_objLabel[2][obj], ObjectGetAttrib(obj, "id")) << obj;
+
+    // Alt+C over an object copies its label.
+    window->view->setFocus();
+    ASSERT_TRUE(window->view->hasFocus());
+    ObjSelect = 5;
+    QApplication::clipboard()->setText("before");
+    QTest::keyClick(window->view, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), ObjectGetAttrib(5, "id"));
+
+    // Rename edits the current object's shown property.
+    ObjSelect = -1;
+    ObjectSetCurrent(7);
+    const QString old = ObjectGetAttrib(7, "id");
+    ModalScript::ClearShown();
+    ModalScript::QueueText("renamed");
+    window->Form().action("actionRename")->trigger();
+    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(ModalScript::ShownLog()[0].title, "New name?");
+    EXPECT_EQ(ModalScript::ShownLog()[0].defaultText, old);
+    EXPECT_EQ(ObjectGetAttrib(7, "id"), "renamed");
+    Frame();
+    EXPECT_EQ(g_objLabel[2][7], "renamed");
+}
