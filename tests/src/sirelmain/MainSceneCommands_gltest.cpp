@@ -202,7 +202,7 @@ TEST_F(SceneWindow, BinsNeverMergeTheLabelsOfTheClassifyingCommands)
 }
 
 // The "Display:" choice is slot 2 of the current view's colouring: the frames
-// keep it, and Alt+C and Rename over the scene use it.
+// keep it, and Alt+C and F2 over the scene use it.
 TEST_F(SceneWindow, TheDisplayChoiceLastsAndCopyAndRenameFromTheSceneUseIt)
 {
     ASSERT_EQ(Open(Cdk2(), "cdk2.sdf"), 47);
@@ -226,13 +226,13 @@ TEST_F(SceneWindow, TheDisplayChoiceLastsAndCopyAndRenameFromTheSceneUseIt)
     QTest::keyClick(window->view, Qt::Key_C, Qt::AltModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), ObjectGetAttrib(5, "id"));
 
-    // Rename edits the current object's shown property.
+    // F2 with the scene's view in focus renames the current object's shown property.
     ObjSelect = -1;
     ObjectSetCurrent(7);
     const QString old = ObjectGetAttrib(7, "id");
     ModalScript::ClearShown();
     ModalScript::QueueText("renamed");
-    window->Form().action("actionRename")->trigger();
+    QTest::keyClick(window->view, Qt::Key_F2);
     ASSERT_EQ(ModalScript::ShownLog().size(), 1);
     EXPECT_EQ(ModalScript::ShownLog()[0].title, "New name?");
     EXPECT_EQ(ModalScript::ShownLog()[0].defaultText, old);

@@ -311,9 +311,7 @@ TEST_F(MainWindowTest, FormActionsFollowTheCommandTable)
         EXPECT_EQ(action->isChecked(), c.check == 2);
         EXPECT_EQ(action->toolTip(), QString::fromUtf8(*c.toolTip ? c.toolTip : c.text));
         const Qt::ShortcutContext scope =
-            c.number == 15 || c.number == 40 || c.number == 78 ? Qt::ApplicationShortcut
-            : c.number == 115                                   ? Qt::WidgetWithChildrenShortcut
-                                                                : Qt::WindowShortcut;
+            c.number == 15 || c.number == 40 || c.number == 78 ? Qt::ApplicationShortcut : Qt::WindowShortcut;
         EXPECT_EQ(action->shortcutContext(), scope);
         EXPECT_EQ(action->autoRepeat(), c.number != 115);
         EXPECT_EQ(action->isVisible() && action->isEnabled(), c.number != 85);  // Informations
