@@ -240,3 +240,73 @@ TEST_F(SceneWindow, TheDisplayChoiceLastsAndCopyAndRenameFromTheSceneUseIt)
     Frame();
     EXPECT_EQ(g_objLabel[2][7], "renamed");
 }
+
+// Shift + left press on a group plot panel away from its points drags the
+// panel, even where the panel lies over a group.
+TEST_F(SceneWindow, AShiftPressOnAPlotPanelsBodyDragsThePanel)
+{
+    ASSERT_EQ(Open(Cdk2(), "cdk2.sdf"), 47);
+    ModalScript::Answer axes;
+    axes.fill = [](QDialog* d) {
+        auto* ui = static_cast<ClusterPlotUI*>(d);
+        ui->xList->setCurrentItem(ui->xList->findItems("r_mmffld_Potential_Energy-OPLS_2005", Qt::MatchExactly)[0]);
+        ui->yList->setCurrentItem(ui->yList->findItems("MODEL.CCRATIO", Qt::MatchExactly)[0]);
+    };
+    ModalScript::Queue(axes);
+    g_dOptions.graphPlacement = 3;  // "Overlayed": each panel over its group
+    window->Form().action("actionGraph")->trigger();
+    ASSERT_TRUE(g_groupPlotOn);
+    ASSERT_FALSE(g_port->groupPlot->panels.empty());
+    // The view at its size and the panels at rest before the camera is placed.
+    const auto moving = [] {
+        for (const GroupPlotPanel& p : g_port->groupPlot->panels)
+            if (p.animating) return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        ProcessEvents();
+        Frame();
+    } while (moving() && waited.elapsed() < 60000);
+    ASSERT_FALSE(moving());
+
+    // A panel over a group with a free cell: the press lands on the body,
+    // over the group, where no point and no object is.
+    int chosen = -1;
+    Vec3f cell;
+    for (size_t i = 0; i < g_port->groupPlot->panels.size() && chosen < 0; ++i) {
+        const ClusterClass* g = g_port->groupPlot->panels[i].Group();
+        for (size_t slot = 0; g && slot < g->slotObject.size() && chosen < 0; ++slot) {
+            if (g->slotObject[slot] >= 0 || slot >= g->slotRects.size()) continue;
+            const Slot& r = g->slotRects[slot];
+            cell = g->position + Vec3f((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0);
+            chosen = int(i);
+        }
+    }
+    ASSERT_GE(chosen, 0);
+    const GroupPlotPanel& panel = g_port->groupPlot->panels[size_t(chosen)];
+    cameratest::TopDown(cell.x, cell.y, 2.5f * panel.size.x, g_viewport[2], g_viewport[3]);
+    Frame();
+    const QPoint at = Pixel(cell);
+    Mouse(QEvent::GraphicsSceneMouseMove, at);
+    Frame();
+    ASSERT_EQ(GraphSelect, chosen);
+    ASSERT_EQ(ObjSelect, -1);
+    ASSERT_GE(ClusterSelect, 0);
+    const Vec3f start = panel.position;
+    std::vector<int> selectedBefore;
+    for (int obj = 0; obj < g_objCount; ++obj) selectedBefore.push_back(g_objSelected[obj]);
+
+    Mouse(QEvent::GraphicsSceneMousePress, at, Qt::LeftButton, Qt::ShiftModifier);
+    const QPoint to = at + QPoint(40, 25);
+    Mouse(QEvent::GraphicsSceneMouseMove, to, Qt::NoButton, Qt::ShiftModifier);
+    Frame();
+    Mouse(QEvent::GraphicsSceneMouseRelease, to, Qt::LeftButton, Qt::ShiftModifier);
+    Frame();
+    const Vec3f moved = g_port->groupPlot->panels[size_t(chosen)].position - start;
+    EXPECT_GT(moved.x, 0);
+    EXPECT_GT(moved.y, 0);
+    EXPECT_EQ(g_port->groupPlot->draggedPanel, -1);
+    for (int obj = 0; obj < g_objCount; ++obj) EXPECT_EQ(g_objSelected[obj], selectedBefore[size_t(obj)]) << obj;
+}
