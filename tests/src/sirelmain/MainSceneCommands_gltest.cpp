@@ -241,6 +241,36 @@ TEST_F(SceneWindow, TheDisplayChoiceLastsAndCopyAndRenameFromTheSceneUseIt)
     EXPECT_EQ(g_objLabel[2][7], "renamed");
 }
 
+// A recent file deleted since the menu showed it: the set stays open, the
+// user is told, and no save question comes first.
+TEST_F(SceneWindow, ARecentFileThatIsGoneLeavesTheOpenSetOpenAndSaysSo)
+{
+    window->BuildRecentFileMenu();
+    ASSERT_EQ(Open(Cdk2(), "gone.sdf"), 47);
+    ASSERT_EQ(Open(Cdk2(), "kept.sdf"), 47);
+    const QString kept = dir.filePath("kept.sdf"), gone = dir.filePath("gone.sdf");
+    QAction* entry = nullptr;
+    for (QAction* a : window->recentFileActions)
+        if (a && a->isVisible() && a->data().toString() == gone) entry = a;
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(QFile::remove(gone));
+    ObjectSetAttrib(0, "id", "edited", true, true);
+    ASSERT_GT(UndoStackCount(), 0);
+    const QString title = window->windowTitle();
+
+    entry->trigger();
+    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(ModalScript::ShownLog()[0].kind, ModalScript::Kind::Message);
+    EXPECT_EQ(ModalScript::ShownLog()[0].text,
+              QString("Cannot open %1:\nthe file no longer exists or cannot be read.").arg(gone));
+    EXPECT_EQ(g_objCount, 47);
+    EXPECT_EQ(ObjectGetAttrib(0, "id"), "edited");
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_TRUE(window->windowTitle().startsWith(kept));
+    EXPECT_TRUE(window->view->isVisible());
+    EXPECT_EQ(g_setReady, 1);
+}
+
 // Shift + left press on a group plot panel away from its points drags the
 // panel, even where the panel lies over a group.
 TEST_F(SceneWindow, AShiftPressOnAPlotPanelsBodyDragsThePanel)
