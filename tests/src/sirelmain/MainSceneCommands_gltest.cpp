@@ -241,6 +241,33 @@ TEST_F(SceneWindow, TheDisplayChoiceLastsAndCopyAndRenameFromTheSceneUseIt)
     EXPECT_EQ(g_objLabel[2][7], "renamed");
 }
 
+// "Minimize molecule" sits in the Molecules menu: chosen there, the frames
+// embed the current 2D molecule in 3D and minimise it step by step.
+TEST_F(SceneWindow, MinimizeMoleculeFromTheMoleculesMenuTurnsTheCurrentObjectInto3D)
+{
+    ASSERT_EQ(Open(RdkitDataPath("Data/NCI/first_200.props.sdf"), "nci.sdf"), 200);
+    QAction* minimize = nullptr;
+    for (QAction* a : PgMenu()->actions())
+        if (a->objectName() == "actionMinimize_molecule") minimize = a;
+    ASSERT_NE(minimize, nullptr);
+    EXPECT_EQ(minimize->text(), "Minimize molecule");
+    ObjectSetCurrent(3);
+    ASSERT_FALSE(g_objIs3D[3]);
+    const unsigned atoms = g_molStore[3]->getNumAtoms();
+
+    minimize->trigger();
+    EXPECT_TRUE(minimize->isChecked());
+    for (int frame = 0; frame < 3; ++frame) Frame();
+    EXPECT_TRUE(g_objIs3D[3]);
+    EXPECT_GT(g_molStore[3]->getNumAtoms(), atoms);  // embedded with its hydrogens
+    EXPECT_FALSE(g_objIs3D[4]);
+
+    // Chosen again, it stops.
+    minimize->trigger();
+    EXPECT_FALSE(minimize->isChecked());
+    EXPECT_EQ(g_opt.minimizeOn, 0);
+}
+
 // A recent file deleted since the menu showed it: the set stays open, the
 // user is told, and no save question comes first.
 TEST_F(SceneWindow, ARecentFileThatIsGoneLeavesTheOpenSetOpenAndSaysSo)
