@@ -234,9 +234,9 @@ const QStringList kWalk = {
     "actionView_Molecule_in_IsisDraw", "actionChiral", "actionArom", "actionFind_Fragment", "actionAlign_Fragment",
     "actionAlign_Clipboard", "actionMolport", "actionDisplay_mode_Wire", "actionDisplay_mode_Sticks",
     "actionDisplay_mode_Spheres",
-    "actionDisplay_Hydrogens", "actionDisplay_Atom_Names", "action3D_to_2D", "actionSmile", "actionDescriptors",
-    "actionSALI", "actionLigandEfficiency", "actionKmean", "actionKmeanProp", "actionSOM", "actionMcs",
-    "actionMcshide", "actionMurcko", "actionFilterLipinski", "actionFilterGhose", "actionFilterVeber",
+    "actionDisplay_Hydrogens", "actionDisplay_Atom_Names", "actionMinimize_molecule", "action3D_to_2D", "actionSmile",
+    "actionDescriptors", "actionSALI", "actionLigandEfficiency", "actionKmean", "actionKmeanProp", "actionSOM",
+    "actionMcs", "actionMcshide", "actionMurcko", "actionFilterLipinski", "actionFilterGhose", "actionFilterVeber",
     "actionFilterREOS", "actionFilterRuleof3", "actionFilterDrugLike", "actionClearFilters",
     // Help
     "actionHelp", "actionContext_help", "action_current_help", "actionAbout_Kesto",
