@@ -818,13 +818,15 @@ void ConfigUI::ApplyPage(int page)
         if (Moved(f.proxypass)) {
             m_passwordApplied = true;
             PasswordStoreSetProxyPassword(f.proxypass->text());
-            Filled(f.proxypass);
         }
         break;
     default:
         if (page >= FirstPluginPage) Pg_PrefsAccept(page - 5);
         break;
     }
+    // What the widgets show is applied now: later changes, a change back
+    // included, are measured from it.
+    for (auto it = m_filled.begin(); it != m_filled.end(); ++it) it.value() = WidgetValue(it.key());
     Commit();
     if (page == Graphs) GroupPlotUpdateRanges();
 }

@@ -56,7 +56,7 @@ protected:
 
 private:
     struct Form;
-    // What the last fill put in a widget, and whether it moved since.
+    // What the last fill or apply left in a widget, and whether it moved since.
     void Filled(QObject* widget);
     bool Moved(QObject* widget) const;
     void FillRadios(QObject* group, int id);

@@ -511,16 +511,19 @@ void Pg_SimilarityGroups(float threshold)
 void Pg_SubSimSearch(int group, float threshold)
 {
     ClusterClass* g = group < 0 ? nullptr : ClusterGroupAt(group);
-    if (!g || g->isSuper) {
+    // A super group's own members are those of its inner group.
+    ClusterClass* cells = g && g->isSuper ? g->innerGroup : g;
+    if (!cells || (cells != g && cells->memberCount <= 0)) {
         DebugTrace(__FILE__, "Pg_SubSimSearch", __LINE__, "SubSimSearch!\n");
         return;
     }
     if (!g_fingerprintsReady) return;
     MainStatusText(QStringLiteral("Create SubClusters"), 0);
-    g->Compact(true, true);
+    // The inner group keeps its cells: the split that follows compacts it.
+    if (cells == g) g->Compact(true, true);
     std::vector<int> members;
-    for (int slot = 0; slot <= g->lastSlot; ++slot) {
-        const int obj = g->ObjectInSlot(slot);
+    for (int slot = 0; slot <= cells->lastSlot; ++slot) {
+        const int obj = cells->ObjectInSlot(slot);
         if (obj >= 0 && obj < g_objCount) members.push_back(obj);
     }
     if (g_fingerprintsReload) FingerprintOpen();

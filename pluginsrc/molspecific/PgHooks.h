@@ -143,7 +143,8 @@ void Pg_GroupBySimilarity(QWidget* window, bool subGroup);
 void Pg_SelectNeighbors(int obj, bool append);
 // The similarity labels " Similarity" (the leader's index) and " SimScore"
 // (percent) above the threshold in percent: over every object, each taking
-// its least similar passing earlier object's label / inside one regular
-// group, each free member leading the later members that pass.
+// its least similar passing earlier object's label / inside one group (a
+// super group's inner group), each free member leading the later members
+// that pass.
 void Pg_SimilarityGroups(float threshold);
 void Pg_SubSimSearch(int group, float threshold);

@@ -81,10 +81,12 @@ const int kCheckable[] = {PgChirality, PgAromaticity, PgWire,      PgSticks,    
                           PgHydrogens, PgAtomNames,   PgMinimize, PgHideScaffold};
 
 // The menu's entries in order; -1 a separator.  "Classification (SOM)" is
-// offered after the property k-means and "Query MolPort" after the searches,
-// so their handlers can be reached.
+// offered after the property k-means, "Query MolPort" after the searches and
+// "Minimize molecule" after the display switches, so their handlers can be
+// reached.
 const int kMenuEntries[] = {PgEditObject, PgChirality, PgAromaticity, PgFindFragment, PgAlignFragment,
-                            PgAlignClipboard, PgMolport, -1, PgWire, PgSticks, PgSpheres, -1, PgHydrogens, PgAtomNames, -1,
+                            PgAlignClipboard, PgMolport, -1, PgWire, PgSticks, PgSpheres, -1, PgHydrogens, PgAtomNames,
+                            PgMinimize, -1,
                             Pg3Dto2D, PgSmiles, PgDescriptors, PgSali, PgLigandEfficiency, PgKmean, PgKmeanProp,
                             PgSom, PgMcs, PgHideScaffold, PgMurcko};
 const int kFilterEntries[] = {PgFilterLipinski, PgFilterGhose,    PgFilterVeber, PgFilterReos,

@@ -184,12 +184,8 @@ void ClusterSplitBySimilarity(int i, float threshold)
         MainInfoPopup(Tr("Fingerprints calculation not finished"), 2);
         return;
     }
-    if (group->isSuper) {
-        // The labelling refuses a super group (its trace): nothing is split by old labels.
-        Pg_SubSimSearch(target, threshold);
-        return;
-    }
 
+    // A super group splits the objects placed in it directly (its inner group).
     Corners corners;
     for (int obj : std::vector<int>(cells->slotObject))
         if (obj >= 0) corners.emplace_back(obj, CellCorner(group, obj));

@@ -222,7 +222,9 @@ void SceneInput::LeftPress()
         m.grabY = m.y - g_padRectPtr[1];
         return;
     }
-    if (m.shift && !m.control && ObjSelect < 0) {
+    // A plot panel under the mouse takes Shift for its drag (below), also
+    // where it lies over a group.
+    if (m.shift && !m.control && ObjSelect < 0 && GraphSelect < 0) {
         if (ClusterHandleSelect >= 0)
             ClusterInvertSelection(ClusterHandleSelect);
         else if (ClusterSelect >= 0)

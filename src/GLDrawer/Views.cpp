@@ -98,6 +98,8 @@ void GLDrawer::ActivateView(PortClass* view)
     ObjectViewArraysActivate(&view->arrays);
     g_clusters = &view->groups;
     g_clusterCount = int(view->groups.size());
+    // The cached scene box is of the groups of the view that computed it.
+    ClusterInvalidateBounds();
     PortLivePointersSet(view);
     g_dOptions = view->dOptions;
     g_colorOpts = view->colorOpts;

@@ -48,6 +48,16 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
+// The properties the classifying commands write as group labels: a leader's
+// index (similarity), a class number (both k-means), a map cell (SOM), an
+// anchor's index (SALI).  They identify groups, so no bin width merges them.
+bool IsLabelProperty(const QString& property)
+{
+    static const QStringList labels = {QStringLiteral(" Kmean"), QStringLiteral(" KmeanP"), QStringLiteral("SOM"),
+                                       QStringLiteral("sali")};
+    return property == g_builtinColumns.value(0, QStringLiteral(" Similarity")) || labels.contains(property);
+}
+
 // The names of a property's path columns, "SUPERCLUSTER_<hash>_01" upward,
 // made once per regrouping.
 class PathColumns {
@@ -370,7 +380,7 @@ void ObjectReclusterCurrent()
 
 void ObjectMergeNumericGroups()
 {
-    if (g_groupBinSize == 0 || !g_clusters) return;
+    if (g_groupBinSize == 0 || !g_clusters || IsLabelProperty(g_groupByProperty)) return;
     const double bin = g_groupBinSize;
     const int n = ClusterCountedGroups();
 

@@ -5,7 +5,9 @@
 #include <QString>
 
 // Bin width of numeric groupings: groups whose names read as numbers within
-// it of an earlier group's are merged into it; 0 disables merging.
+// it of an earlier group's are merged into it; 0 disables merging.  The
+// labels the classifying commands write (similarity, k-means, SOM, SALI)
+// are never merged.
 extern double g_groupBinSize;
 
 // Groups every object by the property's values (mode bits: 1 lay out,
@@ -14,7 +16,8 @@ extern double g_groupBinSize;
 int ObjectRecluster(const QString& property, int flags);
 // Drops the home groups and regroups by the current grouping property.
 void ObjectReclusterCurrent();
-// Merges the groups whose names read as numbers within g_groupBinSize.
+// Merges the groups whose names read as numbers within g_groupBinSize,
+// unless the grouping property holds labels.
 void ObjectMergeNumericGroups();
 // Splits a group (negative: the super group under the mouse) into a new
 // super group with one sub-group per value of the property; the new super

@@ -121,7 +121,7 @@ const CommandRow g_commandRows[] = {
     {"actionPrevious_view", "Previous view", "PgUp", 0, "", ShortcutScope::Window, true},  // 112
     {"actionUn_Maximize_view", "Un/Maximize view", "Ins", 0, "", ShortcutScope::Window, true},  // 113
     {"actionSend_view_to_back", "Send view to back", "End", 0, "", ShortcutScope::Window, true},  // 114
-    {"actionRename", "Rename", "F2", 0, "", ShortcutScope::WidgetNoRepeat, true},  // 115
+    {"actionRename", "Rename", "F2", 0, "", ShortcutScope::WindowNoRepeat, true},  // 115
     {"actionSearch", "Search", "Ctrl+F", 0, "", ShortcutScope::Window, true},  // 116
     {"actionSet_as_Destination_Cluster", "Set as Destination Group", "", 0, "", ShortcutScope::Window, true},  // 117
     {"actionFind_Next", "Find Next", "F3", 0, "", ShortcutScope::Window, true},  // 118

@@ -14,7 +14,7 @@ class QMenu;
 enum class ShortcutScope {
     Window,               // the default
     Application,          // works whatever window has the focus
-    WidgetNoRepeat,       // the window and its children; holding the key does not repeat
+    WindowNoRepeat,       // the whole window, as Window; holding the key does not repeat
 };
 
 struct CommandRow {

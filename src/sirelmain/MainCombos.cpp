@@ -365,7 +365,9 @@ void SirelMain::OnPropertySelected(const QString& text)
 {
     if (comboRefresh) return;
     setFocus();
-    ColoredDispOptions& colouring = g_colorOpts;
+    // The current view's record: the scene copies it into the live one
+    // before every frame.
+    ColoredDispOptions& colouring = g_port ? g_port->colorOpts : g_colorOpts;
     // The empty text (no entry) counts as " None": slot 2 is never left on
     // without a property.
     if (text.isEmpty() || text == Tr(" None")) {
@@ -376,9 +378,10 @@ void SirelMain::OnPropertySelected(const QString& text)
     } else {
         colouring.property[2] = text;
         colouring.active[2] = true;
-        if (colouring.colorRamp[2]) ColoredDispApplySlot(2);
         g_opt.toolbarProperty = text;
     }
+    if (&colouring != &g_colorOpts) g_colorOpts = colouring;
+    if (colouring.active[2] && colouring.colorRamp[2]) ColoredDispApplySlot(2);
     for (int obj = 0; obj < g_objCount; ++obj) ObjectSetPropDisplay(2, obj, colouring.property[2]);
     const QSignalBlocker blocker(comboBoxProp);
     SelectExact(comboBoxProp, g_opt.toolbarProperty);

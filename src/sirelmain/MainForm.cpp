@@ -34,8 +34,7 @@ QAction* MakeAction(QMainWindow* window, const CommandRow& row)
     case ShortcutScope::Application:
         action->setShortcutContext(Qt::ApplicationShortcut);
         break;
-    case ShortcutScope::WidgetNoRepeat:
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    case ShortcutScope::WindowNoRepeat:
         action->setAutoRepeat(false);
         break;
     }

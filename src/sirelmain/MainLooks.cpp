@@ -29,6 +29,7 @@
 #include "molspecific/PgHooks.h"
 #include "opengl/PortDrawing.h"
 #include "sirelmain/MainCommands.h"
+#include "sirelmain/MainHelpers.h"
 #include "sirelmain/SirelMain.h"
 #include "tomove/PortClass.h"
 
@@ -199,9 +200,17 @@ void SirelMain::openRecentFile()
 {
     auto* entry = qobject_cast<QAction*>(sender());
     if (!entry) return;
-    if (UndoStackCount() > 0 && AskSaveBeforeClose() < 0) return;
     QString path = entry->data().toString();
     if (QFileInfo(path).fileName().isEmpty()) path = QDir(path).absolutePath();
+    // Opening closes the set first: a file gone since the menu showed it
+    // would leave nothing open.
+    const QFileInfo file(path);
+    if (!file.exists() || !file.isReadable()) {
+        MainMessage(tr("Cannot open %1:\nthe file no longer exists or cannot be read.").arg(path));
+        UpdateRecentFileActions();
+        return;
+    }
+    if (UndoStackCount() > 0 && AskSaveBeforeClose() < 0) return;
     ObjectOpenFiles(QStringList{path});
 }
 

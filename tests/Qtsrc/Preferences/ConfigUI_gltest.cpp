@@ -3,18 +3,34 @@
 // font whose file cannot be opened leaves the old one in place.
 #include <GL/glew.h>
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFontComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedPointer>
+#include <QSettings>
+#include <QSlider>
 #include <QTemporaryFile>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "GLDrawer/GLDrawer.h"
 #include "Preferences/ConfigUI.h"
 #include "Preferences/Options.h"
 #include "opengl/GLStateCache.h"
 #include "opengl/TextRenderer.h"
+#include "sirelmain/SirelMain.h"
 #include "sirelmain/Startup.h"
 #include "support/FontTestSupport.h"
 #include "support/GlTestSupport.h"
+#include "support/SettingsTestSupport.h"
+#include "support/TestSupport.h"
+#include "tomove/PortClass.h"
 
 namespace {
 
@@ -95,4 +111,76 @@ TEST(ConfigUIGl, TheChosenFontBecomesTheSceneFontAndAFontWithoutAFileKeepsIt)
     delete dialog;
     EXPECT_EQ(gl.Error(), unsigned(GL_NO_ERROR));
     g_glState = savedState;
+}
+
+// With the window and its scene: change a widget, Apply, change it back,
+// Apply, OK.  Each Apply commits what the page shows, so the end is the
+// value the widget shows, live and stored.
+TEST(ConfigUIGl, EachApplyCommitsWhatThePageShows)
+{
+    QScopedPointer<SirelMain> window(new SirelMain);
+    window->CreateGLView();
+    ASSERT_NE(g_port, nullptr);
+    OptionsStartupValues(&g_dOptions, &g_opt);
+    window->SetColorMode(true);
+    g_dOptions.titleLength = 12;
+    g_dOptions.selectionStyle = 2;
+
+    struct Case {
+        const char* what;
+        int page;
+        const char* widget;
+        std::function<void(QWidget*, bool other)> put;  // other: not what the fill showed
+        std::function<QString()> live;
+        std::function<QString(const DOptions&, const opt&)> stored;
+    };
+    const Case cases[] = {
+        {"Textured groups", 1, "checkBox_LightCl",
+         [](QWidget* w, bool other) { static_cast<QCheckBox*>(w)->setChecked(other); },
+         [] {
+             // The scene's look, its background and the option.
+             const bool colourBackground = std::equal(g_port->backgroundColor, g_port->backgroundColor + 4,
+                                                      g_dOptions.backColorColor);
+             return QString("look %1, colour background %2, option %3")
+                     .arg(g_colorMode)
+                     .arg(colourBackground)
+                     .arg(g_opt.colorMode);
+         },
+         [](const DOptions&, const opt& o) { return QString("option %1").arg(o.colorMode); }},
+        {"Max text length", 1, "TitleLengthSlider",
+         [](QWidget* w, bool other) { static_cast<QSlider*>(w)->setValue(other ? 20 : 12); },
+         [] { return QString::number(g_dOptions.titleLength); },
+         [](const DOptions& d, const opt&) { return QString::number(d.titleLength); }},
+        {"Selection Mode", 2, "radioButton_Height",
+         [](QWidget* w, bool other) {
+             QWidget* to = other ? w->parentWidget()->findChild<QRadioButton*>("radioButton_Box") : w;
+             static_cast<QRadioButton*>(to)->setChecked(true);
+         },
+         [] { return QString::number(g_dOptions.selectionStyle); },
+         [](const DOptions& d, const opt&) { return QString::number(d.selectionStyle); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_configCurrentPage = c.page;
+        QPointer<ConfigUI> dialog = new ConfigUI(window.data());
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        QWidget* widget = dialog->findChild<QWidget*>(c.widget);
+        ASSERT_TRUE(buttons && widget);
+        const QString before = c.live();
+
+        c.put(widget, true);
+        buttons->button(QDialogButtonBox::Apply)->click();
+        const QString changed = c.live();
+        EXPECT_NE(changed, before);
+        c.put(widget, false);
+        buttons->button(QDialogButtonBox::Apply)->click();
+        EXPECT_EQ(c.live(), before);
+        buttons->button(QDialogButtonBox::Ok)->click();
+        ProcessEvents();
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(c.live(), before);
+        QScopedPointer<QSettings> s(settingstest::Store());
+        EXPECT_EQ(c.stored(s->value("options/opt").value<DOptions>(), s->value("options/sopt").value<opt>()),
+                  c.stored(g_dOptions, g_opt));
+    }
 }

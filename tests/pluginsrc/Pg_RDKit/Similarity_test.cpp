@@ -95,9 +95,9 @@ void EraseLabels()
 std::vector<int> SelOrder() { return g_selOrder; }
 
 // A regular group of the members, in slot order; its id.
-int MakeGroup(const std::vector<int>& members)
+int MakeGroup(const std::vector<int>& members, bool super = false)
 {
-    const int id = ClusterNew(false, false, false);
+    const int id = ClusterNew(super, false, false);
     ClusterClass* g = ClusterGroupAt(id);
     g->AddObjects(members);
     for (int obj : members) g_objGroup[obj] = id;
@@ -373,6 +373,13 @@ TEST_F(Similarity, InsideAGroupLeadersTakeTheLaterMembersAndLoneOnesGetEmptyLabe
     EXPECT_EQ(AllLabels(), (QStringList{"0/100", "1/100", "1/50", "/", "/", "/"}));
     EXPECT_FALSE(g_objAttribs[5].contains(kSim));
     EXPECT_EQ(window.StatusLabel(0)->text(), "Create SubClusters");
+
+    // A super group: the objects placed in it directly.
+    EraseLabels();
+    const int super = MakeGroup({0, 1, 2}, true);
+    Pg_SubSimSearch(super, 40);
+    EXPECT_EQ(AllLabels().mid(0, 4), (QStringList{"0/100", "1/100", "1/50", "/"}));
+    EXPECT_FALSE(g_objAttribs[3].contains(kSim));
 }
 
 TEST_F(Similarity, BadGroupsOnlyWriteTheTraceLine)

@@ -174,7 +174,7 @@ TEST_F(PgCommands, CommandsFollowTheBuiltInsInTheMoleculesMenuBeforeHelp)
               (QStringList{"actionView_Molecule_in_IsisDraw", "actionChiral", "actionArom", "actionFind_Fragment",
                            "actionAlign_Fragment", "actionAlign_Clipboard", "actionMolport", "-", "actionDisplay_mode_Wire",
                            "actionDisplay_mode_Sticks", "actionDisplay_mode_Spheres", "-", "actionDisplay_Hydrogens",
-                           "actionDisplay_Atom_Names", "-", "action3D_to_2D", "actionSmile", "actionDescriptors",
+                           "actionDisplay_Atom_Names", "actionMinimize_molecule", "-", "action3D_to_2D", "actionSmile", "actionDescriptors",
                            "actionSALI", "actionLigandEfficiency", "actionKmean", "actionKmeanProp", "actionSOM",
                            "actionMcs", "actionMcshide", "actionMurcko",
                            "[Filters: actionFilterLipinski actionFilterGhose actionFilterVeber actionFilterREOS "
@@ -183,8 +183,8 @@ TEST_F(PgCommands, CommandsFollowTheBuiltInsInTheMoleculesMenuBeforeHelp)
     EXPECT_TRUE(filters->toolTipsVisible());
     EXPECT_EQ(PgAction(PgFilterVeber)->toolTip(), "Rotatable bonds <= 10\nTopological polar surface area <= 140");
     EXPECT_TRUE(PgAction(PgFilterDrugLike)->toolTip().startsWith("mass < 400\n ring count > 0\n"));
-    // "Minimize molecule" is in no menu and on no bar.
-    EXPECT_TRUE(PgAction(PgMinimize)->associatedWidgets().isEmpty());
+    // "Minimize molecule" is in the menu only.
+    EXPECT_EQ(PgAction(PgMinimize)->associatedWidgets(), QList<QWidget*>{menu});
 
     // The toolbars.
     EXPECT_EQ(Names(window->pluginToolBar->actions()).mid(window->pluginToolBar->actions().size() - 5),

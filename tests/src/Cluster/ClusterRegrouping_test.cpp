@@ -112,7 +112,9 @@ protected:
             EXPECT_EQ(flights[f.first], 1);
             const std::vector<Vec3f>& path = g_objAnimPath[f.first];
             ASSERT_FALSE(path.empty());
-            EXPECT_TRUE(Vec3AlmostEqual(path.front(), f.second));
+            // The arc's first step lies on the plane: x and y are the corner's.
+            EXPECT_NEAR(path.front().x, f.second.x, 1e-3);
+            EXPECT_NEAR(path.front().y, f.second.y, 1e-3);
             const Vec3f end = path[size_t(g_objAnimEnd[f.first] - 1)];
             const Vec3f cell = objgroups::CellCorner(objgroups::HoldingGroup(f.first), f.first);
             EXPECT_NEAR(end.x, cell.x, 1e-3);
@@ -296,6 +298,51 @@ TEST_F(ClusterRegrouping, SplitBySimilarityGathersLoneMembersInASingletonsGroup)
     }
 }
 
+// A super group splits the objects placed in it directly (its inner group),
+// from the command over one of them as from its id; its sub-groups stay.
+TEST_F(ClusterRegrouping, SplitBySimilarityOfASuperGroupSplitsItsInnerGroup)
+{
+    const std::vector<int> p = {1, 2, 3, 4}, q = {100, 101, 102}, r = {500};
+    for (const bool fromTheMouse : {true, false}) {
+        SCOPED_TRACE(fromTheMouse ? "the command over an object of the inner group" : "by id");
+        m_window.reset(new SirelMain);
+        MakeSet({p, p, q, q, r, p, p});
+        ClusterClass* super = objtest::Group("S", {0, 1, 2, 3, 4}, true);
+        ClusterClass* kept = objtest::Group("K", {5, 6});
+        super->AddSubCluster(kept, true, false);
+        const std::map<int, Vec3f> before = Corners();
+        Mark();
+        if (fromTheMouse) {
+            // What the frame's pick leaves over an object of the inner group.
+            ObjSelect = 2;
+            ClusterSelect = super->id;
+            SclusterSelect = -1;
+            g_rootInnerCluster = super->innerGroup;
+            ModalScript::QueueText("70");
+            m_window->RunCommand(71);
+        } else {
+            ClusterSplitBySimilarity(super->id, 70);
+        }
+
+        const int s = GroupNamed("S_Similarity");
+        ASSERT_GE(s, 0);
+        EXPECT_EQ(G(s)->parent, super);
+        QStringList subs;
+        for (const ClusterClass* sub : G(s)->subGroups)
+            if (sub->memberCount > 0) subs << sub->shortName + ":" + objtest::Ints(sub->CollectObjects().toStdVector());
+        EXPECT_EQ(subs, (QStringList{"0:0,1", "2:2,3", "S_Similarity_Singletons:4"}));
+        EXPECT_TRUE(super->innerGroup->CollectObjects().isEmpty());
+        EXPECT_EQ(Members(kept), (std::set<int>{5, 6}));
+        EXPECT_EQ(kept->parent, super);
+        EXPECT_FALSE(g_objAttribs[5].contains(kSim));
+        EXPECT_FALSE(Records().isEmpty());
+        std::map<int, Vec3f> moved = before;
+        moved.erase(5);
+        moved.erase(6);
+        ExpectOneFlightEach(moved);
+    }
+}
+
 TEST_F(ClusterRegrouping, SplitBySimilarityRefusals)
 {
     MakeSet({{1}, {1}, {2}, {2}});
@@ -311,16 +358,15 @@ TEST_F(ClusterRegrouping, SplitBySimilarityRefusals)
     const Case cases[] = {
             {"beyond the count", 3, [] {}, ""},
             {"no inner group under the mouse", -1, [] { SclusterSelect = 0; }, ""},
-            {"a super group", 0, [] {}, "Pg_SubSimSearch:0:SubSimSearch!\n"},
-            {"the super group under the mouse", -1,
-             [super] {
-                 SclusterSelect = 0;
-                 g_rootInnerCluster = super->innerGroup;
-             },
-             "Pg_SubSimSearch:0:SubSimSearch!\n"},
             {"a super group with an empty inner group", 2, [] {}, ""},
+            {"the mouse over a super group's empty inner group", -1,
+             [empty] {
+                 SclusterSelect = 2;
+                 g_rootInnerCluster = empty->innerGroup;
+             },
+             ""},
     };
-    (void)empty;
+    (void)super;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_rootInnerCluster = nullptr;

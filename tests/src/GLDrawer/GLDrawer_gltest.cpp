@@ -116,6 +116,55 @@ TEST_F(SceneFrame, SeveralViewsGetOutlinesOrderAndACyclingHue)
     EXPECT_EQ(m_gl->Error(), 0u);
 }
 
+// Each view's minimap frames that view's own groups, whichever view the
+// frame drew before it.
+TEST_F(SceneFrame, EachViewsMinimapFramesItsOwnGroups)
+{
+    PortClass* a = m_drawer->m_ports.front();
+    a->SetRect(0, 0, 80, kHeight);
+    PortClass* b = AddView(80, 0, 80, kHeight, 0, 0, 0);
+    b->camera.fitRequest = 0;
+    g_port = m_drawer->m_lastPort = a;
+    m_drawer->m_drawOrder = {0, 1};
+    struct Side {
+        PortClass* view;
+        Vec3f at;
+        float colour[3];
+        std::vector<int> members;
+    };
+    const Side sides[] = {{a, Vec3f(0, 0, 0), {1, 0, 1}, {0, 1}}, {b, Vec3f(5000, 3000, 0), {0, 1, 1}, {2, 3}}};
+    for (const Side& s : sides) {
+        m_drawer->ActivateView(s.view);
+        ClusterClass* g = clustertest::NewGroup(false, "G");
+        g->AddObjects(s.members);
+        for (int obj : s.members) g_objGroup[obj] = g->id;
+        g->Place(s.at, false, false);
+        SetColour(g->colour, s.colour[0], s.colour[1], s.colour[2]);
+        g_dOptions.showMiniMap = true;
+        const int rect[4] = {s.view->x + 5, 5, 70, 50};
+        std::copy(rect, rect + 4, s.view->miniMapRect);
+        m_drawer->SaveView(s.view);
+    }
+    m_drawer->ActivateView(a);
+    for (int frame = 0; frame < 2; ++frame) {
+        g_needRedraw = true;
+        m_drawer->DrawScene(false);
+    }
+    for (const Side& s : sides) {
+        SCOPED_TRACE(&s == &sides[0] ? "the current view" : "the other view");
+        const Side& other = &s == &sides[0] ? sides[1] : sides[0];
+        const int* r = s.view->miniMapRect;
+        int own = 0, others = 0;
+        for (const GlRgba& p : m_gl->ReadRect(r[0], r[1], r[2], r[3])) {
+            own += Near(p, Rgba(s.colour[0], s.colour[1], s.colour[2]));
+            others += Near(p, Rgba(other.colour[0], other.colour[1], other.colour[2]));
+        }
+        EXPECT_GT(own, 20);
+        EXPECT_EQ(others, 0);
+    }
+    EXPECT_EQ(m_gl->Error(), 0u);
+}
+
 TEST_F(SceneFrame, RenderPauseDrawsOneMoreFrameThenOnlyTheBackground)
 {
     g_popupOpen = 1;

@@ -234,6 +234,12 @@ TEST_F(Input, LeftPressRulesInOrder)
              ObjSelect = 1;
          },
          [] { return g_port->groupPlot->draggedPanel == 1 && !g_plotZoomActive; }},
+        {"Shift on a plot panel's body drags it, though a group lies under it", Qt::ShiftModifier,
+         [] {
+             PlotPanelUnderMouse();
+             ClusterSelect = 1;
+         },
+         [] { return g_port->groupPlot->draggedPanel == 1 && SelectedIn(0, 6) == 0; }},
         {"Alt on a plot panel draws a zoom rectangle", Qt::AltModifier, [] { PlotPanelUnderMouse(); },
          [] {
              return g_plotZoomActive && g_port->groupPlot->zoomPanel == 1 && g_plotPointDrag == 1 &&

@@ -250,17 +250,24 @@ TEST_F(ToolbarCombos, EachChoiceDoesItsOwnThing)
         std::function<void(SirelMain*)> act;
         std::function<void(SirelMain*)> check;
     };
+    // "Display:" drives slot 2 of the current view's colouring; the scene
+    // copies the view's record into the live one before every frame.
+    PortClass view(6, 0, 0, 100, 100, nullptr);
+    const auto nextFrame = [&view] { g_colorOpts = view.colorOpts; };
     const Case cases[] = {
         {"Display: None empties slot 2",
-         [](SirelMain* w) {
-             g_colorOpts.property[2] = "P";
-             g_colorOpts.active[2] = g_colorOpts.colorRamp[2] = true;
+         [&view](SirelMain* w) {
+             g_port = &view;
+             view.colorOpts.property[2] = "P";
+             view.colorOpts.active[2] = view.colorOpts.colorRamp[2] = true;
+             g_colorOpts = view.colorOpts;
              g_opt.toolbarProperty = "P";
              for (int obj = 0; obj < g_objCount; ++obj) g_objLabel[2][obj] = "old";
              MainPropertyComboSelect("P");
              w->comboBoxProp->setCurrentIndex(w->comboBoxProp->findText(" None"));
          },
-         [](SirelMain* w) {
+         [&](SirelMain* w) {
+             nextFrame();
              EXPECT_TRUE(g_colorOpts.property[2].isEmpty());
              EXPECT_FALSE(g_colorOpts.active[2]);
              EXPECT_FALSE(g_colorOpts.colorRamp[2]);
@@ -270,12 +277,16 @@ TEST_F(ToolbarCombos, EachChoiceDoesItsOwnThing)
              EXPECT_EQ(g_opt.toolbarProperty, "");
          }},
         {"Display: a property labels the objects",
-         [](SirelMain* w) {
-             g_colorOpts.colorRamp[2] = true;
+         [&view](SirelMain* w) {
+             g_port = &view;
+             view.colorOpts = ColoredDispOptions();
+             view.colorOpts.colorRamp[2] = true;
+             g_colorOpts = view.colorOpts;
              g_objColor[2][0] = {0.5f, 0.5f, 0.5f, 0.5f};  // recomputed by the slot's colouring
              w->comboBoxProp->setCurrentIndex(w->comboBoxProp->findText("P"));
          },
-         [](SirelMain* w) {
+         [&](SirelMain* w) {
+             nextFrame();
              EXPECT_EQ(Labels(2), (QStringList{"p0", "p1", "p2", "p3", "p4", "p5"}));
              EXPECT_EQ(g_colorOpts.property[2], "P");
              EXPECT_TRUE(g_colorOpts.active[2]);
@@ -446,6 +457,7 @@ TEST_F(ToolbarCombos, EachChoiceDoesItsOwnThing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        g_port = nullptr;
         GroupedSet();
         g_opt.toolbarProperty.clear();
         g_colorOpts = ColoredDispOptions();

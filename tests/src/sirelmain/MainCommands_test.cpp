@@ -174,6 +174,13 @@ protected:
 
     QAction* Action(const char* name) const { return m_window->Form().action(QLatin1String(name)); }
     void Run(const char* name) { Action(name)->trigger(); }
+    // The property shown in the labels, chosen as the user does in "Display:".
+    void Display(const QString& property)
+    {
+        QComboBox* combo = m_window->comboBoxProp;
+        combo->setCurrentIndex(combo->findText(property));
+        ASSERT_EQ(combo->currentText(), property);
+    }
 
     void MarkJournal()
     {
@@ -568,6 +575,7 @@ TEST_F(MainCommands, NewPropertyNamesAnEmptyAnswerAfterTheCount)
 TEST_F(MainCommands, RenameEditsTheShownPropertyOrMovesTheObject)
 {
     OpenCdk2();
+    UseView();
     struct Case {
         const char* property;  // the shown property (label slot 2)
         const char* answer;    // nullptr: cancelled
@@ -585,7 +593,7 @@ TEST_F(MainCommands, RenameEditsTheShownPropertyOrMovesTheObject)
     int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " " + (c.answer ? c.answer : "(cancel)"));
-        g_colorOpts.property[2] = c.property;
+        Display(c.property);
         ObjSelect = 0;
         ModalScript::ClearShown();
         if (c.answer)
@@ -1410,7 +1418,7 @@ TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
     ObjSelect = 0;
     Run("actionMove_Molecule");
     ASSERT_EQ(g_objGroup[0], picked);
-    g_colorOpts.property[2] = "id";
+    Display("id");
     ObjSelect = 1;
     ModalScript::QueueText("edited");
     Run("actionRename");

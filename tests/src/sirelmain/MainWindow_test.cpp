@@ -234,9 +234,9 @@ const QStringList kWalk = {
     "actionView_Molecule_in_IsisDraw", "actionChiral", "actionArom", "actionFind_Fragment", "actionAlign_Fragment",
     "actionAlign_Clipboard", "actionMolport", "actionDisplay_mode_Wire", "actionDisplay_mode_Sticks",
     "actionDisplay_mode_Spheres",
-    "actionDisplay_Hydrogens", "actionDisplay_Atom_Names", "action3D_to_2D", "actionSmile", "actionDescriptors",
-    "actionSALI", "actionLigandEfficiency", "actionKmean", "actionKmeanProp", "actionSOM", "actionMcs",
-    "actionMcshide", "actionMurcko", "actionFilterLipinski", "actionFilterGhose", "actionFilterVeber",
+    "actionDisplay_Hydrogens", "actionDisplay_Atom_Names", "actionMinimize_molecule", "action3D_to_2D", "actionSmile",
+    "actionDescriptors", "actionSALI", "actionLigandEfficiency", "actionKmean", "actionKmeanProp", "actionSOM",
+    "actionMcs", "actionMcshide", "actionMurcko", "actionFilterLipinski", "actionFilterGhose", "actionFilterVeber",
     "actionFilterREOS", "actionFilterRuleof3", "actionFilterDrugLike", "actionClearFilters",
     // Help
     "actionHelp", "actionContext_help", "action_current_help", "actionAbout_Kesto",
@@ -311,9 +311,7 @@ TEST_F(MainWindowTest, FormActionsFollowTheCommandTable)
         EXPECT_EQ(action->isChecked(), c.check == 2);
         EXPECT_EQ(action->toolTip(), QString::fromUtf8(*c.toolTip ? c.toolTip : c.text));
         const Qt::ShortcutContext scope =
-            c.number == 15 || c.number == 40 || c.number == 78 ? Qt::ApplicationShortcut
-            : c.number == 115                                   ? Qt::WidgetWithChildrenShortcut
-                                                                : Qt::WindowShortcut;
+            c.number == 15 || c.number == 40 || c.number == 78 ? Qt::ApplicationShortcut : Qt::WindowShortcut;
         EXPECT_EQ(action->shortcutContext(), scope);
         EXPECT_EQ(action->autoRepeat(), c.number != 115);
         EXPECT_EQ(action->isVisible() && action->isEnabled(), c.number != 85);  // Informations

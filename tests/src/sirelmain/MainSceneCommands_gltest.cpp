@@ -1,0 +1,369 @@
+// Commands of the main window with a real set open and its scene drawing it
+// under Xvfb: what the user chooses in the toolbars, the keys typed over the
+// scene, the Molecules menu, the recent files and the group plots, each
+// checked after the frames the scene draws.
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGLWidget>
+#include <QGraphicsSceneMouseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScopedPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <GraphMol/ROMol.h>
+
+#include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterRegistry.h"
+#include "Coloring/ColoredDispOptions.h"
+#include "GLDrawer/GLDrawer.h"
+#include "GroupPlot/GroupPlot.h"
+#include "Math3D/Math3D.h"
+#include "Object/ObjectProps.h"
+#include "Object/ObjectRegroup.h"
+#include "Object/ObjectSelection.h"
+#include "Object/ObjectTable.h"
+#include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/RuleFilters.h"
+#include "Preferences/Options.h"
+#include "PropertyDialogs/PropertyDialogs.h"
+#include "Undo/UndoHelpers.h"
+#include "molspecific/PgClassify.h"
+#include "molspecific/PgHooks.h"
+#include "molspecific/PgMenu.h"
+#include "molspecific/WorkerThreads.h"
+#include "opengl/Picking.h"
+#include "opengl/PortDrawing.h"
+#include "sirelmain/MainState.h"
+#include "sirelmain/MainWidgets.h"
+#include "sirelmain/ModalScript.h"
+#include "sirelmain/SirelMain.h"
+#include "src/Camera/CameraFixture.h"
+#include "support/GlTestSupport.h"
+#include "support/TestSupport.h"
+#include "tomove/PortClass.h"
+
+namespace {
+
+QString Cdk2() { return RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"); }
+
+class SceneWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.reset(new SirelMain);
+        window->CreateGLView();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+        // Xvfb has no window manager to activate it.
+        QApplication::setActiveWindow(window.data());
+    }
+    void TearDown() override { window.reset(); }
+
+    // A copy of the file opened as the set, its fingerprint pass ended.
+    int Open(const QString& source, const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        if (!QFile::copy(source, path)) return -1;
+        const int n = ObjectOpenFiles({path});
+        if (g_bgThread) g_bgThread->wait();
+        ProcessEvents();
+        ModalScript::ClearShown();
+        return n;
+    }
+    // One frame of the scene, as its timer draws it.
+    void Frame()
+    {
+        window->scene->m_glWidget->makeCurrent();
+        g_needRedraw = true;
+        window->scene->DrawScene(false);
+    }
+    // The mouse event the scene's view hands on, at a GL pixel of the viewport.
+    void Mouse(QEvent::Type type, const QPoint& glPixel, Qt::MouseButton button = Qt::NoButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QGraphicsSceneMouseEvent e(type);
+        e.setScenePos(QPointF(glPixel.x(), g_viewport[1] + g_viewport[3] - glPixel.y()));
+        e.setButton(button);
+        e.setButtons(type == QEvent::GraphicsSceneMousePress ? Qt::MouseButtons(button) : Qt::NoButton);
+        e.setModifiers(modifiers);
+        QCoreApplication::sendEvent(window->scene, &e);
+    }
+    static QPoint Pixel(const Vec3f& world)
+    {
+        Vec3f w;
+        ProjectPoint(world, g_camera.modelview, g_camera.projection, g_viewport, w);
+        return QPoint(int(std::lround(w.x)), int(std::lround(w.y)));
+    }
+
+    QTemporaryDir dir;
+    QScopedPointer<SirelMain> window;
+};
+
+// The labels of the property held by the members of each group with
+// members, except the group named skip.
+std::vector<std::set<QString>> LabelsPerGroup(const QString& property, const QString& skip = QString())
+{
+    std::vector<std::set<QString>> out;
+    for (int id = 0; id < ClusterCountedGroups(); ++id) {
+        const ClusterClass* g = ClusterGroupAt(id);
+        if (!g || g->isSuper || g->memberCount <= 0 || (!skip.isEmpty() && g->shortName == skip)) continue;
+        std::set<QString> labels;
+        for (int obj : g->CollectObjects()) labels.insert(ObjectGetAttrib(obj, property));
+        out.push_back(labels);
+    }
+    return out;
+}
+
+// One group per label: each group's members share one label, and no two
+// groups share one.
+::testing::AssertionResult OneGroupPerLabel(const QString& property, const QString& skip = QString())
+{
+    std::set<QString> seen;
+    const std::vector<std::set<QString>> groups = LabelsPerGroup(property, skip);
+    if (groups.size() < 2) return ::testing::AssertionFailure() << groups.size() << " group(s)";
+    for (const std::set<QString>& labels : groups) {
+        if (labels.size() != 1)
+            return ::testing::AssertionFailure() << "a group holds " << labels.size() << " labels of " << groups.size()
+                                                 << " groups";
+        if (!seen.insert(*labels.begin()).second)
+            return ::testing::AssertionFailure() << "two groups of label " << labels.begin()->toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// A bin width typed in the toolbar merges numeric groupings; the labels the
+// classifying commands write are identifiers and are never merged, neither
+// by the commands nor by a later regrouping by them.
+TEST_F(SceneWindow, BinsNeverMergeTheLabelsOfTheClassifyingCommands)
+{
+    ASSERT_EQ(Open(RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"), "bzr.sdf"), 163);
+    ASSERT_TRUE(g_fingerprintsReady);
+    window->binsEdit->setText("50");
+    QTest::keyClick(window->binsEdit, Qt::Key_Return);
+    ASSERT_EQ(g_groupBinSize, 50);
+
+    struct Case {
+        const char* what;
+        const char* property;
+        std::function<void()> run;
+        const char* skip;  // a group of leftovers that holds several labels
+    };
+    const Case cases[] = {
+        {"Group by Similarity", " Similarity",
+         [this] {
+             ModalScript::QueueText("70");
+             window->Form().action("actionGroup_by_Similarity")->trigger();
+         },
+         "-1"},
+        {"Classification (Kmean)", " Kmean",
+         [] {
+             ModalScript::QueueText("7");
+             PgAction(PgKmean)->trigger();
+         },
+         ""},
+        {"Classify Properties (Kmean)", " KmeanP", [] { KmeanPropFinger({"ACTIVITY"}, 1.0f); }, ""},
+        {"SALI", "sali", [] { Pg_Sali("ACTIVITY"); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        Frame();
+        EXPECT_EQ(g_groupByProperty, c.property);
+        EXPECT_EQ(g_groupBinSize, 50);
+        EXPECT_TRUE(OneGroupPerLabel(c.property, c.skip));
+    }
+    // Choosing a label property again in "Organize by:" makes the same groups.
+    window->comboBoxClusterBy->setCurrentIndex(window->comboBoxClusterBy->findText(" Kmean"));
+    Frame();
+    EXPECT_EQ(g_groupByProperty, " Kmean");
+    EXPECT_TRUE(OneGroupPerLabel(" Kmean"));
+    // A measured value still falls into bins of 50.
+    window->comboBoxClusterBy->setCurrentIndex(window->comboBoxClusterBy->findText("ACTIVITY"));
+    EXPECT_EQ(g_groupByProperty, "ACTIVITY");
+    EXPECT_FALSE(OneGroupPerLabel("ACTIVITY"));
+}
+
+// The "Display:" choice is slot 2 of the current view's colouring: the frames
+// keep it, and Alt+C and F2 over the scene use it.
+TEST_F(SceneWindow, TheDisplayChoiceLastsAndCopyAndRenameFromTheSceneUseIt)
+{
+    ASSERT_EQ(Open(Cdk2(), "cdk2.sdf"), 47);
+    ASSERT_NE(g_port, nullptr);
+    const XClipboardLock clipboard;
+    QComboBox* display = window->comboBoxProp;
+    display->setCurrentIndex(display->findText("id"));
+    Frame();
+    Frame();
+    EXPECT_EQ(g_port->colorOpts.property[2], "id");
+    EXPECT_TRUE(g_port->colorOpts.active[2]);
+    EXPECT_EQ(g_colorOpts.property[2], "id");
+    EXPECT_EQ(display->currentText(), "id");
+    for (int obj = 0; obj < g_objCount; ++obj) ASSERT_EQ(g_objLabel[2][obj], ObjectGetAttrib(obj, "id")) << obj;
+
+    // Alt+C over an object copies its label.
+    window->view->setFocus();
+    ASSERT_TRUE(window->view->hasFocus());
+    ObjSelect = 5;
+    QApplication::clipboard()->setText("before");
+    QTest::keyClick(window->view, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), ObjectGetAttrib(5, "id"));
+
+    // F2 with the scene's view in focus renames the current object's shown property.
+    ObjSelect = -1;
+    ObjectSetCurrent(7);
+    const QString old = ObjectGetAttrib(7, "id");
+    ModalScript::ClearShown();
+    ModalScript::QueueText("renamed");
+    QTest::keyClick(window->view, Qt::Key_F2);
+    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(ModalScript::ShownLog()[0].title, "New name?");
+    EXPECT_EQ(ModalScript::ShownLog()[0].defaultText, old);
+    EXPECT_EQ(ObjectGetAttrib(7, "id"), "renamed");
+    Frame();
+    EXPECT_EQ(g_objLabel[2][7], "renamed");
+}
+
+// "Minimize molecule" sits in the Molecules menu: chosen there, the frames
+// embed the current 2D molecule in 3D and minimise it step by step.
+TEST_F(SceneWindow, MinimizeMoleculeFromTheMoleculesMenuTurnsTheCurrentObjectInto3D)
+{
+    ASSERT_EQ(Open(RdkitDataPath("Data/NCI/first_200.props.sdf"), "nci.sdf"), 200);
+    QAction* minimize = nullptr;
+    for (QAction* a : PgMenu()->actions())
+        if (a->objectName() == "actionMinimize_molecule") minimize = a;
+    ASSERT_NE(minimize, nullptr);
+    EXPECT_EQ(minimize->text(), "Minimize molecule");
+    ObjectSetCurrent(3);
+    ASSERT_FALSE(g_objIs3D[3]);
+    const unsigned atoms = g_molStore[3]->getNumAtoms();
+
+    minimize->trigger();
+    EXPECT_TRUE(minimize->isChecked());
+    for (int frame = 0; frame < 3; ++frame) Frame();
+    EXPECT_TRUE(g_objIs3D[3]);
+    EXPECT_GT(g_molStore[3]->getNumAtoms(), atoms);  // embedded with its hydrogens
+    EXPECT_FALSE(g_objIs3D[4]);
+
+    // Chosen again, it stops.
+    minimize->trigger();
+    EXPECT_FALSE(minimize->isChecked());
+    EXPECT_EQ(g_opt.minimizeOn, 0);
+}
+
+// A recent file deleted since the menu showed it: the set stays open, the
+// user is told, and no save question comes first.
+TEST_F(SceneWindow, ARecentFileThatIsGoneLeavesTheOpenSetOpenAndSaysSo)
+{
+    window->BuildRecentFileMenu();
+    ASSERT_EQ(Open(Cdk2(), "gone.sdf"), 47);
+    ASSERT_EQ(Open(Cdk2(), "kept.sdf"), 47);
+    const QString kept = dir.filePath("kept.sdf"), gone = dir.filePath("gone.sdf");
+    QAction* entry = nullptr;
+    for (QAction* a : window->recentFileActions)
+        if (a && a->isVisible() && a->data().toString() == gone) entry = a;
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(QFile::remove(gone));
+    ObjectSetAttrib(0, "id", "edited", true, true);
+    ASSERT_GT(UndoStackCount(), 0);
+    const QString title = window->windowTitle();
+
+    entry->trigger();
+    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(ModalScript::ShownLog()[0].kind, ModalScript::Kind::Message);
+    EXPECT_EQ(ModalScript::ShownLog()[0].text,
+              QString("Cannot open %1:\nthe file no longer exists or cannot be read.").arg(gone));
+    EXPECT_EQ(g_objCount, 47);
+    EXPECT_EQ(ObjectGetAttrib(0, "id"), "edited");
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_TRUE(window->windowTitle().startsWith(kept));
+    EXPECT_TRUE(window->view->isVisible());
+    EXPECT_EQ(g_setReady, 1);
+}
+
+// Shift + left press on a group plot panel away from its points drags the
+// panel, even where the panel lies over a group.
+TEST_F(SceneWindow, AShiftPressOnAPlotPanelsBodyDragsThePanel)
+{
+    ASSERT_EQ(Open(Cdk2(), "cdk2.sdf"), 47);
+    ModalScript::Answer axes;
+    axes.fill = [](QDialog* d) {
+        auto* ui = static_cast<ClusterPlotUI*>(d);
+        ui->xList->setCurrentItem(ui->xList->findItems("r_mmffld_Potential_Energy-OPLS_2005", Qt::MatchExactly)[0]);
+        ui->yList->setCurrentItem(ui->yList->findItems("MODEL.CCRATIO", Qt::MatchExactly)[0]);
+    };
+    ModalScript::Queue(axes);
+    g_dOptions.graphPlacement = 3;  // "Overlayed": each panel over its group
+    window->Form().action("actionGraph")->trigger();
+    ASSERT_TRUE(g_groupPlotOn);
+    ASSERT_FALSE(g_port->groupPlot->panels.empty());
+    // The view at its size and the panels at rest before the camera is placed.
+    const auto moving = [] {
+        for (const GroupPlotPanel& p : g_port->groupPlot->panels)
+            if (p.animating) return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        ProcessEvents();
+        Frame();
+    } while (moving() && waited.elapsed() < 60000);
+    ASSERT_FALSE(moving());
+
+    // A panel over a group with a free cell: the press lands on the body,
+    // over the group, where no point and no object is.
+    int chosen = -1;
+    Vec3f cell;
+    for (size_t i = 0; i < g_port->groupPlot->panels.size() && chosen < 0; ++i) {
+        const ClusterClass* g = g_port->groupPlot->panels[i].Group();
+        for (size_t slot = 0; g && slot < g->slotObject.size() && chosen < 0; ++slot) {
+            if (g->slotObject[slot] >= 0 || slot >= g->slotRects.size()) continue;
+            const Slot& r = g->slotRects[slot];
+            cell = g->position + Vec3f((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0);
+            chosen = int(i);
+        }
+    }
+    ASSERT_GE(chosen, 0);
+    const GroupPlotPanel& panel = g_port->groupPlot->panels[size_t(chosen)];
+    cameratest::TopDown(cell.x, cell.y, 2.5f * panel.size.x, g_viewport[2], g_viewport[3]);
+    Frame();
+    const QPoint at = Pixel(cell);
+    Mouse(QEvent::GraphicsSceneMouseMove, at);
+    Frame();
+    ASSERT_EQ(GraphSelect, chosen);
+    ASSERT_EQ(ObjSelect, -1);
+    ASSERT_GE(ClusterSelect, 0);
+    const Vec3f start = panel.position;
+    std::vector<int> selectedBefore;
+    for (int obj = 0; obj < g_objCount; ++obj) selectedBefore.push_back(g_objSelected[obj]);
+
+    Mouse(QEvent::GraphicsSceneMousePress, at, Qt::LeftButton, Qt::ShiftModifier);
+    const QPoint to = at + QPoint(40, 25);
+    Mouse(QEvent::GraphicsSceneMouseMove, to, Qt::NoButton, Qt::ShiftModifier);
+    Frame();
+    Mouse(QEvent::GraphicsSceneMouseRelease, to, Qt::LeftButton, Qt::ShiftModifier);
+    Frame();
+    const Vec3f moved = g_port->groupPlot->panels[size_t(chosen)].position - start;
+    EXPECT_GT(moved.x, 0);
+    EXPECT_GT(moved.y, 0);
+    EXPECT_EQ(g_port->groupPlot->draggedPanel, -1);
+    for (int obj = 0; obj < g_objCount; ++obj) EXPECT_EQ(g_objSelected[obj], selectedBefore[size_t(obj)]) << obj;
+}
