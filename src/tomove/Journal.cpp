@@ -291,17 +291,24 @@ void LogWriteRecords(const QByteArray& text, int records)
 QString LogEscape(const QString& text)
 {
     if (text.isEmpty()) return kEmptyField;
-    QString plain = text;
-    plain.replace(QLatin1Char('\n'), QChar(0x00EB));
-    return QString::fromLatin1(plain.toUtf8().toPercentEncoding());
+    QByteArray word = text.toUtf8().toPercentEncoding();
+    // A line feed is written as U+00EB in upper-case hexadecimal, as it
+    // always was, so that older readers read it back; a real U+00EB in
+    // lower case, which older writers never wrote.  Each escape starts a
+    // character: %C3 is a lead byte, and a line feed never follows one.
+    word.replace("%C3%AB", "%c3%ab");
+    word.replace("%0A", "%C3%AB");
+    // The text of the empty-field marker must not read back empty.
+    if (word == "No_Info") return QStringLiteral("No%5FInfo");
+    return QString::fromLatin1(word);
 }
 
 QString LogUnescape(const QString& word)
 {
     if (word == kEmptyField) return QString();
-    QString text = QString::fromUtf8(QByteArray::fromPercentEncoding(word.toUtf8()));
-    text.replace(QChar(0x00EB), QLatin1Char('\n'));
-    return text;
+    QByteArray bytes = word.toUtf8();
+    bytes.replace("%C3%AB", "%0A");
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
 }
 
 QString LogPositionText(float x, float y)

@@ -129,9 +129,12 @@ void LogWriteHeader(const QStringList& files, const QString& groupingProperty);
 // while the journal is suspended.
 void LogWriteRecords(const QByteArray& text, int records);
 
-// The field encoding: "" <-> "No_Info"; otherwise line feeds become U+00EB
-// and the UTF-8 bytes are percent-encoded except A-Z a-z 0-9 - . _ ~, so a
-// field is always one word.
+// The field encoding: "" <-> "No_Info"; otherwise the UTF-8 bytes are
+// percent-encoded except A-Z a-z 0-9 - . _ ~, so a field is always one word.
+// A line feed is written as U+00EB in upper-case hexadecimal, "%C3%AB", as
+// older journals have it; a real U+00EB as "%c3%ab", and the text "No_Info"
+// as "No%5FInfo", which older writers never wrote: every text reads back as
+// it was, and older journals read as they always did.
 QString LogEscape(const QString& text);
 QString LogUnescape(const QString& word);
 
