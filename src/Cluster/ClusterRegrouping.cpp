@@ -1,10 +1,12 @@
 // Regrouping by structural similarity (the plug-in writes the labels, the
 // groups are made here, lone objects gathered in one group) and by a
 // substring of a property, over every object or inside one group.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QVector>
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
@@ -102,11 +104,17 @@ int SplitTarget(int i)
 // do; null for any other kind.
 QString Cut(const QString& value, int kind, int start, int length)
 {
-    length = std::max(length, 0);
+    // Characters are code points: a cut never leaves half of a surrogate pair.
+    const QVector<uint> chars = value.toUcs4();
+    const int n = chars.size();
+    length = std::clamp(length, 0, n);
     switch (kind) {
-    case 1: return value.left(length);
-    case 2: return start >= value.size() ? QString(QLatin1String("")) : value.mid(std::max(start, 0), length);
-    case 3: return value.right(length);
+    case 1: return QString::fromUcs4(chars.constData(), length);
+    case 2:
+        if (start >= n) return QString(QLatin1String(""));
+        start = std::max(start, 0);
+        return QString::fromUcs4(chars.constData() + start, std::min(length, n - start));
+    case 3: return QString::fromUcs4(chars.constData() + n - length, length);
     default: return QString();
     }
 }
