@@ -20,6 +20,7 @@
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/ObjectMoves.h"
 #include "opengl/Picking.h"
@@ -150,6 +151,7 @@ void ClusterGroupBySimilarity(float threshold)
         return;
     }
     const ViewsHidden paused;
+    const UndoToolRun run(Tr("similarity"));
     Pg_SimilarityGroups(threshold);
     PropListAdd(ScoreName(), false);
     PropListAdd(SimilarityName(), true);
@@ -202,6 +204,7 @@ void ClusterSplitBySimilarity(int i, float threshold)
     for (int obj : std::vector<int>(cells->slotObject))
         if (obj >= 0) corners.emplace_back(obj, CellCorner(group, obj));
 
+    const UndoToolRun run(Tr("similarity"));
     Pg_SubSimSearch(target, threshold);
     if (!g_fingerprintsReady) return;  // the file read short: no labels
     PropListAdd(ScoreName(), false);
@@ -237,6 +240,7 @@ void ClusterSplitBySimilarity(int i, float threshold)
 void ClusterGroupBySubstring(int kind, int start, int length, const QString& property)
 {
     if (!KnownKind(kind) || property.isEmpty()) return;
+    const UndoToolRun run(Tr("substring"));
     std::vector<int> all;
     for (int obj = 0; obj < g_objCount; ++obj) all.push_back(obj);
     WriteSubstrings(all, kind, start, length, property);
@@ -253,6 +257,7 @@ void ClusterSplitBySubstring(int i, int kind, int start, int length, const QStri
     if (!group || group->memberCount < 0) return;
     ClusterClass* cells = group->isSuper ? group->innerGroup : group;
     if (!cells || cells->memberCount <= 0) return;
+    const UndoToolRun run(Tr("substring"));
     cells->Compact(false, false);
     std::vector<int> members;
     for (int obj : cells->slotObject)

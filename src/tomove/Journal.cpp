@@ -28,6 +28,7 @@ QString g_noInfo = QStringLiteral("No_Info");
 const QString g_familyWord = QStringLiteral("Halbrin");
 const QString g_logLayoutKeyword = QStringLiteral("LAYOUT");
 const QString g_logGroupsKeyword = QStringLiteral("GROUPS");
+const QString g_logCommandKeyword = QStringLiteral("COMMAND");
 qint64 g_logRecordCount = 0;
 int g_logGeneration = 0;
 
@@ -145,6 +146,7 @@ QString KeywordOf(int type)
 {
     if (type == LOG_LAYOUT) return g_logLayoutKeyword;
     if (type == LOG_GROUPS) return g_logGroupsKeyword;
+    if (type == LOG_COMMAND) return g_logCommandKeyword;
     return g_logKeywords[type];
 }
 
@@ -156,7 +158,8 @@ void WriteRecord(int type, std::initializer_list<const QString*> fields)
     if (g_logSuspended || !g_logFile.isOpen()) return;
     // Start-up fills the list; a record is never lost for want of it.
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
-    if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT && type != LOG_GROUPS) {
+    if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT && type != LOG_GROUPS &&
+        type != LOG_COMMAND) {
         DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
         return;
     }
