@@ -128,7 +128,7 @@ void PropListKmeans(const QStringList& names, bool excludeFiltered)
     std::vector<int> group(size_t(n), 0);
     KmeansPlusPlus(n, k, int(d), points.data(), 2, nullptr, group.data());
 
-    const UndoToolRun run(QCoreApplication::translate("", "kmean"));
+    const UndoToolRun run(QCoreApplication::translate("", "Kmean"));
     for (int obj : ObjectsLiveShown()) ObjectSetAttribforLoop(obj, kResult, QString::number(group[size_t(obj)]), true, true);
     PropListAdd(kResult, true);
     ObjectRecluster(kResult, 5);

@@ -134,7 +134,9 @@ TEST_F(ClusterRegroupingJournal, SubstringsCutWholeCharacters)
             ObjectSetAttrib(obj, "Text", obj % 2 ? value : "x" + value, true, true);
         ClusterGroupBySubstring(c.kind, c.start, c.length, "Text");
         EXPECT_EQ(ObjectGetAttrib(1, " sub_Text"), c.cut);
-        if (!c.cut.isEmpty()) EXPECT_EQ(G(g_objGroup[1])->shortName, c.cut);
+        if (!c.cut.isEmpty()) {
+            EXPECT_EQ(G(g_objGroup[1])->shortName, c.cut);
+        }
         const replaytest::Snapshot live = replaytest::TakeSnapshot();
         Reopen();
         EXPECT_EQ(replaytest::Difference(live, replaytest::TakeSnapshot()), "");

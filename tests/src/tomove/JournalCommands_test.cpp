@@ -237,7 +237,9 @@ TEST_F(JournalCommands, EachRunIsOneUndoStepLiveAndAfterAResume)
             EXPECT_EQ(replaytest::Difference(Values(), before), "");
             if (then == UndoRedo) {
                 UndoGroupRedo();
-                if (!tool.movesAfter) EXPECT_EQ(replaytest::Difference(Values(), after), "");
+                if (!tool.movesAfter) {
+                    EXPECT_EQ(replaytest::Difference(Values(), after), "");
+                }
             }
             const replaytest::Snapshot live = Settled();
             Reopen();

@@ -963,6 +963,8 @@ TEST_F(JournalSessions, EveryTextComesBackExactly)
         }
         EXPECT_EQ(G(g_objGroup[10])->shortName, QString::fromUtf8("Citroën"));
         // A compacted journal makes the groups again, in another order.
-        if (!closed) EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+        if (!closed) {
+            EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+        }
     }
 }
