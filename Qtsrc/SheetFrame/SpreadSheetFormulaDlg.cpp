@@ -338,9 +338,11 @@ void SpreadSheetFormulaDlg::accept()
     formula = FormulalineEdit->text();
     resultName = OutputName();
     FormulaPlan plan(formula, resultName);
-    // One step for the whole column, deleted and hidden objects included.
-    UndoMacroBegin(tr("formula column"));
-    for (int obj = 0; obj < g_objCount; ++obj) ObjectSetAttrib(obj, resultName, FormatValue(plan.Evaluate(obj)), true, true);
-    UndoMacroEnd();
+    {
+        // One step for the whole column, deleted and hidden objects included.
+        const UndoToolRun run(tr("formula column"));
+        for (int obj = 0; obj < g_objCount; ++obj)
+            ObjectSetAttrib(obj, resultName, FormatValue(plan.Evaluate(obj)), true, true);
+    }
     QDialog::accept();
 }

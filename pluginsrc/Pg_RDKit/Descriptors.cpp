@@ -55,6 +55,7 @@
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/DescriptorDialog.h"
 #include "molspecific/PgHooks.h"
 #include "platform/Platform.h"
@@ -559,6 +560,7 @@ void DescriptorReload(const QString& path)
     const double size = double(std::max<qint64>(1, file.size()));
     QElapsedTimer shown;
     shown.start();
+    const UndoToolRun run(TrPlugin("descriptors"));
 
     while (!file.atEnd()) {
         QString line = QString::fromUtf8(file.readLine());

@@ -26,6 +26,7 @@
 #include "Pg_RDKit/MolStore.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
@@ -330,6 +331,7 @@ void Pg_CanonicalSmiles()
 {
     if (MoleculesBusy()) return;
     const QString name = QStringLiteral(" Smile");
+    const UndoToolRun run(Tr("canonical SMILES"));
     BatchWalk(ChosenObjects(), [&name](int obj) {
         const std::string smiles = ObjSmiles(obj);
         if (!smiles.empty()) ObjectSetAttribforLoop(obj, name, QString::fromStdString(smiles), true, true);

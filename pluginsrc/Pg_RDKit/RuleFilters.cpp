@@ -26,6 +26,7 @@
 #include "Pg_RDKit/Perception.h"
 #include "Pg_RDKit/Similarity.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
@@ -182,6 +183,7 @@ void Pg_LigandEfficiencyDialog(QWidget* parent)
 void ObjLigandEfficiency(float a, const QString& property, float factor)
 {
     const QString name = QStringLiteral("LigandEfficiency");
+    const UndoToolRun run(Tr("Ligand Efficiency"));
     for (int obj = 0; obj < g_objCount; ++obj) {
         if (g_objDeleted[obj]) continue;
         const auto& props = g_objAttribs[size_t(obj)];
@@ -236,6 +238,7 @@ void Pg_Sali(const QString& property)
         ObjectSetAttribforLoop(obj, saliSim, QString::number(similarity, 'f', 3), true, true);
         ObjectSetAttribforLoop(obj, saliCliff, QString::number(cliff, 'f', 3), true, true);
     };
+    const UndoToolRun run(Tr("SALI"));
     MainProgressCreate(n - 1, QString());
     for (int i = 0; i < n; ++i) {
         if (!Live(i) || !hasActivity[size_t(i)] || !free[size_t(i)]) continue;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include <GraphMol/ChemTransforms/ChemTransforms.h>
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/FMCS/FMCS.h>
@@ -33,6 +35,7 @@
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/Perception.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
 #include "sirelmain/Diagnostics.h"
@@ -281,6 +284,7 @@ void Pg_MurckoGroups()
     const std::vector<int> chosen = ChosenObjects();
     const int n = int(chosen.size());
     std::set<int> missing;
+    const UndoToolRun run(QCoreApplication::translate("", "Murcko"));
     if (n > 0) {
         MainProgressCreate(n, QString());
         KeepAliveTimer timer;

@@ -23,6 +23,7 @@
 #include "PropListClass/PropTypes.h"
 #include "PropertyDialogs/PropertyDialogs.h"
 #include "Som/SomClass.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
@@ -134,6 +135,7 @@ void Pg_KmeanFinger()
 
     std::vector<int> cluster(size_t(n), 0);
     KmeansPlusPlus(n, k, d, rows.data(), 2, nullptr, cluster.data());
+    const UndoToolRun run(Tr("Kmean"));
     for (int r = 0; r < n; ++r)
         ObjectSetAttribforLoop(indices[size_t(r)], kKmean, QString::number(cluster[size_t(r)]), true, true);
     PropListAdd(kKmean, true);
@@ -227,6 +229,7 @@ void KmeanPropFinger(QStringList properties, float weight)
 
     std::vector<int> cluster(size_t(n), 0);
     KmeansPlusPlus(n, k, d, rows.data(), 2, nullptr, cluster.data());
+    const UndoToolRun run(Tr("Kmean"));
     for (int obj : ObjectsLiveShown()) ObjectSetAttribforLoop(obj, kKmeanP, QString::number(cluster[size_t(obj)]), true, true);
     PropListAdd(kKmeanP, true);
     PropListInvalidateType(kKmeanP);
@@ -254,6 +257,7 @@ void Pg_SomClassify()
     SomClass map;
     map.Build(side, side, d);
     map.Train(samples);
+    const UndoToolRun run(Tr("SOM"));
     for (int r = 0; r < n; ++r) {
         int a = 0, b = 0;
         const float s = map.BestMatchingUnit(samples[size_t(r)], a, b);

@@ -1,10 +1,12 @@
 // Regrouping by structural similarity (the plug-in writes the labels, the
 // groups are made here, lone objects gathered in one group) and by a
 // substring of a property, over every object or inside one group.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QVector>
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
@@ -18,6 +20,7 @@
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/ObjectMoves.h"
 #include "opengl/Picking.h"
@@ -102,11 +105,17 @@ int SplitTarget(int i)
 // do; null for any other kind.
 QString Cut(const QString& value, int kind, int start, int length)
 {
-    length = std::max(length, 0);
+    // Characters are code points: a cut never leaves half of a surrogate pair.
+    const QVector<uint> chars = value.toUcs4();
+    const int n = chars.size();
+    length = std::clamp(length, 0, n);
     switch (kind) {
-    case 1: return value.left(length);
-    case 2: return start >= value.size() ? QString(QLatin1String("")) : value.mid(std::max(start, 0), length);
-    case 3: return value.right(length);
+    case 1: return QString::fromUcs4(chars.constData(), length);
+    case 2:
+        if (start >= n) return QString(QLatin1String(""));
+        start = std::max(start, 0);
+        return QString::fromUcs4(chars.constData() + start, std::min(length, n - start));
+    case 3: return QString::fromUcs4(chars.constData() + n - length, length);
     default: return QString();
     }
 }
@@ -142,6 +151,7 @@ void ClusterGroupBySimilarity(float threshold)
         return;
     }
     const ViewsHidden paused;
+    const UndoToolRun run(Tr("similarity"));
     Pg_SimilarityGroups(threshold);
     PropListAdd(ScoreName(), false);
     PropListAdd(SimilarityName(), true);
@@ -190,6 +200,7 @@ void ClusterSplitBySimilarity(int i, float threshold)
     for (int obj : std::vector<int>(cells->slotObject))
         if (obj >= 0) corners.emplace_back(obj, CellCorner(group, obj));
 
+    const UndoToolRun run(Tr("similarity"));
     Pg_SubSimSearch(target, threshold);
     if (!g_fingerprintsReady) return;  // the file read short: no labels
     PropListAdd(ScoreName(), false);
@@ -225,6 +236,7 @@ void ClusterSplitBySimilarity(int i, float threshold)
 void ClusterGroupBySubstring(int kind, int start, int length, const QString& property)
 {
     if (!KnownKind(kind) || property.isEmpty()) return;
+    const UndoToolRun run(Tr("substring"));
     std::vector<int> all;
     for (int obj = 0; obj < g_objCount; ++obj) all.push_back(obj);
     WriteSubstrings(all, kind, start, length, property);
@@ -241,6 +253,7 @@ void ClusterSplitBySubstring(int i, int kind, int start, int length, const QStri
     if (!group || group->memberCount < 0) return;
     ClusterClass* cells = group->isSuper ? group->innerGroup : group;
     if (!cells || cells->memberCount <= 0) return;
+    const UndoToolRun run(Tr("substring"));
     cells->Compact(false, false);
     std::vector<int> members;
     for (int obj : cells->slotObject)

@@ -94,6 +94,8 @@ void ObjectSetAttribforLoop(int obj, const QString& name, const QString& value, 
                     TraceText(value).constData());
         return;
     }
+    // Inside a tool's run its undo step keeps what a journalled write replaces.
+    if (journal) UndoNoteValue(obj, name);
     g_objAttribs[size_t(obj)][name] = value;
     if (mark) g_objAttribsChanged[size_t(obj)][name] = true;
     g_objAttribsErased[size_t(obj)].remove(name);

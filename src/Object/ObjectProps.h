@@ -11,8 +11,9 @@ QString ObjectGetAttrib(int obj, const QString& name);
 
 // The single edit: registers the property and pushes "object property".
 void ObjectSetAttrib(int obj, const QString& name, const QString& value, bool journal, bool mark);
-// The bulk edit: no registration, no type invalidation, no undo; the caller
-// registers the property once after its loop.
+// The bulk edit: no registration, no type invalidation, no undo command of
+// its own (a journalled write inside a tool's run goes into the run's undo
+// step, UndoToolRun); the caller registers the property once after its loop.
 void ObjectSetAttribforLoop(int obj, const QString& name, const QString& value, bool journal, bool mark);
 // The grouping-path edit: a value "\A\B\C" fills the "SUPERCLUSTER_" path
 // columns of name with "\A" and "\A\B" and the property with "C".

@@ -463,6 +463,8 @@ int ObjectSearchWord(const QString& word, const QString& property, bool accumula
         MainInfoPopup(Tr("Invalid regular expression"), 1);
         return 0;
     }
+    // One step: the selection and the two values on every match.
+    const UndoToolRun run(Tr("search"));
     if (!accumulate) ObjectClearSelection();
 
     std::vector<std::pair<int, QString>> matches;

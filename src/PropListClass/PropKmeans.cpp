@@ -12,6 +12,7 @@
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
+#include "Undo/UndoHelpers.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 
@@ -127,6 +128,7 @@ void PropListKmeans(const QStringList& names, bool excludeFiltered)
     std::vector<int> group(size_t(n), 0);
     KmeansPlusPlus(n, k, int(d), points.data(), 2, nullptr, group.data());
 
+    const UndoToolRun run(QCoreApplication::translate("", "Kmean"));
     for (int obj : ObjectsLiveShown()) ObjectSetAttribforLoop(obj, kResult, QString::number(group[size_t(obj)]), true, true);
     PropListAdd(kResult, true);
     ObjectRecluster(kResult, 5);

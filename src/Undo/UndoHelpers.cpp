@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QHash>
 #include <QPointer>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -9,8 +10,10 @@
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
+#include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "Undo/UndoCommands.h"
+#include "Undo/cmd_obj_props.h"
 #include "sirelmain/Diagnostics.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalReplay.h"
@@ -84,6 +87,40 @@ void Push(Args&&... args)
 
 QString NameOf(const ClusterClass* group) { return group ? group->FullName() : QString(); }
 
+// The tool step (UndoToolStepBegin).
+struct ToolStep {
+    int depth = 0;
+    bool open = false;           // its macro
+    QPointer<QUndoStack> stack;  // the macro's stack; null when recording was off
+    int count = 0;               // the stack's commands before the macro
+    size_t macroLevel = 0;       // open macros with it
+    QString text;
+    QStringList names;
+    QHash<QString, int> nameIndex;
+    std::vector<cmd_obj_props::Value> values;
+};
+ToolStep s_tool;
+
+// Ends the step's macro with the values written in it; a step that holds
+// nothing is dropped.  Not while a macro opened inside it is still open.
+void EndToolMacro()
+{
+    if (!s_tool.open || s_macroStacks.size() != s_tool.macroLevel) return;
+    s_tool.open = false;
+    QUndoStack* stack = s_tool.stack;
+    if (stack && !s_tool.values.empty())
+        stack->push(new cmd_obj_props(s_tool.text, s_tool.names, std::move(s_tool.values)));
+    s_tool.values.clear();
+    s_tool.names.clear();
+    s_tool.nameIndex.clear();
+    UndoMacroEnd();
+    if (!stack || stack->count() != s_tool.count + 1 || stack->index() != s_tool.count + 1) return;
+    QUndoCommand* macro = const_cast<QUndoCommand*>(stack->command(s_tool.count));
+    if (macro->childCount() > 0) return;
+    macro->setObsolete(true);
+    stack->undo();  // drops it
+}
+
 void UndoOrRedo(bool undo)
 {
     // Nothing to do, or a macro still open: no record either.
@@ -126,6 +163,9 @@ UndoCommandScope::~UndoCommandScope() { --s_commandDepth; }
 
 QUndoStack* UndoStackActivate(const QString& property)
 {
+    // A regrouping inside a tool's run: the step stays with the grouping
+    // its values were written in.
+    EndToolMacro();
     for (QUndoStack* stack : g_undoGroup->stacks()) {
         if (stack->objectName() == property) {
             g_undoGroup->setActiveStack(stack);
@@ -249,6 +289,62 @@ void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent, const QS
 void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const QModelIndex& cell)
 {
     Push<cmd_changecell>(oldValue, newValue, cell.row(), cell.column(), cell.model());
+}
+
+// ---------------------------------------------------------------- tool steps
+
+bool UndoToolStepBegin(const QString& text)
+{
+    if (s_tool.depth++ > 0) return false;
+    // Records written since the last step, outside any, are not this one's.
+    bool inMacro = false;
+    for (const QPointer<QUndoStack>& open : s_macroStacks)
+        if (open) inMacro = true;
+    if (!inMacro) MarkBoundary();
+    QUndoStack* stack = g_undoRecording ? g_undoGroup->activeStack() : nullptr;
+    s_tool.count = stack ? stack->count() : 0;
+    UndoMacroBegin(text);
+    s_tool.open = true;
+    s_tool.stack = stack;
+    s_tool.macroLevel = s_macroStacks.size();
+    s_tool.text = text;
+    return true;
+}
+
+void UndoToolStepEnd()
+{
+    if (s_tool.depth <= 0) return;
+    if (--s_tool.depth > 0) return;
+    EndToolMacro();
+    s_tool = ToolStep();
+}
+
+bool UndoToolStepOpen() { return s_tool.open; }
+
+void UndoNoteValue(int obj, const QString& name)
+{
+    if (!s_tool.open || !s_tool.stack || !g_undoRecording || obj < 0 || size_t(obj) >= g_objAttribs.size()) return;
+    auto at = s_tool.nameIndex.find(name);
+    if (at == s_tool.nameIndex.end()) {
+        at = s_tool.nameIndex.insert(name, s_tool.names.size());
+        s_tool.names << name;
+    }
+    const QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
+    const auto it = map.constFind(name);
+    s_tool.values.push_back({obj, at.value(), it != map.cend(), it != map.cend() ? it.value() : QString()});
+}
+
+UndoToolRun::UndoToolRun(const QString& text) : m_text(text), m_outermost(UndoToolStepBegin(text))
+{
+    if (m_outermost) LogWrite(LOG_COMMAND, QStringLiteral("BEGIN"), m_text);
+}
+
+UndoToolRun::~UndoToolRun()
+{
+    // The end mark first: the next step begins after it, as it does when
+    // the replay meets the mark.
+    if (m_outermost) LogWrite(LOG_COMMAND, QStringLiteral("END"), m_text);
+    UndoToolStepEnd();
 }
 
 // ---------------------------------------------------------------- macros and recording

@@ -67,6 +67,37 @@ void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const 
 void UndoMacroBegin(const QString& text);
 void UndoMacroEnd();
 
+// A run of a tool that writes values to many objects (a value per object,
+// then perhaps a regrouping) is one undo step: the commands pushed from its
+// begin go into one macro named text, and the journalled values the bulk
+// writer (ObjectSetAttribforLoop) writes meanwhile into one command there.
+// The step ends with the run, or before, when a regrouping switches the undo
+// stack: the values belong to the grouping they were written in.  A step
+// begun inside another is part of it.  Begin is true for the outermost.
+// The live tools use UndoToolRun; the replay calls these at the journal's marks.
+bool UndoToolStepBegin(const QString& text);
+void UndoToolStepEnd();
+// A step's macro is open (not ended by a stack switch yet).
+bool UndoToolStepOpen();
+// The bulk writer's journalled write, before it is made: the value it
+// replaces goes into the open step.
+void UndoNoteValue(int obj, const QString& name);
+
+// One run of such a tool: its undo step, and around its records in the
+// journal the marks "COMMAND BEGIN text" and "COMMAND END text", so that a
+// resume applies the whole run or, when a kill cut it short, none of it.
+class UndoToolRun {
+public:
+    explicit UndoToolRun(const QString& text);
+    ~UndoToolRun();
+    UndoToolRun(const UndoToolRun&) = delete;
+    UndoToolRun& operator=(const UndoToolRun&) = delete;
+
+private:
+    QString m_text;
+    bool m_outermost;
+};
+
 // Each Off and On is paired with one Restore in the same function, so the
 // calls nest.
 void UndoRecordingOff();

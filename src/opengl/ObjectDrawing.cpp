@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include <QCoreApplication>
+
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterPlacement.h"
@@ -20,6 +22,7 @@
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
 #include "Preferences/Options.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgDrawHooks.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/GLStartup.h"
@@ -162,6 +165,7 @@ void CheckedValueChange(int obj, int slot, const QString& value)
         }
         ObjectSetClusterWithSpace(obj, group, true, true, true);
     } else if (g_objSelected[obj]) {
+        const UndoToolRun run(QCoreApplication::translate("", "edit label"));
         for (int o : g_selOrder) ObjectSetAttribforLoop(o, property, value, true, true);
         PropListAdd(property, true);
         PropListInvalidateType(property);

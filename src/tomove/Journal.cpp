@@ -28,6 +28,7 @@ QString g_noInfo = QStringLiteral("No_Info");
 const QString g_familyWord = QStringLiteral("Halbrin");
 const QString g_logLayoutKeyword = QStringLiteral("LAYOUT");
 const QString g_logGroupsKeyword = QStringLiteral("GROUPS");
+const QString g_logCommandKeyword = QStringLiteral("COMMAND");
 qint64 g_logRecordCount = 0;
 int g_logGeneration = 0;
 
@@ -145,6 +146,7 @@ QString KeywordOf(int type)
 {
     if (type == LOG_LAYOUT) return g_logLayoutKeyword;
     if (type == LOG_GROUPS) return g_logGroupsKeyword;
+    if (type == LOG_COMMAND) return g_logCommandKeyword;
     return g_logKeywords[type];
 }
 
@@ -156,7 +158,8 @@ void WriteRecord(int type, std::initializer_list<const QString*> fields)
     if (g_logSuspended || !g_logFile.isOpen()) return;
     // Start-up fills the list; a record is never lost for want of it.
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
-    if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT && type != LOG_GROUPS) {
+    if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT && type != LOG_GROUPS &&
+        type != LOG_COMMAND) {
         DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
         return;
     }
@@ -291,17 +294,24 @@ void LogWriteRecords(const QByteArray& text, int records)
 QString LogEscape(const QString& text)
 {
     if (text.isEmpty()) return kEmptyField;
-    QString plain = text;
-    plain.replace(QLatin1Char('\n'), QChar(0x00EB));
-    return QString::fromLatin1(plain.toUtf8().toPercentEncoding());
+    QByteArray word = text.toUtf8().toPercentEncoding();
+    // A line feed is written as U+00EB in upper-case hexadecimal, as it
+    // always was, so that older readers read it back; a real U+00EB in
+    // lower case, which older writers never wrote.  Each escape starts a
+    // character: %C3 is a lead byte, and a line feed never follows one.
+    word.replace("%C3%AB", "%c3%ab");
+    word.replace("%0A", "%C3%AB");
+    // The text of the empty-field marker must not read back empty.
+    if (word == "No_Info") return QStringLiteral("No%5FInfo");
+    return QString::fromLatin1(word);
 }
 
 QString LogUnescape(const QString& word)
 {
     if (word == kEmptyField) return QString();
-    QString text = QString::fromUtf8(QByteArray::fromPercentEncoding(word.toUtf8()));
-    text.replace(QChar(0x00EB), QLatin1Char('\n'));
-    return text;
+    QByteArray bytes = word.toUtf8();
+    bytes.replace("%C3%AB", "%0A");
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
 }
 
 QString LogPositionText(float x, float y)

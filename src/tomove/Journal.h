@@ -69,7 +69,12 @@ enum LogRecord {
     // "GROUPS": grouping property; every group of that grouping as one word
     // (JournalGroups.h), written when a save starts a new journal.  Outside
     // the numbered table as "LAYOUT" is.
-    LOG_GROUPS = 51
+    LOG_GROUPS = 51,
+    // "COMMAND": "BEGIN" or "END"; the command's name.  The marks around the
+    // records of one run of a tool that writes many (a value per object, a
+    // regrouping after them): a resume applies a run whose end it finds and
+    // drops one a kill cut short.  Outside the numbered table as "LAYOUT" is.
+    LOG_COMMAND = 55
 };
 
 extern QFile g_logFile;            // open while a session is journalled
@@ -79,6 +84,7 @@ extern QTextStream g_logIn;        // reads the journal during replay
 extern QStringList g_logKeywords;  // the 46 keywords; empty until LogKeywordsInit
 extern const QString g_logLayoutKeyword;  // "LAYOUT", the keyword of LOG_LAYOUT
 extern const QString g_logGroupsKeyword;  // "GROUPS", the keyword of LOG_GROUPS
+extern const QString g_logCommandKeyword;  // "COMMAND", the keyword of LOG_COMMAND
 // The user-interface text "No_Info" (a group without a name).  The journal's
 // empty-field marker is always the literal "No_Info", whatever the interface
 // language, so that a journal reads back under any translation.
@@ -129,9 +135,12 @@ void LogWriteHeader(const QStringList& files, const QString& groupingProperty);
 // while the journal is suspended.
 void LogWriteRecords(const QByteArray& text, int records);
 
-// The field encoding: "" <-> "No_Info"; otherwise line feeds become U+00EB
-// and the UTF-8 bytes are percent-encoded except A-Z a-z 0-9 - . _ ~, so a
-// field is always one word.
+// The field encoding: "" <-> "No_Info"; otherwise the UTF-8 bytes are
+// percent-encoded except A-Z a-z 0-9 - . _ ~, so a field is always one word.
+// A line feed is written as U+00EB in upper-case hexadecimal, "%C3%AB", as
+// older journals have it; a real U+00EB as "%c3%ab", and the text "No_Info"
+// as "No%5FInfo", which older writers never wrote: every text reads back as
+// it was, and older journals read as they always did.
 QString LogEscape(const QString& text);
 QString LogUnescape(const QString& word);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include <QDateTime>
 #include <QHash>
@@ -35,22 +36,21 @@ QString Field(const QByteArray& word)
     }
     const char* in = word.constData();
     int n = 0;
-    bool lineFeeds = false;
     for (int i = 0; i < word.size(); ++i) {
-        if (in[i] == '%' && i + 2 < word.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
-            out[n] = char(hex(in[i + 1]) * 16 + hex(in[i + 2]));
-            // A line feed was written as U+00EB, UTF-8 C3 AB.
-            if (n > 0 && uchar(out[n - 1]) == 0xC3 && uchar(out[n]) == 0xAB) lineFeeds = true;
-            ++n;
+        // A line feed is written as U+00EB in upper-case hexadecimal; a real
+        // U+00EB in lower case (LogEscape).
+        if (in[i] == '%' && i + 5 < word.size() && std::memcmp(in + i, "%C3%AB", 6) == 0) {
+            out[n++] = '\n';
+            i += 5;
+        } else if (in[i] == '%' && i + 2 < word.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
+            out[n++] = char(hex(in[i + 1]) * 16 + hex(in[i + 2]));
             i += 2;
         } else {
             out[n++] = in[i];
         }
     }
     if (std::all_of(out, out + n, [](char c) { return uchar(c) < 0x80; })) return QString::fromLatin1(out, n);
-    QString text = QString::fromUtf8(out, n);
-    if (lineFeeds) text.replace(QChar(0x00EB), QLatin1Char('\n'));
-    return text;
+    return QString::fromUtf8(out, n);
 }
 
 // A deep copy: the reader's words are views of its buffer.
@@ -264,6 +264,7 @@ const Keywords& KeywordTable()
         }
         table.types.insert(g_logLayoutKeyword.toLatin1(), LOG_LAYOUT);
         table.types.insert(g_logGroupsKeyword.toLatin1(), LOG_GROUPS);
+        table.types.insert(g_logCommandKeyword.toLatin1(), LOG_COMMAND);
     }
     return table;
 }
@@ -274,6 +275,7 @@ QByteArray KeywordBytes(int type)
 {
     if (type == LOG_LAYOUT) return g_logLayoutKeyword.toLatin1();
     if (type == LOG_GROUPS) return g_logGroupsKeyword.toLatin1();
+    if (type == LOG_COMMAND) return g_logCommandKeyword.toLatin1();
     return KeywordTable().bytes.value(type);
 }
 

@@ -72,6 +72,12 @@ struct Replay {
     // Per undo stack, the number of steps each "UNDO" took back, last last;
     // a "REDO" gives back as many.
     std::map<QString, std::vector<int>> undone;
+    // Inside the records of a tool's run ("COMMAND" marks) whose end is there.
+    bool inCommand = false;
+    // A run a kill cut short: the replay stopped at its begin mark, and the
+    // file is cut there.
+    bool stopped = false;
+    QString droppedCommand;  // its name
     JournalRecord record;  // reused from record to record
 };
 
@@ -91,7 +97,7 @@ const JournalRecord* PeekRecord()
     return s_replay.haveAhead ? &s_replay.ahead : nullptr;
 }
 
-bool AtEnd() { return !s_replay.haveAhead && s_replay.reader->AtEnd(); }
+bool AtEnd() { return s_replay.stopped || (!s_replay.haveAhead && s_replay.reader->AtEnd()); }
 
 void Trace(const JournalRecord& r, const QByteArray& word)
 {
@@ -568,6 +574,56 @@ void BlockAfter(const JournalRecord& r)
     if (r.type == LOG_COLPROP && s_replay.block == Block::Inside) s_replay.block = Block::Ended;
 }
 
+enum class RunEnding { Ended, Continued, Cut };
+
+// How the tool's run whose begin mark is `begin` ends in the journal: its
+// end mark; another run's begin first (a session that resumed it before
+// runs were marked as a whole, and went on); or the end of the file (a kill
+// cut it short).  Read ahead on a file of its own.
+RunEnding CommandEnding(const JournalRecord& begin)
+{
+    QFile file(s_replay.file->fileName());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(begin.start)) return RunEnding::Ended;
+    JournalReader reader(&file, false);
+    JournalRecord r;
+    reader.Next(r);  // the begin mark
+    while (reader.Next(r) && !r.cut) {
+        if (r.type != LOG_COMMAND) continue;
+        if (r.f1 == QLatin1String("END")) return RunEnding::Ended;
+        if (r.f1 == QLatin1String("BEGIN")) return RunEnding::Continued;
+    }
+    return RunEnding::Cut;
+}
+
+// A "COMMAND" mark: a run with its end is one undo step, as it was live; a
+// run cut short is dropped with everything after its begin.
+void ApplyCommandMark(const JournalRecord& r)
+{
+    g_logRecordCount = r.number - 1;
+    if (r.f1 == QLatin1String("BEGIN") && !s_replay.inCommand) {
+        switch (CommandEnding(r)) {
+        case RunEnding::Cut:
+            s_replay.stopped = true;
+            s_replay.haveAhead = false;
+            s_replay.torn = true;
+            s_replay.tornAt = r.start;
+            s_replay.droppedCommand = r.f2;
+            return;
+        case RunEnding::Ended:
+            UndoToolStepBegin(r.f2);
+            s_replay.inCommand = true;
+            break;
+        case RunEnding::Continued:
+            break;
+        }
+    }
+    g_logRecordCount = r.number;
+    if (r.f1 == QLatin1String("END") && s_replay.inCommand) {
+        UndoToolStepEnd();
+        s_replay.inCommand = false;
+    }
+}
+
 // Super groups are not compacted here: that would move the sub-groups and
 // close the slot holes the session left, and put an undo step the user
 // never made on top of the stack.
@@ -603,14 +659,18 @@ bool LogPlayStep()
             s_replay.torn = true;
             s_replay.tornAt = r.start;
             g_logRecordCount = r.number - 1;
+        } else if (r.type == LOG_COMMAND) {
+            LayoutDueBefore(r);
+            ApplyCommandMark(r);
         } else {
             LayoutDueBefore(r);
             QUndoStack* stack = g_undoGroup->activeStack();
             bool applied = false;
             {
-                // Every step the record's edit makes begins at the record.
+                // Every step the record's edit makes begins at the record,
+                // but inside a tool's run, whose step began at its mark.
                 g_logRecordCount = r.number - 1;
-                UndoStepBoundary();
+                if (!UndoToolStepOpen()) UndoStepBoundary();
                 RecordStep step(r.type);
                 g_logReplaying = true;
                 applied = Apply(r);
@@ -677,6 +737,7 @@ int LogUseFile(const QString& path)
             MainStatusTextNow(Tr("Reading Log File") + QStringLiteral(": %1").arg(read), 0);
     }
 
+    if (s_replay.inCommand) UndoToolStepEnd();
     // Empty groups stay as the session left them (a new group not filled
     // yet, a super group whose sub-groups left): deleting them here would
     // make the next replay, which meets them alive, part from this session.
@@ -700,7 +761,11 @@ int LogUseFile(const QString& path)
     UndoRecordingRestore();
     MainStatusTextC("", 0);
     s_replay.undone.clear();
-    if (s_replay.torn)
+    if (s_replay.stopped)
+        MainMessage(Tr("The last command of the session journal (%1) was interrupted before it finished and has been "
+                       "dropped: the session resumes as it was before that command.")
+                        .arg(s_replay.droppedCommand));
+    else if (s_replay.torn)
         MainMessage(Tr("The last record of the session journal was incomplete (the session was interrupted while "
                        "writing it) and has been dropped."));
     return 1;

@@ -110,3 +110,37 @@ TEST_F(ClusterRegroupingJournal, ResumedSessionsGiveBackTheGroupsLeft)
 }
 
 }  // namespace
+
+// The substring grouping cuts characters, not UTF-16 units: a cut never
+// splits a character outside the basic plane, and the values and group
+// names are the same after a kill and a resume.
+TEST_F(ClusterRegroupingJournal, SubstringsCutWholeCharacters)
+{
+    const QString value = QString::fromUtf8("a\xF0\x9F\x98\x80" "b\xF0\x9F\x98\x80" "c");  // a😀b😀c
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Case {
+        int kind, start, length;
+        QString cut;
+    };
+    const Case cases[] = {{1, 0, 2, "a" + emoji},
+                          {2, 1, 2, emoji + "b"},
+                          {2, 3, 9, emoji + "c"},
+                          {2, 5, 1, ""},
+                          {3, 0, 3, "b" + emoji + "c"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut.toStdString());
+        OpenNew();
+        for (int obj = 0; obj < g_objCount; ++obj)
+            ObjectSetAttrib(obj, "Text", obj % 2 ? value : "x" + value, true, true);
+        ClusterGroupBySubstring(c.kind, c.start, c.length, "Text");
+        EXPECT_EQ(ObjectGetAttrib(1, " sub_Text"), c.cut);
+        if (!c.cut.isEmpty()) {
+            EXPECT_EQ(G(g_objGroup[1])->shortName, c.cut);
+        }
+        const replaytest::Snapshot live = replaytest::TakeSnapshot();
+        Reopen();
+        EXPECT_EQ(replaytest::Difference(live, replaytest::TakeSnapshot()), "");
+        EXPECT_EQ(ObjectGetAttrib(1, " sub_Text"), c.cut);
+        if (HasFailure()) break;
+    }
+}

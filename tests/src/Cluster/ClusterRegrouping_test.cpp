@@ -405,10 +405,13 @@ TEST_F(ClusterRegrouping, SubstringCutsAsLeftMidAndRight)
         }
         EXPECT_EQ(g_objAttribs[0].value(" sub_P", "<none>"), c.cut);
         EXPECT_EQ(g_groupByProperty, " sub_P");
+        // One command in the journal, from the values to the regrouping.
         const QStringList records = Records();
-        ASSERT_GE(records.size(), 2);
-        EXPECT_EQ(records[0], QString("OBJ_PROP  sub_P 0 %1").arg(c.cut));
-        EXPECT_EQ(records[1], "RECLUSTER  sub_P  sub_P");
+        ASSERT_GE(records.size(), 4);
+        EXPECT_EQ(records[0], "COMMAND BEGIN substring");
+        EXPECT_EQ(records[1], QString("OBJ_PROP  sub_P 0 %1").arg(c.cut));
+        EXPECT_EQ(records[2], "RECLUSTER  sub_P  sub_P");
+        EXPECT_EQ(records.last(), "COMMAND END substring");
     }
 }
 

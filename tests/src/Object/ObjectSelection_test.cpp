@@ -316,12 +316,20 @@ TEST_F(ObjectSelection, FindAndSearch)
         EXPECT_TRUE(g_propList.IsRegistered(name));
         EXPECT_TRUE(PropListIsShown(name));
     }
-    // Without accumulating: the selection is cleared first, the texts replaced.
+    // Without accumulating: the selection is cleared first, the texts
+    // replaced; the whole search is one undo step.
     Mark();
     EXPECT_EQ(ObjectSearchWord("GAM", " All", false, false), 1);
     EXPECT_EQ(g_selOrder, std::vector<int>{2});
     EXPECT_EQ(g_objAttribs[2].value(" SearchProp"), "Name");
-    EXPECT_TRUE(UndoEntries().first().startsWith("clear selection["));
+    ASSERT_EQ(UndoEntries().size(), 1);
+    EXPECT_TRUE(UndoEntries().first().startsWith("search[clear selection[")) << UndoEntries().first().toStdString();
+    EXPECT_TRUE(UndoEntries().first().endsWith(", search]"));
+    UndoGroupUndo();
+    EXPECT_EQ(g_objAttribs[2].value(" SearchProp"), "P1");
+    EXPECT_EQ(g_objAttribs[0].value(" SearchVal"), "w1,w2");
+    UndoGroupRedo();
+    EXPECT_EQ(g_objAttribs[2].value(" SearchProp"), "Name");
     EXPECT_EQ(ObjectSearchWord("(", "Name", true, true), 0);
     EXPECT_EQ(ObjectSearchWord("nowhere", "Name", true, false), 0);
     EXPECT_EQ(Popups().mid(Popups().size() - 2),

@@ -452,13 +452,25 @@ TEST_F(ObjectDrawingGl, ALabelClickEditsTheValue)
         return EditLabelAtMouse(obj);
     };
 
-    // On a selected object: every object of the selection, journalled.
+    // On a selected object: every object of the selection, journalled as
+    // one command, and one undo step.
     const QString first = "first";
     EXPECT_TRUE(click(1, 0, &first));
     EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"Property"});
-    for (int obj = 0; obj < 6; ++obj) EXPECT_EQ(g_objAttribs[size_t(obj)]["P"], obj == 1 || obj == 3 ? first : QString("v%1").arg(obj));
-    EXPECT_EQ(Records(), (QStringList{"OBJ_PROP P 3 first", "OBJ_PROP P 1 first"}));
+    auto values = [] {
+        QStringList out;
+        for (int obj = 0; obj < 6; ++obj) out << g_objAttribs[size_t(obj)]["P"];
+        return out;
+    };
+    const QStringList edited = {"v0", first, "v2", first, "v4", "v5"};
+    EXPECT_EQ(values(), edited);
+    EXPECT_EQ(Records(), (QStringList{"COMMAND BEGIN edit label", "OBJ_PROP P 3 first", "OBJ_PROP P 1 first",
+                                      "COMMAND END edit label"}));
     EXPECT_TRUE(PropListNames(1).contains("P"));
+    UndoGroupUndo();
+    EXPECT_EQ(values(), (QStringList{"v0", "v1", "v2", "v3", "v4", "v5"}));
+    UndoGroupRedo();
+    EXPECT_EQ(values(), edited);
 
     // On an unselected one: its picture is made again and the value set.
     g_objList[0] = -1;

@@ -54,6 +54,7 @@ TEST(JournalReader, FieldsOfThePlainKeywords)
         {"OBJ_MOVE %5CGroup%201 7", LOG_OBJ_MOVE, "\\Group 1", "7", ""},
         {"OBJ_PROP Assay%20x 3 a%C3%ABb", LOG_OBJ_PROP, "Assay x", "3", "a\nb"},
         {"OBJ_PROP P 3 No_Info", LOG_OBJ_PROP, "P", "3", ""},
+        {"OBJ_PROP P 3 Zo%c3%ab%C3%ABNo%5FInfo", LOG_OBJ_PROP, "P", "3", QString::fromUtf8("Zoë\nNo_Info")},
         {"OBJ_PROPFULL Cluster 2 %5CA%5CB", LOG_OBJ_PROPFULL, "Cluster", "2", "\\A\\B"},
         {"OBJ_UNDELETE 7 3%200 12", LOG_OBJ_UNDELETE, "7", "3 0", "12"},
         {"TAG_Current T No_Info 5", LOG_TAG_CURRENT, "T", "", "5"},

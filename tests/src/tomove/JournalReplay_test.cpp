@@ -523,3 +523,29 @@ TEST_F(JournalReplay, ATornLastRecordIsCutOffBeforeTheSessionAppends)
     }
     EXPECT_EQ(cuts, int(lastRecords.size()) * 5);
 }
+
+// A run whose end mark is there is one undo step; a run that never got its
+// end mark but is followed by another run (a session resumed it before runs
+// were applied whole, and went on) stands as that session had it, record by
+// record; an end mark without a begin changes nothing.
+TEST_F(JournalReplay, RunsMarkedAsCommands)
+{
+    MakeSet();
+    // The group placed: the resume packs nothing.
+    WriteJournal(Records({"RECLUSTER Other Other", "CLUSTER_MOVE %5CA 0.000%200.000", "COMMAND END stray", "COMMAND BEGIN first", "OBJ_PROP P 0 a",
+                          "OBJ_PROP P 1 a", "COMMAND BEGIN second", "OBJ_PROP P 2 b", "OBJ_PROP P 3 b",
+                          "COMMAND END second"}));
+    ASSERT_EQ(Resume(), 1);
+    auto values = [] {
+        QStringList out;
+        for (int obj = 0; obj < 4; ++obj) out << g_objAttribs[size_t(obj)].value("P", "-");
+        return out;
+    };
+    EXPECT_EQ(values(), (QStringList{"a", "a", "b", "b"}));
+    const QUndoStack* stack = g_undoGroup->activeStack();
+    EXPECT_EQ(stack->text(stack->count() - 1), "second");
+    UndoGroupUndo();
+    EXPECT_EQ(values(), (QStringList{"a", "a", "-", "-"}));
+    UndoGroupUndo();
+    EXPECT_EQ(values(), (QStringList{"a", "-", "-", "-"}));
+}

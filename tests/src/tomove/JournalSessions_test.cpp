@@ -930,3 +930,41 @@ TEST_F(JournalSessions, WhatTheSavedFileLacksIsTakenCareOf)
     // The edits after the save still count.
     EXPECT_EQ(g_objAttribs[98].value("Assay"), "after");
 }
+
+// Any text comes back exactly, line feeds and "ë" included: values, a
+// property name and a group name, from the journal of a killed session (the
+// whole session as it was) and from the compacted journal of a closed one.
+TEST_F(JournalSessions, EveryTextComesBackExactly)
+{
+    const QStringList texts = {QString::fromUtf8("Zoë, Noël and Citroën"),
+                               "two\nlines",
+                               QString::fromUtf8("ë\në\n"),
+                               QString::fromUtf8("%C3%AB %c3%ab ë"),
+                               "No_Info",
+                               QString::fromUtf8("a\xF0\x9F\x98\x80" "b"),
+                               "empty"};
+    const QString name = QString::fromUtf8("Société ë");
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "killed");
+        OpenNew();
+        for (int k = 0; k < texts.size(); ++k) {
+            ObjectSetAttrib(k, "Note", texts[k], true, true);
+            ObjectSetAttrib(k, name, texts[k], true, true);
+        }
+        const int group = g_objGroup[10];
+        G(group)->SetName(QString::fromUtf8("Citroën"), true);
+        Frame();
+        const replaytest::Snapshot live = Settled();
+        if (closed) ASSERT_EQ(LogCleanup(), 0);
+        Reopen();
+        for (int k = 0; k < texts.size(); ++k) {
+            EXPECT_EQ(ObjectGetAttrib(k, "Note"), texts[k]) << k;
+            EXPECT_EQ(ObjectGetAttrib(k, name), texts[k]) << k;
+        }
+        EXPECT_EQ(G(g_objGroup[10])->shortName, QString::fromUtf8("Citroën"));
+        // A compacted journal makes the groups again, in another order.
+        if (!closed) {
+            EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+        }
+    }
+}

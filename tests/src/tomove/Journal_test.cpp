@@ -83,6 +83,12 @@ TEST(JournalFields, EscapeAndUnescapeTable)
         {"a\\b", "a%5Cb"},
         {"\n", "%C3%AB"},
         {QString::fromUtf8("é"), "%C3%A9"},
+        // A real U+00EB in lower-case hexadecimal, which no older journal
+        // holds: there upper-case %C3%AB was a line feed, and still is.
+        {QString::fromUtf8("Zoë, Noël and Citroën"), "Zo%c3%ab%2C%20No%c3%abl%20and%20Citro%c3%abn"},
+        {QString::fromUtf8("ë\në"), "%c3%ab%C3%AB%c3%ab"},
+        // The text of the empty-field marker, with its underscore encoded.
+        {"No_Info", "No%5FInfo"},
         {"AZaz09-._~", "AZaz09-._~"},
         {"50%", "50%25"},
         {"a\tb\r", "a%09b%0D"},
@@ -93,11 +99,11 @@ TEST(JournalFields, EscapeAndUnescapeTable)
         EXPECT_EQ(LogEscape(c.text), c.word);
         EXPECT_EQ(LogUnescape(c.word), c.text);
     }
-    // The marker and a literal U+00EB read back as the empty text and a line feed.
-    EXPECT_EQ(LogEscape("No_Info"), "No_Info");
+    // The marker reads back as the empty text; journals written before
+    // read as they did: upper-case %C3%AB a line feed, No_Info the empty text.
     EXPECT_EQ(LogUnescape("No_Info"), "");
-    EXPECT_EQ(LogUnescape(QString::fromUtf8("aëb")), "a\nb");
     EXPECT_EQ(LogUnescape("a%C3%ABb"), "a\nb");
+    EXPECT_EQ(LogUnescape("a%c3%abb"), QString::fromUtf8("aëb"));
     // The marker stays the file format's whatever the interface text says.
     g_noInfo = "Keine_Info";
     EXPECT_EQ(LogEscape(""), "No_Info");
@@ -122,7 +128,7 @@ TEST(JournalFields, RoundTripOfRandomTexts)
                 c = 0x100 + r % 0xFF00;  // the rest of the BMP
             else
                 c = 0x10000 + r % 0x100000;  // astral planes
-            if (c == 0xEB || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) continue;
+            if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) continue;
             return c;
         }
     };
@@ -131,7 +137,6 @@ TEST(JournalFields, RoundTripOfRandomTexts)
         const int length = 1 + ProjectRand() % 24;
         for (int i = 0; i < length; ++i) chars += codePoint();
         const QString text = QString::fromUcs4(chars.data(), int(chars.size()));
-        if (text == "No_Info") continue;
         const QString word = LogEscape(text);
         ASSERT_EQ(LogUnescape(word), text) << word.toStdString();
         for (QChar ch : word) ASSERT_TRUE(ch.unicode() > 0x20 && ch.unicode() < 0x7F) << word.toStdString();

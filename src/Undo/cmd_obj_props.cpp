@@ -1,0 +1,56 @@
+#include "Undo/cmd_obj_props.h"
+
+#include <utility>
+
+#include "Object/ObjectProps.h"
+#include "Object/ObjectTable.h"
+#include "PropListClass/PropList.h"
+#include "Undo/UndoCommands.h"
+#include "tomove/Journal.h"
+
+cmd_obj_props::cmd_obj_props(const QString& text, const QStringList& names, std::vector<Value> values)
+    : m_names(names), m_values(std::move(values))
+{
+    setText(text);
+}
+
+void cmd_obj_props::Swap(Value& v, bool mark)
+{
+    if (v.obj < 0 || v.obj >= g_objCount || size_t(v.obj) >= g_objAttribs.size() || v.name < 0 ||
+        v.name >= m_names.size())
+        return;
+    const QString& name = m_names[v.name];
+    const QMap<QString, QString>& map = g_objAttribs[size_t(v.obj)];
+    const auto it = map.constFind(name);
+    Value now{v.obj, v.name, it != map.cend(), it != map.cend() ? it.value() : QString()};
+    // A property the run defined goes again: an empty value would still define it.
+    if (v.defined)
+        ObjectSetAttribforLoop(v.obj, name, v.value, false, mark);
+    else
+        ObjectEraseAttrib(v.obj, name, false);
+    v = std::move(now);
+}
+
+void cmd_obj_props::Register() const
+{
+    for (int k = 0; k < m_names.size(); ++k) {
+        PropListAdd(m_names[k], k == m_names.size() - 1);
+        PropListInvalidateType(m_names[k]);
+    }
+}
+
+void cmd_obj_props::undo()
+{
+    UndoCommandScope scope;
+    for (auto it = m_values.rbegin(); it != m_values.rend(); ++it) Swap(*it, false);
+    Register();
+}
+
+void cmd_obj_props::Reapply()
+{
+    UndoCommandScope scope;
+    for (Value& v : m_values) Swap(v, true);
+    Register();
+}
+
+int cmd_obj_props::id() const { return LOG_OBJ_PROP; }
