@@ -69,7 +69,12 @@ enum LogRecord {
     // "GROUPS": grouping property; every group of that grouping as one word
     // (JournalGroups.h), written when a save starts a new journal.  Outside
     // the numbered table as "LAYOUT" is.
-    LOG_GROUPS = 51
+    LOG_GROUPS = 51,
+    // "OBJ_NEW": object number; the object as one word (JournalNewObjects.h):
+    // an object the data file lacks (a paste, a vendor import), made again
+    // before the records that name it.  Outside the numbered table as
+    // "LAYOUT" is.
+    LOG_OBJ_NEW = 60
 };
 
 extern QFile g_logFile;            // open while a session is journalled
@@ -79,6 +84,7 @@ extern QTextStream g_logIn;        // reads the journal during replay
 extern QStringList g_logKeywords;  // the 46 keywords; empty until LogKeywordsInit
 extern const QString g_logLayoutKeyword;  // "LAYOUT", the keyword of LOG_LAYOUT
 extern const QString g_logGroupsKeyword;  // "GROUPS", the keyword of LOG_GROUPS
+extern const QString g_logObjNewKeyword;  // "OBJ_NEW", the keyword of LOG_OBJ_NEW
 // The user-interface text "No_Info" (a group without a name).  The journal's
 // empty-field marker is always the literal "No_Info", whatever the interface
 // language, so that a journal reads back under any translation.
