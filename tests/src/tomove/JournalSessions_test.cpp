@@ -18,12 +18,16 @@
 #include "Cluster/ClusterPacking.h"
 #include "Cluster/ClusterState.h"
 #include "Coloring/ColoredDispOptions.h"
+#include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
+#include "Object/ObjectSelection.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
 #include "Pg_RDKit/SDWriter.h"
 #include "ReplayFixture.h"
+#include "opengl/Picking.h"
 #include "platform/Platform.h"
+#include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
 #include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
@@ -929,4 +933,48 @@ TEST_F(JournalSessions, WhatTheSavedFileLacksIsTakenCareOf)
     }
     // The edits after the save still count.
     EXPECT_EQ(g_objAttribs[98].value("Assay"), "after");
+}
+
+// Grouped by a tag property, a new tag typed in the tag bar makes an empty
+// group of that name, and the tag command moves the object under the mouse
+// (with the selection) into it.  Killed and resumed, the objects are in that
+// group with the tag as their value.
+TEST_F(JournalSessions, TaggingIntoANewTagsGroupSurvivesAKill)
+{
+    const QString tag = " Tags1";
+    const QStringList tagProperties = g_tagProperties;
+    const QString tagProperty = g_tagProperty;
+    const int under = ObjSelect;
+    g_tagProperties = QStringList{tag};
+    OpenNew();
+    g_tagSlots[tag] = QVector<QString>(10).toList();
+    g_tagProperty = tag;
+    ObjectRecluster(tag, 7);
+    Frame();
+    MainTagTextCommit(3, "hit");
+    g_tagNames[3] = "hit";  // the slot shows the new text
+    const int group = ClusterFindByName("\\hit", 0);
+    ASSERT_GE(group, 0);
+    ObjSelect = 17;
+    ObjectTag(3);
+    ObjectSelect(40);
+    ObjectSelect(90);
+    ObjSelect = 90;
+    ObjectTag(3);
+    Frame();
+    EXPECT_EQ(G(group)->memberCount, 3);
+    const replaytest::Snapshot live = Settled();
+
+    Reopen();
+    for (int obj : {17, 40, 90}) {
+        EXPECT_EQ(ObjectGetAttrib(obj, tag), "hit") << obj;
+        EXPECT_EQ(g_objGroup[obj], group) << obj;
+    }
+    EXPECT_EQ(g_tagAddedValues.value(tag), QStringList{"hit"});
+    EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+
+    ObjSelect = under;
+    g_tagProperty = tagProperty;
+    g_tagProperties = tagProperties;
+    g_tagNames[3].clear();
 }
