@@ -22,6 +22,7 @@
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
@@ -328,6 +329,9 @@ void LogRestateSaved()
     LogWriteRecords(out.Text(), out.Records());
     LogWrite(LOG_GROUPS, g_baseGroupProp, LogGroupsPack(true));
     if (!g_baseGroupingShown) LogWrite(LOG_GROUPS, g_groupByProperty, LogGroupsPack(false));
+    // What is restated is no edit of the user's: the next undo step begins
+    // after it.
+    UndoStepBoundary();
 }
 
 int LogCleanup()

@@ -505,6 +505,10 @@ bool Apply(const JournalRecord& r)
         return true;
     }
     case LOG_GROUPS:
+        // A save ends its restated state with the groups, and left no undo
+        // step behind it: the steps the restated records made go too.
+        UndoClearStacks();
+        s_replay.undone.clear();
         // The groups a save restated: exactly as they were then.
         if (!LogGroupsApply(r.f1, r.f2)) {
             // A damaged word, or a data file changed since: the grouping is

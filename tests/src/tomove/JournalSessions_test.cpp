@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUndoGroup>
@@ -76,14 +77,15 @@ protected:
     }
 
     // A new session: the journal's header and the grouping, recording off.
-    // A set that is saved is a copy of the file, in a folder of its own.
-    void OpenNew(bool toSave = false)
+    // A set that is saved is a copy of the file (bzr.sdf unless another is
+    // named), in a folder of its own.
+    void OpenNew(bool toSave = false, const QString& source = DataFile())
     {
         m_dataFile = DataFile();
         if (toSave) {
-            m_dataFile = m_setDir.path() + "/bzr.sdf";
+            m_dataFile = m_setDir.path() + "/" + QFileInfo(source).fileName();
             QFile::remove(m_dataFile);
-            ASSERT_TRUE(QFile::copy(DataFile(), m_dataFile));
+            ASSERT_TRUE(QFile::copy(source, m_dataFile));
             QFile(m_dataFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         }
         g_dataFile = m_dataFile;
@@ -977,4 +979,65 @@ TEST_F(JournalSessions, TaggingIntoANewTagsGroupSurvivesAKill)
     g_tagProperty = tagProperty;
     g_tagProperties = tagProperties;
     g_tagNames[3].clear();
+}
+
+namespace {
+
+QString PubchemFile() { return RdkitDataPath("Projects/DbCLI/testData/pubchem.200.sdf"); }
+
+int Defining(const QString& property)
+{
+    int n = 0;
+    for (int obj = 0; obj < g_objCount; ++obj)
+        if (!g_objDeleted[obj] && g_objAttribs[size_t(obj)].contains(property)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A save restates what the data file cannot hold (a hidden column, empty
+// cells) after the new journal's header: none of it is part of the user's
+// next undo step.  pubchem.200.sdf saved, a molecule deleted and the
+// deletion undone (and redone), killed: the resumed session has the values
+// the live one has, and the same undo history.
+TEST_F(JournalSessions, WhatASaveRestatesIsNoPartOfTheNextUndoStep)
+{
+    const QString cid = "PUBCHEM_COMPOUND_CID";
+    const QString column = "Column_01";
+    for (bool redo : {false, true}) {
+        for (bool hidden : {true, false}) {
+            SCOPED_TRACE(std::string(hidden ? "hidden column" : "empty cells") + (redo ? ", undo, redo" : ", undo"));
+            OpenNew(true, PubchemFile());
+            ASSERT_EQ(g_objCount, 200);
+            if (hidden) {
+                PropListSetShown({cid}, false);
+            } else {
+                // As a formula column whose cells are all empty writes them.
+                for (int obj = 0; obj < g_objCount; ++obj) ObjectSetAttribforLoop(obj, column, "", true, true);
+                PropListAdd(column, true);
+            }
+            const QString property = hidden ? cid : column;
+            ASSERT_EQ(Defining(property), 200);
+            ASSERT_TRUE(ObjWrite());
+            ObjectDelete(17);
+            UndoGroupUndo();
+            if (redo) UndoGroupRedo();
+            Frame();
+            const replaytest::Snapshot live = replaytest::AsSaved(Settled(), g_droppedObjects);
+            const QUndoStack* stack = g_undoGroup->activeStack();
+            ASSERT_NE(stack, nullptr);
+            const int steps = stack->count();
+            const int index = stack->index();
+            EXPECT_EQ(Defining(property), redo ? 199 : 200);
+
+            Reopen();  // killed: the journal as it was written
+            EXPECT_EQ(Defining(property), redo ? 199 : 200);
+            EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+            stack = g_undoGroup->activeStack();
+            ASSERT_NE(stack, nullptr);
+            EXPECT_EQ(stack->count(), steps);
+            EXPECT_EQ(stack->index(), index);
+            if (HasFailure()) return;
+        }
+    }
 }
