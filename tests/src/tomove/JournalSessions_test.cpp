@@ -993,6 +993,8 @@ int Defining(const QString& property)
     return n;
 }
 
+int HiddenObjects() { return int(std::count(g_objHidden, g_objHidden + g_objCount, 1)); }
+
 }  // namespace
 
 // A save restates what the data file cannot hold (a hidden column, empty
@@ -1039,5 +1041,37 @@ TEST_F(JournalSessions, WhatASaveRestatesIsNoPartOfTheNextUndoStep)
             EXPECT_EQ(stack->index(), index);
             if (HasFailure()) return;
         }
+    }
+}
+
+// A group of the base grouping hidden, another grouping shown, every group
+// shown there (Show All), the base grouping shown again: the layout stored
+// when it was left hides the group again.  A save before Show All keeps that
+// layout, so the session, live and killed and resumed, is the same with the
+// save as without it.
+TEST_F(JournalSessions, AHiddenGroupComesBackHiddenWithOrWithoutASaveInBetween)
+{
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved in between" : "not saved");
+        OpenNew(true);
+        for (int obj = 0; obj < g_objCount; ++obj)
+            ObjectSetAttrib(obj, kOtherGrouping, QString("n%1").arg(obj % 4), true, true);
+        const std::vector<int> big = GroupsOfAtLeast(3);
+        ASSERT_FALSE(big.empty());
+        ClusterChangeHideState(big[0]);
+        const int hidden = HiddenObjects();
+        ASSERT_GT(hidden, 0);
+        ObjectRecluster(kOtherGrouping, 7);
+        Frame();
+        if (save) ASSERT_TRUE(ObjWrite());
+        ClusterShowAll();
+        ObjectRecluster(kProperty, 7);
+        Frame();
+        EXPECT_EQ(HiddenObjects(), hidden);
+        const replaytest::Snapshot live = replaytest::AsSaved(Settled(), g_droppedObjects);
+        Reopen();
+        EXPECT_EQ(HiddenObjects(), hidden);
+        EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+        if (HasFailure()) return;
     }
 }
