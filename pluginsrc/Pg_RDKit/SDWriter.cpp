@@ -17,6 +17,7 @@
 #include <GraphMol/MolOps.h>
 #include <GraphMol/RWMol.h>
 
+#include "Cluster/ClusterLayout.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
@@ -380,12 +381,17 @@ void ClearChangedMarks()
 // not hold (the groups as they are, hidden values, colouring, filters), so
 // that a session killed from now on resumes as it is.  One that is there
 // already belongs to an older session of that file: replaying it onto the
-// set just saved would corrupt it, so it goes first.
-void StartJournal(const QString& path)
+// set just saved would corrupt it, so it goes first.  The stored layouts
+// stay, numbered as the saved file numbers the objects (before: as they
+// were numbered until now): a grouping left before the save comes back as it
+// was left, as it does without a save.
+void StartJournal(const QString& path, const LogNumbering& before)
 {
     if (!g_opt.noLog && QFileInfo(path).isFile() && !QFile::remove(path))
         DEBUG_TRACE("cannot remove the journal %s\n", path.toUtf8().constData());
+    const auto layouts = ClusterLayoutFiles();
     LogFileOpen(path);
+    if (!g_opt.noLog) ClusterLayoutFilesRestore(layouts, before);
     LogWriteHeader({g_dataFile}, g_groupByProperty);
     LogRestateSaved();
 }
@@ -434,6 +440,7 @@ bool ObjWrite()
     NotReadyWhileSaving notReady;
     std::vector<int> dropped;
     if (!WriteFile(g_dataFile, SaveKind::Save, dropped, true)) return false;
+    const LogNumbering before = LogObjectNumbering();
     // The file is what the journal's object numbers count from now on.
     AfterSave(dropped);
 
@@ -444,7 +451,7 @@ bool ObjWrite()
         const QString journal = g_logFileName.isEmpty() ? g_dataDir + kJournalName : g_logFileName;
         LogFileClose();
         LogFileDelete();
-        StartJournal(journal);
+        StartJournal(journal, before);
     }
     MainSetWindowModified(false);
     g_setModified = false;
@@ -462,6 +469,7 @@ bool ObjWriteAs(const QString& path)
     if (!WriteFile(path, SaveKind::SaveAs, dropped, ownFile)) return false;
 
     MainSetWindowModified(false);
+    const LogNumbering before = LogObjectNumbering();
     // The old journal is compacted against the old file, which keeps the
     // objects this save left out.
     LogCleanup();
@@ -480,7 +488,7 @@ bool ObjWriteAs(const QString& path)
         Pg_DataDirAfresh(g_dataDir);
     else
         CopyLayoutFiles(oldDir, g_dataDir);
-    StartJournal(g_dataDir + kJournalName);
+    StartJournal(g_dataDir + kJournalName, before);
     MainSetCurrentFile(g_dataFile);
     MainSetWindowModified(false);
     g_setModified = false;

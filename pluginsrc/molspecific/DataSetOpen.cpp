@@ -232,8 +232,10 @@ int Pg_OpenFiles(const QStringList& files)
         return -1;
     }
 
+    // A resumed journal may add the objects the files lack.
+    const int read = g_objCount;
     FinishLoading(files.first(), files, false);
-    WarnIfShort(g_objCount, expected);
+    WarnIfShort(read, expected);
     return expected;
 }
 

@@ -30,6 +30,7 @@
 #include "molspecific/PgDrawHooks.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
+#include "molspecific/VendorImport.h"
 #include "molspecific/WorkerThreads.h"
 #include "opengl/Picking.h"
 #include "sirelmain/Diagnostics.h"
@@ -37,6 +38,7 @@
 #include "sirelmain/MainServices.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/Startup.h"
+#include "tomove/JournalNewObjects.h"
 
 namespace {
 
@@ -99,6 +101,61 @@ std::string SDstringFromClipBoard()
     return text;
 }
 
+namespace {
+
+// The group of that full name, a regular one before a super group (a paste
+// into a super group goes to its own objects); -1 for none.
+int GroupNamed(const QString& name)
+{
+    const int regular = ClusterFindByName(name, 0);
+    return regular >= 0 ? regular : ClusterFindByName(name, 1);
+}
+
+// Row obj, the next one, made from the text's first record and put into the
+// group after its last occupied cell; a text RDKit cannot read leaves the row
+// deleted, in no group (a compacted journal, which restates no group, makes
+// it so again).  True when it has a molecule.
+bool MakePastedObject(int obj, const std::string& text, int group, const QString& label)
+{
+    if (obj > 0) {
+        ObjectTableGrow(obj + 1);
+    } else {
+        g_objAttribs.assign(1, {});
+        ObjectTableAlloc(1);
+        MolStoreResize(2);
+    }
+    // The store's spare slot belongs to nobody: what it may hold goes.
+    delete g_molStore[size_t(obj)];
+    g_molStore[size_t(obj)] = nullptr;
+    const bool ok = ObjFromSDString(text, obj);
+    g_objCount = obj + 1;
+    SpreadSheetAddRow(obj);
+    if (ok) {
+        ObjAtomSelectionNew(obj);
+        ObjCenterReplaced(obj, 0.45f);
+        g_bondUnit[obj] = ObjBondUnit(obj);
+        g_objIs3D[obj] = ObjIs3D(obj) ? 1 : 0;
+    }
+    g_objLabel[2][obj] = label;
+    g_objList[obj] = -1;
+    if (!g_molScaffoldLists.empty()) g_molScaffoldLists.resize(size_t(obj) + 1, -1);
+    g_objGroup[obj] = ok ? group : -1;
+    g_objHomeGroup[obj] = 0;
+    ClusterClass* target = ClusterGroupAt(group);
+    if (ok && target) {
+        target->AddObject(obj, true, false, -1);
+        // Home group 0's colour; grey when there are no home groups.
+        ObjGenListHomeColor(obj);
+        ObjectSetClusterAttrib(obj, group, true);
+    } else if (!ok) {
+        g_objDeleted[obj] = 1;
+        ++g_nbDeleted;
+    }
+    return ok;
+}
+
+}  // namespace
+
 void Pg_PasteObject(int group)
 {
     if (group < 0) {
@@ -136,41 +193,17 @@ void Pg_PasteObject(int group)
     WorkerThreadsAbort();
     WorkerThreadsWait();
 
+    // The data file lacks it: the journal keeps it, before its group's record.
     const int obj = std::max(g_objCount, 0);
-    if (obj > 0) {
-        ObjectTableGrow(obj + 1);
-    } else {
-        g_objAttribs.assign(1, {});
-        ObjectTableAlloc(1);
-        MolStoreResize(2);
-    }
-    // The store's spare slot belongs to nobody: what it may hold goes.
-    delete g_molStore[size_t(obj)];
-    g_molStore[size_t(obj)] = nullptr;
-    const bool ok = ObjFromSDString(text, obj);
-    g_objCount = obj + 1;
-    SpreadSheetAddRow(obj);
+    LogNewObject made;
+    made.group = target->FullName();
+    made.text = QByteArray::fromStdString(text);
+    LogObjectNew(obj, made);
+    const bool ok = MakePastedObject(obj, text, group, QString());
     if (ok) {
-        ObjAtomSelectionNew(obj);
-        ObjCenterReplaced(obj, 0.45f);
-        g_bondUnit[obj] = ObjBondUnit(obj);
-        g_objIs3D[obj] = ObjIs3D(obj) ? 1 : 0;
-    }
-    g_objLabel[2][obj].clear();
-    g_objList[obj] = -1;
-    if (!g_molScaffoldLists.empty()) g_molScaffoldLists.resize(size_t(obj) + 1, -1);
-    g_objGroup[obj] = group;
-    g_objHomeGroup[obj] = 0;
-    if (ok) {
-        target->AddObject(obj, true, false, -1);
-        // Home group 0's colour; grey when there are no home groups.
-        ObjGenListHomeColor(obj);
-        ObjectSetClusterAttrib(obj, group, true);
         g_setModified = true;
         MainSetWindowModified(true);
     } else {
-        g_objDeleted[obj] = 1;
-        ++g_nbDeleted;
         MainInfoPopup(Tr("The molecule on the clipboard cannot be read: it is left out."), 2);
     }
     MainViewSave();
@@ -187,6 +220,16 @@ void Pg_PasteObject(int group)
     }
     g_camera.viewChanged = true;
     g_needRedraw = true;
+}
+
+bool Pg_RemakeObject(int obj, const QString& group, const QString& label, bool smiles, const QByteArray& text)
+{
+    if (obj != std::max(g_objCount, 0)) return false;
+    const int id = group.isEmpty() ? -1 : GroupNamed(group);
+    if (!group.isEmpty() && id < 0) DEBUG_TRACE("Pg_RemakeObject: no group %s\n", group.toUtf8().constData());
+    if (smiles) return Pg_ImportedObject(obj, label, QString::fromUtf8(text));
+    MakePastedObject(obj, text.toStdString(), id, label);
+    return true;
 }
 
 void Pg_CopyPicture()

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -134,6 +135,13 @@ void ScaffListDelete(ScaffEntry* entry);
 void Pg_CopyPicture();
 // The clipboard's molecule becomes a new object of the group.
 void Pg_PasteObject(int group);
+// A journalled object the data file lacks, made again on resuming as obj,
+// the next row: the molecule of text (a SMILES when smiles, else a MOL or SD
+// text RDKit may refuse, which leaves the row deleted as a paste does), put
+// into the group of that full name as a paste puts it (none when empty),
+// with label as its label slot 2.  False, with no row made, for a SMILES
+// RDKit refuses.
+bool Pg_RemakeObject(int obj, const QString& group, const QString& label, bool smiles, const QByteArray& text);
 // Opens the object's molecule in the structure editor.
 void ObjEdit(int obj);
 // Asks the similarity threshold and groups every object (subGroup false) or

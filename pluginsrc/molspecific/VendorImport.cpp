@@ -1,5 +1,6 @@
 #include "molspecific/VendorImport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalNewObjects.h"
 
 namespace {
 
@@ -39,9 +41,9 @@ const QString kFingerprintName = QStringLiteral("FingerPrints");
 
 int s_batch = 0;
 
-// One entry into object o; false (o left for the next entry) when RDKit
-// refuses its SMILES.
-bool ImportEntry(int o, const QString& id, const QString& smiles, bool append)
+// Object o made from the SMILES and labelled with the identifier; false when
+// RDKit refuses the SMILES.  An appended object is drawn white at once.
+bool MakeImportedObject(int o, const QString& id, const QString& smiles, bool append)
 {
     if (!ObjFromSmiles(o, smiles)) return false;
     SpreadSheetAddRow(o);
@@ -55,12 +57,28 @@ bool ImportEntry(int o, const QString& id, const QString& smiles, bool append)
         if (g_molScaffoldLists.size() <= size_t(o)) g_molScaffoldLists.resize(size_t(o) + 1, -1);
         g_molScaffoldLists[size_t(o)] = -1;
     }
-    ObjectSetAttrib(o, QStringLiteral("ID"), id, true, true);
-    ObjectSetAttrib(o, kBatchProperty, QString::number(s_batch), true, true);
     if (append) {
         const float white[4] = {1, 1, 1, 1};
         ObjGenList(o, white);
     }
+    return true;
+}
+
+// One entry into object o; false (o left for the next entry) when RDKit
+// refuses its SMILES.  An object appended to a set, which its data file
+// lacks, is journalled with its SMILES before its values.
+bool ImportEntry(int o, const QString& id, const QString& smiles, bool append)
+{
+    if (!MakeImportedObject(o, id, smiles, append)) return false;
+    if (append) {
+        LogNewObject made;
+        made.label = id;
+        made.smiles = true;
+        made.text = smiles.toUtf8();
+        LogObjectNew(o, made);
+    }
+    ObjectSetAttrib(o, QStringLiteral("ID"), id, true, true);
+    ObjectSetAttrib(o, kBatchProperty, QString::number(s_batch), true, true);
     return true;
 }
 
@@ -102,13 +120,16 @@ int Append(const QMap<QString, QString>& results, bool passStopped)
     g_objCount = o;
     RebuildFingerprints(name);
 
-    ClusterEraseLayouts();
     g_baseGroupingShown = 1;
     g_groupByProperty = g_baseGroupProp;
     ClusterDropHome();
     UndoRecordingOff();
     ObjectRecluster(g_groupByProperty, 1);
     UndoRecordingRestore();
+    // After the regrouping, which stores the layout of the groups it leaves
+    // under the base grouping's name: no layout of the set before stays to
+    // be applied to the regrouped set when it is opened again.
+    ClusterEraseLayouts();
     g_setModified = true;
     MainSetWindowModified(true);
     MainViewSave();
@@ -198,6 +219,17 @@ int Pg_ImportMolport(const QMap<QString, QString>& results)
     g_fingerprintsReload = true;
     g_fingerprintsLoaded = false;
     return g_objCount > 0 ? Append(results, passStopped) : NewSet(results);
+}
+
+bool Pg_ImportedObject(int obj, const QString& id, const QString& smiles)
+{
+    if (obj != std::max(g_objCount, 0) || obj == 0) return false;
+    ObjectTableGrow(obj + 1);
+    MolStoreResize(obj + 1);
+    g_objCount = obj + 1;
+    if (MakeImportedObject(obj, id, smiles, true)) return true;
+    g_objCount = obj;
+    return false;
 }
 
 int Pg_MolportBatch() { return s_batch; }

@@ -583,6 +583,76 @@ void ClusterEraseLayouts()
     }
 }
 
+namespace {
+
+// The layout text with the object numbers of its slot tables turned from one
+// numbering into another; the text as it was when it does not read as the
+// writer writes it.
+QByteArray Renumbered(const QByteArray& text, const LogNumbering& from, const LogNumbering& to)
+{
+    if (from.Identity() && to.Identity()) return text;
+    const QList<QByteArray> lines = text.split('\n');
+    QByteArray out;
+    int i = 0;
+    while (i + 2 < lines.size()) {
+        int grid[3] = {0, 0, 0};
+        if (!Numbers(lines[i + 2], grid, 3) || grid[0] < -1) return text;
+        out += lines[i] + '\n' + lines[i + 1] + '\n';
+        i += 3;
+        std::vector<char> order;
+        if (grid[2] <= 0 || i >= lines.size() || DecodeSlotOrder(lines[i], grid[0], order) <= 0) {
+            // No slot table, or one the loader will not read either.
+            out += lines[i - 1] + '\n';
+            if (grid[2] > 0 && i + 1 < lines.size()) {
+                out += lines[i] + "\n\n";
+                i += 2;
+            }
+            continue;
+        }
+        for (size_t j = 0; j + 1 < order.size(); j += 2) {
+            const int v = int(uchar(order[j + 1])) * 256 + int(uchar(order[j]));
+            const int obj = v == 0 ? -1 : from.LiveObject(v - 1);
+            const int number = obj < 0 ? -1 : to.FileNumber(obj);
+            const unsigned w = unsigned(number + 1) & 0xFFFFu;
+            order[j] = char(w & 0xFF);
+            order[j + 1] = char(w >> 8);
+        }
+        const QByteArray table = qCompress(QByteArray(order.data(), int(order.size()))).toBase64();
+        out += QByteArray::number(grid[0]) + ' ' + QByteArray::number(grid[1]) + ' ' + QByteArray::number(table.size() + 1) +
+               '\n' + table + "\n\n";
+        i += 2;
+    }
+    // Whatever follows the last whole record is no record.
+    for (; i < lines.size(); ++i)
+        if (!lines[i].isEmpty()) return text;
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<QString, QByteArray>> ClusterLayoutFiles()
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    if (g_dataDir.isEmpty()) return files;
+    const QFileInfoList layouts = QDir(g_dataDir).entryInfoList(QStringList{QStringLiteral("*.layout")},
+                                                                 QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& layout : layouts) {
+        QFile file(layout.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly)) files.emplace_back(file.fileName(), file.read(LayoutLimit()));
+    }
+    return files;
+}
+
+void ClusterLayoutFilesRestore(const std::vector<std::pair<QString, QByteArray>>& files, const LogNumbering& before)
+{
+    const LogNumbering& now = LogObjectNumbering();
+    for (const auto& [path, text] : files) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(Renumbered(text, before, now)) < 0 || !SaveFileCommit(file))
+            DEBUG_TRACE("ClusterSaveLayout: Cannot write Layout file %s\n", TraceText(path).constData());
+    }
+}
+
 // ---------------------------------------------------------------- slot order
 
 void ClusterClass::ReplayMoves(const QByteArray& order)

@@ -2,10 +2,14 @@
 // group's position, colour, states, grid and slot order.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
 
 class ClusterClass;
+class LogNumbering;
 
 // Writes the layout file of g_groupByProperty; nothing while the journal is
 // suspended or when there are no groups.
@@ -32,6 +36,14 @@ QString ClusterLayoutPack(const QByteArray& text);
 QByteArray ClusterLayoutUnpack(const QString& word, bool* ok = nullptr);
 // Deletes every "*.layout" file of the data directory.
 void ClusterEraseLayouts();
+// Every "*.layout" file of the data directory: its path and its bytes (at
+// most the sane limit).
+std::vector<std::pair<QString, QByteArray>> ClusterLayoutFiles();
+// Writes the files back, their object numbers turned from the numbering
+// before into the present one (LogObjectNumbering): an object the saved file
+// no longer holds leaves its slot free.  A file that does not read as a
+// layout is written back as it was.
+void ClusterLayoutFilesRestore(const std::vector<std::pair<QString, QByteArray>>& files, const LogNumbering& before);
 
 // g_dataDir + "0_" + the property's name hash + ".layout"; empty without a
 // data directory.

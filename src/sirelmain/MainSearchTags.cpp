@@ -112,10 +112,12 @@ void MainTagTextCommit(int slot, const QString& text)
         return;
     g_tagAddedValues[g_tagProperty] << text;
     LogWrite(LOG_TAG_ADD, g_tagProperty, text);
-    // Grouped by the tag: an empty group of that name to move objects into.
-    // The value stays a tag even when its text cannot name a group.
+    // Grouped by the tag: an empty group of that name to move objects into,
+    // journalled as a new group is, so that a resumed session has it for the
+    // moves into it.  The value stays a tag even when its text cannot name a
+    // group.
     if (g_groupByProperty == g_tagProperty && !ClusterNameRefused(text)) {
-        if (ClusterClass* group = ClusterGroupAt(ClusterNew(false, true, false))) group->SetName(text, false);
+        if (ClusterClass* group = ClusterGroupAt(ClusterNew(false, true, true))) group->SetName(text, true);
     }
     MainRefillTagCombos(g_mainWindow);
 }

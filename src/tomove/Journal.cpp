@@ -17,6 +17,7 @@
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
+#include "tomove/JournalNewObjects.h"
 #include "tomove/JournalReplay.h"
 
 QFile g_logFile;
@@ -29,6 +30,7 @@ const QString g_familyWord = QStringLiteral("Halbrin");
 const QString g_logLayoutKeyword = QStringLiteral("LAYOUT");
 const QString g_logGroupsKeyword = QStringLiteral("GROUPS");
 const QString g_logCommandKeyword = QStringLiteral("COMMAND");
+const QString g_logObjNewKeyword = QStringLiteral("OBJ_NEW");
 qint64 g_logRecordCount = 0;
 int g_logGeneration = 0;
 
@@ -136,6 +138,7 @@ int ObjectFields(int type)
     case LOG_PROTECT:
         return 3;
     case LOG_OBJ_UNDELETE:
+    case LOG_OBJ_NEW:
         return 1;
     default:
         return 0;
@@ -147,6 +150,7 @@ QString KeywordOf(int type)
     if (type == LOG_LAYOUT) return g_logLayoutKeyword;
     if (type == LOG_GROUPS) return g_logGroupsKeyword;
     if (type == LOG_COMMAND) return g_logCommandKeyword;
+    if (type == LOG_OBJ_NEW) return g_logObjNewKeyword;
     return g_logKeywords[type];
 }
 
@@ -159,7 +163,7 @@ void WriteRecord(int type, std::initializer_list<const QString*> fields)
     // Start-up fills the list; a record is never lost for want of it.
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
     if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT && type != LOG_GROUPS &&
-        type != LOG_COMMAND) {
+        type != LOG_COMMAND && type != LOG_OBJ_NEW) {
         DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
         return;
     }
@@ -195,6 +199,8 @@ void LogKeywordsInit()
 
 int LogFileOpen(const QString& path)
 {
+    // The objects a resumed journal makes again are kept by its replay.
+    LogNewObjectsForget();
     g_logSuspended = false;
     if (g_opt.noLog) {
         g_logSuspended = true;

@@ -74,7 +74,12 @@ enum LogRecord {
     // records of one run of a tool that writes many (a value per object, a
     // regrouping after them): a resume applies a run whose end it finds and
     // drops one a kill cut short.  Outside the numbered table as "LAYOUT" is.
-    LOG_COMMAND = 55
+    LOG_COMMAND = 55,
+    // "OBJ_NEW": object number; the object as one word (JournalNewObjects.h):
+    // an object the data file lacks (a paste, a vendor import), made again
+    // before the records that name it.  Outside the numbered table as
+    // "LAYOUT" is.
+    LOG_OBJ_NEW = 60
 };
 
 extern QFile g_logFile;            // open while a session is journalled
@@ -85,6 +90,7 @@ extern QStringList g_logKeywords;  // the 46 keywords; empty until LogKeywordsIn
 extern const QString g_logLayoutKeyword;  // "LAYOUT", the keyword of LOG_LAYOUT
 extern const QString g_logGroupsKeyword;  // "GROUPS", the keyword of LOG_GROUPS
 extern const QString g_logCommandKeyword;  // "COMMAND", the keyword of LOG_COMMAND
+extern const QString g_logObjNewKeyword;  // "OBJ_NEW", the keyword of LOG_OBJ_NEW
 // The user-interface text "No_Info" (a group without a name).  The journal's
 // empty-field marker is always the literal "No_Info", whatever the interface
 // language, so that a journal reads back under any translation.

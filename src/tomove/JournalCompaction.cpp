@@ -22,11 +22,13 @@
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalGroups.h"
+#include "tomove/JournalNewObjects.h"
 #include "tomove/JournalReader.h"
 
 namespace {
@@ -50,7 +52,7 @@ public:
     void Real(double v) { Line(QByteArray::number(v, 'g', 6)); }
     void Keyword(int type)
     {
-        Line(g_logKeywords.value(type).toLatin1());
+        Line(type == LOG_OBJ_NEW ? g_logObjNewKeyword.toLatin1() : g_logKeywords.value(type).toLatin1());
         ++m_records;
     }
     void Record(int type, const QString& a, const QString& b)
@@ -227,6 +229,15 @@ void WriteState(CopyWriter& out, const LogNumbering& numbering)
 {
     const int n = std::min({g_objCount, int(g_objAttribs.size()), int(g_objAttribsChanged.size()),
                             int(g_objAttribsErased.size())});
+    // The objects the data file lacks come first, deleted ones too (the
+    // objects after them keep their numbers); their groups come from their
+    // values as every group does.
+    for (const auto& [obj, made] : LogNewObjects()) {
+        if (obj >= g_objCount || numbering.FileNumber(obj) < 0) continue;
+        LogNewObject restated = made;
+        restated.group.clear();
+        out.Record(LOG_OBJ_NEW, QString::number(numbering.FileNumber(obj)), LogNewObjectPack(restated));
+    }
     WriteDeletedInFile(out, numbering);
 
     out.Keyword(LOG_LOGFOCUSTIME);
@@ -326,6 +337,9 @@ void LogRestateSaved()
     LogWriteRecords(out.Text(), out.Records());
     LogWrite(LOG_GROUPS, g_baseGroupProp, LogGroupsPack(true));
     if (!g_baseGroupingShown) LogWrite(LOG_GROUPS, g_groupByProperty, LogGroupsPack(false));
+    // What is restated is no edit of the user's: the next undo step begins
+    // after it.
+    UndoStepBoundary();
 }
 
 int LogCleanup()

@@ -30,11 +30,13 @@
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
+#include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalGroups.h"
+#include "tomove/JournalNewObjects.h"
 #include "tomove/JournalReader.h"
 
 bool g_logReplaying = false;
@@ -157,6 +159,7 @@ bool OneStepAtMost(int type)
     case LOG_HIDDENPROP:
     case LOG_LAYOUT:
     case LOG_GROUPS:
+    case LOG_OBJ_NEW:
     case LOG_UNDO:
     case LOG_REDO:
     case LOG_RECLUSTER:
@@ -483,7 +486,35 @@ bool Apply(const JournalRecord& r)
         s_replay.layoutApplied = true;
         return true;
     }
+    case LOG_OBJ_NEW: {
+        LogNewObject made;
+        if (!Number(r, r.f1, obj)) return false;
+        if (!LogNewObjectUnpack(r.f2, made)) {
+            Trace(r, QByteArrayLiteral("object"));
+            return false;
+        }
+        // The next row: the data file and the records before give the
+        // objects before it.
+        if (obj != g_objCount) {
+            Trace(r, r.f1);
+            return false;
+        }
+        // An object put into no group is one an import regrouped the set
+        // around, whose saved copies of the base grouping went (or one a
+        // compacted journal makes before any group is made).
+        if (made.group.isEmpty()) ClusterDropHome();
+        if (!Pg_RemakeObject(obj, made.group, made.label, made.smiles, made.text)) {
+            Trace(r, r.f1);
+            return false;
+        }
+        LogObjectNew(obj, made);
+        return true;
+    }
     case LOG_GROUPS:
+        // A save ends its restated state with the groups, and left no undo
+        // step behind it: the steps the restated records made go too.
+        UndoClearStacks();
+        s_replay.undone.clear();
         // The groups a save restated: exactly as they were then.
         if (!LogGroupsApply(r.f1, r.f2)) {
             // A damaged word, or a data file changed since: the grouping is

@@ -10,9 +10,12 @@ X server it was started under (xvfb-run), on the helpers of readme_run.py.
    molecule puts a PNG of the picture size (128) on the X clipboard, read
    back here as "image/png"; then a MOL block of di-iodobenzene offered on
    the clipboard as "MDLCT" (and "chemical/x-mdl-molfile") is pasted with
-   Ctrl+V: a 164th object, drawn in the group's new cell, and after
-   the window closes the journal records object 163's group.  No core
-   file is left.
+   Ctrl+V: a 164th object, drawn in the group's new cell.  The program is
+   then killed (SIGKILL) and started again with "-out": the session resumed
+   (the question answered with its default) and the window closed, the
+   file written holds 164 records, the last one di-iodobenzene, and the
+   journal compacted at the close makes object 163 again and records its
+   group.  No core file is left.
 """
 import io
 import os
@@ -209,17 +212,29 @@ def clipboard_run(args, home):
             if message:
                 rr.fail("Ctrl+V: %s (clipboard served %r)" % (message, owner.served))
             print("Ctrl+V: the pasted molecule is shown", flush=True)
-            rr.close_and_wait(screen, program.proc, window)
         finally:
             if owner:
                 owner.stop = True
+    # Leaving the block killed the program: the journal is as it wrote it.
+    final = os.path.join(samples, "resumed.sdf")
+    with Program(args, "clipboard_resumed", [args.binary, copy, "-out", final], environment(home), home) as program:
+        window, _ = first_frame(program, copy, args.bound, share=0.01)
+        if "Session File" not in program.screen.answered:
+            rr.fail("no resume question after the kill (dialogs: %r)" % program.screen.answered)
+        rr.close_and_wait(program.screen, program.proc, window)
+    written = open(final, "rb").read().decode("utf-8", "replace").split("$$$$\n")
+    written = [r for r in written if r.strip()]
+    if len(written) != rr.RECORDS + 1 or len(re.findall(r" I +0 ", written[-1])) != 2:
+        rr.fail("the resumed set has %d records, the last %r" % (len(written), written[-1][:200] if written else ""))
     journal = open(os.path.join(samples, "bzr", "log.log"), "rb").read().decode("utf-8", "replace")
-    # Compacted at the close: the move is kept as object 163's grouping value.
-    if not re.search(r"(OBJ_MOVE\n[^\n]*\n163\n)|(OBJ_PROP\n[^\n]*\n163\n)", journal):
+    # Compacted at the close: object 163 made again, its group kept as its
+    # grouping value.
+    if not re.search(r"OBJ_NEW\n163\n", journal) or \
+            not re.search(r"(OBJ_MOVE\n[^\n]*\n163\n)|(OBJ_PROP\n[^\n]*\n163\n)", journal):
         open(os.path.join(args.artefacts, "clipboard_journal.log"), "w").write(journal)
-        rr.fail("the journal does not record object 163's group")
+        rr.fail("the journal does not make object 163 again with its group")
     no_cores(home, samples)
-    print("the journal records the 164th object's group", flush=True)
+    print("killed and resumed: the 164th object and its group are back", flush=True)
 
 
 def main():

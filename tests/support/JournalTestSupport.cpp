@@ -67,7 +67,8 @@ QStringList ParseRecords(const QByteArray& text)
     QStringList records;
     for (int i = 0; i < words.size();) {
         const QString keyword = words[i++];
-        if (!g_logKeywords.contains(keyword) && keyword != g_logLayoutKeyword && keyword != g_logCommandKeyword) {
+        if (!g_logKeywords.contains(keyword) && keyword != g_logLayoutKeyword && keyword != g_logCommandKeyword &&
+            keyword != g_logObjNewKeyword) {
             records << "?" + keyword;
             continue;
         }

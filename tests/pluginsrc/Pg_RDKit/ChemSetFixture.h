@@ -19,8 +19,10 @@
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Preferences/Options.h"
+#include "sirelmain/ModalScript.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalCompaction.h"
 
 namespace chemtest {
 
@@ -47,6 +49,19 @@ inline std::vector<double> Coordinates(int obj)
     for (auto it = mol->beginConformers(); it != mol->endConformers(); ++it)
         for (const RDGeom::Point3D& p : (*it)->getPositions()) out.insert(out.end(), {p.x, p.y, p.z});
     return out;
+}
+
+// The session ends killed (the journal as written, nothing more) or closed
+// (the journal compacted as closing the window does, the layout stored too);
+// the file is opened again and the session resumed.  The object count.
+inline int ResumeAfter(bool kill, const QString& file)
+{
+    if (kill)
+        LogFileClose();
+    else
+        EXPECT_EQ(LogCleanup(), 0);
+    ModalScript::QueueButton(QMessageBox::Yes);
+    return ObjectOpenFiles({file});
 }
 
 class ChemSet : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Cluster/ClusterLayout.h"
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesWrite.h>
@@ -180,13 +181,23 @@ TEST_F(SdWriting, SaveLeavesOutTheDeletedAndStartsTheJournalAfresh)
     g_setModified = true;
     File("many/Cluster.layout", {"layout"});
     File("many/FingerPrints.Rfp", {"fingerprints"});
+    ClusterSaveLayout();
+    const QString layout = ClusterLayoutPath(g_groupByProperty);
 
     ObjWrite();
 
     EXPECT_EQ(SDFileCount(path), 248);
     EXPECT_EQ(g_droppedObjects, (std::vector<int>{3, 7}));
     ExpectJournalStartedAfresh(path);
-    EXPECT_TRUE(QDir(Path("many")).entryList({"*.layout", "FingerPrints*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(Path("many")).entryList({"FingerPrints*"}, QDir::Files).isEmpty());
+    // The stored layouts stay, numbered as the saved file numbers the
+    // objects: as the layout written now numbers them.  One that is no
+    // layout stays as it was.
+    EXPECT_EQ(Bytes(Path("many/Cluster.layout")), "layout");
+    const QByteArray kept = Bytes(layout);
+    ClusterSaveLayout();
+    EXPECT_EQ(Bytes(layout), kept);
+    EXPECT_EQ(kept.count('\n'), 5);  // one group, of more than two objects
     EXPECT_FALSE(g_setModified);
     EXPECT_TRUE(g_objAttribsChanged[5].isEmpty());
     EXPECT_EQ(g_objAttribsChanged.size(), size_t(g_objCount));

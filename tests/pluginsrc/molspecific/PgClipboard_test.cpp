@@ -28,11 +28,13 @@
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
 
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectProps.h"
+#include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/MolStore.h"
@@ -45,6 +47,7 @@
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/Startup.h"
+#include "src/tomove/ReplayFixture.h"
 #include "support/FileFaults.h"
 #include "support/JournalTestSupport.h"
 #include "support/TestSupport.h"
@@ -254,6 +257,54 @@ TEST_F(Clipboard, APasteStopsTheFingerprintPassAndTheNewPassCoversTheObject)
     for (int obj = 0; obj < 20; ++obj)
         best = std::max(best, TanimotoSimilarity(*g_fingerprints[20], *g_fingerprints[size_t(obj)]));
     EXPECT_DOUBLE_EQ(best, 1.0);
+}
+
+namespace {
+
+// Every object's molecule as canonical SMILES, the empty text for none.
+QStringList Smiles()
+{
+    QStringList out;
+    for (int obj = 0; obj < g_objCount; ++obj)
+        out << (ObjMolecule(obj) ? QString::fromStdString(RDKit::MolToSmiles(*ObjMolecule(obj))) : QString());
+    return out;
+}
+
+}  // namespace
+
+// A pasted molecule is an object the data file lacks: the journal makes it
+// again, with its later edits, when the session resumes after a kill (the
+// journal as written, no compaction) and after a normal close (compacted).
+// Two pastes into different groups with one RDKit cannot read (a deleted
+// row) in between, cells edited on them and on a file object.
+TEST_F(Clipboard, APastedMoleculeComesBackAfterAKillAndAfterAClose)
+{
+    const DOptions options = g_dOptions;
+    g_dOptions.noGroupAnim = true;
+    OpenBzr(163);
+    ObjectRecluster("ACTIVITY", 7);
+    ClipboardData("MDLCT", Mdlct(MolBlock("c1ccccc1O", "phenol")));
+    Pg_PasteObject(g_objGroup[2]);
+    ClipboardData("MDLCT", Mdlct("x\n\n\n  2  1  0  0\nM  END\n"));
+    Pg_PasteObject(g_objGroup[2]);
+    ClipboardData("MDLCT", Mdlct(MolBlock("CC(=O)Nc1ccc(O)cc1")));
+    Pg_PasteObject(g_objGroup[50]);
+    ASSERT_EQ(g_objCount, 166);
+    ObjectSetAttrib(163, "Note", "pasted", true, true);
+    ObjectSetAttrib(165, "Note", "second", true, true);
+    ObjectSetAttrib(4, "Note", "file", true, true);
+    const replaytest::Snapshot live = replaytest::TakeSnapshot();
+    const QStringList smiles = Smiles();
+    ASSERT_FALSE(smiles[163].isEmpty());
+
+    for (bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "killed" : "closed");
+        ASSERT_EQ(chemtest::ResumeAfter(kill, Path("bzr.sdf")), 166);
+        EXPECT_EQ(replaytest::Difference(live, replaytest::TakeSnapshot()), "");
+        EXPECT_EQ(Smiles(), smiles);
+        EXPECT_EQ(g_objDeleted[164], 1);
+    }
+    g_dOptions = options;
 }
 
 // The outside editor: "tmp.mol" in the current folder with the centred

@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <GraphMol/SmilesParse/SmilesWrite.h>
+
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
@@ -22,6 +24,9 @@
 #include "molspecific/PgHooks.h"
 #include "molspecific/VendorImport.h"
 #include "molspecific/WorkerThreads.h"
+#include "Object/ObjectProps.h"
+#include "pluginsrc/Pg_RDKit/ChemSetFixture.h"
+#include "src/tomove/ReplayFixture.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 
@@ -211,6 +216,41 @@ TEST_F(VendorImport, WithNoSetTheResultsBecomeANewSetInTheTemporaryFolder)
     EXPECT_EQ(g_fingerprintPath, g_dataDir + "FingerPrints.Rfp");
     EXPECT_TRUE(PassDone());
     EXPECT_TRUE(g_setReady);
+}
+
+// Vendor results appended to a set are objects its data file lacks: the
+// journal makes them again, with their values and later edits, in the groups
+// the import's regrouping made, when the session resumes after a kill (the
+// journal as written) and after a normal close (compacted).
+TEST_F(VendorImport, AppendedResultsComeBackAfterAKillAndAfterAClose)
+{
+    const DOptions options = g_dOptions;
+    g_dOptions.noGroupAnim = true;
+    Worker();
+    OpenBzr();
+    CapturedStdout([] { Pg_ImportMolport({{"MP-1", "CCO"}, {"MP-2", "C1CC"}, {"MP-3", "c1ccccc1O"}}); });
+    ASSERT_EQ(g_objCount, 165);
+    ObjectSetAttrib(164, "Note", "kept", true, true);
+    ObjectSetAttrib(12, "Note", "file", true, true);
+    const replaytest::Snapshot live = replaytest::TakeSnapshot();
+    auto smiles = [](int obj) { return g_molStore[size_t(obj)] ? RDKit::MolToSmiles(*g_molStore[size_t(obj)]) : ""; };
+    const std::string ethanol = smiles(163);
+    const std::string phenol = smiles(164);
+    ASSERT_FALSE(ethanol.empty());
+
+    for (bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "killed" : "closed");
+        ASSERT_EQ(chemtest::ResumeAfter(kill, m_dir.filePath("bzr.sdf")), 165);
+        EXPECT_EQ(replaytest::Difference(live, replaytest::TakeSnapshot()), "");
+        EXPECT_EQ(smiles(163), ethanol);
+        EXPECT_EQ(smiles(164), phenol);
+        // A compacted journal restates the colouring, which gives every
+        // label from its property.
+        if (!kill) continue;
+        EXPECT_EQ(g_objLabel[2][163], "MP-1");
+        EXPECT_EQ(g_objLabel[2][164], "MP-3");
+    }
+    g_dOptions = options;
 }
 
 TEST(VendorImportDeathTest, ATemporaryFolderThatCannotTakeTheFileEndsTheProcess)

@@ -158,7 +158,9 @@ TEST_F(TagBar, ANewTagIsAddedOnceAndEverySlotKeepsItsText)
     EXPECT_EQ(clustertest::Records(), QStringList{"TAG_ADD Tag new"});
 }
 
-TEST_F(TagBar, GroupedByTheTagANewTagMakesAnEmptyGroupWithoutJournal)
+// The group is journalled as a new group is (made, placed, named), so that
+// a resumed session has it for the moves into it.
+TEST_F(TagBar, GroupedByTheTagANewTagMakesAnEmptyGroupTheJournalKeeps)
 {
     GroupedSet();
     UseTagProperty(window.data());
@@ -174,7 +176,12 @@ TEST_F(TagBar, GroupedByTheTagANewTagMakesAnEmptyGroupWithoutJournal)
     EXPECT_EQ(group->shortName, "fresh");
     EXPECT_EQ(group->memberCount, 0);
     EXPECT_FALSE(group->isSuper);
-    EXPECT_EQ(clustertest::Records(), QStringList{"TAG_ADD Tag fresh"});
+    const QStringList records = clustertest::Records();
+    ASSERT_EQ(records.size(), 4) << records.join(" | ").toStdString();
+    EXPECT_EQ(records[0], "TAG_ADD Tag fresh");
+    EXPECT_EQ(records[1], QString("CLUSTER_CREATE REGULAR \\Group_%1").arg(groups));
+    EXPECT_TRUE(records[2].startsWith(QString("CLUSTER_MOVE \\Group_%1 ").arg(groups))) << records[2].toStdString();
+    EXPECT_EQ(records[3], QString("CLUSTER_RENAME \\Group_%1 \\fresh").arg(groups));
 
     // A text that cannot name a group stays a tag; the group is refused.
     ModalScript::ClearShown();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUndoGroup>
@@ -18,12 +19,16 @@
 #include "Cluster/ClusterPacking.h"
 #include "Cluster/ClusterState.h"
 #include "Coloring/ColoredDispOptions.h"
+#include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
+#include "Object/ObjectSelection.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
 #include "Pg_RDKit/SDWriter.h"
 #include "ReplayFixture.h"
+#include "opengl/Picking.h"
 #include "platform/Platform.h"
+#include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
 #include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
@@ -72,14 +77,15 @@ protected:
     }
 
     // A new session: the journal's header and the grouping, recording off.
-    // A set that is saved is a copy of the file, in a folder of its own.
-    void OpenNew(bool toSave = false)
+    // A set that is saved is a copy of the file (bzr.sdf unless another is
+    // named), in a folder of its own.
+    void OpenNew(bool toSave = false, const QString& source = DataFile())
     {
         m_dataFile = DataFile();
         if (toSave) {
-            m_dataFile = m_setDir.path() + "/bzr.sdf";
+            m_dataFile = m_setDir.path() + "/" + QFileInfo(source).fileName();
             QFile::remove(m_dataFile);
-            ASSERT_TRUE(QFile::copy(DataFile(), m_dataFile));
+            ASSERT_TRUE(QFile::copy(source, m_dataFile));
             QFile(m_dataFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         }
         g_dataFile = m_dataFile;
@@ -966,5 +972,144 @@ TEST_F(JournalSessions, EveryTextComesBackExactly)
         if (!closed) {
             EXPECT_EQ(replaytest::Difference(live, Settled()), "");
         }
+    }
+}
+
+// Grouped by a tag property, a new tag typed in the tag bar makes an empty
+// group of that name, and the tag command moves the object under the mouse
+// (with the selection) into it.  Killed and resumed, the objects are in that
+// group with the tag as their value.
+TEST_F(JournalSessions, TaggingIntoANewTagsGroupSurvivesAKill)
+{
+    const QString tag = " Tags1";
+    const QStringList tagProperties = g_tagProperties;
+    const QString tagProperty = g_tagProperty;
+    const int under = ObjSelect;
+    g_tagProperties = QStringList{tag};
+    OpenNew();
+    g_tagSlots[tag] = QVector<QString>(10).toList();
+    g_tagProperty = tag;
+    ObjectRecluster(tag, 7);
+    Frame();
+    MainTagTextCommit(3, "hit");
+    g_tagNames[3] = "hit";  // the slot shows the new text
+    const int group = ClusterFindByName("\\hit", 0);
+    ASSERT_GE(group, 0);
+    ObjSelect = 17;
+    ObjectTag(3);
+    ObjectSelect(40);
+    ObjectSelect(90);
+    ObjSelect = 90;
+    ObjectTag(3);
+    Frame();
+    EXPECT_EQ(G(group)->memberCount, 3);
+    const replaytest::Snapshot live = Settled();
+
+    Reopen();
+    for (int obj : {17, 40, 90}) {
+        EXPECT_EQ(ObjectGetAttrib(obj, tag), "hit") << obj;
+        EXPECT_EQ(g_objGroup[obj], group) << obj;
+    }
+    EXPECT_EQ(g_tagAddedValues.value(tag), QStringList{"hit"});
+    EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+
+    ObjSelect = under;
+    g_tagProperty = tagProperty;
+    g_tagProperties = tagProperties;
+    g_tagNames[3].clear();
+}
+
+namespace {
+
+QString PubchemFile() { return RdkitDataPath("Projects/DbCLI/testData/pubchem.200.sdf"); }
+
+int Defining(const QString& property)
+{
+    int n = 0;
+    for (int obj = 0; obj < g_objCount; ++obj)
+        if (!g_objDeleted[obj] && g_objAttribs[size_t(obj)].contains(property)) ++n;
+    return n;
+}
+
+int HiddenObjects() { return int(std::count(g_objHidden, g_objHidden + g_objCount, 1)); }
+
+}  // namespace
+
+// A save restates what the data file cannot hold (a hidden column, empty
+// cells) after the new journal's header: none of it is part of the user's
+// next undo step.  pubchem.200.sdf saved, a molecule deleted and the
+// deletion undone (and redone), killed: the resumed session has the values
+// the live one has, and the same undo history.
+TEST_F(JournalSessions, WhatASaveRestatesIsNoPartOfTheNextUndoStep)
+{
+    const QString cid = "PUBCHEM_COMPOUND_CID";
+    const QString column = "Column_01";
+    for (bool redo : {false, true}) {
+        for (bool hidden : {true, false}) {
+            SCOPED_TRACE(std::string(hidden ? "hidden column" : "empty cells") + (redo ? ", undo, redo" : ", undo"));
+            OpenNew(true, PubchemFile());
+            ASSERT_EQ(g_objCount, 200);
+            if (hidden) {
+                PropListSetShown({cid}, false);
+            } else {
+                // As a formula column whose cells are all empty writes them.
+                for (int obj = 0; obj < g_objCount; ++obj) ObjectSetAttribforLoop(obj, column, "", true, true);
+                PropListAdd(column, true);
+            }
+            const QString property = hidden ? cid : column;
+            ASSERT_EQ(Defining(property), 200);
+            ASSERT_TRUE(ObjWrite());
+            ObjectDelete(17);
+            UndoGroupUndo();
+            if (redo) UndoGroupRedo();
+            Frame();
+            const replaytest::Snapshot live = replaytest::AsSaved(Settled(), g_droppedObjects);
+            const QUndoStack* stack = g_undoGroup->activeStack();
+            ASSERT_NE(stack, nullptr);
+            const int steps = stack->count();
+            const int index = stack->index();
+            EXPECT_EQ(Defining(property), redo ? 199 : 200);
+
+            Reopen();  // killed: the journal as it was written
+            EXPECT_EQ(Defining(property), redo ? 199 : 200);
+            EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+            stack = g_undoGroup->activeStack();
+            ASSERT_NE(stack, nullptr);
+            EXPECT_EQ(stack->count(), steps);
+            EXPECT_EQ(stack->index(), index);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// A group of the base grouping hidden, another grouping shown, every group
+// shown there (Show All), the base grouping shown again: the layout stored
+// when it was left hides the group again.  A save before Show All keeps that
+// layout, so the session, live and killed and resumed, is the same with the
+// save as without it.
+TEST_F(JournalSessions, AHiddenGroupComesBackHiddenWithOrWithoutASaveInBetween)
+{
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved in between" : "not saved");
+        OpenNew(true);
+        for (int obj = 0; obj < g_objCount; ++obj)
+            ObjectSetAttrib(obj, kOtherGrouping, QString("n%1").arg(obj % 4), true, true);
+        const std::vector<int> big = GroupsOfAtLeast(3);
+        ASSERT_FALSE(big.empty());
+        ClusterChangeHideState(big[0]);
+        const int hidden = HiddenObjects();
+        ASSERT_GT(hidden, 0);
+        ObjectRecluster(kOtherGrouping, 7);
+        Frame();
+        if (save) ASSERT_TRUE(ObjWrite());
+        ClusterShowAll();
+        ObjectRecluster(kProperty, 7);
+        Frame();
+        EXPECT_EQ(HiddenObjects(), hidden);
+        const replaytest::Snapshot live = replaytest::AsSaved(Settled(), g_droppedObjects);
+        Reopen();
+        EXPECT_EQ(HiddenObjects(), hidden);
+        EXPECT_EQ(replaytest::Difference(live, Settled()), "");
+        if (HasFailure()) return;
     }
 }
