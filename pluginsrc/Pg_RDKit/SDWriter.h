@@ -10,6 +10,11 @@
 // fingerprints ready).  Molecules RDKit refuses to perceive or kekulise are
 // written as they were read.  When an object still cannot be written the
 // user is asked, before anything is replaced, whether to save the others.
+// A file another window's session numbers its objects by (its data
+// directory is held by another live process, or this window opened the set
+// without a journal beside another window's, which left its journal there)
+// is never replaced: the user is told, and for Save and Save As offered to
+// save under another name.
 #pragma once
 
 #include <QString>

@@ -180,12 +180,27 @@ int Pg_ReadDataFile(const QString& path, bool multipleFiles)
     return records;
 }
 
+namespace {
+
+QString DataDirName(const QFileInfo& info)
+{
+    const QString base = info.completeBaseName();
+    return base.isEmpty() ? info.fileName() : base;  // ".sdf": never the folder itself
+}
+
+}  // namespace
+
+QString Pg_DataDirOf(const QString& dataFile)
+{
+    const QFileInfo info(dataFile);
+    return info.absolutePath() + QLatin1Char('/') + DataDirName(info) + QLatin1Char('/');
+}
+
 QString Pg_PrepareDataDir(const QString& dataFile)
 {
     const QFileInfo info(dataFile);
     const QString folder = info.absolutePath();
-    QString base = info.completeBaseName();
-    if (base.isEmpty()) base = info.fileName();  // ".sdf": never the folder itself
+    const QString base = DataDirName(info);
     QDir::setCurrent(folder);
     // Windows hides a directory it makes here; Linux has no such attribute.
     QDir dir(folder);

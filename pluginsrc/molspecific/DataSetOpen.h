@@ -43,6 +43,9 @@ int Pg_ReadDataFile(const QString& path, bool multipleFiles);
 // -1 when a file cannot be read (the files read before it stay loaded).
 int Pg_ReadDataSet(const QStringList& files);
 
+// The path of a data file's data directory (the file's folder and its name
+// without the last extension, ending with "/"), made or not.
+QString Pg_DataDirOf(const QString& dataFile);
 // The data directory of a data file: the file's folder becomes the current
 // folder, and a folder named after the file's name without its last
 // extension is made there unless it exists (an existing one is left as it
