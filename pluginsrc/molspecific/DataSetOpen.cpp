@@ -286,7 +286,10 @@ int Pg_AddFiles(const QStringList& files)
 
 bool Pg_UnsavedWithoutJournal()
 {
-    if (g_objCount <= 0 || !g_setReady || g_logFile.isOpen()) return false;
+    if (g_objCount <= 0 || !g_setReady) return false;
+    // A journal that could not be written lacks the edits made since.
+    if (LogJournalBehind() && !LogCatchUp()) return true;
+    if (g_logFile.isOpen()) return false;
     if (g_setModified) return true;
     if (g_undoGroup)
         for (const QUndoStack* stack : g_undoGroup->stacks())

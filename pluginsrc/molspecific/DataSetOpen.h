@@ -21,7 +21,8 @@ void Pg_AskSaveBeforeOpen();
 
 // The open set has edits that only memory holds: no journal is open (it
 // could not be made, "-nolog", or the data directory is another window's)
-// and the set was changed since it was opened or saved.
+// and the set was changed since it was opened or saved, or the journal
+// could not be written and what waits cannot be written yet either.
 bool Pg_UnsavedWithoutJournal();
 // A save wrote the set: every undo stack is clean again.
 void Pg_MarkSaved();
