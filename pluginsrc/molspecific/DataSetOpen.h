@@ -24,6 +24,9 @@ void Pg_AskSaveBeforeOpen();
 // and the set was changed since it was opened or saved, or the journal
 // could not be written and what waits cannot be written yet either.
 bool Pg_UnsavedWithoutJournal();
+// The set about to be made comes from no data file (a vendor import): no
+// fingerprint file is taken for the files read before.
+void Pg_ForgetSourceFiles();
 // A save wrote the set: every undo stack is clean again.
 void Pg_MarkSaved();
 // What a new journal does to its directory, for a set written without one:

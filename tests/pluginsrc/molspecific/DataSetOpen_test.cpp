@@ -45,6 +45,7 @@
 #include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalCompaction.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -518,6 +519,54 @@ TEST_F(DataSetOpen, FingerprintsAlwaysBelongToTheMoleculesBesideThem)
         ExpectFingerprintsOf(path("six.sdf"), path("scratch"));
         LogFileClose();
     }
+}
+
+// A fingerprint file is taken only for the very files it was made from.
+// Under "-nolog" a set opened from one file of an earlier combination (its
+// data directory holds the fingerprints of that combination), a file
+// appended to such a set, and a file rewritten since its fingerprints were
+// made all get RDKit's fingerprints of their own molecules, computed
+// afresh; the file of the same data unchanged is still taken at once.
+TEST_F(DataSetOpen, AFingerprintFileIsTakenOnlyForTheFilesItWasMadeFrom)
+{
+    fptest::MakeWorker();
+    const QString base = File("base.sdf", Bzr().mid(0, 5));
+    const QString other = File("other.sdf", Bzr().mid(5, 3));
+    const QString both = File("both.sdf", Bzr().mid(0, 8));
+    // An earlier session: base.sdf, then other.sdf appended, whose data
+    // directory then holds the fingerprints of all eight objects.
+    ASSERT_EQ(ObjectOpenFiles({base}), 5);
+    g_bgThread->wait();
+    ProcessEvents();
+    ASSERT_EQ(Pg_AddFiles({other}), 3);
+    ExpectFingerprintsOf(both, Path("scratch"));
+    ASSERT_EQ(g_fingerprintPath, Path("other/FingerPrints.Rfp"));
+    ASSERT_EQ(LogCleanup(), 0);
+
+    g_opt.noLog = true;
+    ASSERT_EQ(ObjectOpenFiles({other}), 3);
+    ExpectFingerprintsOf(other, Path("scratch"));
+
+    ASSERT_EQ(ObjectOpenFiles({base}), 5);
+    g_bgThread->wait();
+    ProcessEvents();
+    ASSERT_EQ(Pg_AddFiles({other}), 3);
+    ExpectFingerprintsOf(both, Path("scratch"));
+
+    // The same file unchanged: its fingerprints are ready at once.
+    ASSERT_EQ(ObjectOpenFiles({other}), 3);
+    g_bgThread->wait();
+    ProcessEvents();
+    ASSERT_EQ(ObjectOpenFiles({other}), 3);
+    EXPECT_TRUE(g_fingerprintsReady);
+    EXPECT_FALSE(g_bgThread->isRunning());
+
+    // Rewritten with other molecules since.
+    const QString rewritten = File("rewritten.sdf", Bzr().mid(20, 3));
+    ASSERT_TRUE(QFile::remove(other));
+    ASSERT_TRUE(QFile::copy(rewritten, other));
+    ASSERT_EQ(ObjectOpenFiles({other}), 3);
+    ExpectFingerprintsOf(rewritten, Path("scratch"));
 }
 
 // A file from which no object comes (binary data, separators only, records
