@@ -18,9 +18,15 @@
 #include <GraphMol/Fingerprints/Fingerprints.h>
 #include <GraphMol/ROMol.h>
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/MolStore.h"
 #include "molspecific/PgHooks.h"
+#include "platform/SaveFile.h"
 #include "sirelmain/Diagnostics.h"
 
 std::vector<ExplicitBitVect*> g_fingerprints;
@@ -45,6 +51,21 @@ void StoreChanged() { s_generation.fetch_add(1, std::memory_order_relaxed); }
 // that a pass that dies half-way never leaves a file that looks whole.
 std::string s_writePath;
 std::string s_tempPath;
+
+const QString kSourceSuffix = QStringLiteral(".src");
+const QByteArray kSourceTitle = QByteArrayLiteral("Veldra fingerprint source 1\n");
+
+// A file's size and modification time, which change with its contents.
+QString Stamp(const QFileInfo& info)
+{
+    return QString::number(info.size()) + QLatin1Char(' ') +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+QByteArray SourceFileText(const QString& path, const QString& source)
+{
+    return kSourceTitle + Stamp(QFileInfo(path)).toUtf8() + '\n' + source.toUtf8();
+}
 
 enum class Read { Number, End, Bad };
 
@@ -210,6 +231,8 @@ bool FingerprintCreate(const QString& path, int count)
     if (g_fpOut.is_complete()) g_fpOut.reset();
     s_writePath = path.toStdString();
     s_tempPath = s_writePath + ".part";
+    // What the old file was made from does not describe the new one.
+    QFile::remove(path + kSourceSuffix);
     // A descriptor sink: a write that fails or falls short (a full disk)
     // fails the stream, where a file sink would drop the bytes silently.
     io::file_descriptor_sink sink;
@@ -249,7 +272,7 @@ int FingerprintCompute(int obj)
     return 1;
 }
 
-void FingerprintClose()
+void FingerprintClose(const QString& source)
 {
     if (!g_fpOut.is_complete()) return;
     bool written = false;
@@ -261,10 +284,32 @@ void FingerprintClose()
         written = false;
     }
     g_fpOut.clear();
-    if (written && std::rename(s_tempPath.c_str(), s_writePath.c_str()) == 0) return;
+    if (written && std::rename(s_tempPath.c_str(), s_writePath.c_str()) == 0) {
+        if (source.isEmpty()) return;
+        const QString path = QString::fromStdString(s_writePath);
+        QSaveFile file(path + kSourceSuffix);
+        if (!file.open(QIODevice::WriteOnly) || file.write(SourceFileText(path, source)) < 0 || !SaveFileCommit(file))
+            DebugTrace(__FILE__, "FingerprintClose", __LINE__, "no source file beside %s: %s\n", s_writePath.c_str(),
+                       file.errorString().toUtf8().constData());
+        return;
+    }
     DebugTrace(__FILE__, "FingerprintClose", __LINE__, "fingerprint file %s not written: %s\n", s_writePath.c_str(),
                written ? std::strerror(errno) : "write failed");
     std::remove(s_tempPath.c_str());
+}
+
+QString FingerprintSourceOf(const QStringList& files, int objects)
+{
+    return files.join(QLatin1Char('\n')) + QStringLiteral("\nobjects %1\n").arg(objects);
+}
+
+bool FingerprintFileMadeFrom(const QString& path, const QString& source)
+{
+    if (source.isEmpty() || !QFileInfo(path).isFile()) return false;
+    QFile file(path + kSourceSuffix);
+    // A source file is a few lines per data file.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 24)) return false;
+    return file.readAll() == SourceFileText(path, source);
 }
 
 void FingerprintOpen()

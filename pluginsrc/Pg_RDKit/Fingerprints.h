@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 class ExplicitBitVect;
 
@@ -27,10 +28,22 @@ unsigned FingerprintStoreGeneration();
 // store untouched, when the file cannot be made.  Compute fingerprints
 // object obj, keeps it and writes its record: 1, or -1 when the object has
 // no molecule.  Close puts the file in place when every byte was written
-// (a stopped pass included); a failed write leaves no file.
+// (a stopped pass included); a failed write leaves no file.  With a source
+// (FingerprintSourceOf; given for a pass that went over every object) the
+// file's source file is written beside it: path + ".src", the file's size
+// and modification time, then the source text.  Create removes it first, so
+// a file is never described by what an earlier file was made from.
 bool FingerprintCreate(const QString& path, int count);
 int FingerprintCompute(int obj);
-void FingerprintClose();
+void FingerprintClose(const QString& source = QString());
+
+// What a fingerprint file is made from: the data files the set was read
+// from, in order, each with the size and modification time it had when it
+// was read ("<size> <ms> <path>"), and the object count.
+QString FingerprintSourceOf(const QStringList& files, int objects);
+// The fingerprint file at path was made from source: its source file says
+// so, and the file is the one it describes.
+bool FingerprintFileMadeFrom(const QString& path, const QString& source);
 
 // Fills the store from g_fingerprintPath while g_fingerprintsReady holds.
 // The file is complete when every object with a molecule got its

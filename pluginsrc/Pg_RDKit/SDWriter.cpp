@@ -370,6 +370,41 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
     return true;
 }
 
+// Another window's session numbers the objects by the file at path as it is
+// (its journal, or the journal it left): replacing the file would move that
+// session's edits onto other molecules.  True, once the user has been told
+// (and, but for Save Selected, offered Save As, whose path goes into
+// instead), when the file must stay as it is.
+bool AnotherSessionsFile(const QString& path, SaveKind kind, QString& instead)
+{
+    instead.clear();
+    const QString dir = Pg_DataDirOf(path);
+    const QString file = QDir::toNativeSeparators(path);
+    QString text;
+    if (Pg_DataDirHeldElsewhere(dir))
+        text = Tr("This data set is open in another Veldra window, which keeps its session journal: saving over %1 "
+                  "here would move that window's edits onto other molecules.")
+                   .arg(file);
+    else if (Pg_DataDirForeign() && QFileInfo(dir) == QFileInfo(g_dataDir) && QFileInfo(dir + kJournalName).isFile())
+        text = Tr("Another Veldra window left a session journal for %1 holding edits the file does not have: saving "
+                  "over it here would move those edits onto other molecules.")
+                   .arg(file);
+    else
+        return false;
+    DebugTrace(__FILE__, FunctionOf(kind), __LINE__, "%s\n", text.toUtf8().constData());
+    if (kind == SaveKind::Selected) {
+        MainMessage(text);
+        return true;
+    }
+    g_popupOpen = 1;
+    const QMessageBox::StandardButton answer =
+        ModalScript::Question(nullptr, Tr("Save File"), text, Tr("Save under another name instead?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Warning);
+    g_popupOpen = 0;
+    if (answer == QMessageBox::Yes) instead = Pg_SaveFileDialog();
+    return true;
+}
+
 // The changed marks of every object go: the file holds its edits.
 void ClearChangedMarks()
 {
@@ -437,6 +472,8 @@ bool ObjWrite()
         const QString path = Pg_SaveFileDialog();
         return !path.isEmpty() && ObjWriteAs(path);
     }
+    QString instead;
+    if (AnotherSessionsFile(g_dataFile, SaveKind::Save, instead)) return !instead.isEmpty() && ObjWriteAs(instead);
     NotReadyWhileSaving notReady;
     std::vector<int> dropped;
     if (!WriteFile(g_dataFile, SaveKind::Save, dropped, true)) return false;
@@ -462,6 +499,8 @@ bool ObjWrite()
 bool ObjWriteAs(const QString& path)
 {
     if (path.isEmpty() || g_objCount <= 0) return false;
+    QString instead;
+    if (AnotherSessionsFile(path, SaveKind::SaveAs, instead)) return !instead.isEmpty() && ObjWriteAs(instead);
     NotReadyWhileSaving notReady;
     std::vector<int> dropped;
     // Saved over its own data file, the set keeps what the reader refused.
@@ -499,6 +538,8 @@ bool ObjWriteAs(const QString& path)
 bool ObjWriteSelected(const QString& path)
 {
     if (path.isEmpty() || g_objCount <= 0) return false;
+    QString instead;
+    if (AnotherSessionsFile(path, SaveKind::Selected, instead)) return false;
     NotReadyWhileSaving notReady;
     std::vector<int> dropped;
     return WriteFile(path, SaveKind::Selected, dropped, false);

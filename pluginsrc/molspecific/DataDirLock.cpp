@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLockFile>
 
 #include "Preferences/Options.h"
@@ -15,6 +16,7 @@ namespace {
 const QString kLockName = QStringLiteral("log.lock");
 
 std::unique_ptr<QLockFile> s_lock;
+QString s_lockPath;  // the file of s_lock
 bool s_foreign = false;
 // The journal was switched off because the directory is another's, not by "-nolog".
 bool s_noLogForLock = false;
@@ -29,6 +31,7 @@ bool Pg_LockDataDir(const QString& dir)
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         s_lock = std::move(lock);
+        s_lockPath = dir + kLockName;
         return true;
     }
     if (lock->error() != QLockFile::LockFailedError) {
@@ -59,4 +62,20 @@ void Pg_UnlockDataDir()
 }
 
 bool Pg_DataDirForeign() { return s_foreign; }
+
+bool Pg_DataDirHeldElsewhere(const QString& dir)
+{
+    const QString path = dir + kLockName;
+    if (s_lock && QFileInfo(s_lockPath) == QFileInfo(path)) return false;
+    if (!QFileInfo::exists(path)) return false;
+    // Taken and let go at once when free (a lock left by a process that died
+    // goes with it), as opening the set would take it.
+    QLockFile probe(path);
+    probe.setStaleLockTime(0);
+    if (probe.tryLock(0)) {
+        probe.unlock();
+        return false;
+    }
+    return probe.error() == QLockFile::LockFailedError;
+}
 

@@ -18,3 +18,7 @@ bool Pg_LockDataDir(const QString& dir);
 void Pg_UnlockDataDir();
 // The open set's data directory is held by another process.
 bool Pg_DataDirForeign();
+// Another live process holds the lock of the data directory dir (ending
+// with "/"): a window with that set open, whose journal numbers the objects
+// of its data file.  Never this process's own lock.
+bool Pg_DataDirHeldElsewhere(const QString& dir);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -48,6 +49,24 @@ const QString kFingerprintName = QStringLiteral("FingerPrints");
 
 // The files of the current open or append that were read as workbooks.
 QStringList s_workbooksRead;
+// The data files the set's objects were read from, each as it was when read
+// (FingerprintSourceOf).
+QStringList s_sourceFiles;
+
+// Reads the file as Pg_ReadDataFile does; a file that gave objects joins
+// the set's source as it was before it was read.
+int ReadSourceFile(const QString& path, bool multipleFiles)
+{
+    const QFileInfo info(path);
+    const QString stamp = QStringLiteral("%1 %2 %3")
+                              .arg(info.size())
+                              .arg(info.lastModified().toMSecsSinceEpoch())
+                              .arg(info.absoluteFilePath());
+    const int before = std::max(g_objCount, 0);
+    const int n = Pg_ReadDataFile(path, multipleFiles);
+    if (g_objCount > before) s_sourceFiles << stamp;
+    return n;
+}
 
 void PrintOut(const char* format, const QString& path)
 {
@@ -91,11 +110,14 @@ void FindOrMakeFingerprints()
 {
     const QString name = (s_apartDir ? s_apartDir->path() + QLatin1Char('/') : g_dataDir) + kFingerprintName;
     g_fingerprintPath = name + g_fingerprintExt;
-    if (QFileInfo::exists(g_fingerprintPath)) {
+    // A file made from other files (another combination, a file rewritten
+    // since) would give the objects other molecules' fingerprints.
+    const QString source = FingerprintSourceOf(s_sourceFiles, g_objCount);
+    if (FingerprintFileMadeFrom(g_fingerprintPath, source)) {
         g_fingerprintsReady = true;
         MainEnableSimActions();
     } else {
-        WorkerThreadStart(g_bgThread, name, g_objCount);
+        WorkerThreadStart(g_bgThread, name, g_objCount, source);
     }
 }
 
@@ -180,12 +202,27 @@ int Pg_ReadDataFile(const QString& path, bool multipleFiles)
     return records;
 }
 
+namespace {
+
+QString DataDirName(const QFileInfo& info)
+{
+    const QString base = info.completeBaseName();
+    return base.isEmpty() ? info.fileName() : base;  // ".sdf": never the folder itself
+}
+
+}  // namespace
+
+QString Pg_DataDirOf(const QString& dataFile)
+{
+    const QFileInfo info(dataFile);
+    return info.absolutePath() + QLatin1Char('/') + DataDirName(info) + QLatin1Char('/');
+}
+
 QString Pg_PrepareDataDir(const QString& dataFile)
 {
     const QFileInfo info(dataFile);
     const QString folder = info.absolutePath();
-    QString base = info.completeBaseName();
-    if (base.isEmpty()) base = info.fileName();  // ".sdf": never the folder itself
+    const QString base = DataDirName(info);
     QDir::setCurrent(folder);
     // Windows hides a directory it makes here; Linux has no such attribute.
     QDir dir(folder);
@@ -209,9 +246,10 @@ int Pg_ReadDataSet(const QStringList& files)
     FingerprintStoreClear(0);  // the old set's; the new set's come from its file
     g_objCount = 0;
 
+    s_sourceFiles.clear();
     int expected = 0;
     for (const QString& path : files) {
-        const int n = Pg_ReadDataFile(path, multipleFiles);
+        const int n = ReadSourceFile(path, multipleFiles);
         // The files read so far stay loaded; no journal is opened.
         if (n < 0) return -1;
         expected += n;
@@ -250,7 +288,7 @@ int Pg_AddFiles(const QStringList& files)
     QStringList read;
     for (const QString& path : files) {
         const int objects = g_objCount;
-        const int n = Pg_ReadDataFile(path, true);
+        const int n = ReadSourceFile(path, true);
         if (n < 0) continue;  // skipped; the others are still read
         expected += n;
         // A file that gave no object is no data file of the set.
@@ -273,13 +311,18 @@ int Pg_AddFiles(const QStringList& files)
 
 bool Pg_UnsavedWithoutJournal()
 {
-    if (g_objCount <= 0 || !g_setReady || g_logFile.isOpen()) return false;
+    if (g_objCount <= 0 || !g_setReady) return false;
+    // A journal that could not be written lacks the edits made since.
+    if (LogJournalBehind() && !LogCatchUp()) return true;
+    if (g_logFile.isOpen()) return false;
     if (g_setModified) return true;
     if (g_undoGroup)
         for (const QUndoStack* stack : g_undoGroup->stacks())
             if (!stack->isClean()) return true;
     return false;
 }
+
+void Pg_ForgetSourceFiles() { s_sourceFiles.clear(); }
 
 void Pg_MarkSaved()
 {
@@ -292,7 +335,7 @@ void Pg_DataDirAfresh(const QString& dir)
     if (dir.isEmpty() || Pg_DataDirForeign()) return;
     QDir data(dir);
     QStringList gone = data.entryList(QStringList{QStringLiteral("*.layout")}, QDir::Files | QDir::Hidden | QDir::System);
-    gone << kJournalName << kFingerprintName + g_fingerprintExt;
+    gone << kJournalName << kFingerprintName + g_fingerprintExt << kFingerprintName + g_fingerprintExt + ".src";
     for (const QString& name : gone) {
         const QFileInfo info(data.filePath(name));
         if (info.isFile() && !QFile::remove(info.filePath()))
@@ -302,8 +345,10 @@ void Pg_DataDirAfresh(const QString& dir)
 
 void Pg_RemoveFingerprintFile()
 {
-    const QFileInfo info(g_dataDir + kFingerprintName + g_fingerprintExt);
-    if (info.exists() && !info.isDir()) QFile::remove(info.filePath());
+    for (const QString& suffix : {QString(), QStringLiteral(".src")}) {
+        const QFileInfo info(g_dataDir + kFingerprintName + g_fingerprintExt + suffix);
+        if (info.exists() && !info.isDir()) QFile::remove(info.filePath());
+    }
 }
 
 QStringList Pg_OpenFilesDialog()

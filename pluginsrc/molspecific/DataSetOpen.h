@@ -21,8 +21,12 @@ void Pg_AskSaveBeforeOpen();
 
 // The open set has edits that only memory holds: no journal is open (it
 // could not be made, "-nolog", or the data directory is another window's)
-// and the set was changed since it was opened or saved.
+// and the set was changed since it was opened or saved, or the journal
+// could not be written and what waits cannot be written yet either.
 bool Pg_UnsavedWithoutJournal();
+// The set about to be made comes from no data file (a vendor import): no
+// fingerprint file is taken for the files read before.
+void Pg_ForgetSourceFiles();
 // A save wrote the set: every undo stack is clean again.
 void Pg_MarkSaved();
 // What a new journal does to its directory, for a set written without one:
@@ -43,6 +47,9 @@ int Pg_ReadDataFile(const QString& path, bool multipleFiles);
 // -1 when a file cannot be read (the files read before it stay loaded).
 int Pg_ReadDataSet(const QStringList& files);
 
+// The path of a data file's data directory (the file's folder and its name
+// without the last extension, ending with "/"), made or not.
+QString Pg_DataDirOf(const QString& dataFile);
 // The data directory of a data file: the file's folder becomes the current
 // folder, and a folder named after the file's name without its last
 // extension is made there unless it exists (an existing one is left as it

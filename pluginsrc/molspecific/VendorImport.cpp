@@ -146,6 +146,7 @@ int NewSet(const QMap<QString, QString>& results)
     UndoRecordingOff();
     const int n = results.size();
     Pg_UnlockDataDir();
+    Pg_ForgetSourceFiles();
     g_objAttribs.assign(size_t(n), {});
     MolStoreClear(1);
     FingerprintStoreClear(0);

@@ -99,7 +99,8 @@ void BgThreadClass::run()
         return;
     }
     MarkRan();
-    for (int i = 0; i < count && !restartFlag && !abortFlag; ++i) {
+    int i = 0;
+    for (; i < count && !restartFlag && !abortFlag; ++i) {
         // An object whose fingerprint fails gets no record; the others go on.
         try {
             if (beforeItem) beforeItem(i);
@@ -111,7 +112,7 @@ void BgThreadClass::run()
         }
         if (i % 100 == 0) emit Step(i);
     }
-    FingerprintClose();
+    FingerprintClose(i == count ? source : QString());
     Synchronise();
 }
 
@@ -144,7 +145,7 @@ void FlipflopThreadClass::run()
     Synchronise();
 }
 
-void WorkerThreadStart(WorkerThread* thread, const QString& name, int count)
+void WorkerThreadStart(WorkerThread* thread, const QString& name, int count, const QString& source)
 {
     if (!thread) {
         DEBUG_TRACE("no worker to start\n");
@@ -162,6 +163,7 @@ void WorkerThreadStart(WorkerThread* thread, const QString& name, int count)
     ++s_generation;
     thread->name = name;
     thread->nameList = QStringList{name};
+    thread->source = source;
     thread->itemCount = count;
     thread->itemCount2 = count;
     thread->abortFlag = false;

@@ -35,6 +35,7 @@ public:
     QWaitCondition waitCondition;
     std::atomic<bool> restartFlag{false};  // a new start stops the pass before its next item
     QString name;                          // the file path without extension
+    QString source;                        // what the set was read from (FingerprintSourceOf); empty: unknown
     QStringList nameList;
     std::vector<int> items;
     int itemCount2 = 0;
@@ -120,5 +121,7 @@ extern FlipflopThreadClass* g_flipflopThread;
 // Starts a pass over items 0 .. count - 1 with the name (the fingerprint
 // file without extension).  A pass that runs is stopped and waited for
 // first, so the new one always runs whole.  Starting the fingerprint
-// worker makes the fingerprints not ready until the pass ends.
-void WorkerThreadStart(WorkerThread* thread, const QString& name, int count);
+// worker makes the fingerprints not ready until the pass ends.  A
+// fingerprint pass given the source of the set (FingerprintSourceOf) that
+// goes over every object writes it beside its file.
+void WorkerThreadStart(WorkerThread* thread, const QString& name, int count, const QString& source = QString());

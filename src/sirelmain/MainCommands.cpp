@@ -46,6 +46,7 @@
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "tomove/Journal.h"
 #include "tomove/JournalCompaction.h"
 #include "tomove/Lasso.h"
 #include "tomove/TempWindow.h"
@@ -375,10 +376,14 @@ int SirelMain::AskSaveBeforeClose()
     QMessageBox box;
     box.setWindowTitle(QCoreApplication::translate("", "Before closing"));
     box.setText(QCoreApplication::translate("", "Save modifications?"));
-    box.setInformativeText(Pg_UnsavedWithoutJournal()
-                               ? QCoreApplication::translate("", "(there is no session file: modifications not saved "
-                                                                 "now are lost)")
-                               : QCoreApplication::translate("", "(modifications are in the session file anyway)"));
+    QString informative = QCoreApplication::translate("", "(modifications are in the session file anyway)");
+    if (LogJournalBehind())
+        informative = QCoreApplication::translate("", "(the session file could not be written: modifications made "
+                                                      "since then and not saved now are lost)");
+    else if (Pg_UnsavedWithoutJournal())
+        informative =
+            QCoreApplication::translate("", "(there is no session file: modifications not saved now are lost)");
+    box.setInformativeText(informative);
     box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Save);
     QPushButton* saveAs = box.addButton(tr("Save as"), QMessageBox::AcceptRole);

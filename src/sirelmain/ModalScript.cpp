@@ -47,13 +47,30 @@ void PlainLabels(QWidget* dialog)
 {
     for (QLabel* label : dialog->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
 }
+// Runs the dialog modally; its first answer is its answer.  Input queued
+// behind the key or click that answered (typed ahead, or a machine too busy
+// to take the dialog down at once) reaches it in the same batch, and would
+// answer it again: once it has finished it takes no more input.
+int ExecOnce(QDialog* dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    const QMetaObject::Connection done =
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { dialog->setEnabled(false); });
+    const int result = dialog->exec();
+    // It may have gone with its parent meanwhile.
+    if (guard) {
+        QObject::disconnect(done);
+        dialog->setEnabled(true);
+    }
+    return result;
+}
 // Runs a prompt made on the heap; take reads its value when accepted.  The
 // prompt may be destroyed with its parent while it runs.
 bool ExecPrompt(QInputDialog* dialog, const std::function<void(QInputDialog*)>& take)
 {
     QPointer<QInputDialog> guard(dialog);
     PlainLabels(dialog);
-    bool ok = dialog->exec() == QDialog::Accepted;
+    bool ok = ExecOnce(dialog) == QDialog::Accepted;
     if (!guard) return false;
     if (ok) take(dialog);
     delete dialog;
@@ -131,7 +148,7 @@ QMessageBox::StandardButton Question(QWidget* parent, const QString& title, cons
     if (!informative.isEmpty()) box.setInformativeText(informative);
     box.setDefaultButton(defaultButton);
     PlainLabels(&box);
-    return QMessageBox::StandardButton(box.exec());
+    return QMessageBox::StandardButton(ExecOnce(&box));
 }
 
 void Message(QWidget* parent, const QString& text, const QString& title)
@@ -143,7 +160,7 @@ void Message(QWidget* parent, const QString& text, const QString& title)
     box.setText(text);
     if (!title.isEmpty()) box.setWindowTitle(title);
     PlainLabels(&box);
-    box.exec();
+    ExecOnce(&box);
 }
 
 bool GetText(QWidget* parent, QString& out, const QString& title, const QString& label, const QString& defaultText)
@@ -266,7 +283,7 @@ int Exec(QDialog* dialog)
         dialog->reject();
         return QDialog::Rejected;
     }
-    return dialog ? dialog->exec() : QDialog::Rejected;
+    return dialog ? ExecOnce(dialog) : QDialog::Rejected;
 }
 
 namespace {

@@ -87,16 +87,33 @@ void Attach()
 // was written since.
 bool s_failureShown = false;
 
-// Writes one whole unit (a record, a line, a piece of the header) and hands
-// it to the system at once: the file is open unbuffered.  A write that fails
-// part-way is cut back off the file, so the journal always ends with a whole
-// record and later records read back; the user is told once until writing
-// works again.  A journal that cannot even be cut back is closed, since
-// anything written after the half record would be misread.  True when the
-// whole unit was written.
-bool WriteWhole(const QByteArray& bytes)
+// What could not be written yet, in order.  It goes to the file before
+// anything else once writing works again, so the journal never skips an
+// edit: while it waits the file holds the session as it was at the first
+// failure.
+QByteArray s_unwritten;
+// Records of this journal will never reach its file (more waited than is
+// kept, or the file could not be cut back to whole records): nothing more is
+// appended, since the records after a gap would give a state the session
+// never had.  Only a rewrite from memory (compaction) makes it whole again.
+bool s_lost = false;
+// At most this much waits in memory.
+constexpr int kUnwrittenMax = 64 << 20;
+
+void Lose(const char* why)
 {
-    if (!g_logFile.isOpen() || bytes.isEmpty()) return false;
+    DEBUG_TRACE("journal %s: it holds the session up to its first failed write\n", why);
+    s_unwritten.clear();
+    s_lost = true;
+}
+
+// Appends the bytes whole, handing them to the system at once (the file is
+// open unbuffered).  A write that fails part-way is cut back off the file, so
+// the journal always ends with a whole record; a journal that cannot even be
+// cut back is closed, since anything written after the half record would be
+// misread.  False, with the reason, when the bytes are not in the file.
+bool Append(const QByteArray& bytes, QString& reason)
+{
     const qint64 start = g_logFile.size();
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -104,23 +121,58 @@ bool WriteWhole(const QByteArray& bytes)
         if (n <= 0) break;
         done += n;
     }
-    if (done == bytes.size()) {
-        s_failureShown = false;
-        return true;
-    }
-    QString reason = g_logFile.errorString();
+    if (done == bytes.size()) return true;
+    reason = g_logFile.errorString();
     if (reason.isEmpty()) reason = QCoreApplication::translate("", "unknown error");
     DEBUG_TRACE("journal write failed after %lld of %lld bytes: %s\n", static_cast<long long>(done),
                 static_cast<long long>(bytes.size()), reason.toUtf8().constData());
     if (done > 0 && !g_logFile.resize(start)) {
         DEBUG_TRACE("journal cannot be cut back to %lld bytes: closed\n", static_cast<long long>(start));
+        Lose("closed");
         LogFileClose();
     }
+    return false;
+}
+
+// Writes what waits; true when nothing waits any more.
+bool WriteUnwritten()
+{
+    if (s_unwritten.isEmpty()) return true;
+    if (s_lost || !g_logFile.isOpen()) return false;
+    QString reason;
+    if (!Append(s_unwritten, reason)) return false;
+    s_unwritten.clear();
+    s_failureShown = false;
+    return true;
+}
+
+// Writes one whole unit (a record, a line, a piece of the header) after what
+// waits.  A unit that cannot be written waits in memory; the user is told
+// once until writing works again.  True when the unit is in the file or
+// waits for it.
+bool WriteWhole(const QByteArray& bytes)
+{
+    if (!g_logFile.isOpen() || bytes.isEmpty() || s_lost) return false;
+    if (!s_unwritten.isEmpty()) {
+        if (s_unwritten.size() > kUnwrittenMax - bytes.size()) {
+            Lose("behind by more than it keeps");
+            return false;
+        }
+        s_unwritten += bytes;
+        WriteUnwritten();
+        return true;
+    }
+    QString reason;
+    if (Append(bytes, reason)) {
+        s_failureShown = false;
+        return true;
+    }
+    if (!s_lost) s_unwritten = bytes;
     if (!s_failureShown) {
         s_failureShown = true;
         MainMessage(QCoreApplication::translate("", "The session journal could not be written: %1").arg(reason));
     }
-    return false;
+    return !s_lost;
 }
 
 QByteArray Line(const QString& text) { return text.toUtf8() + '\n'; }
@@ -207,6 +259,9 @@ int LogFileOpen(const QString& path)
         return 0;
     }
     g_logFileName = path;
+    // Whatever journal was open belonged to the set before.
+    LogFileClose();
+    LogMarkWhole();
     if (QFileInfo::exists(path)) {
         const int replayed = LogUseFile(path);
         if (replayed > 0) return replayed;
@@ -234,6 +289,8 @@ int LogFileOpen(const QString& path)
 
 int LogFileClose()
 {
+    // What still waits will never reach this file.
+    if (!WriteUnwritten()) Lose("closed behind");
     if (g_logFile.isOpen()) {
         g_logOut.flush();
         g_logOut.setDevice(nullptr);
@@ -246,6 +303,8 @@ int LogFileClose()
 bool LogFileAppend(const QString& path)
 {
     LogFileClose();
+    // Records appended after a gap would be replayed as if nothing were missing.
+    if (s_lost) return false;
     g_logFile.setFileName(path);
     s_failureShown = false;
     if (!g_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) return false;
@@ -260,6 +319,18 @@ void LogFileDelete()
     if (g_logFile.isOpen() && QFileInfo(g_logFile.fileName()) == QFileInfo(g_logFileName)) LogFileClose();
     if (!QFileInfo::exists(g_logFileName)) return;
     if (!QFile::remove(g_logFileName)) MainMessage(QCoreApplication::translate("", "Cannot delete old logfile"));
+}
+
+bool LogJournalBehind() { return s_lost || !s_unwritten.isEmpty(); }
+
+bool LogCatchUp() { return WriteUnwritten() && !s_lost; }
+
+const QByteArray& LogUnwritten() { return s_unwritten; }
+
+void LogMarkWhole()
+{
+    s_unwritten.clear();
+    s_lost = false;
 }
 
 void LogWrite(int type, const QString& first, const QString& second) { WriteRecord(type, {&first, &second}); }

@@ -120,9 +120,10 @@ void LogFileDelete();
 
 // Every writer below hands its text to the system whole and at once.  A
 // write that fails (a full disk, a file-size limit) is cut back off the file,
-// so the journal never ends in half a record; the user is told once
-// ("The session journal could not be written: <reason>") until a write works
-// again.
+// so the journal never ends in half a record, and waits in memory: the user
+// is told once ("The session journal could not be written: <reason>"), and
+// what waits is written, in order, before the next unit once writing works
+// again, so the file never skips an edit.
 
 // Records of the given type with two or three fields; nothing while
 // g_logSuspended is set or the journal is closed.
@@ -140,6 +141,20 @@ void LogWriteHeader(const QStringList& files, const QString& groupingProperty);
 // Whole records made elsewhere (records of them), written as one unit; not
 // while the journal is suspended.
 void LogWriteRecords(const QByteArray& text, int records);
+
+// The journal file lacks edits of the session: what could not be written
+// still waits (LogCatchUp tries again), or some will never reach it (more
+// waited than is kept in memory, or the journal had to be closed), in which
+// case nothing more is appended.  Its file then holds the session as it was
+// at the first failed write.  A new journal, a resumed one and a compaction
+// (a rewrite from memory) are whole.
+bool LogJournalBehind();
+// Writes what waits; true when the journal file holds every edit.
+bool LogCatchUp();
+// What waits to be written, in order.
+const QByteArray& LogUnwritten();
+// The journal file holds the whole session again (a rewrite from memory).
+void LogMarkWhole();
 
 // The field encoding: "" <-> "No_Info"; otherwise the UTF-8 bytes are
 // percent-encoded except A-Z a-z 0-9 - . _ ~, so a field is always one word.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -118,9 +119,8 @@ bool Restated(qint64 obj, const QString& name)
 // The property deletions of the old journal, whose object numbers are the
 // saved file's already.  Each is carried once, and not when the state
 // restates it: compacting again and again must not make the journal grow.
-void CarryOver(CopyWriter& out, JournalReader& reader, const LogNumbering& numbering)
+void CarryOver(CopyWriter& out, JournalReader& reader, const LogNumbering& numbering, QSet<QByteArray>& carried)
 {
-    QSet<QByteArray> carried;
     JournalRecord r;
     while (reader.Next(r)) {
         if (r.bad) continue;
@@ -344,7 +344,8 @@ void LogRestateSaved()
 
 int LogCleanup()
 {
-    if (!g_logFile.isOpen()) return 1;
+    // A journal closed because it could not be written is rewritten too.
+    if (!g_logFile.isOpen() && !LogJournalBehind()) return 1;
     ClusterSaveLayout();
     g_logSuspended = true;
 
@@ -354,6 +355,10 @@ int LogCleanup()
         MainMessage(Tr("LogCleanup:Cannot open tmp logfile!\n"));
         return -1;
     }
+    // The records that could not be written yet are carried over as the
+    // file's are.
+    LogCatchUp();
+    QByteArray unwritten = LogUnwritten();
     LogFileClose();
     QFile old(g_logFileName);
     if (!old.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -367,8 +372,14 @@ int LogCleanup()
     const LogNumbering& numbering = LogObjectNumbering();
     CopyWriter out(&copy);
     JournalReader reader(&old);
-    WriteHeader(out, reader.ReadHeader());
-    CarryOver(out, reader, numbering);
+    QBuffer tail(&unwritten);
+    tail.open(QIODevice::ReadOnly);
+    JournalReader tailReader(&tail);
+    // The header itself may be what could not be written.
+    WriteHeader(out, old.size() > 0 || unwritten.isEmpty() ? reader.ReadHeader() : tailReader.ReadHeader());
+    QSet<QByteArray> carried;
+    CarryOver(out, reader, numbering, carried);
+    CarryOver(out, tailReader, numbering, carried);
     old.close();
     WriteState(out, numbering);
 
@@ -383,6 +394,7 @@ int LogCleanup()
         MainMessage(Tr("LogCleanup:Cannot write tmp logfile!\n") + reason);
         return -1;
     }
+    LogMarkWhole();
     g_logSuspended = false;
     return 0;
 }

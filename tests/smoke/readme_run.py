@@ -134,7 +134,10 @@ class Screen:
 
     def answer_dialogs(self):
         """Return takes a dialog's default button; a dialog without one
-        takes its default answer on Escape."""
+        takes its default answer on Escape.  A busy machine may take seconds
+        to take a dialog down: Escape comes only once the Return has had
+        them, since sent behind it Escape would answer again (No, for the
+        question whether to resume the session)."""
         for w in self.windows():
             # The reading's progress dialog (title " ") goes by itself; a key
             # there would stop the reading.
@@ -147,8 +150,7 @@ class Screen:
                     self.press(w, key)
                 except XError:  # the dialog went between the listing and the key
                     break
-                time.sleep(0.5)
-                if w not in self.windows():
+                if wait_until(lambda: w not in self.windows(), 15):
                     break
 
     def picture(self, w):

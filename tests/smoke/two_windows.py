@@ -7,7 +7,9 @@ bzr.sdf (as readme_run.py):
    the mouse (Del): the journal gets the edit;
 2. window B opens the same file, is told it is open in another window
    ("-out" names another file), selects everything and deletes it: A's
-   journal does not change, and B's edit reaches only B's "-out" file;
+   journal does not change; its Save (Ctrl+S) is refused with the offer of
+   Save As, answered No, and leaves the data file as it was; B's edit
+   reaches only B's "-out" file;
 3. both windows close with WM_DELETE_WINDOW and end with code 0;
 4. window D resumes the session and is killed with SIGKILL: its lock is
    left behind;
@@ -24,7 +26,7 @@ from Xlib import X
 from Xlib.ext import xtest
 
 from readme_run import RECORDS, fail
-from smoke_support import Program, environment, first_frame, focus, fresh_home, main, tap
+from smoke_support import Program, environment, first_frame, focus, fresh_home, main, tap, wait_or_fail
 import readme_run as rr
 
 ALREADY_OPEN = "is held by another process: no journal"
@@ -155,6 +157,15 @@ def run(args, home):
         time.sleep(1)
         if read(journal) != a_journal:
             fail("B wrote into A's journal")
+        data = read(copy)
+        b.key("s", "Control_L")
+
+        def refused():
+            b.screen.answer_dialogs()
+            return "Save File" in b.screen.answered or None
+        wait_or_fail("B's Save refused with a question", refused, args.bound)
+        if read(copy) != data:
+            fail("B's Save replaced the data file A's journal numbers")
         b.close()
         if read(journal) != a_journal:
             fail("B's close changed A's journal")

@@ -45,6 +45,7 @@
 #include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalCompaction.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -520,6 +521,54 @@ TEST_F(DataSetOpen, FingerprintsAlwaysBelongToTheMoleculesBesideThem)
     }
 }
 
+// A fingerprint file is taken only for the very files it was made from.
+// Under "-nolog" a set opened from one file of an earlier combination (its
+// data directory holds the fingerprints of that combination), a file
+// appended to such a set, and a file rewritten since its fingerprints were
+// made all get RDKit's fingerprints of their own molecules, computed
+// afresh; the file of the same data unchanged is still taken at once.
+TEST_F(DataSetOpen, AFingerprintFileIsTakenOnlyForTheFilesItWasMadeFrom)
+{
+    fptest::MakeWorker();
+    const QString base = File("base.sdf", Bzr().mid(0, 5));
+    const QString other = File("other.sdf", Bzr().mid(5, 3));
+    const QString both = File("both.sdf", Bzr().mid(0, 8));
+    // An earlier session: base.sdf, then other.sdf appended, whose data
+    // directory then holds the fingerprints of all eight objects.
+    ASSERT_EQ(ObjectOpenFiles({base}), 5);
+    g_bgThread->wait();
+    ProcessEvents();
+    ASSERT_EQ(Pg_AddFiles({other}), 3);
+    ExpectFingerprintsOf(both, Path("scratch"));
+    ASSERT_EQ(g_fingerprintPath, Path("other/FingerPrints.Rfp"));
+    ASSERT_EQ(LogCleanup(), 0);
+
+    g_opt.noLog = true;
+    ASSERT_EQ(ObjectOpenFiles({other}), 3);
+    ExpectFingerprintsOf(other, Path("scratch"));
+
+    ASSERT_EQ(ObjectOpenFiles({base}), 5);
+    g_bgThread->wait();
+    ProcessEvents();
+    ASSERT_EQ(Pg_AddFiles({other}), 3);
+    ExpectFingerprintsOf(both, Path("scratch"));
+
+    // The same file unchanged: its fingerprints are ready at once.
+    ASSERT_EQ(ObjectOpenFiles({other}), 3);
+    g_bgThread->wait();
+    ProcessEvents();
+    ASSERT_EQ(ObjectOpenFiles({other}), 3);
+    EXPECT_TRUE(g_fingerprintsReady);
+    EXPECT_FALSE(g_bgThread->isRunning());
+
+    // Rewritten with other molecules since.
+    const QString rewritten = File("rewritten.sdf", Bzr().mid(20, 3));
+    ASSERT_TRUE(QFile::remove(other));
+    ASSERT_TRUE(QFile::copy(rewritten, other));
+    ASSERT_EQ(ObjectOpenFiles({other}), 3);
+    ExpectFingerprintsOf(rewritten, Path("scratch"));
+}
+
 // A file from which no object comes (binary data, separators only, records
 // the reader refuses) shows its message and leaves no data directory and no
 // journal: the next opening has nothing to offer to resume.
@@ -564,9 +613,12 @@ TEST_F(DataSetOpen, AFileThatYieldsNoObjectLeavesNothingBehind)
 
 // One set, one window: a set whose data directory another live process
 // holds opens without a journal, neither resuming nor touching that
-// process's journal, layouts or fingerprint file, even when saved; once the
-// lock is free (let go, or left by a process that died) the set journals
-// again.
+// process's journal, layouts or fingerprint file; once the lock is free
+// (let go, or left by a process that died) the set journals again.  Its
+// saves never replace the data file that journal numbers (Save, "-out",
+// Save Selected), not even once the other window has closed and left its
+// journal: Save As is offered instead, and the first window's edit comes
+// back on its own molecule.
 TEST_F(DataSetOpen, ASetOpenInAnotherWindowOpensWithoutAJournal)
 {
     fptest::MakeWorker();
@@ -575,7 +627,7 @@ TEST_F(DataSetOpen, ASetOpenInAnotherWindowOpensWithoutAJournal)
     ASSERT_EQ(ObjectOpenFiles({file}), 4);
     g_bgThread->wait();
     ProcessEvents();
-    LogWrite(LOG_OBJ_PROP, "Note 0", "first");
+    LogWrite3(LOG_OBJ_PROP, "Note", "2", "first");
     File("shared/0_1.layout", {"first window's layout\n"});
     LogFileClose();
     Pg_UnlockDataDir();
@@ -603,23 +655,58 @@ TEST_F(DataSetOpen, ASetOpenInAnotherWindowOpensWithoutAJournal)
     ExpectFingerprintsOf(file, Path("scratch"));
     ObjectSetAttrib(0, "Note", "second", true, true);
     ObjectDelete(1);
-    ASSERT_TRUE(ObjWrite());
-    EXPECT_EQ(SdRecords(file).size(), 3);
-    EXPECT_EQ(Listing(dataDir), listing);
+    const QByteArray original = SdRecords(file).join();
+    const QString held = "This data set is open in another Veldra window, which keeps its session journal: saving "
+                         "over " + file + " here would move that window's edits onto other molecules.";
+    const QString left = "Another Veldra window left a session journal for " + file +
+                         " holding edits the file does not have: saving over it here would move those edits onto "
+                         "other molecules.";
+    const QString instead = "Save under another name instead?";
+    ModalScript::ClearShown();
+    ModalScript::QueueButton(QMessageBox::No);
+    EXPECT_FALSE(ObjWrite());
+    g_outputPath = file;
+    ModalScript::QueueButton(QMessageBox::No);
+    Pg_SaveToOutFile();
+    g_outputPath.clear();
+    g_objSelected[0] = 1;
+    EXPECT_FALSE(ObjWriteSelected(file));
+    EXPECT_EQ(ModalScript::ShownTexts(), (QStringList{held, held, held}));
+    EXPECT_EQ(ModalScript::ShownLog().value(0).informative, instead);
+    EXPECT_EQ(SdRecords(file).join(), original);
+    // The first window closed: its journal stays and still numbers the file.
+    first.unlock();
+    ModalScript::ClearShown();
+    ModalScript::QueueButton(QMessageBox::No);
+    EXPECT_FALSE(ObjWrite());
+    EXPECT_EQ(ModalScript::ShownTexts(), QStringList{left});
+    EXPECT_EQ(SdRecords(file).join(), original);
+    contents.remove("log.lock");
+    EXPECT_EQ(Listing(dataDir), contents.keys());
     for (const QString& name : contents.keys()) {
         QFile f(dataDir + name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), contents[name]) << name.toStdString();
     }
+    // Save As, as offered, writes the set elsewhere.
+    ModalScript::QueueButton(QMessageBox::Yes);
+    ModalScript::QueueText(Path("elsewhere.sdf"));
+    EXPECT_TRUE(ObjWrite());
+    EXPECT_EQ(SdRecords(Path("elsewhere.sdf")).size(), 3);
+    EXPECT_EQ(g_dataFile, Path("elsewhere.sdf"));
+    EXPECT_EQ(SdRecords(file).join(), original);
+    LogFileClose();
 
-    // Let go: the next opening takes the lock and resumes the journal.
-    first.unlock();
+    // Let go: the next opening takes the lock and resumes the journal, whose
+    // edit is on the molecule it was made on.
     ModalScript::ClearShown();
     ModalScript::QueueButton(QMessageBox::Yes);
-    ASSERT_EQ(ObjectOpenFiles({file}), 3);
+    ASSERT_EQ(ObjectOpenFiles({file}), 4);
     EXPECT_FALSE(ModalScript::ShownTexts().contains(message));
     EXPECT_TRUE(g_logFile.isOpen());
     EXPECT_FALSE(g_opt.noLog);
+    EXPECT_EQ(ObjectGetAttrib(2, "Note"), "first");
+    EXPECT_EQ(ObjectGetAttrib(1, "Note"), "");
 
     // Left behind by a process that died: taken over.
     LogFileClose();
@@ -627,7 +714,7 @@ TEST_F(DataSetOpen, ASetOpenInAnotherWindowOpensWithoutAJournal)
     LeaveStaleLock(Path("shared/log.lock"));
     ModalScript::ClearShown();
     ModalScript::QueueButton(QMessageBox::Yes);
-    ASSERT_EQ(ObjectOpenFiles({file}), 3);
+    ASSERT_EQ(ObjectOpenFiles({file}), 4);
     EXPECT_FALSE(ModalScript::ShownTexts().contains(message));
     EXPECT_TRUE(g_logFile.isOpen());
     QFile lock(Path("shared/log.lock"));

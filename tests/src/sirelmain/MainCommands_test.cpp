@@ -65,6 +65,7 @@
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "support/FileFaults.h"
 #include "support/JournalTestSupport.h"
 #include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
@@ -440,6 +441,46 @@ TEST_F(MainCommands, WithoutAJournalClosingAsksBeforeEditsAreLost)
         LogFileClose();
         Pg_UnlockDataDir();
     }
+}
+
+// Once the journal could not be written (a full disk) it holds only part of
+// the session: closing the window asks as without a journal, Cancel keeps
+// the window.  Once space is back the edits that waited are written and the
+// close asks nothing again; the journal then holds every edit.
+TEST_F(MainCommands, AJournalThatCouldNotBeWrittenMakesTheCloseAsk)
+{
+    OpenCdk2();
+    m_window->show();
+    ObjectSetAttrib(0, "id", "before", true, true);
+    int asked = 0;
+    QString informative;
+    {
+        FileSizeLimit limit(QFileInfo(g_logFileName).size() + 10);
+        ObjectSetAttrib(1, "id", "waiting", true, true);
+        EXPECT_EQ(ModalScript::ShownTexts(),
+                  QStringList{"The session journal could not be written: File too large"});
+        QueueFill([&](QDialog* d) {
+            auto* box = static_cast<QMessageBox*>(d);
+            ++asked;
+            informative = box->informativeText();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        m_window->close();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(informative,
+                  "(the session file could not be written: modifications made since then and not saved now are lost)");
+        EXPECT_TRUE(m_window->isVisible());
+    }
+    ObjectSetAttrib(2, "id", "after", true, true);
+    ModalScript::ClearShown();
+    m_window->close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(m_window->isVisible());
+    QFile journal(g_logFileName);
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QByteArray text = journal.readAll();
+    for (const char* value : {"before", "waiting", "after"}) EXPECT_TRUE(text.contains(value)) << value;
+    Pg_UnlockDataDir();
 }
 
 TEST_F(MainCommands, OpenCancelledKeepsTheSetButShowsTheStartPage)

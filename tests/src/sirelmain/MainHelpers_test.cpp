@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "support/TestSupport.h"
 #include "sirelmain/InfoPopup.h"
@@ -51,6 +52,36 @@ TEST(MainMessages, MessagesAndQuestionsGoThroughTheScriptedSeam)
     EXPECT_EQ(log[2].kind, ModalScript::Kind::Question);
     EXPECT_EQ(log[2].title, "Title");
     EXPECT_EQ(log[2].informative, "info");
+}
+
+// A question keeps the first answer it gets.  On a machine too busy to take
+// the box down at once, a key typed after the answering one reaches the box
+// in the same batch of input: Return (Yes, resume) followed by Escape must
+// not become No, which would start a new session over the journal.
+TEST(MainMessages, AQuestionKeepsItsFirstAnswer)
+{
+    ModalScript::Disable();
+    SirelMain window;
+    window.show();
+    ProcessEvents();
+    struct Case {
+        Qt::Key first, second;
+        int resumed;  // MainAskResumeSession: 1 resume, 2 new session
+    };
+    for (const Case& c : {Case{Qt::Key_Return, Qt::Key_Escape, 1}, Case{Qt::Key_Escape, Qt::Key_Return, 2}}) {
+        SCOPED_TRACE(c.resumed);
+        QTimer::singleShot(0, [&c] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QWidget* to = box->focusWidget() ? box->focusWidget() : box;
+            for (Qt::Key key : {c.first, c.second}) {
+                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            }
+        });
+        EXPECT_EQ(MainAskResumeSession(), c.resumed);
+    }
+    ModalScript::Enable();
 }
 
 TEST(MainTextInput, CancelGivesFalseAndAnEmptyTextAndInputsAreNeverTraced)

@@ -29,6 +29,7 @@
 #include "opengl/Picking.h"
 #include "platform/Platform.h"
 #include "sirelmain/SirelMain.h"
+#include "support/FileFaults.h"
 #include "support/JournalTestSupport.h"
 #include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
@@ -681,6 +682,48 @@ TEST_F(JournalSessions, KilledAtRandomMomentsResumesTheLastEdit)
         }
     }
     EXPECT_GT(torn, 10);
+}
+
+// A journal that could not be written for a while (a full disk, here a
+// file-size limit) goes on whole once writing works again: the records that
+// waited are written before the next, so a kill then resumes the session
+// as it is, not a state with the edits of the failing time left out.  A
+// kill while writing still fails resumes the session as it was at the
+// first failure.  The user is told once.
+TEST_F(JournalSessions, AJournalThatCouldNotBeWrittenForAWhileResumesWhole)
+{
+    const std::vector<Op> ops = {SetProperty, SetProperty, EraseProperty, Protect, MoveObject, CreateGroup, Rename,
+                                 Hide, Done, Delete, Pack, Undo, Redo};
+    const QString failed = "The session journal could not be written: File too large";
+    auto step = [&ops](std::vector<QString>& log) { Step(ops[size_t(Pick(int(ops.size())))], log); };
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        OpenNew();
+        ProjectSrand(seed);
+        ModalScript::ClearShown();
+        std::vector<QString> log;
+        for (int k = 0; k < 6; ++k) step(log);
+        const replaytest::Snapshot beforeFailure = Settled();
+        QByteArray killedMeanwhile;
+        {
+            FileSizeLimit limit(JournalBytes().size());
+            for (int k = 0; k < 8; ++k) step(log);
+            killedMeanwhile = JournalBytes();
+        }
+        log.push_back("space back");
+        for (int k = 0; k < 8; ++k) step(log);
+        const std::string done = QStringList(log.begin(), log.end()).join(", ").toStdString();
+        EXPECT_EQ(ModalScript::ShownTexts().count(failed), 1) << done;
+        const replaytest::Snapshot live = Settled();
+        Reopen();
+        EXPECT_EQ(replaytest::Difference(live, Settled()), "") << done;
+
+        LogFileClose();
+        WriteJournal(killedMeanwhile);
+        Reopen();
+        EXPECT_EQ(replaytest::Difference(beforeFailure, Settled()), "") << done;
+        if (HasFailure()) return;
+    }
 }
 
 // Values holding the separator (stereo SMILES, Windows paths) name groups

@@ -360,9 +360,10 @@ TEST(JournalOpen, ClosedJournalWritesNothing)
     EXPECT_EQ(journal.Bytes(), QByteArray("UNDO\nNo_Info\nNo_Info\n"));
 }
 
-// Writes that fail part-way leave no half record, are told once per run of
-// failures, and the journal goes on whole once writing works again.
-TEST(JournalWriteFailures, CutBackToWholeRecordsAndToldOnce)
+// Writes that fail part-way leave no half record and are told once per run
+// of failures.  What could not be written waits and goes first, in order,
+// once writing works again: the journal never skips an edit.
+TEST(JournalWriteFailures, WhatWaitsIsWrittenFirstAndToldOnce)
 {
     OpenedJournal journal;
     ModalScript::ClearShown();
@@ -377,22 +378,31 @@ TEST(JournalWriteFailures, CutBackToWholeRecordsAndToldOnce)
         LogWriteLine("a line that does not fit either");
         EXPECT_EQ(journal.Bytes(), header + undo);
         EXPECT_EQ(ModalScript::ShownTexts(), QStringList{kWriteFailed});
+        EXPECT_TRUE(LogJournalBehind());
+        EXPECT_FALSE(LogCatchUp());
     }
     LogWrite(LOG_CLUSTER_HIDE, "\\G", "NO");
+    EXPECT_FALSE(LogJournalBehind());
+    const QByteArray caughtUp = header + undo + "OBJ_PROP\nName\n2\na%20value%20too%20long%20for%20the%20rest\n" +
+                                "CLUSTER_HIDE\n%5CG\nYES\na line that does not fit either\nCLUSTER_HIDE\n%5CG\nNO\n";
+    EXPECT_EQ(journal.Bytes(), caughtUp);
     {
         FileSizeLimit limit(journal.Bytes().size() + 5);
         LogWrite(LOG_UNDO, "", "");
+        EXPECT_EQ(journal.Bytes(), caughtUp);
     }
+    // Nothing more to write: what waits goes on its own.
+    EXPECT_TRUE(LogCatchUp());
     LogWrite(LOG_UNDO, "", "");
-    EXPECT_EQ(journal.Bytes(), header + undo + "CLUSTER_HIDE\n%5CG\nNO\n" + undo);
+    EXPECT_EQ(journal.Bytes(), caughtUp + undo + undo);
     // Told again: writing had worked in between.
     EXPECT_EQ(ModalScript::ShownTexts(), (QStringList{kWriteFailed, kWriteFailed}));
-    EXPECT_EQ(journaltest::ParseRecords(journal.Bytes().mid(header.size())),
-              (QStringList{"UNDO  ", "CLUSTER_HIDE \\G NO", "UNDO  "}));
 }
 
-// What could not be written never reaches the next data set's journal, and
-// a deleted journal takes no more records.
+// What could not be written never reaches the next data set's journal: a
+// journal closed while writing still fails lacks it for good and takes no
+// more records, until a new journal starts.  A deleted journal takes no
+// more records either.
 TEST(JournalWriteFailures, CloseAndDeleteAfterAFailure)
 {
     QTemporaryDir dir;
@@ -407,9 +417,12 @@ TEST(JournalWriteFailures, CloseAndDeleteAfterAFailure)
         FileSizeLimit limit(20);
         LogWrite(LOG_OBJ_PROP, "P", "1");
         LogWriteHeader({"bigger.sdf", "another.sdf"}, "Cluster");
+        LogFileClose();
     }
-    LogFileClose();
+    EXPECT_TRUE(LogJournalBehind());
+    EXPECT_FALSE(LogFileAppend(first));
     ASSERT_EQ(LogFileOpen(second), 0);
+    EXPECT_FALSE(LogJournalBehind());
     LogWriteHeader({"b.sdf"}, "Other");
     LogWrite(LOG_UNDO, "", "");
     QFile secondFile(second);
