@@ -28,7 +28,6 @@
 #include "sirelmain/SirelMain.h"
 #include "src/GroupPlot/GroupPlotFixture.h"
 #include "src/opengl/PickFixture.h"
-#include "support/PendingLog.h"
 #include "tomove/TempWindow.h"
 #include "support/TreeProbe.h"
 
@@ -292,7 +291,6 @@ TEST_F(Input, LeftPressRulesInOrder)
         G(1)->isSuper = false;
         G(0)->dragging = G(1)->dragging = false;
         CameraClearPressPoint();
-        PendingCallsClear();
         g_port->groupPlot->draggedPanel = -1;
         g_plotZoomActive = false;
         g_plotPointDrag = 0;
@@ -360,7 +358,6 @@ TEST_F(Input, LeftReleaseOnObjects)
     const QModelIndex firstRow = g_groupTreeView->model()->index(0, 0);
     ASSERT_EQ(firstRow.data().toString(), "G0");
     QCursor::setPos(g_groupTreeView->viewport()->mapToGlobal(g_groupTreeView->visualRect(firstRow).center()));
-    PendingCallsClear();
     Click(Qt::LeftButton, 50, 50, 10, Qt::ControlModifier);
     EXPECT_EQ(g_objSelected[5], 1);
     EXPECT_EQ(g_objGroup[5], 1);
@@ -368,7 +365,6 @@ TEST_F(Input, LeftReleaseOnObjects)
     EXPECT_EQ(g_objSelected[5], 0);
 
     // A left drag after a release drags the object pressed on.
-    PendingCallsClear();
     Press(Qt::LeftButton, 50, 50);
     Mouse(QEvent::GraphicsSceneMouseMove, Qt::NoButton, 80, 50, Qt::NoModifier, Qt::LeftButton);
     EXPECT_EQ(g_dragObject, 5);
