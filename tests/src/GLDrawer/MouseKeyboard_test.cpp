@@ -411,7 +411,7 @@ TEST_F(Input, RightClickOpensTheMenuAfter100MsUnlessDoubleClicked)
     Click(Qt::RightButton, 40, 60, 20);
     EXPECT_TRUE(m_input->ContextMenuPending());
     EXPECT_TRUE(m_menuPoints.isEmpty());
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_input->ContextMenuPending(); }, 10000));
     // Back to view coordinates: 7 + 300 - 60.
     EXPECT_EQ(m_menuPoints, QList<QPoint>{QPoint(40, 247)});
 
@@ -424,7 +424,7 @@ TEST_F(Input, RightClickOpensTheMenuAfter100MsUnlessDoubleClicked)
     Click(Qt::RightButton, 40, 60, 20);
     Mouse(QEvent::GraphicsSceneMouseDoubleClick, Qt::RightButton, 40, 60);
     Release(Qt::RightButton, 40, 60);  // the release after the double click does nothing
-    QTest::qWait(200);
+    EXPECT_FALSE(m_input->ContextMenuPending());  // no timer left to open it
     EXPECT_TRUE(m_menuPoints.isEmpty());
     EXPECT_EQ(g_objGroup[1], 1);
 
@@ -485,7 +485,7 @@ TEST_F(Input, MiddleClicksAndDrags)
         r.set();
         Click(Qt::MiddleButton, 40, 60, 30, r.mods);
         EXPECT_TRUE(m_input->MiddleClickPending()) << r.what;
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_input->MiddleClickPending(); }, 10000)) << r.what;
         EXPECT_TRUE(r.check()) << r.what;
     }
 

@@ -35,7 +35,6 @@
 #include <QUndoStack>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "Camera/Camera.h"
@@ -65,6 +64,7 @@
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "support/JournalTestSupport.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
@@ -1386,20 +1386,15 @@ TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
 TEST_F(MainCommands, CloseStopsTheFingerprintPassBeforeTheSetGoes)
 {
     ASSERT_NE(g_bgThread, nullptr);
-    std::atomic<int> items{0};
-    g_bgThread->beforeItem = [&items](int) {
-        ++items;
-        QThread::msleep(5);
-    };
+    // The pass is held at its first object until it is told to stop.
+    fptest::ScopedGate gate(g_bgThread);
+    gate.Arm(0);
     OpenCdk2();
-    while (items == 0 && g_bgThread->isRunning()) QThread::msleep(1);
-    ASSERT_GT(items.load(), 0);  // the pass is under way
+    ASSERT_TRUE(gate.Reached());
     Run("actionClose");
     EXPECT_FALSE(g_bgThread->isRunning());
-    EXPECT_LT(items.load(), 47);  // stopped, not run to its end
     EXPECT_FALSE(g_fingerprintsReady);
     EXPECT_EQ(g_objCount, 0);
-    g_bgThread->beforeItem = nullptr;
 }
 
 TEST_F(MainCommands, OpenAsksAgainUntilSomethingIsReadOrTheDialogIsCancelled)

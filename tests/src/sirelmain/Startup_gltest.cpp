@@ -20,7 +20,6 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QTextEdit>
-#include <QThread>
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -34,6 +33,7 @@
 #include "platform/Platform.h"
 #include "sirelmain/ModalScript.h"
 #include "src/sirelmain/StartupFixture.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "support/SettingsTestSupport.h"
 #include "opengl/PortDrawing.h"
 #include "tomove/Journal.h"
@@ -337,10 +337,11 @@ TEST(ShutDown, ARunningFingerprintWorkerHasEndedBeforeThePreferencesAreSaved)
     StartupRun run({egfr.toUtf8()});
     ASSERT_EQ(g_objCount, 365);
     ASSERT_TRUE(g_bgThread);
-    // Slow the pass down so that it still runs at the close.
-    g_bgThread->beforeItem = [](int) { QThread::msleep(2); };
+    // The pass is held at its first object: it still runs at the close.
+    fptest::ScopedGate gate(g_bgThread);
+    gate.Arm(0);
     WorkerThreadStart(g_bgThread, g_dataDir + "FingerPrints", g_objCount);
-    ASSERT_TRUE(g_bgThread->isRunning());
+    ASSERT_TRUE(gate.Reached());
     bool runningAtSave = true;
     g_spreadSheetOn = 1;
     run.window->ShowSpreadSheet();
