@@ -17,7 +17,6 @@
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -45,7 +44,6 @@ void Prepare(int groups, QTemporaryDir& dir)
         g->Place(Vec3f(float(i % 200) * 35.5f, float(i / 200) * -40.25f, 0), false, false);
         ++g_clusterCount;
     }
-    PendingCallsClear();
 }
 
 void Release()
@@ -53,7 +51,6 @@ void Release()
     ClusterDeleteAll();
     ObjectTableFree();
     g_dataDir.clear();
-    PendingCallsClear();
 }
 
 void BM_SaveLayout(benchmark::State& state)
@@ -73,7 +70,6 @@ void BM_LoadLayout(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(ClusterLoadLayout());
         state.PauseTiming();
-        PendingCallsClear();
         state.ResumeTiming();
     }
     Release();

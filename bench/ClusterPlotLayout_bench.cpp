@@ -25,7 +25,6 @@
 #include "PropListClass/TypedSort.h"
 #include "Undo/UndoHelpers.h"
 #include "sirelmain/ModalScript.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -61,7 +60,6 @@ void PutBack(const std::vector<Vec3f>& places)
         g->AnimateCancel();
         g->Place(places[size_t(id)], false, false);
     }
-    PendingCallsClear();
 }
 
 // One axis as the layout must read it: values, typed order, per-group aggregate.
@@ -131,7 +129,6 @@ void BM_Plot(benchmark::State& state)
     g_plotSavedPositions.clear();
     g_plotSavedHidden.clear();
     g_clusterPlotOn = false;
-    PendingCallsClear();
     ObjectTableFree();
 }
 

@@ -9,7 +9,6 @@
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectTable.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ void Prepare(int n, QStringList& names)
 void Reset()
 {
     ClusterDeleteAll();
-    PendingCallsClear();
 }
 
 void Build(int n, const QStringList* names)

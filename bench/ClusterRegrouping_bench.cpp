@@ -25,7 +25,6 @@
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/ObjectMoves.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -70,7 +69,6 @@ void BM_SimilarityGrouping(benchmark::State& state)
     ObjectTableFree();
     g_objAttribs.clear();
     g_animQueue->clear();
-    PendingCallsClear();
     bench::FreshMemory();
 }
 
@@ -106,7 +104,6 @@ void BM_NextGroup(benchmark::State& state)
     state.counters["to"] = g_curObjGroup;
     g_curObjGroup = -1;
     ClusterDeleteAll();
-    PendingCallsClear();
     ObjectTableFree();
 }
 

@@ -18,7 +18,6 @@
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ void Prepare(int n)
         // The types as the slot asks for them (filtered objects left out).
         g_propList.GetType(g_colorOpts.property[k], true);
     }
-    PendingCallsClear();
 }
 
 template <class Loop>
@@ -77,7 +75,6 @@ void Report(benchmark::State& state, double callSeconds, double baseSeconds)
     bench::RatioCounters(state, callSeconds, baseSeconds);
     state.counters["nsPerObject"] = 1e9 * callSeconds / n;
     state.SetItemsProcessed(state.iterations() * n);
-    PendingCallsClear();
     PropListReset();
     ObjectTableFree();
     g_colorOpts = ColoredDispOptions();

@@ -29,7 +29,6 @@
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/ModalScript.h"
 #include "support/GlTestSupport.h"
-#include "support/PendingLog.h"
 #include "tomove/Journal.h"
 
 namespace {
@@ -57,7 +56,6 @@ void CloseSet(const QString& file)
     MolStoreClear(1);
     FingerprintStoreClear(0);
     PropListReset();
-    PendingCallsClear();
     QDir(QFileInfo(file).absolutePath() + "/" + QFileInfo(file).completeBaseName()).removeRecursively();
     bench::FreshMemory();
 }

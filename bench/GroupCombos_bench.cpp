@@ -29,7 +29,6 @@
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -139,7 +138,6 @@ void BM_GroupCombosRefresh(benchmark::State& state)
     state.counters["eventsMs"] = 1e3 * MedianOf(events);
     state.counters["nlognNs"] = 1e9 * call / (double(n) * std::log2(double(n)));
     state.counters["baseNlognNs"] = 1e9 * base / (double(n) * std::log2(double(n)));
-    PendingCallsClear();
     ClusterDeleteAll();
     ObjectTableFree();
 }

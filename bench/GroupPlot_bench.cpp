@@ -35,7 +35,6 @@
 #include "opengl/Picking.h"
 #include "opengl/PortDrawing.h"
 #include "opengl/TextRenderer.h"
-#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 
 namespace {
@@ -191,7 +190,6 @@ void BM_GroupPlotPassesVsBareLists(benchmark::State& state)
     ClusterDeleteAll();
     ObjectTableFree();
     PortLivePointersSet(nullptr);
-    PendingCallsClear();
 }
 BENCHMARK(BM_GroupPlotPassesVsBareLists)
     ->Arg(10000)
@@ -240,7 +238,6 @@ void BM_GroupPlotBuildVsBareRead(benchmark::State& state)
     state.counters["ratio"] = build / bare;
     ObjectTableFree();
     PropListReset();
-    PendingCallsClear();
 }
 BENCHMARK(BM_GroupPlotBuildVsBareRead)->Arg(100000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 

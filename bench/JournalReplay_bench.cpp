@@ -27,7 +27,6 @@
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/ModalScript.h"
-#include "support/PendingLog.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalReplay.h"
 
@@ -73,7 +72,6 @@ void Reset()
         g_objAttribsChanged[size_t(obj)].clear();
     }
     g_groupByProperty = g_baseGroupProp = kGrouping;
-    PendingCallsClear();
 }
 
 void Release()
@@ -251,7 +249,6 @@ void ReplayText(benchmark::State& state, const QByteArray& text)
     for (auto _ : state) {
         state.PauseTiming();
         ClearGroups();
-        PendingCallsClear();
         QFile file(g_logFileName);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(text);

@@ -35,7 +35,6 @@
 #include "opengl/ObjectDrawing.h"
 #include "opengl/PortDrawing.h"
 #include "opengl/TextRenderer.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -131,7 +130,6 @@ void Look(float x, float y, float z, int h = kSize)
     ExtractFrustum(g_camera.projection, g_camera.modelview);
     g_camera.viewChanged = 1;
     WorldUpdate(1);
-    PendingCallsClear();
 }
 
 void Release()
@@ -140,7 +138,6 @@ void Release()
     ClusterDeleteAll();
     ObjectTableFree();
     MolStoreClear(0);
-    PendingCallsClear();
 }
 
 int Visible()

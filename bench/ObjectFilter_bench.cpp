@@ -19,7 +19,6 @@
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
 #include "sirelmain/ModalScript.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ std::vector<FilterRule> Rules()
 void KnowTypes(const std::vector<FilterRule>& rules)
 {
     for (const FilterRule& r : rules) g_propList.GetType(r.property, false);
-    PendingCallsClear();
 }
 
 double EngineSeconds(benchmark::State& state, const QString& expression)
@@ -79,7 +77,6 @@ void Report(benchmark::State& state, double callSeconds, double baseSeconds)
 {
     bench::RatioCounters(state, callSeconds, baseSeconds);
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    PendingCallsClear();
     PropListReset();
     ObjectTableFree();
 }

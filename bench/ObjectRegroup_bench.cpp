@@ -18,7 +18,6 @@
 #include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
 #include "Undo/UndoHelpers.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -41,7 +40,6 @@ void Release()
     ClusterDeleteAll();
     ClusterDropHome();
     UndoRemoveStacks();
-    PendingCallsClear();
     ObjectTableFree();
 }
 
@@ -51,7 +49,6 @@ void BM_Recluster(benchmark::State& state)
     Prepare(n, int(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
-        PendingCallsClear();
         state.ResumeTiming();
         ObjectRecluster(kProperty, 1);
     }

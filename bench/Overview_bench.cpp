@@ -35,7 +35,6 @@
 #include "opengl/Picking.h"
 #include "opengl/PortDrawing.h"
 #include "opengl/TextRenderer.h"
-#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 
 namespace {
@@ -98,7 +97,6 @@ void Release()
     ClusterDeleteAll();
     ObjectTableFree();
     MolStoreClear(0);
-    PendingCallsClear();
 }
 
 // A top-down camera over (x, y) at height z on the whole framebuffer.
@@ -289,7 +287,6 @@ void BM_MiniMapVsBaselineLists(benchmark::State& state)
     ClusterDeleteAll();
     ObjectTableFree();
     PortLivePointersSet(nullptr);
-    PendingCallsClear();
 }
 BENCHMARK(BM_MiniMapVsBaselineLists)->Arg(10000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 

@@ -20,7 +20,6 @@
 #include "opengl/GLStateCache.h"
 #include "opengl/Picking.h"
 #include "opengl/PortDrawing.h"
-#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 
 namespace {
@@ -63,13 +62,11 @@ void Prepare(int n, int groups, GlTestContext& gl)
     g_camera.viewChanged = 1;
     WorldUpdate(1);
     GLStateReset();
-    PendingCallsClear();
 }
 
 void Release()
 {
     ClusterDeleteAll();
-    PendingCallsClear();
     ObjectTableFree();
 }
 

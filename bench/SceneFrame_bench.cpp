@@ -23,7 +23,6 @@
 #include "molspecific/PgHooks.h"
 #include "opengl/DrawWorld.h"
 #include "support/GlTestSupport.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -76,12 +75,6 @@ void MakeGroups(int n)
     g_camera.flingSpeed = -1;
 }
 
-void ClearPendingLog(int64_t iteration)
-{
-    // The stubs record every call: keep the record small.
-    if (iteration % 256 == 0) PendingCallsClear();
-}
-
 void BM_BareFrame(benchmark::State& state)
 {
     SceneBench* s = Scene();
@@ -110,14 +103,11 @@ void BM_DrawnFrame(benchmark::State& state)
     const std::vector<WorldPass> passes = g_worldPasses;
     g_worldPasses.clear();
     for (int i = 0; i < 5; ++i) s->drawer->DrawScene(true);  // titles and depth settle
-    int64_t n = 0;
     for (auto _ : state) {
         s->drawer->DrawScene(true);
         glFinish();
-        ClearPendingLog(++n);
     }
     g_worldPasses = passes;
-    PendingCallsClear();
     ClusterDeleteAll();
 }
 BENCHMARK(BM_DrawnFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -26,7 +26,6 @@
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -47,7 +46,6 @@ void Release()
     PropListReset();
     ObjectTableFree();
     g_objAttribs.clear();
-    PendingCallsClear();
     bench::FreshMemory();
 }
 

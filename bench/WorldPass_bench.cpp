@@ -15,7 +15,6 @@
 #include "Preferences/Options.h"
 #include "opengl/DrawWorld.h"
 #include "opengl/PortDrawing.h"
-#include "support/PendingLog.h"
 
 namespace {
 
@@ -43,13 +42,11 @@ void Prepare(int n)
     ExtractFrustum(g_camera.projection, g_camera.modelview);
     g_dragObject = -1;
     WorldUpdate(1);
-    PendingCallsClear();
 }
 
 void Release()
 {
     ClusterDeleteAll();
-    PendingCallsClear();
     ObjectTableFree();
 }
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree.  Usage: scripts/build.sh release|test|asan|tsan|bench
+# Configures and builds one build tree.
+# Usage: scripts/build.sh release|test|relwithdebinfo|asan|tsan|bench
+# (relwithdebinfo: the tests in an optimised build with debug information)
 # The trees live in build/<kind>; ccache keeps its cache outside the clone.
 set -euo pipefail
 kind="${1:-release}"
@@ -16,6 +18,7 @@ export CCACHE_NOHASHDIR=1
 case "$kind" in
   release) btype=Release; extra=(-DVELDRA_BUILD_TESTS=OFF) ;;
   test)    btype=Debug;   extra=(-DVELDRA_BUILD_TESTS=ON) ;;
+  relwithdebinfo) btype=RelWithDebInfo; extra=(-DVELDRA_BUILD_TESTS=ON) ;;
   asan)    btype=Debug;   extra=(-DVELDRA_BUILD_TESTS=ON -DVELDRA_SANITIZE=ON) ;;
   tsan)    btype=Debug;   extra=(-DVELDRA_BUILD_TESTS=ON -DVELDRA_SANITIZE_THREAD=ON) ;;
   bench)   btype=Release; extra=(-DVELDRA_BUILD_TESTS=OFF -DVELDRA_BUILD_BENCH=ON) ;;

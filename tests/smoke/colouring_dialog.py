@@ -21,7 +21,7 @@ import time
 
 from Xlib import X
 
-from readme_run import close_and_wait, fail
+from readme_run import close_and_wait, fail, handled, steady_picture, wait_until
 from smoke_support import (Program, changed_share, environment, first_frame, focus, fresh_home, gone, main, tap,
                            wait_or_fail)
 
@@ -56,8 +56,7 @@ def run(args, home):
 
 def checks(args, proc, screen, main_window):
     view = screen.largest_child(main_window)
-    time.sleep(1.0)  # the fit's flight settles
-    before = screen.picture(view)
+    before = steady_picture(screen, view)  # the fit's flight settled
     before.save(os.path.join(args.artefacts, "colouring_before.png"))
 
     def dialog():
@@ -67,11 +66,12 @@ def checks(args, proc, screen, main_window):
 
     # F12: the dialog, modal, beside the main window.
     screen.press(main_window, "F12")
-    box = wait_or_fail("no window titled Dialog after F12", dialog, 20)
-    time.sleep(0.5)
+    box = wait_or_fail("no window titled Dialog after F12", dialog, 30)
+    sized = wait_until(lambda: 0.85 * 1017 <= box.get_geometry().width <= 1.2 * 1017
+                       and box.get_geometry().height >= 340, 30)
     g = box.get_geometry()
     screen.picture(box).save(os.path.join(args.artefacts, "colouring_dialog.png"))
-    if not (0.85 * 1017 <= g.width <= 1.2 * 1017) or g.height < 340:
+    if not sized:
         fail("the dialog is %d x %d, not about 1017 wide and at least 340 high" % (g.width, g.height))
     state = box.get_full_property(screen.atom("_NET_WM_STATE"), X.AnyPropertyType)
     if not state or screen.atom("_NET_WM_STATE_MODAL") not in state.value:
@@ -82,9 +82,9 @@ def checks(args, proc, screen, main_window):
 
     # Escape: closed, nothing coloured.
     screen.press(box, "Escape")
-    wait_or_fail("Escape did not close the dialog", gone(screen, box), 20)
-    time.sleep(1.0)
-    after = screen.picture(view)
+    wait_or_fail("Escape did not close the dialog", gone(screen, box), 30)
+    handled(screen, main_window)
+    after = steady_picture(screen, view)
     share = changed_share(before, after)
     if share > 0.01:
         after.save(os.path.join(args.artefacts, "colouring_after_escape.png"))
@@ -94,20 +94,18 @@ def checks(args, proc, screen, main_window):
     # "No 3D", whose group Right, Right walks to slot 0's "3D"; two steps
     # back from there is slot 0's combo, where "a" picks ACTIVITY.
     screen.press(main_window, "F12")
-    box = wait_or_fail("no window titled Dialog after the second F12", dialog, 20)
-    time.sleep(0.5)
+    box = wait_or_fail("no window titled Dialog after the second F12", dialog, 30)
     keys(screen, box, *(["Shift+Tab"] * 4), "Right", "Right", "Shift+Tab", "Shift+Tab", "a")
-    time.sleep(0.3)
+    handled(screen, box)
     screen.picture(box).save(os.path.join(args.artefacts, "colouring_dialog_set.png"))
     keys(screen, box, "Return")
-    wait_or_fail("Return did not close the dialog", gone(screen, box), 20)
+    wait_or_fail("Return did not close the dialog", gone(screen, box), 30)
 
     def columns():
         img = screen.picture(view)
         return img if changed_share(before, img) > 0.02 else None
-    coloured = wait_or_fail("no columns under the molecules after OK", columns, 20)
-    time.sleep(1.0)  # the lift's animation, if any
-    coloured = screen.picture(view)
+    wait_or_fail("no columns under the molecules after OK", columns, 60)
+    coloured = steady_picture(screen, view)  # the lift's animation, if any
     coloured.save(os.path.join(args.artefacts, "colouring_columns.png"))
     print("the 3D slot changed %.1f%% of the scene" % (100 * changed_share(before, coloured)), flush=True)
 

@@ -23,7 +23,7 @@ import time
 from Xlib import X, XK
 from Xlib.ext import xtest
 
-from readme_run import RECORDS, close_and_wait, fail, journal_records
+from readme_run import RECORDS, close_and_wait, fail, handled, journal_records, wait_until
 from smoke_support import (Program, environment, first_frame, focus, fresh_home, gone, main, no_cores, tap,
                            titled, wait_or_fail)
 
@@ -76,18 +76,17 @@ def checks(args, program, home, samples, copy):
 
     # Descriptors with the dialog's defaults.
     screen.press(main_window, "F8")
-    form = wait_or_fail("no descriptor dialog after F8", titled(screen, "RDKit Descriptor Calculation"), 20)
-    time.sleep(0.5)
+    form = wait_or_fail("no descriptor dialog after F8", titled(screen, "RDKit Descriptor Calculation"), 30)
     screen.picture(form).save(os.path.join(args.artefacts, "descriptors_dialog.png"))
     screen.press(form, "Return")
     output = os.path.join(samples, "bzr_desc.csv")
     # The batch ends with its message box (the progress dialog is titled " ").
     box = wait_or_fail("no message after the batch",
-                       lambda: next((w for w in dialogs() if w != form), None), 240)
+                       lambda: next((w for w in dialogs() if w != form), None), 600)
     if not os.path.exists(output):
         fail("no %s after the message" % output)
     screen.press(box, "Return")
-    wait_or_fail("the message still open", gone(screen, box), 20)
+    wait_or_fail("the message still open", gone(screen, box), 30)
     with open(output) as f:
         lines = f.read().split("\n")
     if lines and lines[-1] == "":
@@ -111,11 +110,10 @@ def checks(args, program, home, samples, copy):
         f.write("nobody;9\n")
     start = os.path.getsize(journal)
     screen.press(main_window, "F7")
-    dialog = wait_or_fail("no import dialog after F7", titled(screen, "Dialog"), 20)
-    time.sleep(0.5)
+    dialog = wait_or_fail("no import dialog after F7", titled(screen, "Dialog"), 30)
     type_text(screen, dialog, keys)
     screen.press(dialog, "Return")
-    time.sleep(0.5)
+    handled(screen, dialog)
     screen.picture(dialog).save(os.path.join(args.artefacts, "import_dialog.png"))
     if proc.poll() is not None:
         fail("the program ended in the import dialog, code %d" % proc.returncode)
@@ -124,16 +122,16 @@ def checks(args, program, home, samples, copy):
     before = set(screen.windows())
     for x in (g.width - 130, g.width - 150, g.width - 110):
         click(screen, dialog, x, g.height - 22)
-        time.sleep(1.0)
-        if dialog not in screen.windows():
+        handled(screen, main_window)
+        if wait_until(lambda: dialog not in screen.windows(), 10):
             break
     if dialog in screen.windows():
         fail("Ok did not close the import dialog")
-    notes = [w for w in screen.windows() if w not in before and w != main_window]
-    if not notes:
-        fail("no note after the import")
+    notes = wait_or_fail("no note after the import",
+                         lambda: [w for w in screen.windows() if w not in before and w != main_window], 30)
     screen.picture(notes[0]).save(os.path.join(args.artefacts, "import_note.png"))
-    time.sleep(3.0)  # the note closes itself after 2 s
+    # The note closes itself after 2 s.
+    wait_or_fail("the note still shown", gone(screen, notes[0]), 60)
     records = wait_or_fail("no OBJ_PROP records of the import in the journal",
                            lambda: prop_records(journal, start, "e2escore") or None, 20)
     values = sorted(v for _, v in records)

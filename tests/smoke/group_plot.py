@@ -7,22 +7,22 @@ answered with Return.  The fresh settings hold only the "shortcuts" group,
 which replaces every binding: "Graph per groups  (no undo)" is F9 and "Zoom
 out" is R.  Then:
 1. F9 opens the axis question (a dialog) and Return takes its defaults;
-2. once the panel has flown in, R frames the scene with it, and two seconds
-   later the picture holds the panel's axes: a run of the green Y axis up
-   its left edge and of the red X axis along its bottom edge, meeting at its
+2. once the panel has flown in, R frames the scene with it, and the picture
+   comes to hold the panel's axes: a run of the green Y axis up its left
+   edge and of the red X axis along its bottom edge, meeting at its
    lower-left corner, where the picture before F9 had no such axes.  The
    axes are smoothed lines like every line of the scene: their pixels are
    (0, 255, 0) and (255, 0, 0) blended with the panel beneath by their
    coverage, so a pixel counts when its axis channel exceeds the two others
    by 100 or more;
-3. F9 again closes the plot: two seconds later, with the camera unchanged,
-   the axes are gone and their pixels show the grey background picture;
+3. F9 again closes the plot: with the camera unchanged, the axes go and
+   their pixels come to show the grey background picture;
 4. closing the window ends the program with code 0.
 """
 import os
 import time
 
-from readme_run import close_and_wait, fail
+from readme_run import close_and_wait, fail, handled, steady_picture, wait_until
 from smoke_support import Program, environment, first_frame, fresh_home, main
 
 RUN = 15  # pixels an axis runs at least
@@ -73,19 +73,6 @@ def axis_pixels(corner):
     return [(gx, y) for y in range(gy0, gy1 + 1)] + [(x, ry) for x in range(rx0, rx1 + 1)]
 
 
-def settled(screen, view, bound=6):
-    """The view's picture once two in a row are the same."""
-    previous = None
-    end = time.monotonic() + bound
-    while time.monotonic() < end:
-        time.sleep(0.25)
-        img = screen.picture(view)
-        if previous is not None and list(img.getdata()) == list(previous.getdata()):
-            return img
-        previous = img
-    return screen.picture(view)
-
-
 def dialog_of(screen, bound):
     end = time.monotonic() + bound
     while time.monotonic() < end:
@@ -109,43 +96,55 @@ def checks(args, program, copy):
     if len(screen.answered) > 1:
         fail("dialogs on the way: %r" % screen.answered)
     screen.press(window, "r")
-    before = settled(screen, view)
+    handled(screen, window)
+    before = steady_picture(screen, view)
     before.save(os.path.join(args.artefacts, "group_plot_before.png"))
     if axes(before):
         fail("panel axes before F9")
 
     screen.press(window, "F9")
-    question = dialog_of(screen, 10)
+    question = dialog_of(screen, 30)
     if question is None:
         fail("F9 opened no dialog")
     print("F9 opened %r" % screen.title(question), flush=True)
 
     screen.press(question, "Return")
-    time.sleep(1)
-    if question in screen.windows():
+    if not wait_until(lambda: question not in screen.windows(), 30):
         fail("Return did not take the axis question's defaults")
-    time.sleep(1.5)  # the panel's flight
-    screen.press(window, "r")
-    time.sleep(2)
-    shown = settled(screen, view)
+    # R frames the panel once its flight has ended: pressed again while the
+    # picture still changes.
+    shown = None
+    end = time.monotonic() + 90
+    while time.monotonic() < end:
+        screen.press(window, "r")
+        handled(screen, window)
+        shown = steady_picture(screen, view)
+        if axes(shown):
+            break
     shown.save(os.path.join(args.artefacts, "group_plot_shown.png"))
     corner = axes(shown)
     if corner is None:
-        fail("no panel axes 2 s after R (green %d, red %d vertical/horizontal runs)"
+        fail("no panel axes after R (green %d, red %d vertical/horizontal runs)"
              % (len(runs(shown, (0, 255, 0), True)), len(runs(shown, (255, 0, 0), False))))
     print("panel axes: Y %r, X %r" % corner, flush=True)
 
     screen.press(window, "F9")
-    time.sleep(2)
-    closed = settled(screen, view)
+    handled(screen, window)
+    left = []
+
+    def background():
+        # The scene's background picture is grey: the axes' pixels are grey again.
+        closed = screen.picture(view)
+        left[:] = [xy for xy in axis_pixels(corner) if max(closed.getpixel(xy)) - min(closed.getpixel(xy)) > 12]
+        return not axes(closed) and len(left) <= len(axis_pixels(corner)) // 10
+    gone = wait_until(background, 60)
+    closed = steady_picture(screen, view)
     closed.save(os.path.join(args.artefacts, "group_plot_closed.png"))
     if axes(closed):
-        fail("the panel's axes are still there 2 s after F9 closed the plot")
-    # The scene's background picture is grey: the axes' pixels are grey again.
-    left = [xy for xy in axis_pixels(corner) if max(closed.getpixel(xy)) - min(closed.getpixel(xy)) > 12]
-    if len(left) > len(axis_pixels(corner)) // 10:
+        fail("the panel's axes are still there after F9 closed the plot")
+    if not gone or not background():
         fail("%d of the axes' %d pixels are not background after the close" % (len(left), len(axis_pixels(corner))))
-    if dialog_of(screen, 0.5):
+    if any(screen.is_dialog(w) for w in screen.windows()):
         fail("a dialog after the close")
 
     close_and_wait(screen, proc, window)

@@ -24,7 +24,7 @@ with the pointer on a molecule shows the info panel at the top left, blue
 (0, 128, 255) at 128/255 over what was there, with text on it; zoomed out
 with the wheel, Alt and Control held while the pointer moves onto a molecule
 raise its large picture into the central square of a third of the view's
-width, and two seconds after the keys are released the centre is as before.
+width, and once the keys are released the centre comes back as before.
 Then the spreadsheet scenario, in a fresh home whose stored settings bind
 "SpreadSheet" to F9 in the "shortcuts" group: after the first frame F9 shows
 the sheet at the bottom of the window (the picture's bottom strip turns from
@@ -196,6 +196,70 @@ def wait_until(condition, seconds):
     return condition()
 
 
+def handled(screen, w, bound=60):
+    """Waits until the program has handled the input sent to it so far:
+    it answers a window manager's ping from its event loop, after the
+    events queued before it; two pings in turn, the second sent once the
+    first is answered.  Fails when no answer comes within bound seconds."""
+    d = display.Display()
+    try:
+        d.screen().root.change_attributes(event_mask=X.StructureNotifyMask)
+        d.sync()
+        protocols, ping = screen.atom("WM_PROTOCOLS"), screen.atom("_NET_WM_PING")
+        for serial in (1, 2):
+            w.send_event(protocol.event.ClientMessage(window=w, client_type=protocols,
+                                                      data=(32, [ping, serial, w.id, 0, 0])))
+            screen.d.flush()
+            end = time.monotonic() + bound
+            answered = False
+            while not answered:
+                while d.pending_events() and not answered:
+                    e = d.next_event()
+                    answered = (e.type == X.ClientMessage and e.client_type == protocols
+                                and e.data[1][0] == ping and e.data[1][1] == serial)
+                if not answered:
+                    if time.monotonic() > end:
+                        fail("the program answered no ping within %.0f s" % bound)
+                    time.sleep(0.02)
+    finally:
+        d.close()
+
+
+def status_field(screen, main_window, field=0):
+    """The left part of one of the five fields of the status bar, side by
+    side along the main window's bottom edge (narrower while a worker's
+    progress bar is shown beside them)."""
+    g = main_window.get_geometry()
+    width = g.width // 5
+    return screen.picture(main_window).crop((field * width + 6, g.height - 18, field * width + width * 3 // 5,
+                                             g.height - 4))
+
+
+def shows_text(img):
+    """More than a few pixels far from the picture's most common colour."""
+    data = list(img.getdata())
+    common = max(set(data), key=data.count)
+    return sum(1 for p in data if max(abs(a - b) for a, b in zip(p, common)) > 80) > 8
+
+
+def hover(screen, main_window, view, x, y, bound=20, afresh=False):
+    """The pointer to pixel (x, y) of the view; True once the status bar
+    names something new there (a frame has picked the object under the
+    pointer), False when nothing is named within bound seconds.  Afresh,
+    the pointer first rests on the background at the view's bottom left
+    corner until the name is gone, so that the same object counts again."""
+    if afresh:
+        screen.point(view, 5, view.get_geometry().height - 5)
+        wait_until(lambda: not shows_text(status_field(screen, main_window)), 10)
+    before = status_field(screen, main_window).tobytes()
+    screen.point(view, x, y)
+
+    def named():
+        field = status_field(screen, main_window)
+        return shows_text(field) and field.tobytes() != before
+    return wait_until(named, bound)
+
+
 def help_window_checks(screen, main_window):
     """F1 maps a second top-level window "Help" beside the drawn scene;
     Escape unmaps it; F1 again maps one "Help" window."""
@@ -223,9 +287,9 @@ def help_window_checks(screen, main_window):
     if not wait_until(lambda: not help_windows(screen), 10):
         fail("Escape left the help window mapped")
     screen.press(main_window, "F1")
-    if not wait_until(lambda: len(help_windows(screen)) == 1, 15):
+    if not wait_until(lambda: len(help_windows(screen)) == 1, 30):
         fail("F1 again mapped %d windows titled Help" % len(help_windows(screen)))
-    time.sleep(0.5)
+    handled(screen, main_window)
     if len(help_windows(screen)) != 1:
         fail("F1 again mapped %d windows titled Help" % len(help_windows(screen)))
     # Out of the way of the keys that follow.
@@ -253,31 +317,33 @@ def preferences_checks(screen, main_window, artefacts):
              % [screen.title(w) for w in screen.windows()])
     dialog = preferences_windows(screen)[0]
     chord(screen, main_window, keys)
-    time.sleep(1.5)
+    handled(screen, main_window)
     if len(preferences_windows(screen)) != 1:
         fail("a second Meta+! mapped %d windows titled Preferences" % len(preferences_windows(screen)))
     # Without a window manager the dialog opens over the scene: put it below.
     below = main_window.translate_coords(screen.root, 0, 0)
     dialog.configure(x=0, y=-below.y + main_window.get_geometry().height + 10)
     screen.d.sync()
-    time.sleep(1.0)
-    shown = screen.picture(view)
-    shown.save(os.path.join(artefacts, "readme_run_preferences.png"))
-    _, blue, red = colour_counts(shown)
-    if blue < blue_before // 2 or red < red_before // 2 or blue_before == 0:
+    counts = [0, 0]
+
+    def molecules():
+        _, counts[0], counts[1] = colour_counts(screen.picture(view))
+        return counts[0] >= blue_before // 2 and counts[1] >= red_before // 2 and blue_before > 0
+    shown = wait_until(molecules, 30)
+    screen.picture(view).save(os.path.join(artefacts, "readme_run_preferences.png"))
+    if not shown:
         fail("the scene lost its molecules with the preferences open (blue %d, red %d; before %d, %d)"
-             % (blue, red, blue_before, red_before))
+             % (counts[0], counts[1], blue_before, red_before))
     screen.press(dialog, "Return")
-    if not wait_until(lambda: not preferences_windows(screen), 10):
+    if not wait_until(lambda: not preferences_windows(screen), 30):
         fail("Return (OK) left the Preferences window mapped")
-    time.sleep(1.0)
+    handled(screen, main_window)
     extra = [screen.title(w) for w in screen.windows() if w.id not in others]
     if extra:
         fail("windows mapped after OK in the preferences: %r" % extra)
-    _, blue, red = colour_counts(screen.picture(view))
-    if blue < blue_before // 2 or red < red_before // 2:
+    if not wait_until(molecules, 30):
         fail("the scene lost its molecules after the preferences closed (blue %d, red %d; before %d, %d)"
-             % (blue, red, blue_before, red_before))
+             % (counts[0], counts[1], blue_before, red_before))
     chord(screen, main_window, keys)
     if not wait_until(lambda: len(preferences_windows(screen)) == 1, 15):
         fail("a third Meta+! mapped %d windows titled Preferences" % len(preferences_windows(screen)))
@@ -350,15 +416,16 @@ def nearest_eleven(sd_path):
     return out
 
 
-def steady_picture(screen, view, seconds=10):
-    """The scene once two pictures half a second apart are the same."""
-    last = screen.picture(view)
+def steady_picture(screen, view, seconds=60):
+    """The scene once three pictures half a second apart are the same (a
+    loaded machine may draw no frame for half a second in the middle of an
+    animation); after seconds, the last one."""
+    last, same = screen.picture(view), 0
     end = time.monotonic() + seconds
-    while time.monotonic() < end:
+    while time.monotonic() < end and same < 2:
         time.sleep(0.5)
         img = screen.picture(view)
-        if img.tobytes() == last.tobytes():
-            return img
+        same = same + 1 if img.tobytes() == last.tobytes() else 0
         last = img
     return last
 
@@ -388,35 +455,38 @@ def plugin_commands(args, screen, main_window, copy, data_dir, artefacts):
     wire = steady_picture(screen, view)
     wire.save(os.path.join(artefacts, "readme_run_wire.png"))
     screen.press(main_window, "g")
-    end, sticks = time.monotonic() + 10, wire
-    while time.monotonic() < end and sticks.tobytes() == wire.tobytes():
-        time.sleep(0.25)
-        sticks = screen.picture(view)
+    # The scene at rest gives the same picture twice: what differs is drawn anew.
+    changed = [0]
+
+    def redrawn():
+        changed[0] = sum(1 for a, b in zip(wire.getdata(), screen.picture(view).getdata())
+                         if abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) > 60)
+        return changed[0] >= 1000
+    if not wait_until(redrawn, 60):
+        screen.picture(view).save(os.path.join(artefacts, "readme_run_sticks.png"))
+        fail("the sticks mode changed %d pixels of the wire picture" % changed[0])
     sticks = steady_picture(screen, view)
     sticks.save(os.path.join(artefacts, "readme_run_sticks.png"))
-    # The scene at rest gives the same picture twice: what differs is drawn anew.
-    changed = sum(1 for a, b in zip(wire.getdata(), sticks.getdata())
-                  if abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) > 60)
-    if changed < 1000:
-        fail("the sticks mode changed %d pixels of the wire picture" % changed)
-    print("sticks mode: %d pixels changed" % changed, flush=True)
+    print("sticks mode: %d pixels changed" % changed[0], flush=True)
 
     expected = nearest_eleven(copy)
     journal = os.path.join(data_dir, "log.log")
     for x, y in molecule_points(sticks):
-        start = os.path.getsize(journal)
-        screen.point(view, x, y)
-        time.sleep(0.5)
-        screen.press(main_window, "j")
-        time.sleep(0.5)
-        screen.press(main_window, "Delete")
-        end, deleted = time.monotonic() + 5, []
-        while time.monotonic() < end and not deleted:
-            time.sleep(0.25)
-            deleted = journal_deletions(journal, start)
-        if not deleted:
+        # J takes the molecule the last frame picked under the pointer.
+        if not hover(screen, main_window, view, x, y):
             continue
-        time.sleep(0.5)
+        start = os.path.getsize(journal)
+        screen.press(main_window, "j")
+        screen.press(main_window, "Delete")
+        deleted = []
+
+        def eleven():
+            deleted[:] = journal_deletions(journal, start)
+            return len(deleted) >= 11
+        if not wait_until(eleven, 60):
+            fail("J then Del deleted %d objects, not 11: %r" % (len(deleted), deleted))
+        # Once the program has handled both keys, nothing more comes.
+        handled(screen, main_window)
         deleted = journal_deletions(journal, start)
         if len(deleted) != 11:
             fail("J then Del deleted %d objects, not 11: %r" % (len(deleted), deleted))
@@ -479,7 +549,7 @@ def similarity_grouping(screen, main_window, copy, data_dir, artefacts):
     before = steady_picture(screen, view)
     start = os.path.getsize(journal)
     chord(screen, main_window, ["Shift_L", "percent"])
-    end, prompt = time.monotonic() + 10, None
+    end, prompt = time.monotonic() + 30, None
     while time.monotonic() < end and prompt is None:
         time.sleep(0.25)
         prompt = next((w for w in screen.windows() if screen.is_dialog(w)
@@ -491,7 +561,7 @@ def similarity_grouping(screen, main_window, copy, data_dir, artefacts):
     def regrouped():
         records = journal_records(journal, start)
         return any(k == b"RECLUSTER" and f and f[0] == " Similarity" for k, f in records)
-    if wait_for(30, lambda: None if regrouped() else "no regrouping") is not None:
+    if wait_for(60, lambda: None if regrouped() else "no regrouping") is not None:
         fail('"%" wrote no "RECLUSTER" record for " Similarity"')
     records = journal_records(journal, start)
     recluster = next(i for i, (k, f) in enumerate(records) if k == b"RECLUSTER" and f[0] == " Similarity")
@@ -509,35 +579,33 @@ def similarity_grouping(screen, main_window, copy, data_dir, artefacts):
                 expected[wrong[0]] if wrong else None))
     print("%% labelled %d objects in %d groups as the oracle does" % (len(labels), len(set(expected))), flush=True)
 
+    if not wait_until(lambda: differing(before, screen.picture(view), 30) >= 1000, 60):
+        screen.picture(view).save(os.path.join(artefacts, "readme_run_similarity.png"))
+        fail("the scene did not change after the similarity grouping")
     grouped = steady_picture(screen, view)
     grouped.save(os.path.join(artefacts, "readme_run_similarity.png"))
-    if differing(before, grouped, 30) < 1000:
-        fail("the scene did not change after the similarity grouping")
     # The leftmost molecule (the minimap at the top left draws coloured
     # boxes too): packed groups lie to its right.
     w, h = grouped.width, grouped.height
-    points = [(x, y) for x, y in molecule_points(grouped, 200) if x > 0.25 * w or y > 0.3 * h]
+    points = sorted((x, y) for x, y in molecule_points(grouped, 200) if x > 0.25 * w or y > 0.3 * h)
     if not points:
         fail("no molecule to click after the similarity grouping")
-    screen.point(view, *min(points))
-    time.sleep(0.3)
+    # The click takes the molecule the last frame picked under the pointer.
+    if not any(hover(screen, main_window, view, *p) for p in points[:5]):
+        fail("no molecule named in the status bar under the pointer after the similarity grouping")
     xtest.fake_input(screen.d, X.ButtonPress, 1)
     xtest.fake_input(screen.d, X.ButtonRelease, 1)
     screen.d.sync()
-    time.sleep(0.3)
     # "E" frames the clicked group; then the pointer rests in a corner.
     screen.press(main_window, "e")
-    time.sleep(0.3)
     screen.point(view, 5, h - 5)
+    if not wait_until(lambda: differing(grouped, screen.picture(view), 30) >= 1000, 60):
+        screen.picture(view).save(os.path.join(artefacts, "readme_run_clicked_group.png"))
+        fail('"E" did not frame the clicked group')
     clicked = steady_picture(screen, view)
     clicked.save(os.path.join(artefacts, "readme_run_clicked_group.png"))
-    if differing(grouped, clicked, 30) < 1000:
-        fail('"E" did not frame the clicked group')
     chord(screen, main_window, ["Shift_L", "Right"])
-    end, moved = time.monotonic() + 10, clicked
-    while time.monotonic() < end and differing(clicked, moved, 30) < 1000:
-        time.sleep(0.25)
-        moved = screen.picture(view)
+    wait_until(lambda: differing(clicked, screen.picture(view), 30) >= 1000, 60)
     moved = steady_picture(screen, view)
     moved.save(os.path.join(artefacts, "readme_run_next_group.png"))
     # Framing the same group again would give the same picture.
@@ -643,17 +711,16 @@ def screen_aids(screen, window, view, artefacts):
     """Overview, info panel and hover zoom through the program's own input."""
     screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
     screen.d.sync()
-    time.sleep(0.3)
-    scene = screen.picture(view)
+    scene = steady_picture(screen, view)
 
     press(screen, "Tab", True)
-    message = wait_for(5, lambda: overview_shown(screen.picture(view)))
+    message = wait_for(30, lambda: overview_shown(screen.picture(view)))
     if message:
         screen.picture(view).save(os.path.join(artefacts, "overview.png"))
     press(screen, "Tab", False)
     if message:
         fail("Tab held: " + message)
-    message = wait_for(5, lambda: None if differing(screen.picture(view), scene) < 0.02 * scene.width * scene.height
+    message = wait_for(30, lambda: None if differing(screen.picture(view), scene) < 0.02 * scene.width * scene.height
                        else "the scene did not come back after Tab")
     if message:
         fail(message)
@@ -661,9 +728,10 @@ def screen_aids(screen, window, view, artefacts):
     target = molecule_point(scene)
     if not target:
         fail("no molecule to point at")
-    point(screen, view, *target)
-    time.sleep(0.5)
-    under = screen.picture(view)
+    # The panel shows the object the last frame picked under the pointer.
+    if not hover(screen, window, view, *target):
+        fail("no object named in the status bar with the pointer on a molecule")
+    under = steady_picture(screen, view)
     press(screen, "i", True)
     press(screen, "i", False)
     alpha = 128 / 255.0
@@ -679,7 +747,7 @@ def screen_aids(screen, window, view, artefacts):
         text = sum(1 for y in range(14, 60) for x in range(10, min(250, img.width))
                    if max(abs(a - b) for a, b in zip(img.getpixel((x, y)), blend(under.getpixel((x, y))))) > 80)
         return None if text > 30 else "no text on the info panel (%d pixels)" % text
-    message = wait_for(3, panel)
+    message = wait_for(30, panel)
     if message:
         screen.picture(view).save(os.path.join(artefacts, "info_panel.png"))
         fail("key I: " + message)
@@ -689,19 +757,13 @@ def screen_aids(screen, window, view, artefacts):
     # Zoomed out past the detail distance, the pointer on the background.
     w, h = scene.width, scene.height
     point(screen, view, 5, h - 5)
-    time.sleep(0.3)
     for _ in range(10):
         xtest.fake_input(screen.d, X.ButtonPress, 5)
         xtest.fake_input(screen.d, X.ButtonRelease, 5)
         screen.d.sync()
         time.sleep(0.1)
-    previous = None
-    for _ in range(50):  # until the zoom has settled
-        time.sleep(0.2)
-        img = screen.picture(view)
-        if previous is not None and differing(img, previous) == 0:
-            break
-        previous = img
+    handled(screen, window)
+    img = steady_picture(screen, view)  # the zoom settled
     centre = (w // 2 - w // 6, h // 2 - w // 6, w // 2 + w // 6, h // 2 + w // 6)
     before = img.crop(centre)
     target = molecule_point(img)
@@ -714,7 +776,7 @@ def screen_aids(screen, window, view, artefacts):
         point(screen, view, 5 + (target[0] - 5) * k // 5, h - 5 + (target[1] - h + 5) * k // 5)
         time.sleep(0.05)
     size = before.width * before.height
-    message = wait_for(2, lambda: None if differing(screen.picture(view).crop(centre), before, 8) > 0.1 * size
+    message = wait_for(30, lambda: None if differing(screen.picture(view).crop(centre), before, 8) > 0.1 * size
                        else "no large picture in the middle")
     if message:
         screen.picture(view).save(os.path.join(artefacts, "hover_zoom.png"))
@@ -728,9 +790,9 @@ def screen_aids(screen, window, view, artefacts):
     def restored():
         changed[0] = differing(screen.picture(view).crop(centre), before, 8)
         return None if changed[0] <= 0.01 * size else "not restored"
-    if wait_for(10, restored):
+    if wait_for(30, restored):
         screen.picture(view).save(os.path.join(artefacts, "hover_zoom_after.png"))
-        fail("the middle is not as before 10 s after Alt and Control were released (%d pixels differ)" % changed[0])
+        fail("the middle is not as before 30 s after Alt and Control were released (%d pixels differ)" % changed[0])
     print("screen aids: overview, info panel and hover zoom shown", flush=True)
 
 
@@ -738,7 +800,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
     ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
+    ap.add_argument("--bound", type=float, default=300)
     args = ap.parse_args()
 
     # Each scenario in a fresh home of its own; the first failure ends the run.
@@ -951,7 +1013,7 @@ def spreadsheet_scenario(args, home):
         if grid_under_header(before) or max(before) > 0.6:
             fail("the scene's bottom strip looks like a table before F9")
         screen.press(main_window, "F9")
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 60
         while True:
             time.sleep(0.5)
             picture = screen.picture(main_window)
@@ -996,7 +1058,7 @@ def overlay_counts(screen, main_window):
     return left, right, picture
 
 
-def wait_overlay(screen, main_window, shown, seconds=10):
+def wait_overlay(screen, main_window, shown, seconds=30):
     deadline = time.monotonic() + seconds
     while True:
         left, right, picture = overlay_counts(screen, main_window)
@@ -1046,14 +1108,14 @@ def help_and_tree_scenario(args, home):
         before = stored_shortcuts(config)
         screen.press(main_window, "F8")
         editor = None
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 30
         while editor is None and time.monotonic() < deadline:
             time.sleep(0.3)
             editor = next((w for w in screen.windows() if screen.is_dialog(w) and screen.title(w) == "Dialog"), None)
         if editor is None:
             fail("F8 opened no dialog titled \"Dialog\"")
         screen.press(editor, "Escape")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 30
         while editor in screen.windows() and time.monotonic() < deadline:
             time.sleep(0.3)
         if editor in screen.windows():
@@ -1072,7 +1134,7 @@ def help_and_tree_scenario(args, home):
         proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
         box = view_box(screen, main_window)
         chord(screen, main_window, ["Control_L", "t"])
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 60
         while True:
             time.sleep(0.5)
             after = view_box(screen, main_window)
@@ -1148,10 +1210,9 @@ def open_plot_window(screen, main_window):
     before = set(w.id for w in plot_windows(screen))
     chord(screen, main_window, ["Control_L", "g"])
     found = []
-    wait_until(lambda: found.extend(w for w in plot_windows(screen) if w.id not in before) or bool(found), 15)
+    wait_until(lambda: found.extend(w for w in plot_windows(screen) if w.id not in before) or bool(found), 30)
     if not found:
         fail("Ctrl+G mapped no window titled GraphWidget (windows: %r)" % [screen.title(w) for w in screen.windows()])
-    time.sleep(1)
     return found[0]
 
 
@@ -1170,29 +1231,34 @@ def plot_window_scenario(args, home):
         g = plot.get_geometry()
         if (g.width, g.height) != (808, 657):
             fail("the plot window is %d x %d, not 808 x 657" % (g.width, g.height))
-        picture = screen.picture(plot)
-        picture.save(os.path.join(args.artefacts, "plot_window_pictures.png"))
-        background = picture.getpixel((4, g.height // 2))
-        # The two pictures, side by side in the middle band.
+        # The two pictures, side by side in the middle band, once drawn.
         band = (g.height // 4, 3 * g.height // 4)
-        left = lit_box(picture, (0, band[0], g.width // 2, band[1]), background)
-        right = lit_box(picture, (g.width // 2, band[0], g.width, band[1]), background)
+        boxes = [None, None]
+
+        def two_pictures():
+            picture = screen.picture(plot)
+            background = picture.getpixel((4, g.height // 2))
+            boxes[0] = lit_box(picture, (0, band[0], g.width // 2, band[1]), background)
+            boxes[1] = lit_box(picture, (g.width // 2, band[0], g.width, band[1]), background)
+            return boxes[0] and boxes[1]
+        wait_until(two_pictures, 30)
+        screen.picture(plot).save(os.path.join(args.artefacts, "plot_window_pictures.png"))
+        left, right = boxes
         if not left or not right:
             fail("the plot window does not show two pictures (left %r, right %r)" % (left, right))
         print("plot window pictures at %r and %r" % (left, right), flush=True)
 
         screen.point(plot, (right[0] + right[2]) // 2, (right[1] + right[3]) // 2)
-        time.sleep(0.2)
         xtest.fake_input(screen.d, X.ButtonPress, 1)
         xtest.fake_input(screen.d, X.ButtonRelease, 1)
         screen.d.sync()
         question = []
-        wait_until(lambda: question.extend(w for w in screen.windows() if screen.is_dialog(w)) or bool(question), 10)
+        wait_until(lambda: question.extend(w for w in screen.windows() if screen.is_dialog(w)) or bool(question), 30)
         if not question:
             fail("the scatter picture asked no axis question")
         print("the scatter picture asked %r" % screen.title(question[0]), flush=True)
         screen.press(question[0], "Return")
-        if not wait_until(lambda: question[0] not in screen.windows(), 10):
+        if not wait_until(lambda: question[0] not in screen.windows(), 30):
             fail("Return did not take the axis question's default rows")
 
         # A canvas with its bottom and left axes in the look's colour.
@@ -1203,7 +1269,7 @@ def plot_window_scenario(args, home):
             if across[0] < 200 or down[0] < 200:
                 return "no axes in %r (longest runs: %r across, %r down)" % (LOOK_FOREGROUND, across, down)
             return None
-        message = wait_for(10, axes)
+        message = wait_for(30, axes)
         canvas = screen.picture(plot)
         canvas.save(os.path.join(args.artefacts, "plot_window_canvas.png"))
         if message:
@@ -1211,11 +1277,16 @@ def plot_window_scenario(args, home):
         print("the plot window shows a canvas with axes", flush=True)
 
         screen.close(plot)
-        if not wait_until(lambda: not plot_windows(screen), 10):
+        if not wait_until(lambda: not plot_windows(screen), 30):
             fail("the plot window stayed open after WM_DELETE_WINDOW")
         view = screen.largest_child(main_window)
-        time.sleep(1)
-        _, blue, red = colour_counts(screen.picture(view))
+        counts = [0, 0, 0]
+
+        def drawing():
+            counts[:] = colour_counts(screen.picture(view))
+            return counts[1] >= 20 and counts[2] >= 20
+        wait_until(drawing, 30)
+        _, blue, red = counts
         if blue < 20 or red < 20:
             fail("the scene lost its molecules after the plot window closed (blue %d, red %d)" % (blue, red))
         print("closing the plot window leaves the scene drawing", flush=True)

@@ -10,8 +10,8 @@ bzr.sdf (as readme_run.py):
    file.  With the pointer off the groups and the context help hidden,
    A's picture of the scene is kept and A is killed with SIGKILL;
 4. window B resumes the session (the question answered with its default):
-   its first frame shows the molecules in their group with the two holes
-   where A left them (its picture is A's last one), and closed, it writes
+   its scene comes to show the molecules in their group with the two holes
+   where A left them (its picture becomes A's last one), and closed, it writes
    the set to its "-out" file: the saved file less the record the journal's
    deletion names, 161 records.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
@@ -19,11 +19,11 @@ Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 import argparse
 import os
 import re
-import time
 
+import readme_run as rr
 from readme_run import RECORDS, fail
 from smoke_support import changed_share, fresh_home, main, parser, wait_or_fail
-from two_windows import Windows, delete_under_pointer, read, records
+from two_windows import Windows, read, records
 
 
 def names(path):
@@ -32,24 +32,30 @@ def names(path):
     return [r.lstrip("\n").split("\n")[0] for r in text.split("$$$$\n") if r.strip()]
 
 
-def steady(win, seconds=8):
-    """The scene's picture once two grabs a second apart agree."""
-    deadline = time.monotonic() + seconds
-    last = win.screen.picture(win.view)
-    while time.monotonic() < deadline:
-        time.sleep(1.0)
-        now = win.screen.picture(win.view)
-        if now.tobytes() == last.tobytes():
-            return now
-        last = now
-    return last
+def delete_under_pointer(win, journal, before):
+    """Del with the pointer on a drawn molecule that the status bar names
+    (a frame has picked it), once the journal holds its deletion and the
+    program has handled the key: exactly one."""
+    for x, y in rr.molecule_points(rr.steady_picture(win.screen, win.view)):
+        if not rr.hover(win.screen, win.window, win.view, x, y):
+            continue
+        win.key("Delete")
+        wait_or_fail("no deletion reached the journal of %s" % win.name,
+                     lambda: b"OBJ_DELETE" in read(journal)[len(before):], 60)
+        rr.handled(win.screen, win.window)
+        count = read(journal)[len(before):].count(b"OBJ_DELETE")
+        if count != 1:
+            fail("Del deleted %d objects in %s, not one" % (count, win.name))
+        return
+    fail("no molecule of %s named under the pointer" % win.name)
 
 
 def settle(win):
     """The pointer off the groups and the context help ("$") hidden: what
-    they show follows the pointer, not the session."""
+    they show follows the pointer, not the session; then the scene at rest."""
     win.hover(0.01, 0.99)
-    win.key("dollar", "Shift_L")
+    rr.hide_context_help(win.screen, win.window)
+    return rr.steady_picture(win.screen, win.view)
 
 
 def run(args, home):
@@ -81,20 +87,25 @@ def run(args, home):
         number = int(found.group(1))
         if not 0 <= number < len(saved):
             fail("the deletion names record %d of a file of %d" % (number, len(saved)))
-        settle(a)
-        before = steady(a)
+        # The frame that hides the help comes after the deletion's.
+        before = settle(a)
         before.save(os.path.join(own.artefacts, "before.png"))
         a.kill()
 
         b = windows.start("B", ["-out", final])
         b.wait_for_frame(copy, args.bound)
         settle(b)
-        after = steady(b)
-        after.save(os.path.join(own.artefacts, "resumed.png"))
-        share = changed_share(before, after)
-        print("resumed picture differs in %.4f of its pixels" % share, flush=True)
-        if share > args.tolerance:
-            fail("the resumed scene is not the one left (%.4f of the pixels differ)" % share)
+        share = [1.0]
+
+        def as_left():
+            after = b.screen.picture(b.view)
+            after.save(os.path.join(own.artefacts, "resumed.png"))
+            share[0] = changed_share(before, after)
+            return share[0] <= args.tolerance
+        resumed = rr.wait_until(as_left, args.bound)
+        print("resumed picture differs in %.4f of its pixels" % share[0], flush=True)
+        if not resumed:
+            fail("the resumed scene is not the one left (%.4f of the pixels differ)" % share[0])
         b.close()
         expected = saved[:number] + saved[number + 1:]
         got = names(final)

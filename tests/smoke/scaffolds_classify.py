@@ -32,8 +32,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readme_run import (RECORDS, close_and_wait, fail, fingerprint_records, hide_context_help,  # noqa: E402
-                        journal_records, steady_picture)
+from readme_run import (RECORDS, close_and_wait, fail, fingerprint_records, handled, hide_context_help,  # noqa: E402
+                        journal_records, steady_picture, wait_until)
 from smoke_support import Program, environment, first_frame, fresh_home, main, no_cores, titled, wait_or_fail  # noqa: E402
 
 SETTINGS = """[shortcuts]
@@ -93,7 +93,7 @@ def values_then_regrouping(journal, start, prop):
     return values
 
 
-def settled(screen, proc, view, bound=120):
+def settled(screen, proc, view, bound=300):
     """The picture once no progress dialog (title " ") has been mapped for
     a second, and two pictures half a second apart are the same."""
     end = time.monotonic() + bound
@@ -117,10 +117,12 @@ def highlight_pixels(screen, main_window, view, shown):
     the command was still at work, and the count starts again from it."""
     for _ in range(5):
         screen.press(main_window, "F9")
-        time.sleep(0.5)
+        handled(screen, main_window)
+        wait_until(lambda: screen.picture(view).tobytes() != shown.tobytes(), 30)
         hidden = steady_picture(screen, view)
         screen.press(main_window, "F9")
-        time.sleep(0.5)
+        handled(screen, main_window)
+        wait_until(lambda: sum(1 for p, q in zip(shown.getdata(), screen.picture(view).getdata()) if p != q) <= 50, 30)
         again = steady_picture(screen, view)
         if sum(1 for p, q in zip(shown.getdata(), again.getdata()) if p != q) <= 50:
             glow = sum(1 for p, q in zip(shown.getdata(), hidden.getdata()) if min(p) >= 250 and min(q) < 245)
@@ -149,14 +151,13 @@ def checks(args, program, home, samples, copy):
     journal = os.path.join(data_dir, "log.log")
     wait_or_fail("no fingerprint file of %d records" % RECORDS,
                  lambda: fingerprint_records(os.path.join(data_dir, "FingerPrints.Rfp")) == RECORDS, args.bound)
-    time.sleep(1.0)  # the worker's end reaches the window
     steady_picture(screen, view).save(os.path.join(args.artefacts, "scaffolds_before.png"))
 
     # "Murcko" by its stored key.
     start = os.path.getsize(journal)
     screen.press(main_window, "F6")
     values = wait_or_fail('no regrouping by " Murcko" after F6',
-                          lambda: values_then_regrouping(journal, start, " Murcko"), 60)
+                          lambda: values_then_regrouping(journal, start, " Murcko"), 300)
     alive()
     expected = murcko_oracle(copy)
     if values != dict(enumerate(expected)):
@@ -179,7 +180,8 @@ def checks(args, program, home, samples, copy):
     # "MCS": the scaffolds and highlights replaced, nothing written.
     start = os.path.getsize(journal)
     screen.press(main_window, "F7")
-    time.sleep(1.0)
+    handled(screen, main_window)
+    wait_until(lambda: screen.picture(view).tobytes() != murcko.tobytes(), 300)
     mcs = settled(screen, proc, view)
     if mcs.tobytes() == murcko.tobytes():
         fail("the picture did not change after F7")
@@ -200,15 +202,15 @@ def checks(args, program, home, samples, copy):
     layouts = set(glob.glob(os.path.join(data_dir, "*.layout")))
     start = os.path.getsize(journal)
     screen.press(main_window, "F8")
-    prompt = wait_or_fail("no prompt titled Kmean after F8", lambda: alive() or titled(screen, "Kmean")(), 20)
+    prompt = wait_or_fail("no prompt titled Kmean after F8", lambda: alive() or titled(screen, "Kmean")(), 60)
     screen.press(prompt, "Return")
-    values = wait_or_fail('no regrouping by " Kmean"', lambda: values_then_regrouping(journal, start, " Kmean"), 60)
+    values = wait_or_fail('no regrouping by " Kmean"', lambda: values_then_regrouping(journal, start, " Kmean"), 300)
     alive()
     if sorted(values) != list(range(RECORDS)):
         fail('" Kmean" journalled for %d objects, not %d' % (len(values), RECORDS))
     if not all(v.isdigit() and int(v) < 17 for v in values.values()):
         fail('" Kmean" values outside 0 .. 16: %r' % sorted(set(values.values())))
-    layout = wait_or_fail('no layout file for " Murcko"', lambda: new_layout(data_dir, layouts), 10)
+    layout = wait_or_fail('no layout file for " Murcko"', lambda: new_layout(data_dir, layouts), 60)
     names = layout_names(layout)
     if sorted(names) != sorted(scaffolds):
         fail("the Murcko groups are %r, not the 31 scaffolds %r" % (sorted(names), sorted(scaffolds)))

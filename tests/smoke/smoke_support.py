@@ -22,7 +22,7 @@ def parser():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
     ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--bound", type=float, default=90)
+    ap.add_argument("--bound", type=float, default=300)
     return ap
 
 

@@ -185,7 +185,7 @@ def scenario(args, home):
                               else "the fingerprint file has %d records" % fingerprint_count(fingerprints))
         if message:
             rr.fail(message)
-        before = screen.picture(view)
+        before = rr.steady_picture(screen, view)
 
         screen.press(window, "F8")
         message = rr.wait_for(20, lambda: None if query_dialog(screen) else "no \"Query MolPort\" window")
@@ -203,7 +203,7 @@ def scenario(args, home):
         type_text(screen, CODE)
         screen.picture(dialog).save(os.path.join(args.artefacts, "vendor_dialog.png"))
         click(screen, dialog, g.width - 289, g.height - 25)  # "Search"
-        message = rr.wait_for(30, lambda: None if certificate_question(screen) else "no certificate question")
+        message = rr.wait_for(60, lambda: None if certificate_question(screen) else "no certificate question")
         if message:
             rr.fail(message)
         question = certificate_question(screen)
@@ -212,11 +212,11 @@ def scenario(args, home):
         screen.d.sync()
         time.sleep(0.3)
         key(screen, "y")
-        message = rr.wait_for(30, lambda: None if len(Service.requests) >= len(QUERIES)
+        message = rr.wait_for(60, lambda: None if len(Service.requests) >= len(QUERIES)
                               else "%d requests served" % len(Service.requests))
         if message:
             rr.fail(message)
-        time.sleep(1.0)
+        rr.handled(screen, dialog)
         for extra in screen.windows():
             if screen.is_dialog(extra) and screen.title(extra) not in ("Query MolPort", " "):
                 rr.fail("a second question: %r" % screen.title(extra))
@@ -228,10 +228,9 @@ def scenario(args, home):
                               else "the fingerprint file has %d records" % fingerprint_count(fingerprints))
         if message:
             rr.fail("after the import " + message)
-        time.sleep(1.0)
-        after = screen.picture(view)
-        after.save(os.path.join(args.artefacts, "vendor_query.png"))
-        if before.tobytes() == after.tobytes():
+        changed = rr.wait_until(lambda: screen.picture(view).tobytes() != before.tobytes(), 60)
+        screen.picture(view).save(os.path.join(args.artefacts, "vendor_query.png"))
+        if not changed:
             rr.fail("the scene did not change after the import")
         print("imported: 165 objects", flush=True)
 

@@ -173,19 +173,20 @@ def clipboard_run(args, home):
             screen = program.screen
             window, view = first_frame(program, copy, args.bound, share=0.01)
             rr.hide_context_help(screen, window)
-            scene = screen.picture(view)
+            scene = rr.steady_picture(screen, view)
             scene.save(os.path.join(args.artefacts, "clipboard_before.png"))
             target = rr.molecule_point(scene)
             if not target:
                 rr.fail("no molecule to point at")
             screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
             screen.d.sync()
-            rr.point(screen, view, *target)
-            time.sleep(0.5)
+            # Ctrl+C takes the object the last frame picked under the pointer.
+            if not rr.hover(screen, window, view, *target):
+                rr.fail("no object named in the status bar with the pointer on a molecule")
 
             tap(screen, "c", "Control_L")
             png = None
-            end = time.monotonic() + 10
+            end = time.monotonic() + 60
             while png is None and time.monotonic() < end:
                 time.sleep(0.3)
                 png = clipboard_read("image/png")
@@ -200,13 +201,12 @@ def clipboard_run(args, home):
             owner = ClipboardOwner({"MDLCT": mdlct(DIIODOBENZENE),
                                     "chemical/x-mdl-molfile": DIIODOBENZENE.encode()})
             owner.start()
-            time.sleep(0.5)
             screen.d.set_input_focus(window, X.RevertToParent, X.CurrentTime)
             screen.d.sync()
-            rr.point(screen, view, *target)
-            time.sleep(0.3)
+            if not rr.hover(screen, window, view, *target, afresh=True):
+                rr.fail("no object named in the status bar with the pointer back on the molecule")
             tap(screen, "v", "Control_L")
-            message = rr.wait_for(10, lambda: None if new_drawing(scene, screen.picture(view)) > 30
+            message = rr.wait_for(60, lambda: None if new_drawing(scene, screen.picture(view)) > 30
                                   else "nothing new drawn (%d pixels)" % new_drawing(scene, screen.picture(view)))
             screen.picture(view).save(os.path.join(args.artefacts, "clipboard_paste.png"))
             if message:

@@ -12,21 +12,16 @@
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/Startup.h"
 #include "support/GlTestSupport.h"
-#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// Stub calls, results and actions belong to the test that made them (an
-// action capturing a test's locals must never run in a later test), and the
-// program's shared state and the settings store go back to what the first
-// test found.
-class PendingResetListener : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { PendingReset(); }
+// The program's shared state and the settings store go back to what the
+// first test found.
+class StateRestoreListener : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         ProgramStateRestore();
-        PendingReset();
         // The stored settings too: a later window reads them at its start.
         QSettings().clear();
     }
@@ -72,11 +67,9 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     ModalScript::Enable();
-    // Tests check which neighbouring services were called.
-    PendingSetRecording(true);
     // Windows that tests show open no command line.
     g_firstShowPending = false;
     ProgramStateTake();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new PendingResetListener);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StateRestoreListener);
     return RUN_ALL_TESTS();
 }

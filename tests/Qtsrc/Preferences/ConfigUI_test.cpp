@@ -38,7 +38,6 @@
 #include "src/Cluster/ClusterFixture.h"
 #include "src/GroupPlot/GroupPlotFixture.h"
 #include "src/sirelmain/WindowFixture.h"
-#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -134,7 +133,6 @@ protected:
     {
         OptionsStartupValues(&g_dOptions, &g_opt);
         PgOptionsSetDefaults(g_pgOptions);
-        PendingCallsClear();
     }
     void TearDown() override
     {

@@ -13,7 +13,6 @@
 #include <QSettings>
 
 #include "Preferences/Options.h"
-#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 #include "sirelmain/SirelMain.h"
@@ -200,7 +199,6 @@ protected:
         g_dOptions = DOptions();
         g_opt = opt();
         OptionsStartupValues(&g_dOptions, &g_opt);
-        PendingCallsClear();
     }
     // A stored "shortcuts" group would take a later window's key bindings.
     void TearDown() override { ClearStore(); }
@@ -478,8 +476,6 @@ TEST_F(OptionsStore, BothRecordsRoundTripThroughTheStoreFieldForField)
     EXPECT_EQ(g_spreadSheetOn, 1014);
     EXPECT_EQ(&g_colorMode, &g_opt.colorMode);
     EXPECT_EQ(&g_coloredOpacity, &g_dOptions.coloredOpacity);
-
-    EXPECT_TRUE(PendingCalls().isEmpty());  // no window to show them
 }
 
 TEST_F(OptionsStore, EmptyStoreLeavesTheStartupValuesAndTheFirstSaveStoresNoSplash)
@@ -633,7 +629,6 @@ TEST_F(OptionsStore, ResetRemovesExactlyTheListedKeys)
     g_dOptions.titleLength = 12;
     const DOptions d = g_dOptions;
     const opt o = g_opt;
-    PendingCallsClear();
 
     OptionsReset();
 
@@ -643,7 +638,6 @@ TEST_F(OptionsStore, ResetRemovesExactlyTheListedKeys)
         keys.sort();
         EXPECT_EQ(keys, (QStringList{"Contexthelp/3", "optionsOther", "proxy/hostName", "shortcuts/Open", "splashes"}));
     }
-    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_TRUE(SameDOptions(g_dOptions, d));
     EXPECT_TRUE(SameOpt(g_opt, o));
 

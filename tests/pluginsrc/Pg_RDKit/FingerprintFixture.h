@@ -113,6 +113,22 @@ private:
     QSemaphore m_go;
 };
 
+// A gate that, when it goes, stops the workers and unhooks the one it held,
+// so that no later pass calls into it.
+class ScopedGate : public Gate {
+public:
+    explicit ScopedGate(WorkerThread* worker) : Gate(worker), m_worker(worker) {}
+    ~ScopedGate()
+    {
+        WorkerThreadsAbort();
+        WorkerThreadsWait();
+        if (g_bgThread == m_worker) m_worker->beforeItem = nullptr;
+    }
+
+private:
+    WorkerThread* m_worker;
+};
+
 // One record of the file: "<index> <L>" and the pickle.
 inline QByteArray Record(int index, const std::string& pickle)
 {

@@ -42,7 +42,6 @@
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
-#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalCompaction.h"
@@ -308,7 +307,6 @@ TEST_F(DataSetOpen, AnExistingFingerprintFileMakesTheFingerprintsReadyAtOnce)
     ASSERT_TRUE(QFileInfo::exists(Path("set/FingerPrints.Rfp")));
     LogFileClose();
 
-    PendingCallsClear();
     g_fingerprintsLoaded = true;  // the set before was read whole
     ModalScript::QueueButton(QMessageBox::Yes);  // resumed: the file stays
     similarity->setEnabled(false);

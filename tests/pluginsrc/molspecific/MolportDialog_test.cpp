@@ -58,7 +58,7 @@ TEST_F(VendorDialog, OnlyUsableLinesAreSentCleanedAndEveryLineHasARow)
         MolportDialog* d = NewDialog();
         Search(d, c.text);
         ASSERT_TRUE(Answered(d));
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= before + c.sent.size(); }, 10000));
         QStringList sent = SentQueries().mid(before);
         sent.sort();
         QStringList expected = c.sent;
@@ -240,7 +240,8 @@ TEST_F(VendorDialog, ClosingWhileASendWaitsSendsNothingMoreAndDeletesOnceUnwound
         const QString after = CapturedStdout([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             server.release(4);
-            QTest::qWait(300);
+            // Gone with its client: nothing is left to send more.
+            QTest::qWaitFor([&] { return d.isNull(); }, 10000);
         });
         EXPECT_TRUE(d.isNull());
         EXPECT_EQ(after.count("deleted NetManager\n"), 1);

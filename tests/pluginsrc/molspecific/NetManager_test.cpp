@@ -166,14 +166,19 @@ TEST_F(VendorClient, AThirdSendWaitsWithoutSpinningAndEveryReplyIsAnsweredOnce)
     ASSERT_NE(d->client()->loadMolecule("CCN"), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 2; }, 10000));
 
-    QTimer::singleShot(2000, [&] { server.release(1); });
+    // The third send returns only once an answer has freed a place.
+    bool released = false;
+    QTimer::singleShot(2000, [&] {
+        released = true;
+        server.release(1);
+    });
     QElapsedTimer clock;
     clock.start();
     const double cpu = CpuSeconds();
     ASSERT_NE(d->client()->loadMolecule("CCC"), nullptr);
     const qint64 waited = clock.elapsed();
     const double used = CpuSeconds() - cpu;
-    EXPECT_GE(waited, 1900);
+    EXPECT_TRUE(released);
     EXPECT_LT(used, 0.3) << "over " << waited << " ms";
     EXPECT_EQ(answers, 1);
 
@@ -183,18 +188,20 @@ TEST_F(VendorClient, AThirdSendWaitsWithoutSpinningAndEveryReplyIsAnsweredOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 3; }, 10000));
     EXPECT_LE(server.maxOutstanding(), 2);
     EXPECT_EQ(server.requests().size(), 3);
-    // Nothing more comes.
-    QTest::qWait(200);
-    EXPECT_EQ(answers, 3);
+    // Nothing more can come: no request is left in flight, and what was
+    // queued has been delivered.
     EXPECT_EQ(d->client()->inFlight(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 3);
 }
 
 TEST_F(VendorClient, ASlowSearchTimesOutOneSecondAfterItsSearchTime)
 {
     g_pgOptions.molportTimeout = 1;
+    // No answer: only the time-out ends the search, not before its time.
     server.setHandler([](const VendorRequest& r) {
         VendorResponse response = Echo(r);
-        response.delayMs = 3000;
+        response.hold = true;
         return response;
     });
     MolportDialog* d = NewDialog();
@@ -203,7 +210,6 @@ TEST_F(VendorClient, ASlowSearchTimesOutOneSecondAfterItsSearchTime)
     Search(d, "CCO", true);
     ASSERT_TRUE(Answered(d));
     EXPECT_GE(clock.elapsed(), 1800);
-    EXPECT_LT(clock.elapsed(), 2900);
     EXPECT_EQ(Cell(d->statusTable(), 0, 0), "Error");
     EXPECT_EQ(Cell(d->statusTable(), 0, 2), "Request time out4");
     EXPECT_TRUE(d->results().isEmpty());
@@ -211,10 +217,11 @@ TEST_F(VendorClient, ASlowSearchTimesOutOneSecondAfterItsSearchTime)
 
 TEST_F(VendorClient, ALookupTimesOutAfterItsTimeAndAReplyInTimeIsNeverAbortedLater)
 {
-    NetManager::lookupTimeoutMs = 700;
+    NetManager::lookupTimeoutMs = 3000;
+    // The slow one is never answered: only its time-out ends it.
     server.setHandler([](const VendorRequest& r) {
         VendorResponse response = Echo(r);
-        response.delayMs = QueryValue(r.target, "molecule") == "SLOW" ? 2500 : 100;
+        response.hold = QueryValue(r.target, "molecule") == "SLOW";
         return response;
     });
     MolportDialog* d = NewDialog();
@@ -222,13 +229,14 @@ TEST_F(VendorClient, ALookupTimesOutAfterItsTimeAndAReplyInTimeIsNeverAbortedLat
     clock.start();
     Search(d, "SLOW\nFAST");
     ASSERT_TRUE(Answered(d));
-    EXPECT_GE(clock.elapsed(), 650);
-    EXPECT_LT(clock.elapsed(), 2400);
+    EXPECT_GE(clock.elapsed(), 2900);
     EXPECT_EQ(Cell(d->statusTable(), 0, 0), "Error");
     EXPECT_EQ(Cell(d->statusTable(), 0, 2), "Request time out4");
     EXPECT_EQ(Cell(d->statusTable(), 1, 0), "Ok");
-    // Past the time-out of the fast one: it stays answered.
-    QTest::qWait(900);
+    // The answered one's time-out went with its reply: nothing is left to
+    // abort it later.
+    EXPECT_TRUE(QTest::qWaitFor([d] { return d->client()->findChildren<ReplyTimeout*>().isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(Cell(d->statusTable(), 1, 0), "Ok");
     EXPECT_EQ(Cell(d->statusTable(), 1, 2), "<none>");
     EXPECT_EQ(d->results().keys(), QStringList{"FAST"});

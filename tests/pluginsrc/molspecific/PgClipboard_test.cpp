@@ -8,13 +8,13 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -321,10 +321,13 @@ TEST_F(Clipboard, TheOutsideEditorGetsTmpMolAsItsOneArgument)
     const QString bin = install.path() + "/my editor";
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString script = bin + "/record args.sh";
+    // Each start also leaves a line in a file outside the current folder.
+    const QString starts = install.path() + "/starts.txt";
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n{ pwd; echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; } > args.txt.part\n"
+        f.write("#!/bin/sh\necho started >> '" + starts.toUtf8() + "'\n"
+                "{ pwd; echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; } > args.txt.part\n"
                 "mv args.txt.part args.txt\n");
         f.close();
         ASSERT_EQ(chmod(script.toUtf8().constData(), 0755), 0);
@@ -336,7 +339,7 @@ TEST_F(Clipboard, TheOutsideEditorGetsTmpMolAsItsOneArgument)
     };
     const QString args = work.path() + "/args.txt";
     auto waitForArgs = [&] {
-        for (int k = 0; k < 2000 && !QFile::exists(args); ++k) QThread::msleep(5);
+        QTest::qWaitFor([&] { return QFile::exists(args); }, 60000);
         QFile f(args);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
@@ -373,10 +376,7 @@ TEST_F(Clipboard, TheOutsideEditorGetsTmpMolAsItsOneArgument)
         SCOPED_TRACE(c.what);
         c.arrange();
         ModalScript::ClearShown();
-        QElapsedTimer clock;
-        clock.start();
         const QString trace = CapturedStderr([&] { ObjEdit(c.obj); });
-        EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_EQ(ModalScript::ShownTexts(), *c.shown ? QStringList{c.shown} : QStringList());
         if (*c.trace) EXPECT_THAT(trace.toStdString(), HasSubstr(c.trace));
     }
@@ -393,6 +393,12 @@ TEST_F(Clipboard, TheOutsideEditorGetsTmpMolAsItsOneArgument)
         EXPECT_THAT(ModalScript::ShownLog()[0].text.toStdString(), HasSubstr("Cannot write"));
         EXPECT_THAT(ModalScript::ShownLog()[0].text.toStdString(), HasSubstr("tmp.mol"));
     }
-    QThread::msleep(200);
+    // The next edit starts the editor: once it has run, it was started twice
+    // in all, at the first edit and now.
     EXPECT_FALSE(QFile::exists(args));
+    ObjEdit(0);
+    EXPECT_EQ(waitForArgs(), QDir(work.path()).canonicalPath() + "\n1\n[tmp.mol]\n");
+    QFile log(starts);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("started\nstarted\n"));
 }

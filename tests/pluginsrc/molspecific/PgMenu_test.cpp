@@ -45,7 +45,6 @@
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
-#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -106,7 +105,6 @@ protected:
         settingstest::ClearStore();  // stored shortcuts would replace the keys
         window.reset(new SirelMain);
         ModalScript::ClearShown();
-        PendingCallsClear();
     }
     void TearDown() override
     {

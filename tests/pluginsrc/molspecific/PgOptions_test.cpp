@@ -11,7 +11,6 @@
 
 #include "Preferences/Options.h"
 #include "molspecific/PgOptions.h"
-#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -134,7 +133,6 @@ protected:
     {
         ClearStore();
         g_pgOptions = PgOptions();
-        PendingCallsClear();
     }
 };
 
@@ -159,7 +157,6 @@ TEST_F(PgOptionsStore, RoundTripRestoresTheStoredFieldsAndClearsTheRunTimeSwitch
     expected.scaffoldsBuilt = false;
     expected.scaffoldsHidden = false;
     EXPECT_TRUE(Same(g_pgOptions, expected));
-    EXPECT_TRUE(PendingCalls().isEmpty());
 }
 
 TEST_F(PgOptionsStore, StoredPayloadIsInItsFixedOrder)

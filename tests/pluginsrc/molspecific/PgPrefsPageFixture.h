@@ -13,7 +13,6 @@
 #include "ColorPicker/ColorButton.h"
 #include "molspecific/PgOptions.h"
 #include "molspecific/PgPrefsPage.h"
-#include "support/PendingLog.h"
 
 namespace prefstest {
 
@@ -33,7 +32,6 @@ protected:
         }
         g_pgOptions = PgOptions();
         PgOptionsSetDefaults(g_pgOptions);
-        PendingCallsClear();
     }
 
     QWidget* Add()

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@
 #include "molspecific/WorkerThreads.h"
 #include "Object/ObjectProps.h"
 #include "pluginsrc/Pg_RDKit/ChemSetFixture.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "src/tomove/ReplayFixture.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
@@ -115,12 +115,18 @@ TEST_F(VendorImport, AnAppendStopsTheWorkerAddsTheReadableEntriesAndRegroups)
     Worker();
     std::mutex lock;
     std::vector<std::pair<int, size_t>> seen;  // (objects of the pass, molecules in the store)
-    g_bgThread->beforeItem = [&](int) {
-        QThread::msleep(2);
+    // The set's pass is held at its 11th object until the append stops it;
+    // what each object's step sees is noted once it may go on.
+    fptest::ScopedGate gate(g_bgThread);
+    const auto hold = g_bgThread->beforeItem;
+    g_bgThread->beforeItem = [&, hold](int item) {
+        hold(item);
         std::lock_guard<std::mutex> l(lock);
         seen.emplace_back(g_bgThread->itemCount, g_molStore.size());
     };
+    gate.Arm(10);
     OpenBzr();
+    ASSERT_TRUE(gate.Reached());
     ASSERT_TRUE(FingerprintPassRunning());
     const size_t storeBefore = g_molStore.size();
     QFile layout(g_dataDir + "0_x.layout");

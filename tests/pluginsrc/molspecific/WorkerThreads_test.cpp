@@ -17,7 +17,6 @@
 #include "molspecific/DataSetOpen.h"
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "sirelmain/SirelMain.h"
-#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 
@@ -114,7 +113,6 @@ TEST_F(WorkerThreads, TheUsersAbortEndsThePassWithTheFingerprintsReady)
     Reports reports(worker);
     Gate gate(worker);
     gate.Arm(5);
-    PendingCallsClear();
 
     WorkerThreadStart(worker, data.Name(), 20);
     ASSERT_TRUE(gate.Reached());

@@ -11,7 +11,6 @@
 #include "Cluster/ClusterPlacement.h"
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
-#include "support/PendingLog.h"
 #include "support/TreeProbe.h"
 
 using namespace cameratest;

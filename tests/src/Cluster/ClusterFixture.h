@@ -1,6 +1,5 @@
 // Shared set-up of the group tests: an object table, a grouping, an open
-// journal, an empty undo stack, and readers of the recorded calls of the
-// neighbours that are not built yet.
+// journal and an empty undo stack.
 #pragma once
 
 #include <ostream>
@@ -21,7 +20,6 @@
 #include "opengl/ObjectMoves.h"
 #include "opengl/Picking.h"
 #include "support/JournalTestSupport.h"
-#include "support/PendingLog.h"
 #include "tomove/Journal.h"
 
 // Readable texts in failure messages.
@@ -55,7 +53,6 @@ inline void Start(int n, const QString& property = QStringLiteral("Cluster"))
     g_undoRecordingStack.clear();
     journaltest::OpenJournal();
     journaltest::UndoFreshStack(property);
-    PendingCallsClear();
 }
 
 inline ClusterClass* G(int id) { return (*g_clusters)[size_t(id)]; }
@@ -68,30 +65,15 @@ inline ClusterClass* NewGroup(bool super, const QString& name)
     return g;
 }
 
-// Recorded calls whose text starts with one of the prefixes, in call order.
-inline QStringList CallsOf(const QStringList& prefixes)
-{
-    QStringList out;
-    for (const QString& call : PendingCalls())
-        for (const QString& p : prefixes)
-            if (call.startsWith(p)) {
-                out << call;
-                break;
-            }
-    return out;
-}
-
 // Journal records since the last Mark, "KEYWORD field field".
 inline QStringList Records() { return journaltest::JournalRecords(); }
 // Commands of the active undo stack since the last Mark.
 inline QStringList UndoEntries() { return journaltest::UndoEntries(); }
-// Forgets the records, the undo commands, the recorded calls and the
-// queued object moves so far.
+// Forgets the records, the undo commands and the queued object moves so far.
 inline void Mark()
 {
     journaltest::JournalMark();
     journaltest::UndoFreshStack(g_groupByProperty);
-    PendingCallsClear();
     g_animQueue->clear();
 }
 

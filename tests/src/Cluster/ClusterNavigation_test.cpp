@@ -47,7 +47,6 @@ protected:
     }
     void Forget()
     {
-        PendingCallsClear();
         m_tree.Forget();
         // So that framing the same group again shows too.
         if (g_groupTreeView) g_groupTreeView->setCurrentIndex(QModelIndex());

@@ -456,7 +456,8 @@ TEST_F(ClusterDragging, InPlaneDragAndDrop)
     // Nothing to drop.
     Mark();
     ClustDragDrop();
-    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_TRUE(NothingRecorded());
+    ExpectVec(g->position, 20, 10, 0);
 
     // Ending a drag without a depth reset places nothing; the drag is still
     // one step from its start, and its record; no start is left behind.

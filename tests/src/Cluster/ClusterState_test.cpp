@@ -217,7 +217,7 @@ TEST_F(ClusterState, DoneMarkAndColours)
     EXPECT_NE(resaturated, Colour(own));
     t.g->SetDone(false, false);
     EXPECT_EQ(Colour(t.g->colour), resaturated);
-    ClusterRandomColors();  // white from the plug-in stub
+    ClusterRandomColors();  // white: the colour look is off
     t.g->SetDone(false, false);
     EXPECT_EQ(Colour(t.g->colour), (std::vector<float>{1, 1, 1, 1}));
     // A done group keeps its green and takes the new colour for later.

@@ -351,12 +351,16 @@ TEST_F(SceneFrame, BackgroundPictureReloadFailureIsTraced)
 
 namespace {
 
+// Paints of the widget it watches, and timer events (the frame timer's
+// ticks) of the scene it watches.
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    int ticks = 0;
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::Timer) ++ticks;
         return false;
     }
 };
@@ -415,20 +419,21 @@ TEST_F(SceneRepaint, IdleNeverRepaintsAndQtsOwnRepaintDrawsTheWholeFrame)
     g_worldPasses.front().draw = [](int, PortClass*) { DrawRedMarker(); };
     PaintCounter counter;
     widget->installEventFilter(&counter);
+    drawer->installEventFilter(&counter);
     const int w = widget->width(), h = widget->height();
 
     // A requested frame is drawn by the next tick.
     g_needRedraw = true;
-    QTest::qWait(100);
-    EXPECT_GE(counter.paints, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&counter] { return counter.paints >= 1; }, 10000));
     widget->makeCurrent();
     const GlRgba centre = BackBufferPixel(w / 2, h / 2), corner = BackBufferPixel(2, 2);
     EXPECT_EQ(centre, Rgba(1, 0, 0));
     EXPECT_EQ(corner, Rgba(0.2f, 0.4f, 0.6f));
 
-    // Idle: no request, no continuous redraw, no repaint.
+    // Idle: no request, no continuous redraw, no repaint however many ticks.
     counter.paints = 0;
-    QTest::qWait(300);
+    counter.ticks = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&counter] { return counter.ticks >= 30; }, 30000));
     EXPECT_EQ(counter.paints, 0);
 
     // A repaint Qt starts itself draws the whole frame again over whatever the

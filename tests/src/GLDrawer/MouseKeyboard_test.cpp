@@ -28,7 +28,6 @@
 #include "sirelmain/SirelMain.h"
 #include "src/GroupPlot/GroupPlotFixture.h"
 #include "src/opengl/PickFixture.h"
-#include "support/PendingLog.h"
 #include "tomove/TempWindow.h"
 #include "support/TreeProbe.h"
 
@@ -298,7 +297,6 @@ TEST_F(Input, LeftPressRulesInOrder)
         G(1)->isSuper = false;
         G(0)->dragging = G(1)->dragging = false;
         CameraClearPressPoint();
-        PendingCallsClear();
         g_port->groupPlot->draggedPanel = -1;
         g_plotZoomActive = false;
         g_plotPointDrag = 0;
@@ -366,7 +364,6 @@ TEST_F(Input, LeftReleaseOnObjects)
     const QModelIndex firstRow = g_groupTreeView->model()->index(0, 0);
     ASSERT_EQ(firstRow.data().toString(), "G0");
     QCursor::setPos(g_groupTreeView->viewport()->mapToGlobal(g_groupTreeView->visualRect(firstRow).center()));
-    PendingCallsClear();
     Click(Qt::LeftButton, 50, 50, 10, Qt::ControlModifier);
     EXPECT_EQ(g_objSelected[5], 1);
     EXPECT_EQ(g_objGroup[5], 1);
@@ -374,7 +371,6 @@ TEST_F(Input, LeftReleaseOnObjects)
     EXPECT_EQ(g_objSelected[5], 0);
 
     // A left drag after a release drags the object pressed on.
-    PendingCallsClear();
     Press(Qt::LeftButton, 50, 50);
     Mouse(QEvent::GraphicsSceneMouseMove, Qt::NoButton, 80, 50, Qt::NoModifier, Qt::LeftButton);
     EXPECT_EQ(g_dragObject, 5);
@@ -421,7 +417,7 @@ TEST_F(Input, RightClickOpensTheMenuAfter100MsUnlessDoubleClicked)
     Click(Qt::RightButton, 40, 60, 20);
     EXPECT_TRUE(m_input->ContextMenuPending());
     EXPECT_TRUE(m_menuPoints.isEmpty());
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_input->ContextMenuPending(); }, 10000));
     // Back to view coordinates: 7 + 300 - 60.
     EXPECT_EQ(m_menuPoints, QList<QPoint>{QPoint(40, 247)});
 
@@ -434,7 +430,7 @@ TEST_F(Input, RightClickOpensTheMenuAfter100MsUnlessDoubleClicked)
     Click(Qt::RightButton, 40, 60, 20);
     Mouse(QEvent::GraphicsSceneMouseDoubleClick, Qt::RightButton, 40, 60);
     Release(Qt::RightButton, 40, 60);  // the release after the double click does nothing
-    QTest::qWait(200);
+    EXPECT_FALSE(m_input->ContextMenuPending());  // no timer left to open it
     EXPECT_TRUE(m_menuPoints.isEmpty());
     EXPECT_EQ(g_objGroup[1], 1);
 
@@ -495,7 +491,7 @@ TEST_F(Input, MiddleClicksAndDrags)
         r.set();
         Click(Qt::MiddleButton, 40, 60, 30, r.mods);
         EXPECT_TRUE(m_input->MiddleClickPending()) << r.what;
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_input->MiddleClickPending(); }, 10000)) << r.what;
         EXPECT_TRUE(r.check()) << r.what;
     }
 

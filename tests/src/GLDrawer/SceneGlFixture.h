@@ -17,7 +17,6 @@
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
 #include "support/GlTestSupport.h"
-#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 
 namespace scenetest {
@@ -98,7 +97,6 @@ protected:
         WorldCalls() = 0;
         g_worldPasses.front().draw = [](int, PortClass*) { DrawRedMarker(); };
         m_gl->Clear(0, 0, 0, 0);
-        PendingCallsClear();
     }
     void TearDown() override
     {

@@ -353,7 +353,6 @@ TEST_F(Views, SwitchingBackAndForthKeepsEachViewsSettings)
     g_dOptions.molDrawStyle = 1;
     b->groupByProperty = "PB";
     b->dOptions.molDrawStyle = 5;
-    PendingCallsClear();
     m_drawer->SwitchView(b, a);
     EXPECT_EQ(g_groupByProperty, "PB");
     EXPECT_EQ(g_dOptions.molDrawStyle, 5);
@@ -363,7 +362,6 @@ TEST_F(Views, SwitchingBackAndForthKeepsEachViewsSettings)
     pad->setChecked(true);
     window.comboBoxClusterBy->addItems({"PA", "PB"});
     window.comboBoxSort->addItems({" None", "SA"});
-    PendingCallsClear();
     TreeProbe tree;
     tree.Open();
     m_drawer->SwitchView(a, b);

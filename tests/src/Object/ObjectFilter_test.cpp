@@ -260,7 +260,6 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
         g_colorOpts.vmax[k] = 10;
     }
     mark();
-    PendingCallsClear();
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 1);
     EXPECT_EQ(Flags(), "0100110");
     EXPECT_TRUE(a->countsDirty);
@@ -290,7 +289,6 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     g_camera.fitRequest = 0;
     b->SetHidden(true, false);
     mark();
-    PendingCallsClear();
     rules = {Range(1, 0, 1)};
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 2);
     EXPECT_FALSE(b->hidden);  // shown again first, and plotted by its values
@@ -309,7 +307,6 @@ TEST_F(ObjectFilters, WhatAFilteringChangesAndTells)
     // Without rules the plots show every point again and the colouring
     // follows; the group plot is not laid out again.
     mark();
-    PendingCallsClear();
     rules.clear();
     EXPECT_EQ(ObjectApplyFilters(rules, ""), 0);
     EXPECT_EQ(Unfiltered(curve), "0,1,2,3,4,5,6");

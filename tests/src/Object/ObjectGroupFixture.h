@@ -106,7 +106,6 @@ protected:
         clustertest::Test::TearDown();
         UndoRemoveStacks();
         PropListReset();
-        PendingCallsClear();
         journaltest::JournalMark();  // later readers see no record of this test
     }
 

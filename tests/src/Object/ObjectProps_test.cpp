@@ -17,7 +17,6 @@
 #include "sirelmain/SirelMain.h"
 #include "support/ComboTestSupport.h"
 #include "support/JournalTestSupport.h"
-#include "support/PendingLog.h"
 
 using ::testing::HasSubstr;
 
@@ -42,15 +41,13 @@ void MakeFixture()
     g_undoRecording = true;
     journaltest::OpenJournal();
     journaltest::UndoFreshStack();
-    PendingCallsClear();
 }
 
-// Forgets the records, undo commands and calls so far.
+// Forgets the records and undo commands so far.
 void StartRecording()
 {
     journaltest::JournalMark();
     journaltest::UndoFreshStack();
-    PendingCallsClear();
 }
 
 // Journal records, then "undo" and the text of each command pushed.
@@ -216,7 +213,6 @@ TEST(ObjectProps, SingleEditRegistersTheProperty)
     MakeFixture();
     g_spreadSheetOn = 1;
     ObjectSetAttrib(1, "N", "v", false, true);
-    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(ComboItems(window.comboBoxProp), (QStringList{" None", "A", "B", "N"}));
     EXPECT_EQ(Records(), QStringList{"undo object property"});
     EXPECT_EQ(PropListColumnOf("N"), 2);
@@ -227,10 +223,8 @@ TEST(ObjectProps, SingleEditRegistersTheProperty)
 
     // The bulk edit leaves registration and typing to its caller.
     EXPECT_TRUE(g_propList.GetStats("N", stats, false));
-    PendingCallsClear();
     ObjectSetAttribforLoop(1, "N", "w", false, true);
     ObjectSetAttribforLoop(1, "M", "m", false, true);
-    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(g_propList.CachedType("N"), PROP_ALPHANUM);
     EXPECT_EQ(PropListColumnOf("M"), -1);
 }
@@ -326,9 +320,10 @@ TEST(ObjectProps, ToggleProtectTwiceLeavesTheObjectUnprotected)
     EXPECT_EQ(g_objProtected[1], 0);
     EXPECT_FALSE(g_objAttribs[1].contains("PROTECT"));
     EXPECT_TRUE(g_objAttribsErased[1].value("PROTECT"));
-    PendingCallsClear();
+    // No such object: nothing journalled, nothing to undo.
+    const QStringList records = Records();
     ObjectToggleProtect(3);
-    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_EQ(Records(), records);
 }
 
 TEST(ObjectProps, LabelsShowTheColouringSlotProperty)

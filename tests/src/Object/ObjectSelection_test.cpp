@@ -215,7 +215,6 @@ TEST_F(ObjectSelection, TheCurrentObjectAndTheKeys)
     EXPECT_EQ(g_pressedKeys, (QList<int>{Qt::Key_Up, Qt::Key_Right}));
     // The camera follows when asked.
     g_followCurrent = true;
-    PendingCallsClear();
     ObjectGotoNext(false);
     const Box3f cell = (*g_clusters)[size_t(g_objGroup[2])]->ObjectBox(2);
     EXPECT_NEAR(g_camera.eye.x, cell.CentreX(), 1e-4);

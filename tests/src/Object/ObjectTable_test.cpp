@@ -32,7 +32,6 @@
 #include "sirelmain/SirelMain.h"
 #include "support/ComboTestSupport.h"
 #include "support/JournalTestSupport.h"
-#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 #include "tomove/PortClass.h"
@@ -50,14 +49,6 @@ void MakeTable(int n)
     g_objAttribs.assign(size_t(n), {});
     ObjectTableAlloc(n);
     g_objCount = n;
-}
-
-// Function names of the recorded stub calls, in call order.
-QStringList CallNames()
-{
-    QStringList names;
-    for (const QString& call : PendingCalls()) names << call.section('(', 0, 0);
-    return names;
 }
 
 // Gives every array of row i a value of its own.
@@ -135,11 +126,9 @@ void ExpectSeededRow(int i)
 TEST(ObjectTable, AllocGivesEveryRowItsStartValues)
 {
     ObjectTableFree();  // as a fresh process has it
-    PendingCallsClear();
     EXPECT_EQ(g_objCount, 0);
     EXPECT_EQ(g_objGroup, nullptr);
     MakeTable(3);
-    EXPECT_TRUE(PendingCalls().isEmpty());
     ASSERT_NE(g_bondUnit, nullptr);  // the plug-in's arrays follow the table
     EXPECT_EQ(g_molStore.size(), 4u);
     for (int i = 0; i < 3; ++i) {
@@ -182,12 +171,10 @@ TEST(ObjectTable, GrowKeepsOldRowsAndGivesNewRowsGroupZeroAndVisible)
 {
     MakeTable(3);
     for (int i = 0; i < 3; ++i) SeedRow(i);
-    PendingCallsClear();
 
     ObjectTableGrow(5);
     g_objCount = 5;
 
-    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(g_molStore.size(), 6u);
     EXPECT_EQ(g_bondUnit[4], 1.0f);
     for (int i = 0; i < 3; ++i) ExpectSeededRow(i);
@@ -222,13 +209,11 @@ TEST(ObjectTable, GrowToNoMoreRowsOnlyTraces)
     MakeTable(3);
     SeedRow(1);
     int* const groups = g_objGroup;
-    PendingCallsClear();
     for (int n : {3, 1}) {
         testing::internal::CaptureStderr();
         ObjectTableGrow(n);
         EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("ObjectTableGrow:0:"));
     }
-    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(g_objGroup, groups);
     EXPECT_EQ(g_objAttribs.size(), 3u);
     ExpectSeededRow(1);
@@ -237,7 +222,6 @@ TEST(ObjectTable, GrowToNoMoreRowsOnlyTraces)
 TEST(ObjectTable, FreeOnAnEmptyTableClearsTheSetStateOnly)
 {
     ObjectTableFree();  // as a fresh process has it
-    PendingCallsClear();
     g_molScaffoldLists.assign(1, 0);
     g_tagProperty = "Tag";
     g_tagNames[3] = "three";
@@ -256,7 +240,6 @@ TEST(ObjectTable, FreeOnAnEmptyTableClearsTheSetStateOnly)
     EXPECT_TRUE(g_droppedObjects.empty());
     EXPECT_TRUE(g_particleEmitters.empty());
     EXPECT_EQ(g_objCount, 0);
-    EXPECT_TRUE(CallNames().isEmpty());
     EXPECT_EQ(g_homeClusterCount, 0);  // the home groups are dropped
     EXPECT_EQ(g_molScaffoldLists.size(), 1u);  // the plug-in's release did not run
 }
@@ -264,7 +247,6 @@ TEST(ObjectTable, FreeOnAnEmptyTableClearsTheSetStateOnly)
 TEST(ObjectTable, FreeReleasesEveryArrayOfAFilledTable)
 {
     MakeTable(3);
-    PendingCallsClear();
     ASSERT_NE(g_bondUnit, nullptr);
     ObjectTableFree();
     EXPECT_EQ(g_bondUnit, nullptr);
@@ -389,9 +371,6 @@ QStringList BzrFiles(const QTemporaryDir& dir, const QStringList& names, int n)
     return paths;
 }
 
-// The recorded stub calls from the last call of the given name on.
-QStringList After(const QString& name) { return CallNames().mid(CallNames().lastIndexOf(name)); }
-
 }  // namespace
 
 TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
@@ -423,7 +402,6 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     view.tmpWindow->Add(1);
     SirelMain window;
     QAction* save = window.Form().action("actionSave");
-    PendingCallsClear();
     // The set was closed before the files were read, and they are read with
     // recording off: the grouping prompt right after the reading sees it.
     bool prompted = false;
@@ -481,13 +459,11 @@ TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
     SirelMain window;
     QAction* save = window.Form().action("actionSave");
     save->setEnabled(true);
-    PendingCallsClear();
 
     CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({dir.filePath("missing.sdf")}), 0); });
 
     EXPECT_EQ(g_setReady, 0);
     EXPECT_EQ(g_objCount, 0);
-    EXPECT_FALSE(CallNames().contains("MainPropertyComboSync"));  // no set's controls refreshed
     EXPECT_TRUE(window.Form().centralWidget->isHidden());  // the views hidden again
     EXPECT_TRUE(g_undoRecording);  // restored after the reader
     EXPECT_EQ(g_spreadSheetOn, 0);
@@ -514,7 +490,6 @@ TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)
     g_bgThread->beforeItem = [&release](int) {
         while (!release) QThread::msleep(1);
     };
-    PendingCallsClear();
 
     EXPECT_EQ(ObjectAddFiles(files), 3);
 
@@ -541,7 +516,6 @@ TEST(ObjectAddFiles, AnUnreadableFileLeavesTheSetAsItWas)
     PropListAdd("A", false);
     g_opt.toolbarProperty = "A";
     SirelMain window;
-    PendingCallsClear();
     CapturedStdout([&] { EXPECT_EQ(ObjectAddFiles({dir.filePath("bad.sdf")}), 2); });
     EXPECT_EQ(g_setReady, 1);
     EXPECT_EQ(g_homeClusterCount, -1);  // the base grouping is not shown: no home groups saved

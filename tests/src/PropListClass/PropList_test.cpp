@@ -10,7 +10,6 @@
 #include "sirelmain/SirelMain.h"
 #include "support/ComboTestSupport.h"
 #include "support/JournalTestSupport.h"
-#include "support/PendingLog.h"
 
 // Readable texts in failure messages.
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -26,7 +25,6 @@ void MakeTable(const std::vector<QMap<QString, QString>>& rows, bool sheetOpen =
     g_objAttribs = rows;
     ObjectTableAlloc(int(rows.size()));
     g_objCount = int(rows.size());
-    PendingCallsClear();
     PropListRebuild();
 }
 
@@ -64,7 +62,6 @@ TEST(PropList, RegistrationGivesColumnsInOrderAndListsInNameOrder)
 {
     SirelMain window;  // the property combos are refilled through it
     MakeTable({{{"b", "1"}}, {{"b", "2"}, {"a", "x"}}}, true);
-    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(PropListColumnOf("b"), 0);
     EXPECT_EQ(PropListColumnOf("a"), 1);
     EXPECT_EQ(PropListNames(true), (QStringList{"a", "b"}));
@@ -73,19 +70,17 @@ TEST(PropList, RegistrationGivesColumnsInOrderAndListsInNameOrder)
 
     // A known name: false, no column, type back to unknown.
     EXPECT_EQ(g_propList.GetType("b", false), PROP_NUMERIC);
-    PendingCallsClear();
     EXPECT_FALSE(g_propList.AddProperty("b"));
     EXPECT_EQ(g_propList.CachedType("b"), PROP_TYPE_UNKNOWN);
     EXPECT_EQ(PropListCount(), 2);
-    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_TRUE(Offered(window).isEmpty());
 
     // A new name through PropListAdd refreshes only when asked.
     PropListAdd("c", false);
-    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_TRUE(Offered(window).isEmpty());
     PropListAdd("c", true);
     EXPECT_TRUE(Offered(window).isEmpty());
     PropListAdd("d", true);
-    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(Offered(window), (QStringList{"a", "b", "c", "d"}));
 
     for (int bad : {-1, 4, 1000}) EXPECT_EQ(PropListNameAt(bad), "") << bad;
@@ -105,10 +100,8 @@ TEST(PropList, DeletedNameKeepsItsColumnUntilShownAgain)
 {
     SirelMain window;  // the property combos are refilled through it
     MakeTable({{{"a", "1"}, {"b", "2"}, {"c", "3"}}});
-    PendingCallsClear();
 
     PropListDeleteProperty("b", true);
-    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(Offered(window), (QStringList{"a", "c"}));
     EXPECT_EQ(PropListColumnOf("b"), 1);
     EXPECT_EQ(PropListCount(), 3);
@@ -121,14 +114,12 @@ TEST(PropList, DeletedNameKeepsItsColumnUntilShownAgain)
 
     // Bad input does nothing, not even a refresh.
     window.comboBoxClusterBy->clear();
-    PendingCallsClear();
     PropListDeleteProperty("nothere", true);
     PropListDeleteColumn(3, true);
     PropListDeleteColumn(-1, true);
-    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_TRUE(Offered(window).isEmpty());
     PropListDeleteColumn(0, false);
-    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_TRUE(Offered(window).isEmpty());
     EXPECT_EQ(PropListCountOf(2), 2);
 
     // Hidden names are listed with the deleted ones but not counted.
@@ -158,9 +149,7 @@ TEST(PropList, SuperGroupColumnsAreRegisteredButNeverListed)
     EXPECT_TRUE(g_propList.ExportNames(true).contains(level1));
     EXPECT_FALSE(g_propList.NamesWithoutSuperClusters().contains(level1));
 
-    PendingCallsClear();
     PropListRefresh();
-    EXPECT_TRUE(PendingCalls().isEmpty());
     EXPECT_EQ(Offered(window), (QStringList{"G", "H"}));
 
     EXPECT_TRUE(PropListIsShown(level1));
@@ -285,7 +274,6 @@ TEST(PropList, RenameMovesEverythingKeptForTheName)
     const int column = PropListColumnOf("x");
     g_logSuspended = false;
     journaltest::OpenJournal();
-    PendingCallsClear();
 
     EXPECT_TRUE(PropListRename("x", "z"));
     EXPECT_EQ(journaltest::JournalRecords(), QStringList{"PROP_RENAME x z"});
@@ -315,11 +303,10 @@ TEST(PropList, RenameMovesEverythingKeptForTheName)
     ASSERT_TRUE(g_propList.GetStats("z", after, false));
     EXPECT_EQ(after.max, 100.0f);
 
-    PendingCallsClear();
     EXPECT_FALSE(PropListRename("nothere", "q"));
     EXPECT_FALSE(PropListRenameColumn(2, "q"));
     EXPECT_FALSE(PropListRenameColumn(-1, "q"));
-    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_EQ(journaltest::JournalRecords(), QStringList{"PROP_RENAME x z"});
 
     // The date cache moves too.
     g_objAttribs[0]["when"] = "2024-01-15";

@@ -216,7 +216,6 @@ TEST_F(UndoCommands, IdsTextsAndPushing)
         EXPECT_EQ(Top()->text(), row.text);
         // The push's own redo changes nothing: the edit was made before.
         EXPECT_EQ(Snapshot(), before);
-        EXPECT_TRUE(PendingCalls().isEmpty()) << PendingCalls().join(" | ").toStdString();
         EXPECT_TRUE(Records().isEmpty());
 
         row.push();  // never merged
@@ -279,10 +278,8 @@ TEST_F(UndoCommands, LookupFailuresChangeNothing)
         row.push(sc);
         row.lose(sc);
         const QStringList before = Snapshot();
-        PendingCallsClear();
         EXPECT_EQ(CapturedStdout([] { UndoGroupUndo(); }), row.line);
         EXPECT_EQ(Snapshot(), before);
-        EXPECT_TRUE(PendingCalls().isEmpty()) << PendingCalls().join(" | ").toStdString();
     }
 }
 
@@ -328,12 +325,8 @@ TEST_F(UndoCommands, ObjectMoveBetweenGroupsOfTheShownGrouping)
     EXPECT_EQ(sc.h->SlotOfObject(1), -1);
     EXPECT_EQ(g_objAttribs[1].value("Other"), "G");
     // The later objects of H close the gap.
-    if (PendingCallCount("ClusterClass::RemoveSlot") > 0)
-        EXPECT_TRUE(PendingCalls().contains("ClusterClass::RemoveSlot(\\H 2)"));
-    else
-        EXPECT_EQ(sc.h->slotObject[2], 6);
+    EXPECT_EQ(sc.h->slotObject[2], 6);
 
-    PendingCallsClear();
     UndoGroupRedo();
     EXPECT_EQ(g_objGroup[1], sc.h->id);
     EXPECT_GE(sc.h->SlotOfObject(1), 0);

@@ -17,7 +17,6 @@
 #include "Preferences/Options.h"
 #include "Undo/UndoHelpers.h"
 #include "support/JournalTestSupport.h"
-#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 

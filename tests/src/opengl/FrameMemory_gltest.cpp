@@ -42,8 +42,6 @@ protected:
         scenetest::SceneGl::SetUp();
         if (HasFatalFailure()) return;
         g_worldPasses = WorldPassesDefault();
-        // As in the program: the stubs of passes not built yet record nothing.
-        PendingSetRecording(false);
         // The start-up values: continuous refresh on.
         g_dOptions.alwaysRefresh = true;
         ASSERT_TRUE(GlLoadSceneTextures());
@@ -56,7 +54,6 @@ protected:
         ObjectTableFree();
         MolStoreClear(0);
         GlFreeSceneTextures();
-        PendingSetRecording(true);
         scenetest::SceneGl::TearDown();
     }
 

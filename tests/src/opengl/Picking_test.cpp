@@ -3,7 +3,6 @@
 // minimap and pad under a held button, and the overview's flat pick.
 #include <gtest/gtest.h>
 
-#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 
 #include "Cluster/ClusterPlacement.h"

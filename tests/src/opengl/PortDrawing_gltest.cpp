@@ -12,7 +12,6 @@
 #include "src/Camera/CameraFixture.h"
 #include "src/Cluster/ClusterFixture.h"
 #include "support/GlTestSupport.h"
-#include "support/PendingLog.h"
 #include "tomove/PortClass.h"
 #include "tomove/TempWindow.h"
 
@@ -61,7 +60,6 @@ protected:
         g_camera.fitRequest = 0;
         GLStateReset();
         m_gl.Clear();
-        PendingCallsClear();
         // The world's first pass counts the frames that reach the content.
         g_worldPasses.front().draw = [this](int, PortClass*) { ++m_worldFrames; };
     }

@@ -21,7 +21,6 @@
 #include "Preferences/Options.h"
 #include "sirelmain/MainServices.h"
 #include "src/sirelmain/ToolbarFixture.h"
-#include "support/PendingLog.h"
 #include "tomove/Journal.h"
 #include "tomove/PortClass.h"
 
@@ -472,7 +471,6 @@ TEST_F(ToolbarCombos, EachChoiceDoesItsOwnThing)
         g_mouse.shift = 0;
         ObjectClearSelection();
         ModalScript::ClearShown();
-        PendingCallsClear();
         c.act(window.data());
         c.check(window.data());
     }

@@ -1,7 +1,6 @@
 // The built-in commands run from the window's actions on a copy of cdk2.sdf
-// (47 records, grouped by its "Cluster" field): what each command changes,
-// the prompts it shows (scripted) and the calls into operations still to
-// come (their stubs' records).
+// (47 records, grouped by its "Cluster" field): what each command changes
+// and the prompts it shows (scripted).
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -21,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedPointer>
+#include <QSettings>
 #include <QSpinBox>
 #include <QComboBox>
 #include <QCheckBox>
@@ -34,7 +34,7 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
 
 #include "Camera/Camera.h"
@@ -65,9 +65,9 @@
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "support/FileFaults.h"
 #include "support/JournalTestSupport.h"
-#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/TreeProbe.h"
@@ -145,7 +145,6 @@ protected:
         g_opt.noLog = false;
         g_logSuspended = false;
         m_window.reset(new SirelMain);
-        PendingCallsClear();
     }
     void TearDown() override
     {
@@ -162,7 +161,6 @@ protected:
         ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"), m_file));
         ASSERT_EQ(ObjectOpenFiles({m_file}), 47);
         ModalScript::ClearShown();
-        PendingCallsClear();
         MarkJournal();
     }
     // A view of its own for the commands that read the current view.
@@ -271,7 +269,6 @@ TEST_F(MainCommands, TheSaveQuestionAnswersGoOnOrStop)
         SCOPED_TRACE(std::string(c.answer) + " " + c.savePath);
         const QString mark = QString("edit%1").arg(++n);
         ObjectSetAttrib(0, "id", mark, true, true);
-        PendingCallsClear();
         ModalScript::ClearShown();
         QString title, text, informative;
         const QString answer = QString::fromUtf8(c.answer);
@@ -1250,17 +1247,21 @@ TEST_F(MainCommands, CommandsNeedingAHoveredObjectOrGroupDoNothingWithoutOne)
     ObjSelect = ClusterSelect = SclusterSelect = g_currentObject = -1;
     const QStringList before = UndoTexts();
     const int groups = g_clusterCount;
+    const int animStep = g_camera.animStep;
+    QApplication::clipboard()->setText("before");
     for (const char* name : {"actionDelete_Molecule", "actionProtect_flag", "actionMolecule_animations",
                              "actionSelect_10_closest_neighbors", "actionAppend_10_closest_neighbors",
                              "actionZoom_on_current_cluster", "actionDelete_Cluster", "actionHide_Cluster",
                              "actionMove_Molecule", "actionRename", "actionCopy_Image", "actionPaste_Object"}) {
         SCOPED_TRACE(name);
-        PendingCallsClear();
         Action(name)->setEnabled(true);
         Run(name);
-        EXPECT_TRUE(PendingCalls().isEmpty()) << PendingCalls().join(" ").toStdString();
         EXPECT_EQ(UndoTexts(), before);
+        EXPECT_EQ(std::count(g_objSelected, g_objSelected + g_objCount, 1), 0);
+        EXPECT_EQ(g_camera.animStep, animStep);  // no flight
+        EXPECT_EQ(QApplication::clipboard()->text(), "before");
     }
+    EXPECT_EQ(g_objCount, 47);
     EXPECT_EQ(g_clusterCount, groups);
     EXPECT_EQ(g_nbDeleted, 0);
     EXPECT_TRUE(JournalSinceMark().isEmpty());
@@ -1275,10 +1276,10 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
 {
     struct Case {
         const char* action;
-        const char* call;  // the first call recorded
+        const char* call;  // what shows that the operation ran
     };
     const Case cases[] = {
-            {"actionLoadKeyProfile", "ContextHelp::ContextHelp"},  // no scene: only the keys load
+            {"actionLoadKeyProfile", "keys:"},  // no scene: only the keys load
             {"actionSaveKeyProfile", "popup:Keyboard Shortcuts saved"},
             {"actionImport_from_file", "dialog:Dialog"},
             {"actionProperty_Selector", "dialog:Select informations to use"},
@@ -1290,11 +1291,11 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
     ClusterSelect = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
-        PendingCallsClear();
         ModalScript::ClearShown();
+        const QString call = c.call;
+        if (call.startsWith("keys:")) QSettings().setValue("shortcuts/" + Action("actionOpen")->text(), "Ctrl+Alt+F2");
         Action(c.action)->setEnabled(true);
         Run(c.action);
-        const QString call = c.call;
         if (call.startsWith("dialog:")) {  // a modal dialog, shown (scripted) with its title
             ASSERT_FALSE(ModalScript::ShownLog().isEmpty());
             EXPECT_EQ(ModalScript::ShownLog()[0].title, call.mid(7));
@@ -1317,12 +1318,8 @@ TEST_F(MainCommands, ForwardingCommandsCallTheirOperation)
             EXPECT_TRUE(open);
             continue;
         }
-        if (QString(c.call) == "ContextHelp::ContextHelp") {
-            EXPECT_TRUE(PendingCalls().filter("ContextHelp").isEmpty());
-            continue;
-        }
-        ASSERT_FALSE(PendingCalls().isEmpty());
-        EXPECT_TRUE(PendingCalls()[0].startsWith(c.call)) << PendingCalls()[0].toStdString();
+        ASSERT_TRUE(call.startsWith("keys:")) << c.call;  // the stored keys, loaded
+        EXPECT_EQ(Action("actionOpen")->shortcut(), QKeySequence("Ctrl+Alt+F2"));
     }
     // The window's own operations.
     Run("actionSelection_2");
@@ -1438,13 +1435,6 @@ TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
     OpenCdk2();
     g_dOptions.noAnim = true;
     g_setReady = 1;
-    // Until the group-name prompt is built its stub asks through the script
-    // as the prompt will.
-    PendingSetAction("MainRenameCurrentGroup", [](const QString&) {
-        QString name;
-        if (MainTextInput(name, "New name?", "Group name", QString()))
-            (*g_clusters)[size_t(ClusterNameSelect)]->SetName(name, true);
-    });
     ModalScript::QueueText("Picked");
     g_mouseInView = true;
     g_mouseWorld = Vec3f(-80, -80, 0);
@@ -1476,7 +1466,6 @@ TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
     };
     auto openAnswering = [&](QMessageBox::StandardButton resume) {
         ModalScript::ClearShown();
-        PendingCallsClear();
         QueueFill([&](QDialog* d) { static_cast<QFileDialog*>(d)->selectFile(m_file); });
         ModalScript::QueueButton(resume);
         Run("actionOpen");
@@ -1502,20 +1491,15 @@ TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
 TEST_F(MainCommands, CloseStopsTheFingerprintPassBeforeTheSetGoes)
 {
     ASSERT_NE(g_bgThread, nullptr);
-    std::atomic<int> items{0};
-    g_bgThread->beforeItem = [&items](int) {
-        ++items;
-        QThread::msleep(5);
-    };
+    // The pass is held at its first object until it is told to stop.
+    fptest::ScopedGate gate(g_bgThread);
+    gate.Arm(0);
     OpenCdk2();
-    while (items == 0 && g_bgThread->isRunning()) QThread::msleep(1);
-    ASSERT_GT(items.load(), 0);  // the pass is under way
+    ASSERT_TRUE(gate.Reached());
     Run("actionClose");
     EXPECT_FALSE(g_bgThread->isRunning());
-    EXPECT_LT(items.load(), 47);  // stopped, not run to its end
     EXPECT_FALSE(g_fingerprintsReady);
     EXPECT_EQ(g_objCount, 0);
-    g_bgThread->beforeItem = nullptr;
 }
 
 TEST_F(MainCommands, OpenAsksAgainUntilSomethingIsReadOrTheDialogIsCancelled)

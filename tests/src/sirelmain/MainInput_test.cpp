@@ -17,7 +17,6 @@
 #include "sirelmain/MainWidgets.h"
 #include "src/Object/ObjectGroupFixture.h"
 #include "src/sirelmain/WindowFixture.h"
-#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 
 using MainInput = windowtest::Test;
@@ -95,7 +94,6 @@ TEST_F(MainInput, MenuBarDragLeavesFullScreenUntilAMenuOpens)
     full->setChecked(true);
     g_opt.fullScreen = 1;
     QSignalSpy toggled(full, &QAction::toggled);
-    PendingCallsClear();
 
     // Between the menu titles and the corner buttons.
     const QPoint corner = window->geometry().topLeft();
@@ -107,7 +105,6 @@ TEST_F(MainInput, MenuBarDragLeavesFullScreenUntilAMenuOpens)
     EXPECT_EQ(g_opt.fullScreen, 0);
     EXPECT_FALSE(full->isChecked());
     EXPECT_EQ(toggled.count(), 0);
-    EXPECT_EQ(PendingCallCount("SirelMain::RunCommand"), 0);
     SendMouse(bar, QEvent::MouseButtonRelease, empty + QPoint(100, 40), Qt::LeftButton, Qt::NoButton);
 
     // A press that opens a menu does not drag while the mouse moves into it.
@@ -131,7 +128,6 @@ TEST_F(MainInput, DockTakesTheKeyboardWhileTheMouseIsOverIt)
     g_spreadSheetOn = 1;
     window->ShowSpreadSheet();
     myQDockWidget* dock = window->dock;
-    PendingCallsClear();
 
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(dock, &enter);
@@ -148,10 +144,8 @@ TEST_F(MainInput, DockTakesTheKeyboardWhileTheMouseIsOverIt)
     // Without a sheet only the flag and the focus change.
     g_spreadSheetOn = 0;
     window->ShowSpreadSheet();
-    PendingCallsClear();
     QApplication::sendEvent(dock, &enter);
     EXPECT_TRUE(dock->mouseInside);
-    EXPECT_TRUE(PendingCalls().isEmpty());
 }
 
 using MainGroupListing = objtest::Test;

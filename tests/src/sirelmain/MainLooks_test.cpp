@@ -32,7 +32,6 @@
 #include "sirelmain/ModalScript.h"
 #include "src/Cluster/ClusterFixture.h"
 #include "src/sirelmain/WindowFixture.h"
-#include "support/PendingLog.h"
 #include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
@@ -195,7 +194,6 @@ TEST_F(MainLooks, EachLookKeepsItsOwnColoursAndPicture)
     SetColor(g_dOptions.backColorBW, 0.8f);
     g_backgroundTextureBW = 9;
 
-    PendingCallsClear();
     window->SetColorMode(false);
     EXPECT_FALSE(g_colorMode);
     EXPECT_EQ(g_dOptions.foreColor[0], 0.7f);
@@ -210,7 +208,6 @@ TEST_F(MainLooks, EachLookKeepsItsOwnColoursAndPicture)
     EXPECT_EQ(plot->foregroundButton->color(), QColor(Qt::black));
     EXPECT_EQ(plot->backgroundButton->color(), QColor(Qt::white));
 
-    PendingCallsClear();
     window->SetColorMode(true);
     EXPECT_TRUE(g_colorMode);
     EXPECT_EQ(g_dOptions.foreColor[0], 0.1f);
@@ -301,7 +298,6 @@ TEST_F(MainLooks, IconThemesSwitchTheStyleSheetAndEveryPicture)
 
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "colour");
-        PendingCallsClear();
         window->SetIconTheme(dark);
         EXPECT_EQ(g_opt.blackAndWhite, dark);
         EXPECT_EQ(qApp->styleSheet(), dark ? sheet : QString());

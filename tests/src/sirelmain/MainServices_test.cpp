@@ -29,7 +29,6 @@
 #include "src/Object/ObjectGroupFixture.h"
 #include "src/sirelmain/WindowFixture.h"
 #include "support/JournalTestSupport.h"
-#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 
 using MainServices = windowtest::Test;
@@ -112,7 +111,6 @@ TEST_F(MainServices, ResetPreferencesGivesStartValuesAndKeepsSessionStateAndLook
     QList<int> seen;
     QObject::connect(window->windowHandle(), &QWindow::windowStateChanged,
                      [&seen](Qt::WindowState state) { seen << int(state); });
-    PendingCallsClear();
     ModalScript::ClearShown();
     ModalScript::QueueButton(QMessageBox::Ok);
     ModalScript::QueueButton(QMessageBox::Ok);
@@ -130,7 +128,6 @@ TEST_F(MainServices, ResetPreferencesGivesStartValuesAndKeepsSessionStateAndLook
     EXPECT_EQ(g_opt.fullScreen, 1);
     EXPECT_TRUE(full->isChecked());
     EXPECT_EQ(toggled.count(), 0);
-    EXPECT_EQ(PendingCallCount("SirelMain::RunCommand"), 0);
     // Start values, shown in the controls.
     EXPECT_EQ(g_opt.iconSize, 32);
     EXPECT_FALSE(g_dOptions.showPad);
@@ -205,7 +202,6 @@ TEST_F(MainServices, OptionsReachCheckMarksToolbarsAndTheLook)
         g_pgOptions.useChirality = g_pgOptions.useAromaticity = on;
         g_colorMode = on;
         g_opt.iconSize = on ? 24 : 48;
-        PendingCallsClear();
         window->ApplyPrefsToUi();
         for (const Mark& m : marks) EXPECT_EQ(Action(m.action)->isChecked(), on) << m.action;
         // Every toolbar follows its stored state; the tag toolbar leaves the window.
@@ -240,11 +236,9 @@ TEST_F(MainServices, SpreadsheetOpensInTheDockAndCloses)
     // Closed with no sheet: only the dock hides.
     window->dock->show();
     g_spreadSheetOn = 0;
-    PendingCallsClear();
     window->ShowSpreadSheet();
     EXPECT_TRUE(window->dock->isHidden());
     EXPECT_EQ(window->sheetFrame, nullptr);
-    EXPECT_TRUE(PendingCalls().isEmpty());
 
     g_spreadSheetOn = 1;
     window->ShowSpreadSheet();

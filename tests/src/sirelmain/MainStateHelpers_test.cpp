@@ -21,7 +21,6 @@
 #include "sirelmain/MainWidgets.h"
 #include "src/sirelmain/WindowFixture.h"
 #include "support/ComboTestSupport.h"
-#include "support/PendingLog.h"
 
 using MainStateHelpers = windowtest::Test;
 
@@ -83,7 +82,6 @@ TEST_F(MainStateHelpers, CheckMarksRunToggledListenersOnlyWhereNotBlocked)
 TEST_F(MainStateHelpers, ModesChangeOnlyWhenTheyDiffer)
 {
     g_spreadSheetOn = 0;
-    PendingCallsClear();
     MainSpreadSheetOn();
     const QPointer<QWidget> sheet = window->sheetFrame;
     MainSpreadSheetOn();
@@ -191,7 +189,6 @@ TEST_F(MainStateHelpers, DockFloatsFramedAndTitleBarFollowsTheSide)
 
 TEST_F(MainStateHelpers, ForwardersReachTheWindowAndNothingWithout)
 {
-    PendingCallsClear();
     MainComboBoxPropSetList({"a", "b"}, 2);
     MainComboBoxDestClusterSetList({"g"}, {3});
     MainComboBoxClusterFocusSetList({"h"}, {4});
@@ -203,11 +200,12 @@ TEST_F(MainStateHelpers, ForwardersReachTheWindowAndNothingWithout)
     EXPECT_EQ(g_curSelSet, 2);
     EXPECT_EQ(window->binsEdit->text(), "0.5");
     window.reset();
-    PendingCallsClear();
+    g_spreadSheetOn = 0;
     MainComboBoxPropSetList({"a"}, 1);
     MainSetCurrSel(1);
     MainSpreadSheetOn();
     MainCheckPad(true);
     EXPECT_EQ(MainActionByName("actionSplitter"), nullptr);
-    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_EQ(g_curSelSet, 2);
+    EXPECT_EQ(g_spreadSheetOn, 0);
 }

@@ -20,7 +20,6 @@
 #include "Preferences/Options.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
-#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 
 TEST(MainWindowGl, SceneViewWaitsHiddenBelowTheStartPage)
@@ -48,11 +47,11 @@ TEST(MainWindowGl, KeysOfTheHiddenMenuReachTheirCommands)
     // Xvfb has no window manager to activate it.
     QApplication::setActiveWindow(window.data());
     ASSERT_EQ(QApplication::activeWindow(), window.data());
-    PendingCallsClear();
     g_needRedraw = false;
+    g_currentObject = -1;
     QTest::keyClick(window.data(), Qt::Key_Right);  // Next object: no set, nothing to step to
     EXPECT_TRUE(g_needRedraw);
-    EXPECT_TRUE(PendingCalls().isEmpty());
+    EXPECT_EQ(g_currentObject, -1);
     // Next group: from group 0 to group 1 by id.
     ClusterNew(false, false, false);
     ClusterNew(false, false, false);

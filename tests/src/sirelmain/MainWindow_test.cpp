@@ -27,7 +27,6 @@
 #include "sirelmain/SirelMain.h"
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "pluginsrc/molspecific/ClassifyFixture.h"
-#include "support/PendingLog.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -261,7 +260,6 @@ protected:
         m_window.reset();  // the streams' redirections nest: one window at a time
         m_window.reset(new SirelMain);
         m_window->LogView()->clear();
-        PendingCallsClear();
         return m_window.data();
     }
     QAction* Action(const char* name) const { return m_window->Form().action(QString::fromUtf8(name)); }
@@ -477,12 +475,10 @@ TEST_F(MainWindowTest, ActionsWithoutCommandOnlyWriteTheTraceLine)
     SirelMain* window = MakeWindow();
     for (const char* name : {"actiongraph", "actionForce_Thumbnail_Update"}) {
         window->LogView()->clear();
-        PendingCallsClear();
         g_pressedKeys = {Qt::Key_Up};
         g_needRedraw = false;
         window->OnMenu(window->menuActionNames.indexOf(name));
         EXPECT_EQ(Log(), QString("SirelMain::OnMenu:0:Action:-1 -%1-\n").arg(name));
-        EXPECT_TRUE(PendingCalls().isEmpty());
         EXPECT_EQ(g_pressedKeys, QList<int>{Qt::Key_Up});
         EXPECT_FALSE(g_needRedraw);
     }

@@ -20,7 +20,6 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QTextEdit>
-#include <QThread>
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -34,7 +33,7 @@
 #include "platform/Platform.h"
 #include "sirelmain/ModalScript.h"
 #include "src/sirelmain/StartupFixture.h"
-#include "support/PendingLog.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "support/SettingsTestSupport.h"
 #include "opengl/PortDrawing.h"
 #include "tomove/Journal.h"
@@ -113,7 +112,6 @@ TEST(StartupState, SettingsSplashAndLookAtStart)
             store->setValue("options/splash", c.splash);
         }
         SplashWatch watch;
-        PendingCallsClear();
         StartupRun run({});
         ASSERT_TRUE(run.window);
         EXPECT_EQ(watch.shown, c.expectSplash ? 1 : 0);
@@ -133,7 +131,6 @@ TEST(StartupState, SettingsSplashAndLookAtStart)
 TEST(StartupState, WindowFoldersAndNames)
 {
     FreshStore();
-    PendingCallsClear();
     StartupRun run({});
     ASSERT_TRUE(run.window);
     EXPECT_EQ(g_mainWindow, run.window);
@@ -224,11 +221,8 @@ TEST(CommandLineOpen, OutAndNoLogWriteTheSetAtCloseWithoutAJournal)
     EXPECT_EQ(g_outputPath, out);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("cdk2/log.log")));
 
-    PendingCallsClear();
     EXPECT_TRUE(run.window->close());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("cdk2/log.log")));
-    if (PendingCallCount("Pg_SaveToOutFile") > 0)
-        GTEST_SKIP() << "the set's SD writing is still a stub: out.sdf is not written yet";
     ASSERT_TRUE(QFileInfo::exists(out));
     const QStringList names = OracleNames(out);
     EXPECT_EQ(names.size(), 47);
@@ -343,10 +337,11 @@ TEST(ShutDown, ARunningFingerprintWorkerHasEndedBeforeThePreferencesAreSaved)
     StartupRun run({egfr.toUtf8()});
     ASSERT_EQ(g_objCount, 365);
     ASSERT_TRUE(g_bgThread);
-    // Slow the pass down so that it still runs at the close.
-    g_bgThread->beforeItem = [](int) { QThread::msleep(2); };
+    // The pass is held at its first object: it still runs at the close.
+    fptest::ScopedGate gate(g_bgThread);
+    gate.Arm(0);
     WorkerThreadStart(g_bgThread, g_dataDir + "FingerPrints", g_objCount);
-    ASSERT_TRUE(g_bgThread->isRunning());
+    ASSERT_TRUE(gate.Reached());
     bool runningAtSave = true;
     g_spreadSheetOn = 1;
     run.window->ShowSpreadSheet();

@@ -70,7 +70,6 @@ TEST_F(JournalReplay, AHeaderAloneReplaysNothing)
     MakeSet();
     const QByteArray text = kHeader;
     WriteJournal(text);
-    PendingCallsClear();
     EXPECT_EQ(Resume(), 1);
     EXPECT_EQ(g_clusterCount, 0);
     EXPECT_EQ(g_baseGroupProp, "Other");
@@ -277,7 +276,6 @@ TEST_F(JournalReplay, WorkedRecords)
         g_axes[0].length = 10;
         g_axes[1].origin = Vec3f(0, 2, 0);
         WriteJournal(Records(c.records));
-        PendingCallsClear();
         g_camera = CameraState();
         int result = 0;
         std::string trace;

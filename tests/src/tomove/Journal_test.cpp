@@ -27,7 +27,6 @@
 #include "sirelmain/ModalScript.h"
 #include "support/FileFaults.h"
 #include "support/JournalTestSupport.h"
-#include "support/PendingLog.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 
@@ -236,7 +235,6 @@ TEST(JournalOpen, NoLogOpensNothing)
     LogKeywordsInit();
     g_opt.noLog = true;
     Touch(dir.path() + "/0_1.layout");
-    PendingCallsClear();
     EXPECT_EQ(LogFileOpen(dir.path() + "/log.log"), 0);
     EXPECT_TRUE(g_logSuspended);
     EXPECT_FALSE(g_logFile.isOpen());
@@ -245,7 +243,6 @@ TEST(JournalOpen, NoLogOpensNothing)
     LogWrite(LOG_UNDO, "", "");
     EXPECT_FALSE(QFile::exists(dir.path() + "/log.log"));
     EXPECT_TRUE(QFile::exists(dir.path() + "/0_1.layout"));
-    EXPECT_TRUE(PendingCalls().isEmpty());
     g_opt.noLog = false;
 }
 
@@ -267,7 +264,6 @@ TEST(JournalOpen, ANewJournalDeletesTheLayoutFilesAndTheFingerprints)
         LogKeywordsInit();
         g_opt.noLog = false;
         g_logSuspended = true;
-        PendingCallsClear();
         ModalScript::ClearShown();
         if (c.oldJournal) ModalScript::QueueButton(QMessageBox::No);
 
@@ -292,11 +288,12 @@ TEST(JournalOpen, AResumedSessionKeepsEverything)
     const QString path = dir.path() + "/log.log";
     Touch(path);
     Touch(dir.path() + "/0_1.layout");
+    Touch(dir.path() + "/FingerPrints.Rfp");
+    g_dataDir = dir.path() + "/";
     // A journal that is a folder cannot be read.
     ASSERT_TRUE(QDir(dir.path()).mkdir("unreadable.log"));
     LogKeywordsInit();
     g_opt.noLog = false;
-    PendingCallsClear();
     const QString savedBase = g_baseGroupProp;
     for (const auto& c : {std::make_pair(path, 1), std::make_pair(dir.path() + "/unreadable.log", 255)}) {
         ModalScript::QueueButton(QMessageBox::Yes);
@@ -305,7 +302,7 @@ TEST(JournalOpen, AResumedSessionKeepsEverything)
     }
     g_baseGroupProp = savedBase;
     UndoRemoveStacks();
-    EXPECT_EQ(PendingCallCount("Pg_RemoveFingerprintFile"), 0);
+    EXPECT_TRUE(QFile::exists(dir.path() + "/FingerPrints.Rfp"));
     EXPECT_TRUE(QFile::exists(dir.path() + "/0_1.layout"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
