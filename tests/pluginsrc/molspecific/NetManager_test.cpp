@@ -229,7 +229,8 @@ TEST_F(VendorClient, ALookupTimesOutAfterItsTimeAndAReplyInTimeIsNeverAbortedLat
     clock.start();
     Search(d, "SLOW\nFAST");
     ASSERT_TRUE(Answered(d));
-    EXPECT_GE(clock.elapsed(), 2900);
+    // A coarse timer may fire up to 5 % before its time.
+    EXPECT_GE(clock.elapsed(), 2850);
     EXPECT_EQ(Cell(d->statusTable(), 0, 0), "Error");
     EXPECT_EQ(Cell(d->statusTable(), 0, 2), "Request time out4");
     EXPECT_EQ(Cell(d->statusTable(), 1, 0), "Ok");

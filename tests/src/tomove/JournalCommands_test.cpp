@@ -205,11 +205,13 @@ protected:
     // takes back that grouping's steps.
     void Run(const Tool& tool)
     {
-        CapturedStdout([&] { tool.run(m_dir.path()); });
+        CapturedStdout([&] { tool.run(m_out.path()); });
         if (g_groupByProperty != kProperty) ObjectRecluster(kProperty, 7);
     }
 
     int m_threads = 0;
+    // Outside the data folder, which no output may replace.
+    QTemporaryDir m_out;
 };
 
 }  // namespace
@@ -264,7 +266,7 @@ TEST_F(JournalCommands, ARunKilledPartWayResumesAsBeforeIt)
         OpenNew();
         const replaytest::Snapshot before = Settled();
         const QByteArray start = JournalBytes();
-        CapturedStdout([&] { tool.run(m_dir.path()); });
+        CapturedStdout([&] { tool.run(m_out.path()); });
         const replaytest::Snapshot after = Settled();
         const QByteArray journal = JournalBytes();
         const std::vector<qint64> starts = RecordStarts(journal, start.size());
