@@ -359,3 +359,11 @@ QString CapturedStderr(const std::function<void()>& act)
     act();
     return QString::fromStdString(testing::internal::GetCapturedStderr());
 }
+
+QStringList ShownMessages()
+{
+    QStringList out;
+    for (const ModalScript::Shown& s : ModalScript::ShownLog())
+        if (s.kind == ModalScript::Kind::Message) out << s.text;
+    return out;
+}

@@ -18,6 +18,8 @@ QList<QByteArray> SdRecords(const QString& path);
 bool WriteSdFile(const QString& path, const QList<QByteArray>& records);
 // Processes pending events (queued signals, deferred deletes).
 void ProcessEvents();
+// The texts of the message boxes shown since the dialog record was cleared.
+QStringList ShownMessages();
 // Runs a python3 oracle script (path under the source tree) with the
 // arguments; true when it ended with code 0 within the time, with its
 // standard output in out, else its error output in error.

@@ -118,14 +118,6 @@ std::vector<int> Indices(const QStringList& lines)
     return out;
 }
 
-QStringList Messages()
-{
-    QStringList out;
-    for (const ModalScript::Shown& s : ModalScript::ShownLog())
-        if (s.kind == ModalScript::Kind::Message) out << s.text;
-    return out;
-}
-
 // The working copy a worker makes, sanitised, with its SMILES.
 std::unique_ptr<RDKit::RWMol> WorkingCopy(int obj, std::string* smiles = nullptr)
 {
@@ -476,7 +468,7 @@ TEST_F(Descriptors, TheChosenObjects)
         ModalScript::ClearShown();
         Run(output, 1);
         EXPECT_EQ(Indices(Lines(output)), c.lines);
-        EXPECT_EQ(Messages(), QStringList{kSaved + output});
+        EXPECT_EQ(ShownMessages(), QStringList{kSaved + output});
     }
 
     // An empty table: the header alone, and the message.
@@ -485,7 +477,7 @@ TEST_F(Descriptors, TheChosenObjects)
     ModalScript::ClearShown();
     Run(output, 1);
     EXPECT_EQ(Lines(output), QStringList{"index,Name,smile," + DescriptorNames(1).join(',')});
-    EXPECT_EQ(Messages(), QStringList{kSaved + output});
+    EXPECT_EQ(ShownMessages(), QStringList{kSaved + output});
 }
 
 // ---- failures
@@ -504,7 +496,7 @@ TEST_F(Descriptors, FailedMoleculesAreListedInTheMessageTheClipboardAndFailedCsv
 
     EXPECT_EQ(Indices(Lines(output)), std::vector<int>{2});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "0\n1\n3");
-    EXPECT_EQ(Messages(), (QStringList{kSaved + output, kFailedText + "0\n1\n3"}));
+    EXPECT_EQ(ShownMessages(), (QStringList{kSaved + output, kFailedText + "0\n1\n3"}));
     EXPECT_EQ(Bytes(failed), "index,Name\n0,\n1,mercury\n3,\n\n");
     EXPECT_FALSE(QFile::exists(m_dir.path() + "/elsewhere/failed.csv"));
 
@@ -516,7 +508,7 @@ TEST_F(Descriptors, FailedMoleculesAreListedInTheMessageTheClipboardAndFailedCsv
     Run(output, 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "1");
     EXPECT_EQ(Bytes(failed), "index,Name\n1,mercury\n\n");
-    EXPECT_EQ(Messages().last(), kFailedText + "1");
+    EXPECT_EQ(ShownMessages().last(), kFailedText + "1");
 }
 
 // Molecules of several fragments get no GETAWAY values: the message that
@@ -529,12 +521,12 @@ TEST_F(Descriptors, MoleculesLeftWithoutGetawayValuesAreNamed)
     const QString output = Path("getaway.csv");
     Run(output, 1 << 13);
     ASSERT_EQ(Lines(output).size(), 4);
-    EXPECT_EQ(Messages(), QStringList{kSaved + output + "\n\nNo GETAWAY values for 2 molecules of several fragments:\n0\n2 salt"});
+    EXPECT_EQ(ShownMessages(), QStringList{kSaved + output + "\n\nNo GETAWAY values for 2 molecules of several fragments:\n0\n2 salt"});
 
     // Without GETAWAY nothing more is said.
     ModalScript::ClearShown();
     Run(output, 1);
-    EXPECT_EQ(Messages(), QStringList{kSaved + output});
+    EXPECT_EQ(ShownMessages(), QStringList{kSaved + output});
 }
 
 // ---- the workers
@@ -591,7 +583,7 @@ TEST_F(Descriptors, StopWritesEveryJobHandedOutBefore)
     for (int i = 0; i < 100; ++i)
         if (i != 3) expected.push_back(i);
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(Messages(), (QStringList{kSaved + output, kFailedText + "3"}));
+    EXPECT_EQ(ShownMessages(), (QStringList{kSaved + output, kFailedText + "3"}));
     EXPECT_EQ(ObjectGetAttrib(99, "d_SlogP").isEmpty(), false);
     EXPECT_EQ(ObjectGetAttrib(100, "d_SlogP"), "");
 }
@@ -704,7 +696,7 @@ TEST_F(Descriptors, TheOpenSetsOwnFilesAreNeverTheOutput)
         ModalScript::Queue(ModalScript::Answer());
         CapturedStdout([] { Pg_DescriptorBatch(); });
         const QString refusal = "Descriptors cannot be saved in " + c.first + ":\n" + c.second;
-        EXPECT_EQ(Messages().join('|').toStdString(), (refusal + '|' + refusal).toStdString());
+        EXPECT_EQ(ShownMessages().join('|').toStdString(), (refusal + '|' + refusal).toStdString());
         EXPECT_EQ(kept.toStdString(), c.first.toStdString());
         EXPECT_TRUE(familyKept);
         EXPECT_EQ(ModalScript::Pending(), 0);
@@ -720,7 +712,7 @@ TEST_F(Descriptors, TheOpenSetsOwnFilesAreNeverTheOutput)
     answer.fill = [this](QDialog* d) { d->findChild<QLineEdit*>("lineEdit")->setText(Path("bzr_desc.csv")); };
     ModalScript::Queue(answer);
     CapturedStdout([] { Pg_DescriptorBatch(); });
-    EXPECT_EQ(Messages().join('|').toStdString(), (kSaved + Path("bzr_desc.csv")).toStdString());
+    EXPECT_EQ(ShownMessages().join('|').toStdString(), (kSaved + Path("bzr_desc.csv")).toStdString());
     EXPECT_EQ(jobs, 20);
 }
 
@@ -739,13 +731,13 @@ TEST_F(Descriptors, AnOutputThatCannotBeWrittenIsReportedAndReplacesNothing)
         const QString out = CapturedStdout([&] { err = CapturedStderr([&] { DescriptorBatchRun(bad, 1, true); }); });
         EXPECT_EQ(out, QString("cannot open outvals %1 \n").arg(bad));
         EXPECT_THAT(err.toStdString(), HasSubstr(QString("cannot open outvals %1").arg(bad).toStdString()));
-        ASSERT_EQ(Messages().size(), 1);
-        EXPECT_EQ(Messages()[0].section(':', 0, 0), "Descriptors could not be saved in " + bad);
-        EXPECT_GT(Messages()[0].size(), ("Descriptors could not be saved in " + bad + ": ").size());
+        ASSERT_EQ(ShownMessages().size(), 1);
+        EXPECT_EQ(ShownMessages()[0].section(':', 0, 0), "Descriptors could not be saved in " + bad);
+        EXPECT_GT(ShownMessages()[0].size(), ("Descriptors could not be saved in " + bad + ": ").size());
         EXPECT_EQ(jobs, 0);
         ModalScript::ClearShown();
     }
-    EXPECT_EQ(Messages(), QStringList());
+    EXPECT_EQ(ShownMessages(), QStringList());
 
     // A write that fails leaves the old file and the old failed.csv.
     const QString output = Path("old.csv");
@@ -761,10 +753,10 @@ TEST_F(Descriptors, AnOutputThatCannotBeWrittenIsReportedAndReplacesNothing)
     }
     EXPECT_EQ(Bytes(output), QByteArray(4000, 'x'));
     EXPECT_EQ(Bytes(failed), QByteArray(4000, 'x'));
-    ASSERT_EQ(Messages().size(), 2);
-    EXPECT_FALSE(Messages()[0].startsWith(kSaved));
-    EXPECT_TRUE(Messages()[0].startsWith("Descriptors could not be saved in " + output));
-    EXPECT_TRUE(Messages()[1].startsWith(kFailedText));
+    ASSERT_EQ(ShownMessages().size(), 2);
+    EXPECT_FALSE(ShownMessages()[0].startsWith(kSaved));
+    EXPECT_TRUE(ShownMessages()[0].startsWith("Descriptors could not be saved in " + output));
+    EXPECT_TRUE(ShownMessages()[1].startsWith(kFailedText));
 
     // failed.csv in a folder nothing can be written to.
     ModalScript::ClearShown();
@@ -772,5 +764,5 @@ TEST_F(Descriptors, AnOutputThatCannotBeWrittenIsReportedAndReplacesNothing)
     if (!locked.Active()) GTEST_SKIP() << "no way to lock a folder here";
     const QString printed = Run(output, 1);
     EXPECT_EQ(printed, QString("cannot open failed file %1 \n").arg(failed));
-    EXPECT_EQ(Messages()[0], kSaved + output);
+    EXPECT_EQ(ShownMessages()[0], kSaved + output);
 }

@@ -44,6 +44,19 @@ inline void MakeMoleculeSet(int n, const std::vector<int>& without = {})
     }
 }
 
+// Every object's fingerprint computed as the program computes it, in a
+// file at path, and taken as ready.
+inline bool ComputeEveryFingerprint(const QString& path)
+{
+    g_fingerprintPath = path;
+    if (!FingerprintCreate(g_fingerprintPath, g_objCount)) return false;
+    for (int obj = 0; obj < g_objCount; ++obj) FingerprintCompute(obj);
+    FingerprintClose();
+    g_fingerprintsReady = g_fingerprintsLoaded = true;
+    g_fingerprintsReload = false;
+    return true;
+}
+
 // The fingerprint worker, deleted (and g_bgThread cleared) after the test.
 inline BgThreadClass* MakeWorker()
 {

@@ -133,15 +133,6 @@ ChildRun RunInChildUnderLimit(const std::function<QByteArray()>& body, long long
     return run;
 }
 
-// The message boxes shown since the record was cleared.
-QStringList Messages()
-{
-    QStringList out;
-    for (const ModalScript::Shown& s : ModalScript::ShownLog())
-        if (s.kind == ModalScript::Kind::Message) out << s.text;
-    return out;
-}
-
 class Workbooks : public chemtest::ChemSet {
 protected:
     QString Book(const QString& name, const QJsonObject& spec)
@@ -226,7 +217,7 @@ TEST_F(Workbooks, CellsBecomePropertiesAsTheirTexts)
         SCOPED_TRACE(name.toStdString());
         ModalScript::ClearShown();
         ASSERT_EQ(ObjectOpenFiles({Path(name)}), 2);
-        EXPECT_EQ(Messages(),
+        EXPECT_EQ(ShownMessages(),
                   QStringList{"The workbook has no \"SMILE\" column: its rows have no molecule and are left out."});
         const QMap<QString, QString> expected[2] = {
                 {{"smile", "CCO"}, {"Column B", "x"}, {"n", "180.2"}, {"flag", "true"}, {"f", "360.4"},
@@ -261,7 +252,7 @@ TEST_F(Workbooks, ABadSmilesCostsItsRowItsMoleculeAlone)
     const QString out = CapturedStdout([&] { opened = ObjectOpenFiles({path}); });
     ASSERT_EQ(opened, 4);
     // The window tells which rows were left out, by their workbook row numbers.
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(ShownMessages(),
               QStringList{"Workbook rows without a molecule (no SMILES, or one that cannot be read) are left out: 3, 4"});
     EXPECT_THAT(out.toStdString(), HasSubstr("error with smile C1CC\n"));
     EXPECT_EQ(out.count("error with smile"), 1);  // an empty cell is no SMILES

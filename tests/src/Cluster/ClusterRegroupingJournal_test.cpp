@@ -12,6 +12,7 @@
 #include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/MolStore.h"
 #include "src/tomove/ReplayFixture.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "support/JournalTestSupport.h"
 #include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
@@ -45,12 +46,7 @@ protected:
         Start(0, kProperty);
         ASSERT_EQ(ReadSdIntoTable(DataFile()), 163);
         StartJournal(DataFile(), kProperty);
-        g_fingerprintPath = m_dir.path() + "/FingerPrints.Rfp";
-        ASSERT_TRUE(FingerprintCreate(g_fingerprintPath, g_objCount));
-        for (int obj = 0; obj < g_objCount; ++obj) FingerprintCompute(obj);
-        FingerprintClose();
-        g_fingerprintsReady = g_fingerprintsLoaded = true;
-        g_fingerprintsReload = false;
+        ASSERT_TRUE(fptest::ComputeEveryFingerprint(m_dir.path() + "/FingerPrints.Rfp"));
     }
 
     // The set is opened again and its journal resumed.

@@ -21,6 +21,7 @@
 #include "sirelmain/MainForm.h"
 #include "sirelmain/SirelMain.h"
 #include "src/Object/ObjectGroupFixture.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "support/SdTestSupport.h"
 #include "support/SettingsTestSupport.h"
 #include "support/TestSupport.h"
@@ -60,12 +61,7 @@ protected:
         ASSERT_GT(ReadSdIntoTable(path), 0);
         g_clusterCount = 0;
         ObjectRecluster(QStringLiteral("none"), 1);
-        g_fingerprintPath = m_dir.path() + "/FingerPrints.Rfp";
-        ASSERT_TRUE(FingerprintCreate(g_fingerprintPath, g_objCount));
-        for (int obj = 0; obj < g_objCount; ++obj) FingerprintCompute(obj);
-        FingerprintClose();
-        g_fingerprintsReady = g_fingerprintsLoaded = true;
-        g_fingerprintsReload = false;
+        ASSERT_TRUE(fptest::ComputeEveryFingerprint(m_dir.path() + "/FingerPrints.Rfp"));
         Mark();
     }
 

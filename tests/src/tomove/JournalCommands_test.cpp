@@ -27,6 +27,7 @@
 #include "ReplayFixture.h"
 #include "SheetFrame/SpreadSheetFormulaDlg.h"
 #include "molspecific/PgClassify.h"
+#include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
 #include "tomove/JournalReader.h"
@@ -180,12 +181,7 @@ protected:
         ASSERT_EQ(ReadSdIntoTable(DataFile()), 163);
         g_dataFile = m_dir.path() + "/bzr.sdf";
         StartJournal(DataFile(), kProperty);
-        g_fingerprintPath = m_dir.path() + "/FingerPrints.Rfp";
-        ASSERT_TRUE(FingerprintCreate(g_fingerprintPath, g_objCount));
-        for (int obj = 0; obj < g_objCount; ++obj) FingerprintCompute(obj);
-        FingerprintClose();
-        g_fingerprintsReady = g_fingerprintsLoaded = true;
-        g_fingerprintsReload = false;
+        ASSERT_TRUE(fptest::ComputeEveryFingerprint(m_dir.path() + "/FingerPrints.Rfp"));
         ObjectSetAttrib(3, "Note", "edited", true, true);
         ModalScript::ClearShown();
     }
