@@ -16,6 +16,8 @@
 // and status fields live), the grouping prompt answered "Series" and a new
 // journal each time; the fingerprint pass it starts is stopped after the
 // clock.  Against the same bare loop in the same run.  Target: at most 1.3x.
+// Pg_ReadXlsxFile/openOnce and Pg_ReadXlsxFile/rdkitOnce: the opening and
+// the bare loop alone in a process each, for timing the two processes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +36,8 @@
 #include <QTemporaryDir>
 
 #include <GraphMol/Depictor/RDDepictor.h>
+#include <GraphMol/FileParsers/MolFileStereochem.h>
+#include <GraphMol/MolOps.h>
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <RDGeneral/RDLog.h>
@@ -137,7 +141,8 @@ void ReportMedians(benchmark::State& state, const std::vector<double>& call, con
 }
 
 // RDKit's own loop over the SMILES: parse with the reader's parameters,
-// depict, keep every molecule.  Its seconds.
+// depict as the reader does (open double bonds found first, wedges chosen
+// from the drawing), keep every molecule.  Its seconds.
 double BareLoopSeconds(const std::vector<std::string>& smiles)
 {
     const Clock::time_point t0 = Clock::now();
@@ -150,7 +155,12 @@ double BareLoopSeconds(const std::vector<std::string>& smiles)
         params.allowCXSMILES = true;
         params.parseName = true;
         std::unique_ptr<RDKit::RWMol> mol(RDKit::SmilesToMol(s, params));
-        if (mol) RDDepict::compute2DCoords(*mol);
+        if (mol) {
+            RDKit::MolOps::findPotentialStereoBonds(*mol, false);
+            RDDepict::compute2DCoords(*mol);
+            RDKit::DetectBondStereoChemistry(*mol, &mol->getConformer());
+            RDKit::WedgeMolBonds(*mol, &mol->getConformer());
+        }
         kept.push_back(std::move(mol));
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -193,26 +203,48 @@ void BM_ReadWorkbook(benchmark::State& state)
     CloseSet();
 }
 
-// The set closed as an open of nothing closes it, its data directory gone:
-// the next open starts a new journal.
+// The set closed as an open of nothing closes it, its molecules freed as a
+// first opening finds them, its data directory gone: the next open starts a
+// new journal.
 void CloseOpened(const QString& path)
 {
     WorkerThreadsAbort();
     WorkerThreadsWait();
     ObjectOpenFiles({});
+    MolStoreClear(1);
     const QFileInfo file(path);
     QDir(file.absolutePath() + "/" + file.completeBaseName()).removeRecursively();
     malloc_trim(0);
 }
 
-void BM_OpenWorkbook(benchmark::State& state)
+// The main window as the program starts it, its scene view made and shown.
+void ShowWindow()
 {
     bench::SilenceTraces();
     ModalScript::Enable();
     SirelMain* window = bench::MainWindow();
+    if (!window->view) window->CreateGLView();
     window->show();
     QCoreApplication::processEvents();
     LogKeywordsInit();
+}
+
+// ObjectOpenFiles on the workbook, the grouping prompt answered "Series".
+// Its seconds; false when the set is not opened as asked.
+bool OpenSeconds(const QString& path, int rows, double& seconds)
+{
+    ModalScript::Answer grouping;
+    grouping.fill = [](QDialog* d) { static_cast<ClusterPropSelector*>(d)->chosenName = "Series"; };
+    ModalScript::Queue(grouping);
+    const Clock::time_point t0 = Clock::now();
+    const int read = ObjectOpenFiles({path});
+    seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    return read == rows && g_groupByProperty == "Series";
+}
+
+void BM_OpenWorkbook(benchmark::State& state)
+{
+    ShowWindow();
     const int rows = int(state.range(0));
     const QString path = Workbook(rows);
     const std::vector<std::string> smiles = SmilesOf(rows);
@@ -220,13 +252,9 @@ void BM_OpenWorkbook(benchmark::State& state)
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
             CloseOpened(path);
-            ModalScript::Answer grouping;
-            grouping.fill = [](QDialog* d) { static_cast<ClusterPropSelector*>(d)->chosenName = "Series"; };
-            ModalScript::Queue(grouping);
-            const Clock::time_point t0 = Clock::now();
-            const int read = ObjectOpenFiles({path});
-            call.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-            if (read != rows || g_groupByProperty != "Series") state.SkipWithError("not opened as asked");
+            double seconds = 0;
+            if (!OpenSeconds(path, rows, seconds)) state.SkipWithError("not opened as asked");
+            call.push_back(seconds);
             CloseOpened(path);
             base.push_back(BareLoopSeconds(smiles));
         }
@@ -235,7 +263,32 @@ void BM_OpenWorkbook(benchmark::State& state)
     CloseOpened(path);
 }
 
+// One of the two alone in a process, after the same preparation (the window
+// shown, the workbook written, its SMILES listed): whole processes of the
+// two, timed in pairs from outside, compare from fresh memory.
+void BM_OpenOnce(benchmark::State& state)
+{
+    ShowWindow();
+    const int rows = int(state.range(0));
+    const QString path = Workbook(rows);
+    const std::vector<std::string> smiles = SmilesOf(rows);
+    const bool program = state.range(1) != 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        if (!program)
+            seconds = BareLoopSeconds(smiles);
+        else if (!OpenSeconds(path, rows, seconds))
+            state.SkipWithError("not opened as asked");
+    }
+    state.counters[program ? "callMs" : "baseMs"] = 1e3 * seconds;
+    // The process ends here: the fingerprint pass the opening started stops.
+    WorkerThreadsAbort();
+    WorkerThreadsWait();
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenWorkbook)->Name("Pg_ReadXlsxFile/open")->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenOnce)->Name("Pg_ReadXlsxFile/openOnce")->Args({20000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenOnce)->Name("Pg_ReadXlsxFile/rdkitOnce")->Args({20000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadWorkbook)->Name("Pg_ReadXlsxFile")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

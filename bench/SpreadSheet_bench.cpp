@@ -45,6 +45,7 @@
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "SheetFrame/MySortFilterProxyModel.h"
 #include "SheetFrame/SheetFrame.h"
 #include "SheetFrame/SpreadSheetFormulaDlg.h"
 #include "SheetFrame/SpreadSheetView.h"
@@ -268,6 +269,27 @@ void ClickHeader(SpreadSheet* sheet, int column, bool twice)
     QCoreApplication::processEvents();
 }
 
+// The sheet's rows follow the column's values upwards by the sort's rule.
+bool SortedUp(SpreadSheet* sheet, int column)
+{
+    const QString name = PropListNameAt(column);
+    MySortFilterProxyModel* proxy = sheet->Proxy();
+    QString previous;
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        const QString value = ObjectGetAttrib(proxy->mapToSource(proxy->index(row, column)).row(), name);
+        if (row > 0 && LessByRule(value, previous)) return false;
+        previous = value;
+    }
+    return proxy->rowCount() == g_objCount;
+}
+
+int SelectedObjects()
+{
+    int selected = 0;
+    for (int obj = 0; obj < g_objCount; ++obj) selected += g_objSelected[obj] ? 1 : 0;
+    return selected;
+}
+
 // A freshly opened sheet in the shown window, nothing selected, undo stacks emptied.
 SpreadSheet* FreshSheet()
 {
@@ -295,6 +317,7 @@ void BM_SortWholeTableSelected(benchmark::State& state)
         Clock::time_point t0 = Clock::now();
         ClickHeader(sheet, column, true);
         base += std::chrono::duration<double>(Clock::now() - t0).count();
+        if (!SortedUp(sheet, column)) state.SkipWithError("the double-click did not sort");
 
         sheet = FreshSheet();
         t0 = Clock::now();
@@ -302,10 +325,13 @@ void BM_SortWholeTableSelected(benchmark::State& state)
         sheet->selectAll();
         QCoreApplication::processEvents();
         selectAll += std::chrono::duration<double>(Clock::now() - t0).count();
+        if (SelectedObjects() != n || sheet->selectionModel()->selectedColumns().size() != sheet->model()->columnCount())
+            state.SkipWithError("the table is not wholly selected");
         bench::FreshMemory();
         t0 = Clock::now();
         ClickHeader(sheet, column, true);
         call += std::chrono::duration<double>(Clock::now() - t0).count();
+        if (!SortedUp(sheet, column)) state.SkipWithError("the double-click did not sort");
         state.ResumeTiming();
     }
     const double runs = double(state.iterations());
@@ -328,6 +354,8 @@ void BM_HeaderClick(benchmark::State& state)
         Clock::time_point t0 = Clock::now();
         ClickHeader(sheet, column, false);
         call += std::chrono::duration<double>(Clock::now() - t0).count();
+        if (SelectedObjects() != n || !sheet->selectionModel()->isColumnSelected(column, QModelIndex()))
+            state.SkipWithError("the click did not select the column and its objects");
 
         FreshSheet();
         bench::FreshMemory();
