@@ -318,7 +318,12 @@ void ClusterClass::ComputeBoxes()
 void ClusterClass::SetFirstObject(int object) const
 {
     if (!g_baseGroupingShown) return;
-    const int entry = id >= 0 ? id : (parent ? parent->id : parentId);
+    const ClusterClass* owner = id >= 0 ? this : parent;
+    const int entry = owner ? owner->id : parentId;
+    // A saved copy of the group (a home group) has its id: only the group the
+    // scene shows writes the table.
+    if (owner && g_clusters && entry >= 0 && size_t(entry) < g_clusters->size() && (*g_clusters)[size_t(entry)] != owner)
+        return;
     if (entry >= 0 && entry < int(g_clusterFirstObject.size())) g_clusterFirstObject[size_t(entry)] = object;
 }
 

@@ -99,7 +99,10 @@ void ObjectDelete(int obj)
         if (g->RemoveObject(obj) == -2) g_clusterListDirty = true;
     }
     g_objGroup[obj] = -1;
-    if (!g_baseGroupingShown && g_objHomeGroup[obj] >= 0) {
+    // A deleted object has no home group, whichever grouping is shown: the
+    // saved copy of the base grouping lets it go as the shown groups do, and
+    // a redo, which saves that copy again, leaves the same.
+    if (g_objHomeGroup[obj] >= 0) {
         if (home && home->SlotOfObject(obj) >= 0 && home->RemoveObject(obj) == -2) g_homeGroupsChanged = true;
         g_objHomeGroup[obj] = -1;
     }
@@ -145,9 +148,13 @@ bool ObjectUndelete(int obj, int group, int slot, int homeGroup, int homeSlot)
         g_objHomeGroup[obj] = homeGroup;
         if (home) {
             home->AddObjectAt(obj, homeSlot);
-            ObjectSetAttrib(obj, g_baseGroupProp, home->FullName(), true, true);
+            ObjectSetAttrib(obj, g_baseGroupProp, home->shortName, true, true);
         }
         ObjGenListHomeColor(obj);
+    } else if (g_baseGroupingShown) {
+        // The saved copy takes it back where its deletion released it.
+        ClusterClass* home = HomeGroupAt(homeGroup);
+        if (home && home->SlotOfObject(obj) < 0) home->AddObjectAt(obj, homeSlot);
     }
 
     LogWrite3(LOG_OBJ_UNDELETE, QString::number(obj), QString("%1 %2").arg(group).arg(homeGroup),

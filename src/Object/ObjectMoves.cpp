@@ -54,7 +54,8 @@ void PushSlotState(ClusterClass* group)
 }
 
 // Between home groups of the base grouping while another grouping is shown:
-// the base grouping property takes the home group's full name.
+// the base grouping property takes the home group's name, the value a
+// grouping by it gives that group again.
 void MoveBetweenHomeGroups(int obj, int group)
 {
     if (group < 0 || group >= g_homeClusterCount || size_t(group) >= g_homeClusters.size() ||
@@ -75,7 +76,7 @@ void MoveBetweenHomeGroups(int obj, int group)
     const int slot = home->AddObject(obj, false, false, -1);
     // The path columns follow the home group's ancestors, not the shown grouping's.
     SetLevelFor(obj, home->isSuper ? home->level + 1 : home->level, PropNameHash(home->groupingProperty), home);
-    ObjectSetAttrib(obj, g_baseGroupProp, home->FullName(), true, true);
+    ObjectSetAttrib(obj, g_baseGroupProp, home->shortName, true, true);
     ObjGenListHomeColor(obj);
     UndoPushObjMove(oldHome ? oldHome->FullName() : QString(), oldSlot, home->FullName(), slot, obj, true);
 }

@@ -44,7 +44,7 @@ void MoveInHome(int obj, ClusterClass* from, ClusterClass* to, int toIndex, int 
     }
     g_objHomeGroup[obj] = toIndex;
     to->AddObject(obj, true, false, slot);
-    ObjectSetAttrib(obj, g_baseGroupProp, to->FullName(), true, true);
+    ObjectSetAttrib(obj, g_baseGroupProp, to->shortName, true, true);
     ObjGenListHomeColor(obj);
 }
 

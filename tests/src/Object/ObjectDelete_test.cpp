@@ -92,7 +92,7 @@ TEST_F(ObjectDeletion, HomeGroupsWhileAnotherGroupingIsShown)
     EXPECT_EQ(h->SlotOfObject(4), 1);
     EXPECT_EQ(home->SlotOfObject(4), 1);
     EXPECT_EQ(g_objHomeGroup[4], h->id);
-    EXPECT_EQ(g_objAttribs[4].value("Base"), "\\H");
+    EXPECT_EQ(g_objAttribs[4].value("Base"), "H");
 
     // Without home groups the undo still puts the object back.
     ClusterDropHome();
@@ -100,6 +100,51 @@ TEST_F(ObjectDeletion, HomeGroupsWhileAnotherGroupingIsShown)
     UndoGroupUndo();
     EXPECT_EQ(g_objDeleted[0], 0);
     EXPECT_EQ(g_objGroup[0], 0);
+}
+
+// In the base grouping the saved copy follows too: a deleted object has no
+// home group, and undo and redo give back each state exactly.
+TEST_F(ObjectDeletion, HomeGroupsWhileTheBaseGroupingIsShown)
+{
+    Start(6, "Base");
+    g_baseGroupingShown = 1;
+    ClusterClass* g = Group("G", {0, 1, 2});
+    ClusterClass* h = Group("H", {3});
+    g_clusterFirstObject = {0, 3};
+    ClusterSaveHome();
+    // A redo that revives H saves the copy again: look it up each time.
+    auto home = [](const ClusterClass* group) { return g_homeClusters[size_t(group->id)]; };
+    auto state = [&] {
+        return QStringList{Slots(g), Slots(h), Slots(home(g)), Slots(home(h)), QString::number(home(h)->memberCount),
+                           Ints({g_objHomeGroup[1], g_objHomeGroup[3]}), Ints(g_clusterFirstObject)};
+    };
+    const QStringList before = state();
+
+    ObjectDelete(1);
+    ObjectDelete(3);  // alone in H
+    EXPECT_EQ(g_objHomeGroup[1], -1);
+    EXPECT_EQ(g_objHomeGroup[3], -1);
+    EXPECT_EQ(home(g)->SlotOfObject(1), -1);
+    EXPECT_EQ(home(h)->memberCount, -1);
+    const QStringList deleted = state();
+    UndoGroupUndo();
+    UndoGroupUndo();
+    EXPECT_EQ(state(), before);
+    UndoGroupRedo();
+    UndoGroupRedo();
+    EXPECT_EQ(state(), deleted);
+
+    // Object 2 took the first cell of G since the copy was saved: the copy
+    // letting its first object go leaves the shown group's first alone.
+    g->RemoveObject(0);
+    g->RemoveObject(2);
+    g->AddObjectAt(2, 0);
+    g->AddObjectAt(0, 2);
+    ASSERT_EQ(g_clusterFirstObject[size_t(g->id)], 2);
+    ASSERT_EQ(home(g)->SlotOfObject(0), 0);
+    ObjectDelete(0);
+    EXPECT_EQ(home(g)->SlotOfObject(0), -1);
+    EXPECT_EQ(g_clusterFirstObject[size_t(g->id)], 2);
 }
 
 TEST_F(ObjectDeletion, Undeleting)

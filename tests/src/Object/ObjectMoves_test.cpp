@@ -195,7 +195,8 @@ TEST_F(ObjectMoves, DestinationAndHomeGroupMoves)
     EXPECT_EQ(label->start, Vec3f(cell.minX + 5, cell.minY + 5, cell.minZ));
     EXPECT_EQ(label->end, Vec3f(7, 8, 90));
 
-    // Between home groups: the base property takes the home group's full name.
+    // Between home groups: the base property takes the home group's name, the
+    // value a regrouping by it gives that group again.
     g_destGroupProperty = "Base";
     const QStringList shown = Layout();
     Mark();
@@ -205,8 +206,8 @@ TEST_F(ObjectMoves, DestinationAndHomeGroupMoves)
     EXPECT_EQ(Slots(g_homeClusters[0]), "0,1,5,-1");
     EXPECT_EQ(g_homeClusters[2]->memberCount, -1);
     EXPECT_TRUE(g_homeGroupsChanged);
-    EXPECT_EQ(g_objAttribs[5].value("Base"), "\\a");
-    EXPECT_EQ(Records(), QStringList{"OBJ_PROP Base 5 \\a"});
+    EXPECT_EQ(g_objAttribs[5].value("Base"), "a");
+    EXPECT_EQ(Records(), QStringList{"OBJ_PROP Base 5 a"});
     EXPECT_EQ(UndoEntries(), (QStringList{"object property", "move object"}));
     EXPECT_EQ(Layout(), shown);  // the shown grouping is not touched
     EXPECT_EQ(g_floatLabels.size(), 2u);

@@ -348,6 +348,8 @@ TEST_F(UndoCommands, ObjectMoveBetweenHomeGroups)
     auto* hb = new ClusterClass(1, false);
     ha->SetStoredNames(ha->ParentFullName(), "\\HA");
     hb->SetStoredNames(hb->ParentFullName(), "\\HB");
+    ha->shortName = "HA";
+    hb->shortName = "HB";
     g_homeClusters = {ha, hb};
     g_homeClusterCount = 2;
     ha->AddObjects({6});
@@ -358,7 +360,7 @@ TEST_F(UndoCommands, ObjectMoveBetweenHomeGroups)
     ha->RemoveObject(6);
     const int slot = hb->AddObject(6, true, false, -1);
     g_objHomeGroup[6] = 1;
-    g_objAttribs[6]["Base"] = "\\HB";
+    g_objAttribs[6]["Base"] = "HB";
     g_homeGroupsChanged = false;
     UndoPushObjMove("\\HA", 0, "\\HB", slot, 6, true);
     const QStringList shown = Snapshot();
@@ -367,13 +369,13 @@ TEST_F(UndoCommands, ObjectMoveBetweenHomeGroups)
     EXPECT_EQ(g_objHomeGroup[6], 0);
     EXPECT_EQ(ha->SlotOfObject(6), 0);
     EXPECT_EQ(hb->SlotOfObject(6), -1);
-    EXPECT_EQ(g_objAttribs[6].value("Base"), "\\HA");
+    EXPECT_EQ(g_objAttribs[6].value("Base"), "HA");
     UndoGroupRedo();
     EXPECT_EQ(g_objHomeGroup[6], 1);
     EXPECT_EQ(hb->SlotOfObject(6), slot);
     EXPECT_EQ(ha->memberCount, -1);
     EXPECT_TRUE(g_homeGroupsChanged);  // HA was emptied
-    EXPECT_EQ(g_objAttribs[6].value("Base"), "\\HB");
+    EXPECT_EQ(g_objAttribs[6].value("Base"), "HB");
     EXPECT_EQ(Snapshot(), shown);  // the shown grouping is not touched
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <GraphMol/ROMol.h>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -92,15 +93,15 @@ protected:
         g_dataFile = m_dataFile;
         MolStoreClear(1);  // the table's allocation drops the store's slots
         g_camera = m_startCamera;
-        Start(0, kProperty);
+        Start(0, m_base);
         ReadObjects();
-        StartJournal(m_dataFile, kProperty);
+        StartJournal(m_dataFile, m_base);
     }
 
     // The set is opened again and its journal resumed.
     void Reopen()
     {
-        CloseSet(kProperty);
+        CloseSet(m_base);
         g_tagAddedValues.clear();
         // The tag bar's slots, empty, as the tag bar makes them.
         for (const QString& tag : g_tagProperties) g_tagSlots[tag] = QVector<QString>(10).toList();
@@ -123,6 +124,7 @@ protected:
     CameraState m_startCamera;
     QTemporaryDir m_setDir;
     QString m_dataFile;
+    QString m_base = kProperty;  // the grouping a set opens with
 };
 
 int Pick(int n) { return n > 0 ? ProjectRand() % n : -1; }
@@ -1154,5 +1156,156 @@ TEST_F(JournalSessions, AHiddenGroupComesBackHiddenWithOrWithoutASaveInBetween)
         EXPECT_EQ(HiddenObjects(), hidden);
         EXPECT_EQ(replaytest::Difference(live, Settled()), "");
         if (HasFailure()) return;
+    }
+}
+
+namespace {
+
+// The saved copy of the base grouping: each object's home group and its cell
+// there, each home group's member count and cells, and the deleted count.
+struct Homes {
+    std::vector<int> group, cell, members;
+    std::vector<std::vector<int>> cells;
+    int deleted = 0;
+};
+
+Homes TakeHomes()
+{
+    Homes h;
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        const int id = g_objHomeGroup[obj];
+        h.group.push_back(id);
+        const bool kept = id >= 0 && size_t(id) < g_homeClusters.size() && g_homeClusters[size_t(id)];
+        h.cell.push_back(kept ? g_homeClusters[size_t(id)]->SlotOfObject(obj) : -1);
+    }
+    for (int id = 0; id < g_homeClusterCount; ++id) {
+        const ClusterClass* g = g_homeClusters[size_t(id)];
+        const ClusterClass* cells = g && g->isSuper ? g->innerGroup : g;
+        h.members.push_back(g ? g->memberCount : -2);
+        h.cells.push_back(cells ? cells->slotObject : std::vector<int>());
+    }
+    h.deleted = g_nbDeleted;
+    return h;
+}
+
+std::string Difference(const Homes& a, const Homes& b)
+{
+    if (a.deleted != b.deleted) return "deleted count " + std::to_string(a.deleted) + " vs " + std::to_string(b.deleted);
+    for (size_t obj = 0; obj < a.group.size() && obj < b.group.size(); ++obj)
+        if (a.group[obj] != b.group[obj] || a.cell[obj] != b.cell[obj])
+            return "home of " + std::to_string(obj) + ": " + std::to_string(a.group[obj]) + " cell " +
+                   std::to_string(a.cell[obj]) + " vs " + std::to_string(b.group[obj]) + " cell " +
+                   std::to_string(b.cell[obj]);
+    if (a.members.size() != b.members.size()) return "home group count";
+    for (size_t id = 0; id < a.members.size(); ++id)
+        if (a.members[id] != b.members[id] || a.cells[id] != b.cells[id])
+            return "home group " + std::to_string(id) + ": " + std::to_string(a.members[id]) + " vs " +
+                   std::to_string(b.members[id]) + " members";
+    return std::string();
+}
+
+// Another grouping with groups of one and of many.
+void WriteOtherGrouping()
+{
+    for (int obj = 0; obj < g_objCount; ++obj)
+        ObjectSetAttrib(obj, kOtherGrouping, QString("n%1").arg(obj % 5 == 0 ? obj : obj % 3), true, true);
+}
+
+// A live object, alone in its group about every other time.
+int ObjectToDelete()
+{
+    std::vector<int> alone, any;
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        if (g_objDeleted[obj] || g_objGroup[obj] < 0) continue;
+        any.push_back(obj);
+        if (G(g_objGroup[obj])->memberCount == 1) alone.push_back(obj);
+    }
+    return !alone.empty() && Pick(2) ? AnyOf(alone) : AnyOf(any);
+}
+
+}  // namespace
+
+// Deletions, all undone and all redone, in the base grouping and in another:
+// the undo gives back the state before them and the redo the state they made,
+// object by object and group by group (groups, cells, home groups, counts).
+// Then leaving the base grouping and coming back, a save, and a kill give
+// the groups the session had.
+TEST_F(JournalSessions, RedoneDeletionsGiveBackWhatTheDeletionsMade)
+{
+    struct Case {
+        const char* file;
+        const char* base;
+    };
+    const Case cases[] = {{"Projects/DbCLI/testData/bzr.sdf", "ACTIVITY"},
+                          {"Data/NCI/first_200.props.sdf", "NUM_HETEROATOMS"}};
+    for (const Case& c : cases) {
+        for (bool other : {false, true}) {
+            for (uint32_t seed = 1; seed <= 3; ++seed) {
+                SCOPED_TRACE(std::string(c.file) + (other ? ", another grouping shown" : ", the base grouping shown") +
+                             ", seed " + std::to_string(seed));
+                m_base = c.base;
+                OpenNew(true, RdkitDataPath(c.file));
+                WriteOtherGrouping();
+                if (other) ObjectRecluster(kOtherGrouping, 7);
+                Frame();
+                ProjectSrand(seed);
+                auto now = [] { return std::make_pair(Settled(), TakeHomes()); };
+                auto expectSame = [](const std::pair<replaytest::Snapshot, Homes>& want, const char* when) {
+                    const auto have = std::make_pair(Settled(), TakeHomes());
+                    EXPECT_EQ(replaytest::Difference(want.first, have.first), "") << when;
+                    EXPECT_EQ(Difference(want.second, have.second), "") << when;
+                };
+                const auto before = now();
+                QUndoStack* stack = g_undoGroup->activeStack();
+                ASSERT_TRUE(stack);
+                const int first = stack->index();
+                for (int k = 0; k < 12; ++k) {
+                    const int obj = ObjectToDelete();
+                    ObjectDelete(obj);
+                    EXPECT_EQ(g_objHomeGroup[obj], -1) << obj;
+                    Frame();
+                }
+                const auto deleted = now();
+                const int steps = stack->index() - first;
+                ASSERT_EQ(steps, 12);
+
+                for (int k = 0; k < steps; ++k) UndoGroupUndo();
+                Frame();
+                expectSame(before, "undone");
+                for (int k = 0; k < steps; ++k) UndoGroupRedo();
+                Frame();
+                expectSame(deleted, "redone");
+
+                // Away from the base grouping and back; the other grouping
+                // comes back from its stored layout.
+                ObjectRecluster(other ? QString(c.base) : kOtherGrouping, 7);
+                Frame();
+                if (other) {
+                    const Homes homes = deleted.second;
+                    for (int obj = 0; obj < g_objCount; ++obj)
+                        ASSERT_EQ(g_objGroup[obj], homes.group[size_t(obj)]) << obj;
+                }
+                ObjectRecluster(other ? kOtherGrouping : QString(c.base), 7);
+                Frame();
+                // The other grouping is made again from the values: the same
+                // groups and cells, numbered afresh.
+                auto byCells = [](replaytest::Snapshot s) {
+                    std::fill(s.group.begin(), s.group.end(), 0);
+                    return s;
+                };
+                EXPECT_EQ(replaytest::Difference(byCells(deleted.first), byCells(Settled())), "") << "back";
+                const replaytest::Snapshot live = Settled();
+
+                ASSERT_TRUE(ObjWrite());
+                Frame();
+                const replaytest::Snapshot saved = replaytest::AsSaved(live, g_droppedObjects);
+                EXPECT_EQ(replaytest::Difference(saved, replaytest::AsSaved(Settled(), g_droppedObjects)), "")
+                    << "saved";
+
+                Reopen();  // killed: the journal was never closed
+                EXPECT_EQ(replaytest::Difference(saved, Settled()), "") << "resumed";
+                if (HasFailure()) return;
+            }
+        }
     }
 }
