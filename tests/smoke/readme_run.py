@@ -64,7 +64,7 @@ import tempfile
 import time
 import urllib.parse
 
-from PIL import Image
+from PIL import Image, ImageChops
 from Xlib import X, XK, display, protocol
 from Xlib.error import XError
 from Xlib.ext import xtest
@@ -416,6 +416,14 @@ def nearest_eleven(sd_path):
     return out
 
 
+def at_rest(a, b):
+    """The same picture, but for the minimap's camera point, which blinks
+    every half second while the scene is at rest: a box of at most 2x2
+    pixels."""
+    box = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).getbbox()
+    return box is None or (box[2] - box[0] <= 2 and box[3] - box[1] <= 2)
+
+
 def steady_picture(screen, view, seconds=60):
     """The scene once three pictures half a second apart are the same (a
     loaded machine may draw no frame for half a second in the middle of an
@@ -425,7 +433,7 @@ def steady_picture(screen, view, seconds=60):
     while time.monotonic() < end and same < 2:
         time.sleep(0.5)
         img = screen.picture(view)
-        same = same + 1 if img.tobytes() == last.tobytes() else 0
+        same = same + 1 if at_rest(img, last) else 0
         last = img
     return last
 

@@ -7,7 +7,8 @@ bzr.sdf (as readme_run.py):
 2. Ctrl+S saves: the file holds 162 records, and the journal starts afresh
    with the groups as they are ("GROUPS") and nothing of before the save;
 3. A deletes a second object; the journal names it by its place in the saved
-   file.  With the pointer off the groups and the context help hidden,
+   file.  A third deletion is taken back with Ctrl+Z.  With the pointer off
+   the groups and the context help hidden,
    A's picture of the scene is kept and A is killed with SIGKILL;
 4. window B resumes the session (the question answered with its default):
    its scene comes to show the molecules in their group with the two holes
@@ -87,7 +88,14 @@ def run(args, home):
         number = int(found.group(1))
         if not 0 <= number < len(saved):
             fail("the deletion names record %d of a file of %d" % (number, len(saved)))
-        # The frame that hides the help comes after the deletion's.
+        # A third deletion taken back with Ctrl+Z: the object is in its cell
+        # again when the session resumes.
+        undo_from = read(journal)
+        delete_under_pointer(a, journal, undo_from)
+        a.key("z", "Control_L")
+        wait_or_fail("no undo reached the journal of A", lambda: b"\nUNDO\n" in read(journal)[len(undo_from):], 30)
+        rr.handled(a.screen, a.window)
+        # The frame that hides the help comes after the undo's.
         before = settle(a)
         before.save(os.path.join(own.artefacts, "before.png"))
         a.kill()

@@ -32,7 +32,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readme_run import (RECORDS, close_and_wait, fail, fingerprint_records, handled, hide_context_help,  # noqa: E402
+from readme_run import (RECORDS, at_rest, close_and_wait, fail, fingerprint_records, handled, hide_context_help,  # noqa: E402
                         journal_records, steady_picture, wait_until)
 from smoke_support import Program, environment, first_frame, fresh_home, main, no_cores, titled, wait_or_fail  # noqa: E402
 
@@ -118,7 +118,7 @@ def highlight_pixels(screen, main_window, view, shown):
     for _ in range(5):
         screen.press(main_window, "F9")
         handled(screen, main_window)
-        wait_until(lambda: screen.picture(view).tobytes() != shown.tobytes(), 30)
+        wait_until(lambda: not at_rest(screen.picture(view), shown), 30)
         hidden = steady_picture(screen, view)
         screen.press(main_window, "F9")
         handled(screen, main_window)
@@ -181,9 +181,9 @@ def checks(args, program, home, samples, copy):
     start = os.path.getsize(journal)
     screen.press(main_window, "F7")
     handled(screen, main_window)
-    wait_until(lambda: screen.picture(view).tobytes() != murcko.tobytes(), 300)
+    wait_until(lambda: not at_rest(screen.picture(view), murcko), 300)
     mcs = settled(screen, proc, view)
-    if mcs.tobytes() == murcko.tobytes():
+    if at_rest(mcs, murcko):
         fail("the picture did not change after F7")
     mcs.save(os.path.join(args.artefacts, "scaffolds_mcs.png"))
     alive()

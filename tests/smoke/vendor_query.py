@@ -228,7 +228,7 @@ def scenario(args, home):
                               else "the fingerprint file has %d records" % fingerprint_count(fingerprints))
         if message:
             rr.fail("after the import " + message)
-        changed = rr.wait_until(lambda: screen.picture(view).tobytes() != before.tobytes(), 60)
+        changed = rr.wait_until(lambda: not rr.at_rest(screen.picture(view), before), 60)
         screen.picture(view).save(os.path.join(args.artefacts, "vendor_query.png"))
         if not changed:
             rr.fail("the scene did not change after the import")

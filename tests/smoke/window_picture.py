@@ -14,7 +14,7 @@ import os
 import shutil
 import time
 
-from readme_run import fail
+from readme_run import at_rest, fail
 from smoke_support import (Program, environment, first_frame, fresh_home, main, molecules_shown, parser, tap,
                            wait_or_fail)
 
@@ -42,7 +42,7 @@ def run(args, home):
             time.sleep(1.0)
             b = screen.picture(window)
             scene = screen.picture(view)
-            return a.tobytes() == b.tobytes() and molecules_shown(scene) and b
+            return at_rest(a, b) and molecules_shown(scene) and b
         img = wait_or_fail("a steady picture of molecules in several groups", steady, args.bound)
         path = os.path.join(args.artefacts, "window.png")
         img.save(path)
