@@ -95,6 +95,9 @@ SirelMain* Window()
         std::streambuf* out = std::cout.rdbuf();
         auto* made = new SirelMain;
         std::cout.rdbuf(out);
+        // Gone before the application is: its GL views hold contexts that
+        // must not outlive the platform.
+        std::atexit([] { delete g_mainWindow; });
         return made;
     }();
     return window;
