@@ -147,8 +147,10 @@ bool ObjectUndelete(int obj, int group, int slot, int homeGroup, int homeSlot)
         }
         g_objHomeGroup[obj] = homeGroup;
         if (home) {
+            // Its cell there; the path columns then follow the home group's
+            // ancestors, not the shown group's.
             home->AddObjectAt(obj, homeSlot);
-            ObjectSetAttrib(obj, g_baseGroupProp, home->shortName, true, true);
+            SetHomeGroupValues(obj, home);
         }
         ObjGenListHomeColor(obj);
     } else if (g_baseGroupingShown) {

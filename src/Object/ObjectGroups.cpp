@@ -7,6 +7,7 @@
 #include "Object/ObjectMoves.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
+#include "PropListClass/PropList.h"
 #include "opengl/Picking.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainState.h"
@@ -94,6 +95,12 @@ void SetLevelFor(int obj, int level, const QString& hashText, const ClusterClass
             break;
         }
     }
+}
+
+void SetHomeGroupValues(int obj, const ClusterClass* home)
+{
+    SetLevelFor(obj, home->isSuper ? home->level + 1 : home->level, PropNameHash(home->groupingProperty), home);
+    ObjectSetAttrib(obj, g_baseGroupProp, home->shortName, true, true);
 }
 
 QRegularExpression ContainsPattern(const QString& fragment)

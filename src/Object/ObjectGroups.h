@@ -30,6 +30,10 @@ void ResetPickState();
 void ReapplySort();
 // ObjectSetLevel with the group whose ancestors name the path columns.
 void SetLevelFor(int obj, int level, const QString& hashText, const ClusterClass* group);
+// An object that joined a home group while another grouping is shown: the
+// base grouping property takes the group's name and the path columns its
+// ancestors, what a grouping by that property reads back into the group.
+void SetHomeGroupValues(int obj, const ClusterClass* home);
 // ".*" + fragment + ".*" matched against a whole value, case-insensitive,
 // "." taking line ends too.
 QRegularExpression ContainsPattern(const QString& fragment);

@@ -54,8 +54,7 @@ void PushSlotState(ClusterClass* group)
 }
 
 // Between home groups of the base grouping while another grouping is shown:
-// the base grouping property takes the home group's name, the value a
-// grouping by it gives that group again.
+// the base grouping property and its path columns follow the object.
 void MoveBetweenHomeGroups(int obj, int group)
 {
     if (group < 0 || group >= g_homeClusterCount || size_t(group) >= g_homeClusters.size() ||
@@ -74,9 +73,7 @@ void MoveBetweenHomeGroups(int obj, int group)
     if (oldHome && oldHome->RemoveObject(obj) == -2) g_homeGroupsChanged = true;
     g_objHomeGroup[obj] = group;
     const int slot = home->AddObject(obj, false, false, -1);
-    // The path columns follow the home group's ancestors, not the shown grouping's.
-    SetLevelFor(obj, home->isSuper ? home->level + 1 : home->level, PropNameHash(home->groupingProperty), home);
-    ObjectSetAttrib(obj, g_baseGroupProp, home->shortName, true, true);
+    SetHomeGroupValues(obj, home);
     ObjGenListHomeColor(obj);
     UndoPushObjMove(oldHome ? oldHome->FullName() : QString(), oldSlot, home->FullName(), slot, obj, true);
 }

@@ -4,6 +4,7 @@
 
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
+#include "Object/ObjectGroups.h"
 #include "Object/ObjectMoves.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectRegroup.h"
@@ -43,8 +44,8 @@ void MoveInHome(int obj, ClusterClass* from, ClusterClass* to, int toIndex, int 
         grid->RemoveSlot(oldSlot);
     }
     g_objHomeGroup[obj] = toIndex;
-    to->AddObject(obj, true, false, slot);
-    ObjectSetAttrib(obj, g_baseGroupProp, to->shortName, true, true);
+    to->AddObject(obj, false, false, slot);
+    objgroups::SetHomeGroupValues(obj, to);
     ObjGenListHomeColor(obj);
 }
 

@@ -102,6 +102,43 @@ TEST_F(ObjectDeletion, HomeGroupsWhileAnotherGroupingIsShown)
     EXPECT_EQ(g_objGroup[0], 0);
 }
 
+// Another grouping shown and the home group nested: undo and redo of a
+// home-group move, and the undo of a deletion, give the object back its
+// value and path, so a grouping by the base property puts it where it was.
+TEST_F(ObjectDeletion, AnUndoWhileAnotherGroupingIsShownKeepsTheBaseValueAndPath)
+{
+    Start(4, "Base");
+    const QString path = "SUPERCLUSTER_" + PropNameHash("Base") + "_01";
+    for (int obj = 0; obj < 4; ++obj) {
+        g_objAttribs[size_t(obj)]["Base"] = obj < 2 ? "a" : "b";
+        g_objAttribs[size_t(obj)]["Other"] = obj % 2 ? "x" : "y";
+        if (obj >= 2) g_objAttribs[size_t(obj)][path] = "\\S";
+    }
+    ObjectRecluster("Base", 0);
+    ASSERT_EQ(G(g_objGroup[3])->FullName(), "\\S\\b");
+    ObjectRecluster("Other", 0);
+    const auto before = g_objAttribs;
+
+    // Into home group "a" and back, by undo and redo.
+    g_destGroupProperty = "Base";
+    ObjectSetClusterWithSpaceLoop(3, ClusterFindHomeByName("\\a", -1), 0, false);
+    const auto moved = g_objAttribs;
+    EXPECT_EQ(moved[3].value("Base"), "a");
+    EXPECT_FALSE(moved[3].contains(path));
+    UndoGroupUndo();
+    EXPECT_EQ(g_objAttribs[3], before[3]);
+    UndoGroupRedo();
+    EXPECT_EQ(g_objAttribs[3], moved[3]);
+    UndoGroupUndo();
+
+    ObjectDelete(3);
+    UndoGroupUndo();
+    EXPECT_EQ(g_objAttribs[3], before[3]);
+    ClusterDropHome();  // grouped by the values, as an append does
+    ObjectRecluster("Base", 0);
+    EXPECT_EQ(G(g_objGroup[3])->FullName(), "\\S\\b");
+}
+
 // In the base grouping the saved copy follows too: a deleted object has no
 // home group, and undo and redo give back each state exactly.
 TEST_F(ObjectDeletion, HomeGroupsWhileTheBaseGroupingIsShown)
