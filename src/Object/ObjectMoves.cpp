@@ -78,11 +78,14 @@ void MoveBetweenHomeGroups(int obj, int group)
     UndoPushObjMove(oldHome ? oldHome->FullName() : QString(), oldSlot, home->FullName(), slot, obj, true);
 }
 
-// Where an object was: its group's full name and kind, and its slot.
+// Where an object was: its group's full name and kind, its slot, and, when
+// the group showed its value in a bin named after another value, the value.
 struct Was {
     QString name;
     int kind = -1;
     int slot = -1;
+    bool binned = false;
+    QString value;
 };
 
 // Takes the object out of the group that holds it.
@@ -90,7 +93,9 @@ Was Leave(int obj)
 {
     ClusterClass* old = HoldingGroup(obj);
     if (!old) return Was();
-    const Was was{old->FullName(), UndoGroupKind(old), old->SlotOfObject(obj)};
+    const QString value = g_objAttribs[size_t(obj)].value(g_groupByProperty);
+    const bool binned = ObjectValueInBinOf(value, old->shortName);
+    const Was was{old->FullName(), UndoGroupKind(old), old->SlotOfObject(obj), binned, binned ? value : QString()};
     if (old->RemoveObject(obj) == -2) g_clusterListDirty = true;
     return was;
 }
@@ -183,7 +188,8 @@ int ObjectSetClusterWithSpaceLoop(int obj, int group, int /*ignored*/, bool curr
     const int slot = target->AddObject(obj, true, false, -1);
     ObjGenListHomeColor(obj);
     ObjectSetClusterAttrib(obj, group, true);
-    UndoPushObjMove(was.name, was.slot, target->FullName(), slot, obj, false, was.kind, UndoGroupKind(target));
+    UndoPushObjMove(was.name, was.slot, target->FullName(), slot, obj, false, was.kind, UndoGroupKind(target),
+                    was.binned ? &was.value : nullptr);
     return 1;
 }
 
@@ -256,7 +262,7 @@ int ObjectDropInto(int obj)
     ObjGenListHomeColor(obj);
     ObjectSetClusterAttrib(obj, ClusterDrop, true);
     UndoPushObjMove(was.name, was.slot, drop->FullName(), drop->SlotOfObject(obj), obj, false, was.kind,
-                    UndoGroupKind(drop));
+                    UndoGroupKind(drop), was.binned ? &was.value : nullptr);
     return 1;
 }
 

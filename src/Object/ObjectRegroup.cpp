@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
@@ -47,6 +48,48 @@ double g_groupBinSize = 0;
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
+
+// The width the base grouping's groups were made with.
+double s_homeBinWidth = 0;
+
+// The widths the records of the journal of one generation give so far; a
+// journal of another generation gives none yet.
+struct JournalledWidths {
+    int generation = -1;
+    double width = 0;
+    double home = 0;
+};
+JournalledWidths s_journalled;
+
+ObjectBinWidths Journalled()
+{
+    if (s_journalled.generation != g_logGeneration) return ObjectBinWidths();
+    return ObjectBinWidths{s_journalled.width, s_journalled.home};
+}
+
+void WriteBinWidths(double width, double home)
+{
+    if (g_logSuspended || !g_logFile.isOpen()) return;
+    LogWrite(LOG_BINS, ObjectBinWidthText(width), ObjectBinWidthText(home));
+    s_journalled = JournalledWidths{g_logGeneration, width, home};
+}
+
+// Home groups made with another width are no longer the base grouping's:
+// the next regrouping by it makes it again from its values.
+void ApplyBinWidths(double width, double home)
+{
+    if (home != s_homeBinWidth) ClusterDropHome();
+    g_groupBinSize = width;
+    s_homeBinWidth = home;
+}
+
+// The base grouping was made from its values with the width: so is it when
+// the journal is read.
+void NoteBaseMade(double width)
+{
+    s_homeBinWidth = width;
+    if (s_journalled.generation == g_logGeneration) s_journalled.home = s_journalled.width;
+}
 
 // The properties the classifying commands write as group labels: a leader's
 // index (similarity), a class number (both k-means), a map cell (SOM), an
@@ -188,7 +231,7 @@ void MakeGroups(const KeyedObjects& keyed, int handled)
 
 // Moves each absorbed group's objects, slot by slot, to the end of target
 // with the grid grown once.
-void Absorb(ClusterClass* target, const std::vector<ClusterClass*>& absorbed, std::vector<int>& moved)
+void Absorb(ClusterClass* target, const std::vector<ClusterClass*>& absorbed)
 {
     std::vector<int> objects;
     for (ClusterClass* g : absorbed)
@@ -207,7 +250,6 @@ void Absorb(ClusterClass* target, const std::vector<ClusterClass*>& absorbed, st
         target->AddObject(obj, false, false, -1);
     }
     if (grow) target->Relayout(target->position);
-    moved.insert(moved.end(), objects.begin(), objects.end());
 }
 
 // The restored home groups keep their hidden flags, and every object was
@@ -257,6 +299,7 @@ int ObjectRecluster(const QString& property, int mode)
     if (g_dOptions.splitterOn) MainSplitterClose();
     MainStatusText(Tr("Create Groups"), 0);
 
+    ObjectBinWidthsJournal();
     LogWrite(LOG_RECLUSTER, property, property);
     if (!g_logSuspended) ClusterSaveLayout();
     if (g_clusterPlotOn) {
@@ -276,6 +319,7 @@ int ObjectRecluster(const QString& property, int mode)
     g_groupByProperty = property;
 
     const bool focusTime = property == ObjectFocusTimeName();
+    const double width = g_groupBinSize;
     std::vector<int> handled;
     std::vector<Vec3f> oldCorners;
     bool restored = false;
@@ -316,6 +360,7 @@ int ObjectRecluster(const QString& property, int mode)
         MakeGroups(keyed, int(handled.size()));
 
         ObjectMergeNumericGroups();
+        if (g_baseGroupingShown) NoteBaseMade(width);
         ClusterRefreshTitlesAll();
         MainStatusText(Tr("Generating SuperGroups"), 0);
         ClusterMakeSupersFromData();
@@ -432,7 +477,6 @@ void ObjectMergeNumericGroups()
     };
 
     std::vector<bool> merged(size_t(n), false);
-    std::vector<int> moved;
     bool any = false;
     for (int k = 0; k < n; ++k) {
         if (!numeric[size_t(k)] || merged[size_t(k)]) continue;
@@ -452,7 +496,7 @@ void ObjectMergeNumericGroups()
         }
         if (absorbed.empty()) continue;
         any = true;
-        Absorb(GroupAt(k), absorbed, moved);
+        Absorb(GroupAt(k), absorbed);
     }
     if (!any) return;
 
@@ -479,17 +523,74 @@ void ObjectMergeNumericGroups()
     g_clusterCount = int(kept.size());
     ClusterNameIndexInvalidate();
     for (int obj = 0; obj < g_objCount; ++obj) g_objGroup[obj] = remap(g_objGroup[obj]);
+    // Every object keeps its value: a group shows a bin of values, named
+    // after the first of them.
     if (g_baseGroupingShown) {
         if (g_objHomeGroup)
             for (int obj = 0; obj < g_objCount; ++obj) g_objHomeGroup[obj] = g_objGroup[obj];
-        // Only the moved objects change value; the others keep theirs.
-        for (int obj : moved) ObjectSetClusterAttrib(obj, g_objGroup[obj], true);
         g_clusterFirstObject.assign(kept.size(), -1);
         for (size_t id = 0; id < kept.size(); ++id)
             if (kept[id]) g_clusterFirstObject[id] = kept[id]->ObjectInSlot(0);
     }
     g_clusterListDirty = true;
 }
+
+// ---------------------------------------------------------------- bin widths
+
+void ObjectSetBinWidth(double width, const QString& property)
+{
+    const double home = !property.isEmpty() && property == g_baseGroupProp ? width : s_homeBinWidth;
+    WriteBinWidths(width, home);
+    ApplyBinWidths(width, home);
+}
+
+void ObjectBinWidthsReset()
+{
+    g_groupBinSize = 0;
+    s_homeBinWidth = 0;
+    MainSetBinText(0);
+}
+
+bool ObjectBinWidthsReplay(const QString& width, const QString& homeWidth)
+{
+    bool ok = false;
+    bool homeOk = false;
+    const double w = width.toDouble(&ok);
+    const double home = homeWidth.toDouble(&homeOk);
+    if (!ok || !homeOk || !std::isfinite(w) || !std::isfinite(home)) return false;
+    ApplyBinWidths(w, home);
+    s_journalled = JournalledWidths{g_logGeneration, w, home};
+    MainSetBinText(w);
+    return true;
+}
+
+void ObjectBinWidthsJournal()
+{
+    const ObjectBinWidths journalled = Journalled();
+    if (journalled.width != g_groupBinSize || journalled.home != s_homeBinWidth)
+        WriteBinWidths(g_groupBinSize, s_homeBinWidth);
+}
+
+ObjectBinWidths ObjectBinWidthsToRestate()
+{
+    const bool homeStands = g_baseGroupingShown || g_homeClusterCount > 0;
+    return ObjectBinWidths{g_groupBinSize, homeStands ? s_homeBinWidth : g_groupBinSize};
+}
+
+QString ObjectBinWidthText(double width) { return QString::number(width, 'g', QLocale::FloatingPointShortest); }
+
+bool ObjectValueInBinOf(const QString& value, const QString& groupName)
+{
+    if (value == groupName || IsLabelProperty(g_groupByProperty)) return false;
+    // The base grouping's groups were made with their own width.
+    const double bin = g_baseGroupingShown ? s_homeBinWidth : g_groupBinSize;
+    double v = 0;
+    double b = 0;
+    if (bin == 0 || !PropTextToNumber(value, v) || !PropTextToNumber(groupName, b)) return false;
+    return b - bin <= v && v <= b + bin;
+}
+
+// ---------------------------------------------------------------- sub-groups
 
 int ObjectSubRecluster(int group, const QString& property, bool animate)
 {

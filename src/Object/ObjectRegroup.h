@@ -7,8 +7,44 @@
 // Bin width of numeric groupings: groups whose names read as numbers within
 // it of an earlier group's are merged into it; 0 disables merging.  The
 // labels the classifying commands write (similarity, k-means, SOM, SALI)
-// are never merged.
+// are never merged.  Bins are a way of looking at the set: merging moves
+// objects between groups and never writes a value.
 extern double g_groupBinSize;
+
+// The widths in the journal: "BINS" with the width in force and the width
+// the base grouping's groups were made with (they stand, shown or kept as
+// home groups, until the base grouping is made again from its values).  A
+// journal is read from no bins at all, so a record is written wherever the
+// widths differ from what the records before give.
+
+// The "Bins:" box: the width for the regroupings from now on, journalled.
+// property names the regrouping that follows (empty: none); when it is the
+// base grouping, which the width changes, its home groups go, so that it is
+// made again from its values.
+void ObjectSetBinWidth(double width, const QString& property);
+// No bins, and "Bins:" shows 0: a new set, or a journal read from its start.
+void ObjectBinWidthsReset();
+// The "BINS" record read back (its two fields): the widths take its values,
+// as ObjectSetBinWidth gave them.  False, changing nothing, when a field is
+// no finite number.
+bool ObjectBinWidthsReplay(const QString& width, const QString& homeWidth);
+// A "BINS" record when the journal's records so far give other widths than
+// those in force (a new journal, a view with its own width).
+void ObjectBinWidthsJournal();
+// The widths a journal restating the set writes before the base grouping is
+// made from its values (home) and after it (width): the home groups' width
+// while they stand, else the width in force, with which the base grouping
+// would be made.
+struct ObjectBinWidths {
+    double width = 0;
+    double home = 0;
+};
+ObjectBinWidths ObjectBinWidthsToRestate();
+// A width as a journal field: the shortest text that reads back exactly.
+QString ObjectBinWidthText(double width);
+// Whether the group of that short name, of the grouping shown, holds the
+// value only as one of its merged bins (both numbers, the value another).
+bool ObjectValueInBinOf(const QString& value, const QString& groupName);
 
 // Groups every object by the property's values (mode bits: 1 lay out,
 // 2 the stored layout first, 4 animate); makes the property's undo stack

@@ -12,6 +12,7 @@
 #include "GroupTree/GroupTree.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
+#include "Object/ObjectRegroup.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "Undo/UndoHelpers.h"
@@ -383,6 +384,7 @@ bool ObjectBeginOpening()
 
     g_baseGroupProp = g_defaultGroupProperty;
     g_groupByProperty = g_defaultGroupProperty;
+    ObjectBinWidthsReset();  // a width typed for the old set is not the new one's
     g_fingerprintsReady = false;
     g_setModified = false;
     g_curObjGroup = -1;

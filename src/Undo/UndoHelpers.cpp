@@ -183,9 +183,9 @@ QUndoStack* UndoStackActivate(const QString& property)
 // ---------------------------------------------------------------- push functions
 
 void UndoPushObjMove(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
-                     bool homeGroups, int sourceKind, int destKind)
+                     bool homeGroups, int sourceKind, int destKind, const QString* valueBefore)
 {
-    Push<cmd_obj_move>(sourceName, sourceSlot, destName, destSlot, obj, homeGroups, sourceKind, destKind);
+    Push<cmd_obj_move>(sourceName, sourceSlot, destName, destSlot, obj, homeGroups, sourceKind, destKind, valueBefore);
 }
 
 void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue, bool oldDefined)

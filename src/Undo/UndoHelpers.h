@@ -32,8 +32,12 @@ QUndoStack* UndoStackActivate(const QString& property);
 // homeGroups: the names are home groups of the base grouping (a move between
 // home groups while another grouping is shown), not groups of the shown one.
 // sourceKind, destKind: UndoGroupKind of the groups, -1 when unknown.
+// valueBefore: the object's grouping value before the move, which its undo
+// gives back, when the source group showed it in a bin named after another
+// value (null: the undo writes the source group's name).
 void UndoPushObjMove(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
-                     bool homeGroups = false, int sourceKind = -1, int destKind = -1);
+                     bool homeGroups = false, int sourceKind = -1, int destKind = -1,
+                     const QString* valueBefore = nullptr);
 // oldDefined: the object had the property before (its undo removes it otherwise).
 void UndoPushObjProp(int obj, const QString& name, const QString& oldValue, const QString& newValue,
                      bool oldDefined = true);

@@ -52,7 +52,7 @@ void MoveInHome(int obj, ClusterClass* from, ClusterClass* to, int toIndex, int 
 }  // namespace
 
 cmd_obj_move::cmd_obj_move(const QString& sourceName, int sourceSlot, const QString& destName, int destSlot, int obj,
-                           bool homeGroups, int sourceKind, int destKind)
+                           bool homeGroups, int sourceKind, int destKind, const QString* valueBefore)
     : m_sourceName(sourceName),
       m_sourceSlot(sourceSlot),
       m_destName(destName),
@@ -60,7 +60,10 @@ cmd_obj_move::cmd_obj_move(const QString& sourceName, int sourceSlot, const QStr
       m_obj(obj),
       m_homeGroups(homeGroups),
       m_sourceKind(sourceKind),
-      m_destKind(destKind)
+      m_destKind(destKind),
+      m_hasValueBefore(valueBefore != nullptr),
+      m_valueBefore(valueBefore ? *valueBefore : QString()),
+      m_property(g_groupByProperty)
 {
     setText(QCoreApplication::translate("", "move object"));
 }
@@ -87,6 +90,10 @@ void cmd_obj_move::undo()
         return;
     }
     MoveInGrouping(m_obj, dest, source, m_sourceSlot, true);
+    // A group of merged bins is named after one of its values: the object
+    // gets its own back.
+    if (m_hasValueBefore && m_property == g_groupByProperty)
+        ObjectSetAttribforLoop(m_obj, m_property, m_valueBefore, false, true);
 }
 
 void cmd_obj_move::Reapply()

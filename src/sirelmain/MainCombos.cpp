@@ -4,6 +4,7 @@
 // combo-refresh guard, and the reacting slots then return at once.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -351,13 +352,14 @@ void SirelMain::onBin()
     setFocus();
     bool ok = false;
     const double value = binsEdit->text().trimmed().toDouble(&ok);
-    if (!ok) {
-        g_groupBinSize = 0;
+    // "nan" and "inf" read as numbers, but no bin is that wide.
+    if (!ok || !std::isfinite(value)) {
+        ObjectSetBinWidth(0, QString());
         return;
     }
-    g_groupBinSize = value;
-    SetBinText(double(float(value)));
     const QString property = comboBoxClusterBy->currentText();
+    ObjectSetBinWidth(value, property);
+    SetBinText(double(float(value)));
     if (!property.isEmpty()) ObjectRecluster(property, 5);
 }
 

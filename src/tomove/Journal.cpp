@@ -31,6 +31,7 @@ const QString g_logLayoutKeyword = QStringLiteral("LAYOUT");
 const QString g_logGroupsKeyword = QStringLiteral("GROUPS");
 const QString g_logCommandKeyword = QStringLiteral("COMMAND");
 const QString g_logObjNewKeyword = QStringLiteral("OBJ_NEW");
+const QString g_logBinsKeyword = QStringLiteral("BINS");
 qint64 g_logRecordCount = 0;
 int g_logGeneration = 0;
 
@@ -203,6 +204,7 @@ QString KeywordOf(int type)
     if (type == LOG_GROUPS) return g_logGroupsKeyword;
     if (type == LOG_COMMAND) return g_logCommandKeyword;
     if (type == LOG_OBJ_NEW) return g_logObjNewKeyword;
+    if (type == LOG_BINS) return g_logBinsKeyword;
     return g_logKeywords[type];
 }
 
@@ -215,7 +217,7 @@ void WriteRecord(int type, std::initializer_list<const QString*> fields)
     // Start-up fills the list; a record is never lost for want of it.
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
     if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT && type != LOG_GROUPS &&
-        type != LOG_COMMAND && type != LOG_OBJ_NEW) {
+        type != LOG_COMMAND && type != LOG_OBJ_NEW && type != LOG_BINS) {
         DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
         return;
     }

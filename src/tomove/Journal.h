@@ -79,7 +79,11 @@ enum LogRecord {
     // an object the data file lacks (a paste, a vendor import), made again
     // before the records that name it.  Outside the numbered table as
     // "LAYOUT" is.
-    LOG_OBJ_NEW = 60
+    LOG_OBJ_NEW = 60,
+    // "BINS": the bin width in force; the width the base grouping's groups
+    // were made with (ObjectRegroup.h), both as numbers.  Outside the
+    // numbered table as "LAYOUT" is.
+    LOG_BINS = 70
 };
 
 extern QFile g_logFile;            // open while a session is journalled
@@ -91,6 +95,7 @@ extern const QString g_logLayoutKeyword;  // "LAYOUT", the keyword of LOG_LAYOUT
 extern const QString g_logGroupsKeyword;  // "GROUPS", the keyword of LOG_GROUPS
 extern const QString g_logCommandKeyword;  // "COMMAND", the keyword of LOG_COMMAND
 extern const QString g_logObjNewKeyword;  // "OBJ_NEW", the keyword of LOG_OBJ_NEW
+extern const QString g_logBinsKeyword;  // "BINS", the keyword of LOG_BINS
 // The user-interface text "No_Info" (a group without a name).  The journal's
 // empty-field marker is always the literal "No_Info", whatever the interface
 // language, so that a journal reads back under any translation.

@@ -20,6 +20,7 @@
 #include "Coloring/ColoredDispOptions.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectProps.h"
+#include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
@@ -53,7 +54,9 @@ public:
     void Real(double v) { Line(QByteArray::number(v, 'g', 6)); }
     void Keyword(int type)
     {
-        Line(type == LOG_OBJ_NEW ? g_logObjNewKeyword.toLatin1() : g_logKeywords.value(type).toLatin1());
+        Line(type == LOG_OBJ_NEW ? g_logObjNewKeyword.toLatin1()
+             : type == LOG_BINS  ? g_logBinsKeyword.toLatin1()
+                                 : g_logKeywords.value(type).toLatin1());
         ++m_records;
     }
     void Record(int type, const QString& a, const QString& b)
@@ -266,7 +269,12 @@ void WriteState(CopyWriter& out, const LogNumbering& numbering)
     WriteTags(out);
 
     out.Record(LOG_DELPROP, g_familyWord, g_familyWord);
+    // The base grouping is made from its values with the width of its
+    // groups, the one shown with the width in force.
+    const ObjectBinWidths bins = ObjectBinWidthsToRestate();
+    if (bins.home != 0) out.Record(LOG_BINS, ObjectBinWidthText(bins.home), ObjectBinWidthText(bins.home));
     out.Record(LOG_SET_CLUSTERPROP, g_baseGroupProp, g_baseGroupProp);
+    if (bins.width != bins.home) out.Record(LOG_BINS, ObjectBinWidthText(bins.width), ObjectBinWidthText(bins.home));
     if (!g_baseGroupingShown && g_groupByProperty != ObjectFocusTimeName())
         out.Record(LOG_RECLUSTER, g_groupByProperty, g_groupByProperty);
 
@@ -335,6 +343,7 @@ void LogRestateSaved()
     WriteTags(out);
     WriteColouringFiltersAndHidden(out);
     LogWriteRecords(out.Text(), out.Records());
+    ObjectBinWidthsJournal();
     LogWrite(LOG_GROUPS, g_baseGroupProp, LogGroupsPack(true));
     if (!g_baseGroupingShown) LogWrite(LOG_GROUPS, g_groupByProperty, LogGroupsPack(false));
     // What is restated is no edit of the user's: the next undo step begins

@@ -266,6 +266,7 @@ const Keywords& KeywordTable()
         table.types.insert(g_logGroupsKeyword.toLatin1(), LOG_GROUPS);
         table.types.insert(g_logCommandKeyword.toLatin1(), LOG_COMMAND);
         table.types.insert(g_logObjNewKeyword.toLatin1(), LOG_OBJ_NEW);
+        table.types.insert(g_logBinsKeyword.toLatin1(), LOG_BINS);
     }
     return table;
 }
@@ -278,6 +279,7 @@ QByteArray KeywordBytes(int type)
     if (type == LOG_GROUPS) return g_logGroupsKeyword.toLatin1();
     if (type == LOG_COMMAND) return g_logCommandKeyword.toLatin1();
     if (type == LOG_OBJ_NEW) return g_logObjNewKeyword.toLatin1();
+    if (type == LOG_BINS) return g_logBinsKeyword.toLatin1();
     return KeywordTable().bytes.value(type);
 }
 

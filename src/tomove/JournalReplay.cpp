@@ -164,6 +164,7 @@ bool OneStepAtMost(int type)
     case LOG_REDO:
     case LOG_RECLUSTER:
     case LOG_SET_CLUSTERPROP:
+    case LOG_BINS:
         return true;
     default:
         return false;
@@ -510,6 +511,12 @@ bool Apply(const JournalRecord& r)
         LogObjectNew(obj, made);
         return true;
     }
+    case LOG_BINS:
+        if (!ObjectBinWidthsReplay(r.f1, r.f2)) {
+            Trace(r, r.f1 + QLatin1Char(' ') + r.f2);
+            return false;
+        }
+        return true;
     case LOG_GROUPS:
         // A save ends its restated state with the groups, and left no undo
         // step behind it: the steps the restated records made go too.
@@ -746,6 +753,8 @@ int LogUseFile(const QString& path)
     s_replay.reader = std::make_unique<JournalReader>(s_replay.file.get(), false);
     g_logRecordCount = 0;
     ++g_logGeneration;
+    // The journal's widths count from none.
+    ObjectBinWidthsReset();
 
     const JournalHeader header = s_replay.reader->ReadHeader();
     if (header.bad) DebugTrace(__FILE__, "LogUseFile", __LINE__, "Logread header %s!\n", header.countWord.constData());

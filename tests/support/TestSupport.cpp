@@ -31,6 +31,7 @@
 #include "KeepAlive/KeepAlive.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
+#include "Object/ObjectRegroup.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/Fingerprints.h"
 #include "Pg_RDKit/MolDisplayList.h"
@@ -286,6 +287,7 @@ void ProgramStateRestore()
     g_needRedraw = false;
     g_filters.clear();
     g_filterExpression.clear();
+    ObjectBinWidthsReset();
     g_nbDeleted = 0;
     g_objViewTime.clear();
     g_clusterFirstObject.clear();

@@ -86,7 +86,7 @@ protected:
         g_dragObject = -1;
         g_pressedKeys.clear();
         g_curSelSet = 0;
-        g_groupBinSize = 0;
+        ObjectBinWidthsReset();
         g_sortProperty.clear();
         g_sortDescending = 0;
         g_destGroupProperty.clear();

@@ -317,14 +317,13 @@ TEST_F(ObjectRegroup, NumericGroupsWithinTheBinMerge)
         EXPECT_EQ(G(1)->id, 1);
         EXPECT_EQ(Slots(G(1)), "2,4");
         EXPECT_EQ(Ints(std::vector<int>(g_objGroup, g_objGroup + 6)), "0,0,1,0,1,0");
-        // The bin's name replaces the value only in the base grouping.
-        EXPECT_EQ(g_objAttribs[1].value("V"), base ? "1" : "1.5");
+        // A bin shows values; none is written, in any grouping.
+        for (int obj = 0; obj < 6; ++obj) EXPECT_EQ(g_objAttribs[size_t(obj)].value("V"), values[obj]);
+        EXPECT_TRUE(RecordsOf("OBJ_MOVE").isEmpty());
+        EXPECT_TRUE(RecordsOf("OBJ_PROP").isEmpty());
         if (base) {
             EXPECT_EQ(g_clusterFirstObject, (std::vector<int>{0, 2}));
             EXPECT_EQ(Ints(std::vector<int>(g_objHomeGroup, g_objHomeGroup + 6)), "0,0,1,0,1,0");
-            EXPECT_EQ(RecordsOf("OBJ_MOVE"), (QStringList{"OBJ_MOVE \\1 1", "OBJ_MOVE \\1 3"}));
-        } else {
-            EXPECT_TRUE(RecordsOf("OBJ_MOVE").isEmpty());
         }
     }
 }
