@@ -32,6 +32,7 @@
 #include "support/JournalTestSupport.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalCompaction.h"
 
 namespace {
 
@@ -122,6 +123,8 @@ protected:
         LogKeywordsInit();
         g_opt.noLog = false;
         g_logSuspended = false;
+        // Groups jump to their places: no frame runs here to end a flight.
+        g_dOptions.noGroupAnim = true;
         m_window.reset(new SirelMain);
         m_file = m_dir.filePath("cdk2.sdf");
         ASSERT_TRUE(QFile::copy(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"), m_file));
@@ -290,7 +293,12 @@ TEST_F(ObjectBins, SavesCompactionsAndKillsKeepTheValuesAndWhatTheUserSaw)
         const replaytest::Snapshot left = replaytest::TakeSnapshot();
         const double width = g_groupBinSize;
 
-        if (c.kill) LogFileClose();
+        // The window's close compacts the journal (its layout saved), a kill
+        // leaves it as it is.
+        if (c.kill)
+            LogFileClose();
+        else
+            ASSERT_EQ(LogCleanup(), 0);
         Open(m_file);
 
         EXPECT_EQ(replaytest::Difference(left, replaytest::TakeSnapshot()), "");
@@ -355,3 +363,4 @@ TEST_F(ObjectBins, AnOlderJournalResumesAsItDid)
     EXPECT_EQ(g_objGroup[1], GroupNamed("1"));
     EXPECT_EQ(g_groupBinSize, 0);
 }
+
