@@ -20,12 +20,13 @@ bzr.sdf (as readme_run.py) and one of cdk2.sdf ("Cluster" 1 to 32):
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
 import argparse
+import json
 import os
 import shutil
 import subprocess
 import time
 
-from Xlib import X, XK
+from Xlib import X
 from Xlib.ext import xtest
 
 import readme_run as rr
@@ -44,7 +45,6 @@ def cluster_values(path):
     out = subprocess.run(["/usr/bin/python3", "-c", code, path], capture_output=True, text=True, timeout=120)
     if out.returncode != 0:
         fail("RDKit could not read %s: %s" % (path, out.stderr[-500:]))
-    import json
     return json.loads(out.stdout)
 
 
@@ -61,12 +61,15 @@ def same_values(path, expected, what):
 def bins_box(screen, window):
     """The "Bins:" box in the window's picture: the only field of the
     toolbars 50 pixels wide (46 inside its frame), found as a run of one
-    colour on three rows in a row; its inside as (left, top, right, bottom)."""
+    colour on three rows in a row under a frame; its inside as (left, top,
+    right, bottom)."""
     img = screen.picture(window)
     for y in range(10, min(img.height, 160)):
         for x0, x1, colour in runs(img, y):
             if not 44 <= x1 - x0 + 1 <= 48:
                 continue
+            if all(img.getpixel(((x0 + x1) // 2, y - k)) == colour for k in range(1, 5)):
+                continue  # no frame above: a gap between words
             if all((x0, x1, colour) in runs(img, y + k) for k in (1, 2)):
                 bottom = y
                 while bottom + 1 < img.height and (x0, x1, colour) in runs(img, bottom + 1):
