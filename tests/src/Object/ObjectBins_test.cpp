@@ -47,7 +47,8 @@ QStringList FileValues(const QString& path)
     EXPECT_TRUE(RunOracle("tests/src/Object/group_oracle.py", {path, kCluster}, out, &error)) << error.toStdString();
     std::map<int, QString> byObject;
     for (const QJsonValue& group : QJsonDocument::fromJson(out).array())
-        for (const QJsonValue& obj : group.toArray()[1].toArray()) byObject[obj.toInt()] = group.toArray()[0].toString();
+        for (const QJsonValue& obj : group.toArray()[1].toArray())
+            byObject[obj.toInt()] = group.toArray()[0].toString();
     QStringList values;
     for (const auto& v : byObject) values << v.second;
     return values;
@@ -65,7 +66,8 @@ QStringList Rewritten(const QStringList& file, const QStringList& session)
 {
     QStringList out;
     for (int k = 0; k < std::max(file.size(), session.size()); ++k)
-        if (file.value(k) != session.value(k)) out << QString("%1: %2 -> %3").arg(k).arg(file.value(k), session.value(k));
+        if (file.value(k) != session.value(k))
+            out << QString("%1: %2 -> %3").arg(k).arg(file.value(k), session.value(k));
     return out;
 }
 
@@ -92,7 +94,8 @@ QStringList Groups()
 QString BinOf3(const QString& value)
 {
     const int v = value.toInt();
-    const int bins[][3] = {{1, 1, 4}, {5, 5, 6}, {10, 7, 13}, {14, 14, 17}, {18, 18, 21}, {22, 22, 25}, {26, 26, 29}, {30, 30, 32}};
+    const int bins[][3] = {{1, 1, 4},    {5, 5, 6},    {10, 7, 13},  {14, 14, 17},
+                           {18, 18, 21}, {22, 22, 25}, {26, 26, 29}, {30, 30, 32}};
     for (const auto& b : bins)
         if (b[1] <= v && v <= b[2]) return QString::number(b[0]);
     return "?";
