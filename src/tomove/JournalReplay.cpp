@@ -335,7 +335,8 @@ bool Apply(const JournalRecord& r)
                 steps = undone.back();
                 undone.pop_back();
             }
-            for (int k = 0; k < steps && stack->canRedo(); ++k) UndoGroupRedo();
+            // A step undone that regrouped is redone from its own stack.
+            for (int k = 0; k < steps && UndoCanRedo(); ++k) UndoGroupRedo();
             return true;
         }
         // The field names the first record of the step taken back; a journal

@@ -343,16 +343,24 @@ TEST_F(PropExport, Import)
     PropListImportCsv(Path("missing.csv"), "K", "K");
     EXPECT_EQ(Popups(), QStringList{failed});
 
-    // "PROTECT" sets the protect flag; each value is one journalled, undoable edit.
+    // "PROTECT" sets the protect flag; each value is journalled, and the
+    // import is one command of the journal and one undo step, which takes
+    // every value back.
     QFile f(Path("in.csv"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("K;PROTECT\nk0;Y\n");
+    f.write("K;V;PROTECT\nk0;p;Y\nk1;q\n");
     f.close();
     Mark();
+    const std::vector<QMap<QString, QString>> before(g_objAttribs.begin(), g_objAttribs.begin() + 4);
     PropListImportCsv(Path("in.csv"), "K", "K");
     EXPECT_EQ(g_objProtected[0], 1);
-    EXPECT_EQ(Records(), QStringList{"OBJ_PROP PROTECT 0 Y"});
-    EXPECT_EQ(UndoEntries(), QStringList{"object property"});
+    EXPECT_EQ(Records(), (QStringList{"COMMAND BEGIN Import from text file", "OBJ_PROP V 0 p", "OBJ_PROP PROTECT 0 Y",
+                                      "OBJ_PROP V 1 q", "COMMAND END Import from text file"}));
+    EXPECT_EQ(UndoEntries(), QStringList{"Import from text file[Import from text file]"});
+    UndoGroupUndo();
+    EXPECT_EQ(std::vector<QMap<QString, QString>>(g_objAttribs.begin(), g_objAttribs.begin() + 4), before);
+    EXPECT_EQ(g_objProtected[0], 0);
+    EXPECT_EQ(g_objProtected[1], 0);
 
     // A binary file neither crashes nor hangs.
     QByteArray bytes(1 << 16, '\0');
