@@ -46,18 +46,26 @@ void cmd_tool_run::AddRegroup(const QString& from, const QString& to, const QByt
 void cmd_tool_run::undo()
 {
     UndoCommandScope scope;
-    for (size_t i = m_parts.size(); i-- > 0;) {
-        Part& part = m_parts[i];
-        if (part.command) {
-            part.command->undo();
-            continue;
-        }
-        // The grouping left is made again from its values: those the run
-        // wrote before the regrouping go back first (the run may have
+    // From the last regrouping back: each stretch between two regroupings
+    // ends with the values written in it.
+    size_t end = m_parts.size();
+    for (;;) {
+        size_t begin = end;
+        while (begin > 0 && m_parts[begin - 1].command) --begin;
+        const bool values = end > begin && m_parts[end - 1].values;
+        for (size_t k = values ? end - 1 : end; k-- > begin;) m_parts[k].command->undo();
+        // The values last: what the commands' undo wrote (a move writes the
+        // object's group as its grouping value) is not the run's to keep.
+        if (values) m_parts[end - 1].command->undo();
+        if (begin == 0) break;
+        Part& regroup = m_parts[begin - 1];
+        end = begin - 1;
+        // The grouping left is made again from its values: those written
+        // before the regrouping go back first too (the run may have
         // regrouped by the property it wrote).
-        if (i > 0 && m_parts[i - 1].values) m_parts[--i].command->undo();
-        part.toLayout = ClusterLayoutText();
-        Regroup(part.from, part.fromLayout);
+        if (end > 0 && m_parts[end - 1].values) m_parts[end - 1].command->undo();
+        regroup.toLayout = ClusterLayoutText();
+        Regroup(regroup.from, regroup.fromLayout);
     }
 }
 
