@@ -23,11 +23,11 @@ public:
     // The run regrouped from the grouping `from`, whose groups `layout`
     // holds as a layout file would, to `to`.
     void AddRegroup(const QString& from, const QString& to, const QByteArray& layout);
-    bool Empty() const { return m_parts.empty(); }
+    bool Empty() const { return m_entries.empty(); }
     // What the step holds, in the order made: a command, or null for a
     // regrouping.
-    int PartCount() const { return int(m_parts.size()); }
-    const QUndoCommand* PartAt(int i) const { return m_parts[size_t(i)].command.get(); }
+    int EntryCount() const { return int(m_entries.size()); }
+    const QUndoCommand* EntryAt(int i) const { return m_entries[size_t(i)].command.get(); }
 
     void undo() override;
 
@@ -35,7 +35,7 @@ protected:
     void Reapply() override;
 
 private:
-    struct Part {
+    struct Entry {
         std::unique_ptr<QUndoCommand> command;  // null for a regrouping
         bool values = false;
         QString from, to;
@@ -44,5 +44,5 @@ private:
         // whatever the layout files hold by then.
         QByteArray fromLayout, toLayout;
     };
-    std::vector<Part> m_parts;
+    std::vector<Entry> m_entries;
 };

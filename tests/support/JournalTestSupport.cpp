@@ -35,10 +35,10 @@ QString Entry(const QUndoCommand* command)
     QString text = command->text();
     QStringList children;
     for (int i = 0; i < command->childCount(); ++i) children << Entry(command->child(i));
-    // A tool's run: its parts, a regrouping as "regroup".
+    // A tool's run: its entries, a regrouping as "regroup".
     if (const auto* run = dynamic_cast<const cmd_tool_run*>(command))
-        for (int i = 0; i < run->PartCount(); ++i)
-            children << (run->PartAt(i) ? Entry(run->PartAt(i)) : QStringLiteral("regroup"));
+        for (int i = 0; i < run->EntryCount(); ++i)
+            children << (run->EntryAt(i) ? Entry(run->EntryAt(i)) : QStringLiteral("regroup"));
     if (!children.isEmpty()) text += "[" + children.join(", ") + "]";
     return text;
 }
