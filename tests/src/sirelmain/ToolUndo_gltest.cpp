@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGLWidget>
 #include <QLineEdit>
 #include <QScopedPointer>
@@ -82,16 +83,28 @@ protected:
         ModalScript::ClearShown();
         return n;
     }
-    // What the worker and the frames do between two user actions.
+    // What the worker and the frames do between two user actions, until
+    // every group stands where it goes.
     void Settle()
     {
         if (g_bgThread) g_bgThread->wait();
         ProcessEvents();
-        for (int k = 0; k < 3; ++k) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int k = 0; k < 3 || (Animating() && clock.elapsed() < 60000); ++k) {
             window->scene->m_glWidget->makeCurrent();
             g_needRedraw = true;
             window->scene->DrawScene(false);
+            ProcessEvents();
         }
+    }
+    static bool Animating()
+    {
+        for (int id = 0; id < g_clusterCount; ++id) {
+            const ClusterClass* g = ClusterGroupAt(id);
+            if (g && (g->animating || (g->innerGroup && g->innerGroup->animating))) return true;
+        }
+        return false;
     }
     // The value typed into the object's cell of the property and committed,
     // as the sheet's editor commits it.
