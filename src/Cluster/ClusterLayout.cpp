@@ -491,6 +491,19 @@ void ClusterSaveLayout()
     if (!SaveFileCommit(file)) DEBUG_TRACE("ClusterSaveLayout: Cannot write Layout file %s\n", TraceText(path).constData());
 }
 
+QByteArray ClusterLayoutText()
+{
+    QByteArray text;
+    if (g_clusterCount <= 0 || !g_clusters) return text;
+    const int n = std::min(g_clusterCount, int(g_clusters->size()));
+    const LogNumbering& numbering = LogObjectNumbering();
+    for (int id = 0; id < n; ++id) {
+        const ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (Saved(g)) text += RecordText(g, numbering);
+    }
+    return text;
+}
+
 namespace {
 // The layout the replayed regrouping loads, while one is handed over.
 bool s_replayLayoutSet = false;

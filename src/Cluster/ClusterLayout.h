@@ -14,6 +14,9 @@ class LogNumbering;
 // Writes the layout file of g_groupByProperty; nothing while the journal is
 // suspended or when there are no groups.
 void ClusterSaveLayout();
+// The layout of the groups shown as ClusterSaveLayout writes it, kept in
+// memory (empty without groups).
+QByteArray ClusterLayoutText();
 // Reads the layout file of g_groupByProperty and applies it to the groups
 // whose keys match; false when the journal is suspended, for " FocusTime",
 // or when the file is missing or unreadable.  What it applied goes to the
@@ -22,8 +25,9 @@ bool ClusterLoadLayout();
 // The bytes of the property's layout file (at most a sane limit); *read
 // false when it cannot be opened.
 QByteArray ClusterReadLayout(const QString& property, bool* read);
-// The journal replay hands the layout a replayed regrouping loaded to the
-// next ClusterLoadLayout, which applies it instead of reading the file
+// The journal replay hands the layout a replayed regrouping loaded (and a
+// tool's undo step the layout of the grouping it regroups by) to the next
+// ClusterLoadLayout, which applies it instead of reading the file
 // (also while the journal is suspended) and forgets it; null forgets it.
 void ClusterLayoutForReplay(const QByteArray* text);
 // Applies a layout text (a layout file's bytes) as ClusterLoadLayout does,

@@ -1,6 +1,7 @@
 #include "PropListClass/PropExport.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropList.h"
+#include "Undo/UndoHelpers.h"
 #include "Xlsx/XlsxDocument.h"
 #include "molspecific/PgHooks.h"
 #include "platform/RegularFile.h"
@@ -213,6 +215,10 @@ void PropListImportCsv(const QString& path, const QString& keyColumn, const QStr
     if (k < 0) {
         DEBUG_TRACE("PropListImportCsv: no column %s\n", keyColumn.toUtf8().constData());
     } else {
+        // The whole import is one undo step and one command of the journal,
+        // which a resume applies whole or, cut short by a kill, not at all.
+        const UndoToolRun run(Tr("Import from text file"));
+        std::vector<bool> written(size_t(names.size()), false);
         // A file that grows while it is read is read up to the limit.
         while (file.pos() <= kImportMaxBytes && PropListImportReadLine(file, bytes, tooLong)) {
             if (tooLong) {
@@ -224,9 +230,21 @@ void PropListImportCsv(const QString& path, const QString& keyColumn, const QStr
             const auto it = index.constFind(fields[k]);
             if (it == index.cend()) continue;
             // A short line leaves the columns it lacks alone.
-            for (int j = 0; j < names.size() && j < fields.size(); ++j)
-                if (j != k && !names[j].isEmpty()) ObjectSetAttrib(it.value(), names[j], fields[j], true, true);
+            for (int j = 0; j < names.size() && j < fields.size(); ++j) {
+                if (j == k || names[j].isEmpty()) continue;
+                ObjectSetAttribforLoop(it.value(), names[j], fields[j], true, true);
+                written[size_t(j)] = true;
+            }
             ++matched;
+        }
+        // Each column written is registered once, the combos refreshed after the last.
+        int last = -1;
+        for (int j = 0; j < names.size(); ++j)
+            if (written[size_t(j)]) last = j;
+        for (int j = 0; j <= last; ++j) {
+            if (!written[size_t(j)]) continue;
+            PropListAdd(names[j], j == last);
+            PropListInvalidateType(names[j]);
         }
     }
     QStringList leftOut;

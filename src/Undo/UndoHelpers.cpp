@@ -1,5 +1,6 @@
 #include "Undo/UndoHelpers.h"
 
+#include <memory>
 #include <utility>
 
 #include <QHash>
@@ -8,12 +9,14 @@
 #include <QUndoStack>
 
 #include "Cluster/ClusterClass.h"
+#include "Cluster/ClusterLayout.h"
 #include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "Undo/UndoCommands.h"
 #include "Undo/cmd_obj_props.h"
+#include "Undo/cmd_tool_run.h"
 #include "sirelmain/Diagnostics.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalReplay.h"
@@ -75,56 +78,76 @@ QString StepField(const QUndoStack* stack, int index)
     return QString::number(first >= 0 ? first : g_logRecordCount);
 }
 
-template <class Command, class... Args>
-void Push(Args&&... args)
-{
-    if (!g_undoRecording) return;
-    QUndoStack* stack = g_undoGroup->activeStack();
-    if (!stack) return;
-    stack->push(new Command(std::forward<Args>(args)...));
-    if (!MacroOpenOn(stack)) StepDone(stack);
-}
-
 QString NameOf(const ClusterClass* group) { return group ? group->FullName() : QString(); }
 
-// The tool step (UndoToolStepBegin).
+// The tool step (UndoToolStepBegin): while it is open with recording on,
+// what is pushed goes into its command, which the end pushes as one step on
+// the stack active then.
 struct ToolStep {
     int depth = 0;
-    bool open = false;           // its macro
-    QPointer<QUndoStack> stack;  // the macro's stack; null when recording was off
-    int count = 0;               // the stack's commands before the macro
-    size_t macroLevel = 0;       // open macros with it
-    QString text;
+    bool recording = false;             // recording was on at its begin
+    std::unique_ptr<cmd_tool_run> run;  // null once the stacks were removed
+    StepStart start;                    // where it begins in the journal
+    // The values written since the last regrouping of the run.
     QStringList names;
     QHash<QString, int> nameIndex;
     std::vector<cmd_obj_props::Value> values;
 };
 ToolStep s_tool;
 
-// Ends the step's macro with the values written in it; a step that holds
-// nothing is dropped.  Not while a macro opened inside it is still open.
-void EndToolMacro()
+bool Collecting() { return s_tool.depth > 0 && s_tool.recording && g_undoRecording; }
+
+// The values written so far go into the step as one command.
+void FlushToolValues()
 {
-    if (!s_tool.open || s_macroStacks.size() != s_tool.macroLevel) return;
-    s_tool.open = false;
-    QUndoStack* stack = s_tool.stack;
-    if (stack && !s_tool.values.empty())
-        stack->push(new cmd_obj_props(s_tool.text, s_tool.names, std::move(s_tool.values)));
+    if (s_tool.run && !s_tool.values.empty())
+        s_tool.run->Add(new cmd_obj_props(s_tool.run->text(), s_tool.names, std::move(s_tool.values)), true);
     s_tool.values.clear();
     s_tool.names.clear();
     s_tool.nameIndex.clear();
-    UndoMacroEnd();
-    if (!stack || stack->count() != s_tool.count + 1 || stack->index() != s_tool.count + 1) return;
-    QUndoCommand* macro = const_cast<QUndoCommand*>(stack->command(s_tool.count));
-    if (macro->childCount() > 0) return;
-    macro->setObsolete(true);
-    stack->undo();  // drops it
+}
+
+template <class Command, class... Args>
+void Push(Args&&... args)
+{
+    if (!g_undoRecording) return;
+    if (Collecting()) {
+        // Dropped with the stacks that were removed meanwhile.
+        if (s_tool.run) s_tool.run->Add(new Command(std::forward<Args>(args)...));
+        return;
+    }
+    QUndoStack* stack = g_undoGroup->activeStack();
+    if (!stack) return;
+    stack->push(new Command(std::forward<Args>(args)...));
+    if (!MacroOpenOn(stack)) StepDone(stack);
+}
+
+// Where the next redo comes from when the active stack has none: an undone
+// step that regrouped left its redo on the stack of the grouping it had made.
+struct RedoLink {
+    QPointer<QUndoStack> from;  // active after the undo, at fromIndex
+    int fromIndex = 0;
+    QPointer<QUndoStack> to;  // the undone step's stack, at toIndex
+    int toIndex = 0;
+    const QUndoCommand* command = nullptr;
+};
+std::vector<RedoLink> s_redoLinks;
+
+QUndoStack* RedoStack()
+{
+    QUndoStack* active = g_undoGroup->activeStack();
+    if (!active || active->canRedo()) return active;
+    for (auto it = s_redoLinks.rbegin(); it != s_redoLinks.rend(); ++it)
+        if (it->from == active && it->fromIndex == active->index() && it->to && it->to->index() == it->toIndex &&
+            it->to->canRedo() && it->to->command(it->toIndex) == it->command)
+            return it->to;
+    return active;
 }
 
 void UndoOrRedo(bool undo)
 {
     // Nothing to do, or a macro still open: no record either.
-    QUndoStack* stack = g_undoGroup->activeStack();
+    QUndoStack* stack = undo ? g_undoGroup->activeStack() : RedoStack();
     if (!stack || !(undo ? stack->canUndo() : stack->canRedo())) return;
     const bool suspended = g_logSuspended;
     if (!suspended) LogWrite(undo ? LOG_UNDO : LOG_REDO, undo ? StepField(stack, stack->index() - 1) : QString(), QString());
@@ -136,14 +159,19 @@ void UndoOrRedo(bool undo)
     g_clusterListDirty = false;
     ++s_commandDepth;
     if (undo)
-        g_undoGroup->undo();
+        stack->undo();
     else
-        g_undoGroup->redo();
+        stack->redo();
     --s_commandDepth;
     const bool listChanged = g_clusterListDirty;
     g_clusterListDirty = listDirty || listChanged;
     UndoRecordingRestore();
     g_logSuspended = suspended;
+    // A step that regrouped left another stack active: its redo is found
+    // from there.
+    QUndoStack* active = g_undoGroup->activeStack();
+    if (undo && active && active != stack)
+        s_redoLinks.push_back({active, active->index(), stack, stack->index(), stack->command(stack->index())});
     // The saved copy of the base grouping follows a step that made, deleted
     // or emptied groups there (a sub-grouping undone leaves none of its
     // groups in it); cells moved within the groups are saved when the
@@ -163,9 +191,12 @@ UndoCommandScope::~UndoCommandScope() { --s_commandDepth; }
 
 QUndoStack* UndoStackActivate(const QString& property)
 {
-    // A regrouping inside a tool's run: the step stays with the grouping
-    // its values were written in.
-    EndToolMacro();
+    // A regrouping inside a tool's run is part of its step, which goes to
+    // the new grouping's stack: Undo there takes the run back whole.
+    if (Collecting() && s_tool.run && !g_groupByProperty.isEmpty()) {
+        FlushToolValues();
+        s_tool.run->AddRegroup(g_groupByProperty, property, ClusterLayoutText());
+    }
     for (QUndoStack* stack : g_undoGroup->stacks()) {
         if (stack->objectName() == property) {
             g_undoGroup->setActiveStack(stack);
@@ -301,13 +332,9 @@ bool UndoToolStepBegin(const QString& text)
     for (const QPointer<QUndoStack>& open : s_macroStacks)
         if (open) inMacro = true;
     if (!inMacro) MarkBoundary();
-    QUndoStack* stack = g_undoRecording ? g_undoGroup->activeStack() : nullptr;
-    s_tool.count = stack ? stack->count() : 0;
-    UndoMacroBegin(text);
-    s_tool.open = true;
-    s_tool.stack = stack;
-    s_tool.macroLevel = s_macroStacks.size();
-    s_tool.text = text;
+    s_tool.recording = g_undoRecording;
+    if (s_tool.recording) s_tool.run.reset(new cmd_tool_run(text));
+    s_tool.start = s_boundary;
     return true;
 }
 
@@ -315,15 +342,33 @@ void UndoToolStepEnd()
 {
     if (s_tool.depth <= 0) return;
     if (--s_tool.depth > 0) return;
-    EndToolMacro();
+    FlushToolValues();
+    std::unique_ptr<cmd_tool_run> run = std::move(s_tool.run);
+    const StepStart start = s_tool.start;
     s_tool = ToolStep();
+    // A run that changed nothing makes no step.
+    if (!run || run->Empty()) return;
+    // Inside a macro, the step is part of it.
+    QUndoStack* stack = g_undoGroup->activeStack();
+    for (auto it = s_macroStacks.rbegin(); it != s_macroStacks.rend(); ++it)
+        if (*it) {
+            stack = *it;
+            break;
+        }
+    if (!stack) return;
+    // Qt's first redo of the step, made on the push, changes nothing: its
+    // parts are made.
+    stack->push(run.release());
+    if (MacroOpenOn(stack)) return;
+    s_boundary = start;
+    StepDone(stack);
 }
 
-bool UndoToolStepOpen() { return s_tool.open; }
+bool UndoToolStepOpen() { return s_tool.depth > 0; }
 
 void UndoNoteValue(int obj, const QString& name)
 {
-    if (!s_tool.open || !s_tool.stack || !g_undoRecording || obj < 0 || size_t(obj) >= g_objAttribs.size()) return;
+    if (!Collecting() || !s_tool.run || obj < 0 || size_t(obj) >= g_objAttribs.size()) return;
     auto at = s_tool.nameIndex.find(name);
     if (at == s_tool.nameIndex.end()) {
         at = s_tool.nameIndex.insert(name, s_tool.names.size());
@@ -351,7 +396,8 @@ UndoToolRun::~UndoToolRun()
 
 void UndoMacroBegin(const QString& text)
 {
-    QUndoStack* stack = g_undoRecording ? g_undoGroup->activeStack() : nullptr;
+    // Inside a tool's step everything is already one step.
+    QUndoStack* stack = g_undoRecording && !Collecting() ? g_undoGroup->activeStack() : nullptr;
     if (stack) stack->beginMacro(text);
     s_macroStacks.emplace_back(stack);
 }
@@ -410,6 +456,12 @@ void UndoGroupUndo() { UndoOrRedo(true); }
 
 void UndoGroupRedo() { UndoOrRedo(false); }
 
+bool UndoCanRedo()
+{
+    const QUndoStack* stack = RedoStack();
+    return stack && stack->canRedo();
+}
+
 int UndoStackCount()
 {
     QUndoStack* stack = g_undoGroup->activeStack();
@@ -429,15 +481,20 @@ qint64 UndoStepFirstRecord(const QUndoStack* stack, int index)
 
 void UndoClearStacks()
 {
-    if (s_commandDepth > 0 || !s_macroStacks.empty()) return;
+    if (s_commandDepth > 0 || !s_macroStacks.empty() || s_tool.depth > 0) return;
     for (QUndoStack* stack : g_undoGroup->stacks()) stack->clear();
     s_stepStarts.clear();
+    s_redoLinks.clear();
     MarkBoundary();
 }
 
 void UndoRemoveStacks()
 {
     s_stepStarts.clear();
+    s_redoLinks.clear();
+    // A tool's step under way names objects of the set closed.
+    s_tool.run.reset();
+    s_tool.values.clear();
     const QList<QUndoStack*> stacks = g_undoGroup->stacks();
     for (QUndoStack* stack : stacks) {
         g_undoGroup->removeStack(stack);

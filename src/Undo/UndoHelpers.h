@@ -73,15 +73,16 @@ void UndoMacroEnd();
 
 // A run of a tool that writes values to many objects (a value per object,
 // then perhaps a regrouping) is one undo step: the commands pushed from its
-// begin go into one macro named text, and the journalled values the bulk
-// writer (ObjectSetAttribforLoop) writes meanwhile into one command there.
-// The step ends with the run, or before, when a regrouping switches the undo
-// stack: the values belong to the grouping they were written in.  A step
-// begun inside another is part of it.  Begin is true for the outermost.
-// The live tools use UndoToolRun; the replay calls these at the journal's marks.
+// begin, the journalled values the bulk writer (ObjectSetAttribforLoop)
+// writes meanwhile and the regroupings it makes go into one command
+// (cmd_tool_run), pushed at its end on the stack active then: the stack of
+// the grouping the run leaves shown, where Undo takes the run back whole,
+// its regrouping included.  A step begun inside another is part of it.
+// Begin is true for the outermost.  The live tools use UndoToolRun; the
+// replay calls these at the journal's marks.
 bool UndoToolStepBegin(const QString& text);
 void UndoToolStepEnd();
-// A step's macro is open (not ended by a stack switch yet).
+// A step is open.
 bool UndoToolStepOpen();
 // The bulk writer's journalled write, before it is made: the value it
 // replaces goes into the open step.
@@ -110,9 +111,13 @@ void UndoRecordingRestore();
 
 // Undo and redo of the active stack with recording off.  Unless the caller
 // has suspended the journal, an "UNDO" (or "REDO") record is written first
-// and the journal stays suspended while the commands run.
+// and the journal stays suspended while the commands run.  A step undone
+// that regrouped leaves another stack active; the redo that follows takes
+// it from its own stack.
 void UndoGroupUndo();
 void UndoGroupRedo();
+// UndoGroupRedo has a step to redo.
+bool UndoCanRedo();
 
 // 0 when there is no stack, else the number of commands on the active stack.
 int UndoStackCount();

@@ -9,26 +9,33 @@
 #include "tomove/Journal.h"
 
 cmd_obj_props::cmd_obj_props(const QString& text, const QStringList& names, std::vector<Value> values)
-    : m_names(names), m_values(std::move(values))
+    : m_names(names), m_before(std::move(values))
 {
     setText(text);
+    m_after.reserve(m_before.size());
+    for (const Value& v : m_before) {
+        Value now = v;
+        if (v.obj >= 0 && size_t(v.obj) < g_objAttribs.size() && v.name >= 0 && v.name < m_names.size()) {
+            const QMap<QString, QString>& map = g_objAttribs[size_t(v.obj)];
+            const auto it = map.constFind(m_names[v.name]);
+            now.defined = it != map.cend();
+            now.value = now.defined ? it.value() : QString();
+        }
+        m_after.push_back(std::move(now));
+    }
 }
 
-void cmd_obj_props::Swap(Value& v, bool mark)
+void cmd_obj_props::Set(const Value& v, bool mark)
 {
     if (v.obj < 0 || v.obj >= g_objCount || size_t(v.obj) >= g_objAttribs.size() || v.name < 0 ||
         v.name >= m_names.size())
         return;
     const QString& name = m_names[v.name];
-    const QMap<QString, QString>& map = g_objAttribs[size_t(v.obj)];
-    const auto it = map.constFind(name);
-    Value now{v.obj, v.name, it != map.cend(), it != map.cend() ? it.value() : QString()};
     // A property the run defined goes again: an empty value would still define it.
     if (v.defined)
         ObjectSetAttribforLoop(v.obj, name, v.value, false, mark);
     else
         ObjectEraseAttrib(v.obj, name, false);
-    v = std::move(now);
 }
 
 void cmd_obj_props::Register() const
@@ -42,14 +49,15 @@ void cmd_obj_props::Register() const
 void cmd_obj_props::undo()
 {
     UndoCommandScope scope;
-    for (auto it = m_values.rbegin(); it != m_values.rend(); ++it) Swap(*it, false);
+    // Latest write first: an object written twice gets its first old value.
+    for (auto it = m_before.rbegin(); it != m_before.rend(); ++it) Set(*it, false);
     Register();
 }
 
 void cmd_obj_props::Reapply()
 {
     UndoCommandScope scope;
-    for (Value& v : m_values) Swap(v, true);
+    for (const Value& v : m_after) Set(v, true);
     Register();
 }
 

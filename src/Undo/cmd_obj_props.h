@@ -19,6 +19,8 @@ public:
         bool defined;
         QString value;
     };
+    // Made once the writes are done: each written property's present value
+    // is what a redo gives back.
     cmd_obj_props(const QString& text, const QStringList& names, std::vector<Value> values);
     void undo() override;
     int id() const override;
@@ -27,11 +29,10 @@ protected:
     void Reapply() override;
 
 private:
-    // Puts the stored value back and keeps the one it replaces, so that a
-    // redo gives back exactly what the undo took.
-    void Swap(Value& v, bool mark);
+    void Set(const Value& v, bool mark);
     void Register() const;
 
     QStringList m_names;
-    std::vector<Value> m_values;
+    std::vector<Value> m_before;  // in the order written
+    std::vector<Value> m_after;
 };

@@ -186,10 +186,8 @@ int SirelMain::RunObjectGroupCommand(int k)
         UndoMacroEnd();
         return 1;
     }
-    case 39:
-        UndoRecordingOff();
+    case 39:  // one undo step, as a resume makes it (the label keeps its old words)
         Pg_GroupBySimilarity(this, false);
-        UndoRecordingRestore();
         return 1;
     case 131:
         GroupBySubstringCommand();

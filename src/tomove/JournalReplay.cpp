@@ -336,7 +336,11 @@ bool Apply(const JournalRecord& r)
                 steps = undone.back();
                 undone.pop_back();
             }
-            for (int k = 0; k < steps && stack->canRedo(); ++k) UndoGroupRedo();
+            // A step undone that regrouped is redone from its own stack.
+            const QUndoStack* before = g_undoGroup->activeStack();
+            for (int k = 0; k < steps && UndoCanRedo(); ++k) UndoGroupRedo();
+            // A tool's step regrouped and put the groups where the session had them.
+            if (g_undoGroup->activeStack() != before) s_replay.groupsPlaced = true;
             return true;
         }
         // The field names the first record of the step taken back; a journal
@@ -349,6 +353,7 @@ bool Apply(const JournalRecord& r)
             ++steps;
         }
         undone.push_back(steps);
+        if (g_undoGroup->activeStack() != stack) s_replay.groupsPlaced = true;
         return true;
     }
     case LOG_RECLUSTER: {
@@ -790,7 +795,12 @@ int LogUseFile(const QString& path)
     const bool stored = s_replay.block != Block::None && ClusterLoadLayout();
     if (stored) s_replay.layoutApplied = true;
     // Packing would move every group the journal put in its place.
-    if (!stored && !s_replay.groupsPlaced) ClusterPacking(50);
+    // The session's packing was no step of its: nor is this one.
+    if (!stored && !s_replay.groupsPlaced) {
+        UndoRecordingOff();
+        ClusterPacking(50);
+        UndoRecordingRestore();
+    }
     if (s_replay.layoutApplied && g_baseGroupingShown) {
         ClusterSaveHome();
         ObjGenListAll();

@@ -9,6 +9,7 @@
 
 #include "Preferences/Options.h"
 #include "Undo/UndoHelpers.h"
+#include "Undo/cmd_tool_run.h"
 #include "tomove/Journal.h"
 
 namespace journaltest {
@@ -32,11 +33,13 @@ int FieldCount(const QString& keyword)
 QString Entry(const QUndoCommand* command)
 {
     QString text = command->text();
-    if (command->childCount() > 0) {
-        QStringList children;
-        for (int i = 0; i < command->childCount(); ++i) children << Entry(command->child(i));
-        text += "[" + children.join(", ") + "]";
-    }
+    QStringList children;
+    for (int i = 0; i < command->childCount(); ++i) children << Entry(command->child(i));
+    // A tool's run: its entries, a regrouping as "regroup".
+    if (const auto* run = dynamic_cast<const cmd_tool_run*>(command))
+        for (int i = 0; i < run->EntryCount(); ++i)
+            children << (run->EntryAt(i) ? Entry(run->EntryAt(i)) : QStringLiteral("regroup"));
+    if (!children.isEmpty()) text += "[" + children.join(", ") + "]";
     return text;
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QUndoGroup>
+#include <QUndoStack>
 
 #include <DataStructs/ExplicitBitVect.h>
 
@@ -159,7 +161,7 @@ TEST_F(ClusterRegrouping, SimilarityGroupsOfRealMoleculesThroughTheCommand)
     for (int obj = 0; obj < g_objCount; obj += 3) ObjectSelect(obj);
     const std::map<int, Vec3f> before = Corners();
     ASSERT_FALSE(Central()->isHidden());
-    bool paused = false, hidden = false, recording = true;
+    bool paused = false, hidden = false, recording = false;
     // The labels as the plug-in wrote them: the moves into "-1" rename them.
     QStringList labels;
     TreeProbe tree;
@@ -174,7 +176,10 @@ TEST_F(ClusterRegrouping, SimilarityGroupsOfRealMoleculesThroughTheCommand)
     ModalScript::QueueText("70");
     m_window->RunCommand(39);
     EXPECT_TRUE(paused && hidden);
-    EXPECT_FALSE(recording);
+    // The run is one undo step, as its resume makes it.
+    EXPECT_TRUE(recording);
+    ASSERT_NE(g_undoGroup->activeStack(), nullptr);
+    EXPECT_EQ(g_undoGroup->activeStack()->undoText(), "similarity");
     EXPECT_EQ(g_popupOpen, 0);
     EXPECT_FALSE(Central()->isHidden());
     EXPECT_EQ(g_camera.fitRequest, 1);

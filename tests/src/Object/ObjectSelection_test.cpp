@@ -322,7 +322,7 @@ TEST_F(ObjectSelection, FindAndSearch)
     EXPECT_EQ(g_selOrder, std::vector<int>{2});
     EXPECT_EQ(g_objAttribs[2].value(" SearchProp"), "Name");
     ASSERT_EQ(UndoEntries().size(), 1);
-    EXPECT_TRUE(UndoEntries().first().startsWith("search[clear selection[")) << UndoEntries().first().toStdString();
+    EXPECT_TRUE(UndoEntries().first().startsWith("search[deselect object, ")) << UndoEntries().first().toStdString();
     EXPECT_TRUE(UndoEntries().first().endsWith(", search]"));
     UndoGroupUndo();
     EXPECT_EQ(g_objAttribs[2].value(" SearchProp"), "P1");

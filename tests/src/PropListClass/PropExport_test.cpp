@@ -99,14 +99,15 @@ TEST_F(PropExport, TextTable)
     PropListExportCsv(true);
     EXPECT_EQ(Csv(), header + ";;z2;\n");
 
-    // Read back on the same key: every field written again, one match per line.
+    // Read back on the same key: every field written again, one match per
+    // line, as one command of the journal and one undo step.
     PropListExportCsv(false);
     ModalScript::ClearShown();
     Mark();
     PropListImportCsv(Path("export.csv"), "Z", "Z");
-    EXPECT_EQ(Records().size(), 8);
-    EXPECT_EQ(Records().first(), "OBJ_PROP A 0 1");
-    EXPECT_EQ(UndoEntries().size(), 8);
+    ASSERT_EQ(Records().size(), 10);
+    EXPECT_EQ(Records()[1], "OBJ_PROP A 0 1");
+    EXPECT_EQ(UndoEntries().size(), 1);
     EXPECT_EQ(g_objAttribs[1].value("A"), "a b");
     EXPECT_EQ(g_objAttribs[2].value("Nobody", "none"), "");
     EXPECT_EQ(Popups(), QStringList{"4 objects properties imported\n/2"});
@@ -343,16 +344,24 @@ TEST_F(PropExport, Import)
     PropListImportCsv(Path("missing.csv"), "K", "K");
     EXPECT_EQ(Popups(), QStringList{failed});
 
-    // "PROTECT" sets the protect flag; each value is one journalled, undoable edit.
+    // "PROTECT" sets the protect flag; each value is journalled, and the
+    // import is one command of the journal and one undo step, which takes
+    // every value back.
     QFile f(Path("in.csv"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("K;PROTECT\nk0;Y\n");
+    f.write("K;V;PROTECT\nk0;p;Y\n");
     f.close();
     Mark();
+    const std::vector<QMap<QString, QString>> before(g_objAttribs.begin(), g_objAttribs.begin() + 4);
     PropListImportCsv(Path("in.csv"), "K", "K");
     EXPECT_EQ(g_objProtected[0], 1);
-    EXPECT_EQ(Records(), QStringList{"OBJ_PROP PROTECT 0 Y"});
-    EXPECT_EQ(UndoEntries(), QStringList{"object property"});
+    EXPECT_EQ(Records(), (QStringList{"COMMAND BEGIN Import from text file", "OBJ_PROP V 0 p", "OBJ_PROP PROTECT 0 Y",
+                                      "COMMAND END Import from text file"}));
+    EXPECT_EQ(UndoEntries(), QStringList{"Import from text file[Import from text file]"});
+    UndoGroupUndo();
+    const std::vector<QMap<QString, QString>> after(g_objAttribs.begin(), g_objAttribs.begin() + 4);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(g_objProtected[0], 0);
 
     // A binary file neither crashes nor hangs.
     QByteArray bytes(1 << 16, '\0');

@@ -1200,7 +1200,7 @@ TEST_F(MainCommands, ReservedNumbersRunTheirOperations)
     EXPECT_EQ(ModalScript::Pending(), 0);
 }
 
-TEST_F(MainCommands, SimilarityGroupingsAskTheThresholdWithRecordingOffForTheWholeSet)
+TEST_F(MainCommands, SimilarityGroupingsAskTheThresholdAndAreOneUndoStep)
 {
     OpenCdk2();
     if (g_bgThread) g_bgThread->wait();
@@ -1214,7 +1214,7 @@ TEST_F(MainCommands, SimilarityGroupingsAskTheThresholdWithRecordingOffForTheWho
         SCOPED_TRACE(c.action);
         ClusterSelect = g_objGroup[0];
         const QString groupName = (*g_clusters)[size_t(ClusterSelect)]->shortName;
-        bool recording = !c.whole;
+        bool recording = false;
         int regroupings = 0;
         TreeProbe tree;
         tree.Open();
@@ -1229,9 +1229,11 @@ TEST_F(MainCommands, SimilarityGroupingsAskTheThresholdWithRecordingOffForTheWho
         ASSERT_EQ(ModalScript::ShownLog().size(), 1);
         EXPECT_EQ(ModalScript::ShownLog()[0].title, "Please enter Threshold");
         EXPECT_GT(regroupings, 0);
-        // Only the grouping over the whole set runs with undo recording off.
-        EXPECT_EQ(recording, !c.whole);
+        // Both record: each run is one undo step, as its resume makes it.
+        EXPECT_TRUE(recording);
         EXPECT_TRUE(g_undoRecording);
+        ASSERT_NE(g_undoGroup->activeStack(), nullptr);
+        EXPECT_EQ(g_undoGroup->activeStack()->undoText(), "similarity");
         if (c.whole)
             EXPECT_EQ(g_groupByProperty, " Similarity");
         else

@@ -197,13 +197,9 @@ protected:
         ASSERT_EQ(Resume(), 1);
     }
 
-    // The tool, then back to the grouping the edit was made in, where undo
-    // takes back that grouping's steps.
-    void Run(const Tool& tool)
-    {
-        CapturedStdout([&] { tool.run(m_out.path()); });
-        if (g_groupByProperty != kProperty) ObjectRecluster(kProperty, 7);
-    }
+    // The tool, in the grouping it leaves shown, where undo takes back its
+    // run, its regrouping included.
+    void Run(const Tool& tool) { CapturedStdout([&] { tool.run(m_out.path()); }); }
 
     int m_threads = 0;
     // Outside the data folder, which no output may replace.
