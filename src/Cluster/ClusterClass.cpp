@@ -263,12 +263,17 @@ int ClusterClass::RemoveSlot(int slot)
 int ClusterClass::Relayout(const Vec3f& pos)
 {
     if (isSuper || lastSlot < 0 || hidden) return -1;
-    const int oldLeft = int(position.x + slotArea.minX);
-    const int oldBottom = int(position.y + slotArea.minY);
+    // Whole units, truncated as floats: an edge beyond an int's range (or
+    // not finite) must not be converted to one.
+    const float oldLeft = std::trunc(position.x + slotArea.minX);
+    const float oldBottom = std::trunc(position.y + slotArea.minY);
     Place(pos, false, true);
     LayoutGrid();
     ComputeBoxes();
-    if (int(position.x + slotArea.minX) != oldLeft || int(position.y + slotArea.minY) != oldBottom) {
+    const auto moved = [](float before, float now) {
+        return std::trunc(now) != before && !(std::isnan(now) && std::isnan(before));
+    };
+    if (moved(oldLeft, position.x + slotArea.minX) || moved(oldBottom, position.y + slotArea.minY)) {
         changed = true;
         MarkChangedUp();
     }

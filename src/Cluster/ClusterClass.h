@@ -248,9 +248,9 @@ public:
     // Stacks a hidden super group's title at (x, y) and its sub-groups'
     // titles below it, one cell further left per level; the y reached.
     float StackCollapsedTitles(float x, float y);
-    // Refills the slots from a stored slot order (16-bit little-endian object
-    // numbers plus 1); a super group passes it to its inner group.
-    void ReplayMoves(const QByteArray& order);
+    // Refills the slots from a stored slot order (the object of each slot,
+    // -1 for a free one); a super group passes it to its inner group.
+    void ReplayMoves(const std::vector<int>& order);
 
 private:
     ClusterClass* Innermost();

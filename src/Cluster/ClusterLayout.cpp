@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <zlib.h>
@@ -17,6 +18,7 @@
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
+#include "Cluster/SceneLimits.h"
 #include "Cluster/ClusterState.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
@@ -44,20 +46,45 @@ bool Saved(const ClusterClass* g)
 
 QByteArray Real(float v) { return QByteArray::number(double(v), 'g', 6); }
 
-// The slot table as 16-bit little-endian object numbers plus 1 (0: free),
-// compressed as qCompress does and Base64-encoded.  The numbers are the saved
-// file's (LogNumbering), as the journal's.
-QByteArray SlotOrderText(const ClusterClass* cells, const LogNumbering& numbering)
+// A slot table is stored as each slot's object number in the saved file
+// (LogNumbering, as the journal's) plus 1, 0 for a free slot.  The record
+// holds it as 16-bit little-endian values, compressed as qCompress does and
+// Base64-encoded; when a number does not fit 16 bits, the line after that
+// text, empty otherwise, holds the marker and the same table in 32-bit
+// values.  Readers before the marker drop that line and read the low 16
+// bits, as they always did.
+const QByteArray kWideOrderMarker = QByteArrayLiteral("SLOTS32 ");
+// A stored number beyond the objects any set holds.
+constexpr int kNoObjectNumber = std::numeric_limits<int>::max() / 2;
+
+std::vector<quint32> StoredOrder(const ClusterClass* cells, const LogNumbering& numbering)
 {
-    QByteArray raw;
-    raw.resize(int(cells->slotObject.size()) * 2);
-    for (size_t s = 0; s < cells->slotObject.size(); ++s) {
+    std::vector<quint32> values(cells->slotObject.size());
+    for (size_t s = 0; s < values.size(); ++s) {
         const int obj = cells->slotObject[s];
-        const unsigned v = unsigned((obj < 0 ? -1 : numbering.FileNumber(obj)) + 1) & 0xFFFFu;
-        raw[int(2 * s)] = char(v & 0xFF);
-        raw[int(2 * s + 1)] = char(v >> 8);
+        values[s] = quint32((obj < 0 ? -1 : numbering.FileNumber(obj)) + 1);
     }
+    return values;
+}
+
+// The low `width` bytes of each value, little-endian, compressed and
+// Base64-encoded.
+QByteArray PackOrder(const std::vector<quint32>& values, int width)
+{
+    QByteArray raw(int(values.size()) * width, '\0');
+    for (size_t s = 0; s < values.size(); ++s)
+        for (int b = 0; b < width; ++b) raw[int(s) * width + b] = char((values[s] >> (8 * b)) & 0xFF);
     return qCompress(raw).toBase64();
+}
+
+// What follows "lastSlot columns" on the grid line of a record with a slot
+// table: the text's length plus 1, the text and the line after it.
+QByteArray OrderLines(const std::vector<quint32>& values)
+{
+    const QByteArray text = PackOrder(values, 2);
+    const bool wide = std::any_of(values.begin(), values.end(), [](quint32 v) { return v > 0xFFFFu; });
+    return ' ' + QByteArray::number(text.size() + 1) + '\n' + text + '\n' +
+           (wide ? kWideOrderMarker + PackOrder(values, 4) : QByteArray()) + '\n';
 }
 
 QByteArray RecordText(const ClusterClass* g, const LogNumbering& numbering)
@@ -76,8 +103,7 @@ QByteArray RecordText(const ClusterClass* g, const LogNumbering& numbering)
     }
     out += QByteArray::number(cells->lastSlot) + ' ' + QByteArray::number(cells->columns);
     if (cells->memberCount < 3) return out + " 0\n";
-    const QByteArray text = SlotOrderText(cells, numbering);
-    return out + ' ' + QByteArray::number(text.size() + 1) + '\n' + text + "\n\n";
+    return out + OrderLines(StoredOrder(cells, numbering));
 }
 
 // ---------------------------------------------------------------- reading
@@ -95,7 +121,7 @@ struct LayoutRecord {
     bool fixed = false;
     int lastSlot = 0;
     int columns = 1;
-    size_t orderFrom = 0;  // the slot table's bytes in LayoutRecords::orders;
+    size_t orderFrom = 0;  // the slot table's stored values in LayoutRecords::orders;
     int orderSize = 0;     // none when absent or unreadable
 };
 
@@ -106,13 +132,10 @@ class LayoutRecords {
 public:
     std::vector<LayoutRecord> list;
     std::vector<QChar> names;
-    std::vector<char> orders;
+    std::vector<quint32> orders;
 
     QStringView Name(const LayoutRecord& r) const { return QStringView(names.data() + r.nameFrom, r.nameSize); }
-    QByteArray Order(const LayoutRecord& r) const
-    {
-        return QByteArray::fromRawData(orders.data() + r.orderFrom, r.orderSize);
-    }
+    const quint32* Order(const LayoutRecord& r) const { return orders.data() + r.orderFrom; }
 
     // Open addressing over (hash, record) pairs, a power of two at least
     // twice the records; the first record of a kind and name is kept.
@@ -203,9 +226,18 @@ bool Inflate(const char* data, int size, int limit, std::vector<char>& out)
     return whole;
 }
 
-// Appends the slot table a slot-order text stands for to out; its size, 0
-// when the text is unreadable.
-int DecodeSlotOrder(const QByteArray& text, int lastSlot, std::vector<char>& out)
+// The most bytes a slot-order text of `width`-byte values may stand for,
+// and the longest Base64 text that can hold them (compressBound).
+qint64 OrderBytesLimit(qint64 lastSlot, int width) { return width * (lastSlot + 1) + 16; }
+qint64 OrderTextLimit(qint64 lastSlot, int width)
+{
+    const qint64 raw = OrderBytesLimit(lastSlot, width);
+    return 4 * ((raw + raw / 1000 + 64) / 3 + 1) + 16;
+}
+
+// Appends the values a slot-order text of `width`-byte values stands for to
+// out; their count, 0 when the text is unreadable.
+int DecodeSlotOrder(const QByteArray& text, qint64 lastSlot, int width, std::vector<quint32>& out)
 {
     const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray& packed = *decoded;
@@ -213,10 +245,36 @@ int DecodeSlotOrder(const QByteArray& text, int lastSlot, std::vector<char>& out
     const quint32 declared = quint32(uchar(packed[0])) << 24 | quint32(uchar(packed[1])) << 16 |
                              quint32(uchar(packed[2])) << 8 | quint32(uchar(packed[3]));
     // Checked before inflating: a length header may claim gigabytes.
-    if (declared > quint32(2 * (qint64(lastSlot) + 1) + 16)) return 0;
-    const size_t before = out.size();
-    if (!Inflate(packed.constData() + 4, packed.size() - 4, int(declared), out)) return 0;
-    return int(out.size() - before);
+    if (declared > OrderBytesLimit(lastSlot, width)) return 0;
+    static std::vector<char> raw;
+    raw.clear();
+    if (!Inflate(packed.constData() + 4, packed.size() - 4, int(declared), raw)) return 0;
+    const size_t count = raw.size() / size_t(width);
+    const uchar* bytes = reinterpret_cast<const uchar*>(raw.data());
+    for (size_t k = 0; k < count; ++k) {
+        quint32 v = 0;
+        for (int b = width - 1; b >= 0; --b) v = v << 8 | bytes[k * size_t(width) + size_t(b)];
+        out.push_back(v);
+    }
+    return int(count);
+}
+
+// The line after a slot-order text: when it holds the 32-bit table of the
+// same slots, its values replace the `count` values at the end of out.
+// Anything else there is dropped, as older readers drop the line.
+void TakeWideOrder(const QByteArray& after, qint64 lastSlot, int count, std::vector<quint32>& out)
+{
+    if (count <= 0 || !after.startsWith(kWideOrderMarker)) return;
+    static std::vector<quint32> wide;
+    wide.clear();
+    const size_t from = out.size() - size_t(count);
+    bool same = DecodeSlotOrder(after.mid(kWideOrderMarker.size()), lastSlot, 4, wide) == count;
+    for (int k = 0; same && k < count; ++k) same = (wide[size_t(k)] & 0xFFFFu) == out[from + size_t(k)];
+    if (!same) {
+        DEBUG_TRACE("ClusterRestoreLayout: the wide slot order does not match its table\n");
+        return;
+    }
+    std::copy(wide.begin(), wide.end(), out.begin() + long(from));
 }
 
 // Appends the UTF-8 text the percent-encoded bytes from `from` on stand for
@@ -248,7 +306,9 @@ int AppendPercentDecoded(QByteArray& bytes, int from, std::vector<QChar>& out)
     return text.size();
 }
 
-enum class ReadResult { Record, End, Damaged };
+// Refused: a whole record holding a number beyond what a scene holds; the
+// reading goes on with the next record.
+enum class ReadResult { Record, Refused, End, Damaged };
 
 // The blank-separated numbers of one line, parsed in the C locale without
 // copying: false unless there are exactly `count` of them.
@@ -270,10 +330,29 @@ bool Numbers(const QByteArray& line, T* out, int count)
     return k == count;
 }
 
+// A number of a record as the float that keeps it: false when it is beyond
+// what a float holds (or not a number) or, as a float, outside [low, high].
+bool SceneFloat(double v, float low, float high, float& out)
+{
+    if (!(std::fabs(v) <= double(std::numeric_limits<float>::max()))) return false;
+    out = float(v);
+    return out >= low && out <= high;
+}
+
+// A grid the set can fill: at most four slots per object (and a few), and
+// no more columns than slots.
+bool SceneGrid(qint64 lastSlot, qint64 columns)
+{
+    return lastSlot >= 0 && lastSlot <= 4 * qint64(std::max(g_objCount, 0)) + 16 && columns >= 1 &&
+           columns <= lastSlot + 1;
+}
+
 // One record into r, its name and slot table appended to the records'
 // buffers.  Anything malformed ends the reading: the records before it are
-// kept, the rest of the file is ignored.  `line` is the caller's buffer.
-ReadResult ReadRecord(QIODevice& in, LayoutRecords& records, LayoutRecord& r, bool& finite, QByteArray& line)
+// kept, the rest of the file is ignored.  A whole record whose position,
+// colour or grid lies outside what a scene holds is refused alone.  `line`
+// is the caller's buffer.
+ReadResult ReadRecord(QIODevice& in, LayoutRecords& records, LayoutRecord& r, QByteArray& line)
 {
     bool tooLong = false;
     if (!ReadLine(in, kMaxKeyLine, line, tooLong) || line.isEmpty()) return ReadResult::End;
@@ -291,10 +370,11 @@ ReadResult ReadRecord(QIODevice& in, LayoutRecords& records, LayoutRecord& r, bo
     if (!ReadLine(in, 4096, line, tooLong) || tooLong || !Numbers(line, v, 11)) return ReadResult::Damaged;
     for (int k = 8; k < 11; ++k)
         if (v[k] != std::trunc(v[k])) return ReadResult::Damaged;
-    finite = std::all_of(v, v + 8, [](double x) { return std::isfinite(x) && std::fabs(x) < 1e30; });
-    r.pos = Vec3f(float(v[0]), float(v[1]), float(v[2]));
-    r.depth = float(v[3]);
-    for (int k = 0; k < 4; ++k) r.colour[k] = float(v[4 + k]);
+    // Checked as the floats that keep them.
+    const float far = kSceneCoordinateLimit;
+    bool inScene = SceneFloat(v[0], -far, far, r.pos.x) && SceneFloat(v[1], -far, far, r.pos.y) &&
+                   SceneFloat(v[2], -far, far, r.pos.z) && SceneFloat(v[3], -far, far, r.depth);
+    for (int k = 0; k < 4; ++k) inScene = inScene && SceneFloat(v[4 + k], 0, 1, r.colour[k]);
     r.done = v[8] != 0 ? 1 : 0;
     r.hidden = v[9] != 0;
     r.fixed = v[10] != 0;
@@ -305,26 +385,28 @@ ReadResult ReadRecord(QIODevice& in, LayoutRecords& records, LayoutRecord& r, bo
     const qint64 lastSlot = grid[0];
     const qint64 columns = grid[1];
     const qint64 n = grid[2];
-    if (lastSlot < 0 || lastSlot > 4 * qint64(std::max(g_objCount, 0)) + 16 || columns < 1 || columns > lastSlot + 1 ||
-        n < 0)
-        return ReadResult::Damaged;
-    r.lastSlot = int(lastSlot);
-    r.columns = int(columns);
+    if (n < 0) return ReadResult::Damaged;
     r.orderFrom = records.orders.size();
     r.orderSize = 0;
-    if (n == 0) return ReadResult::Record;
+    if (!SceneGrid(lastSlot, columns)) {
+        // Its text and the line after it, unread.
+        if (n > 0 && !(ReadLine(in, 0, line, tooLong) && ReadLine(in, 0, line, tooLong))) return ReadResult::Damaged;
+        return ReadResult::Refused;
+    }
+    r.lastSlot = int(lastSlot);
+    r.columns = int(columns);
+    if (n == 0) return inScene ? ReadResult::Record : ReadResult::Refused;
 
-    // The Base64 text of at most compressBound(2 (lastSlot + 1) + 16) bytes.
-    const qint64 raw = 2 * (lastSlot + 1) + 16;
-    const qint64 textLimit = 4 * ((raw + raw / 1000 + 64) / 3 + 1) + 16;
+    const qint64 textLimit = OrderTextLimit(lastSlot, 2);
     if (n - 1 > textLimit) return ReadResult::Damaged;
     if (!ReadLine(in, textLimit, line, tooLong)) return ReadResult::Damaged;
     line.truncate(int(n - 1));
-    r.orderSize = DecodeSlotOrder(line, r.lastSlot, records.orders);
-    // The empty line after the text.
-    if (!ReadLine(in, 4096, line, tooLong)) return ReadResult::Damaged;
+    r.orderSize = DecodeSlotOrder(line, lastSlot, 2, records.orders);
+    // The line after the text: empty, or the wide table.
+    if (!ReadLine(in, kWideOrderMarker.size() + OrderTextLimit(lastSlot, 4), line, tooLong)) return ReadResult::Damaged;
+    if (!tooLong) TakeWideOrder(line, lastSlot, r.orderSize, records.orders);
     if (r.orderSize == 0) DEBUG_TRACE("empty clorder\n");
-    return ReadResult::Record;
+    return inScene ? ReadResult::Record : ReadResult::Refused;
 }
 
 // Hidden as the record says, with the members' flags following: a group
@@ -338,24 +420,25 @@ void SetHiddenWithMembers(ClusterClass* g, bool hide)
         g->SetHidden(hide, false);
 }
 
-// The slot order with the saved file's object numbers turned into the set's
-// own (a number of no object leaves its slot free).
-QByteArray LiveOrder(const QByteArray& order, const LogNumbering& numbering)
+// The live object a stored slot value stands for (the saved file's object
+// number plus 1 turned into the set's own); -1 for a free slot or a number
+// of no object.
+int LiveObject(quint32 v, const LogNumbering& numbering)
 {
-    if (numbering.Identity()) return order;
-    QByteArray out(order.size() & ~1, '\0');
-    for (int j = 0; j + 1 < order.size(); j += 2) {
-        const int v = int(uchar(order[j + 1])) * 256 + int(uchar(order[j]));
-        if (v == 0) continue;
-        const int obj = numbering.LiveObject(v - 1);
-        const unsigned w = obj < 0 ? 0u : unsigned(obj + 1) & 0xFFFFu;
-        out[j] = char(w & 0xFF);
-        out[j + 1] = char(w >> 8);
-    }
+    if (v == 0) return -1;
+    // A number beyond any set's objects stays one, whatever the numbering.
+    const int number = v - 1 > quint32(kNoObjectNumber) ? kNoObjectNumber : int(v - 1);
+    return numbering.Identity() ? number : numbering.LiveObject(number);
+}
+
+std::vector<int> LiveOrder(const quint32* values, int count, const LogNumbering& numbering)
+{
+    std::vector<int> out(size_t(std::max(count, 0)));
+    for (size_t j = 0; j < out.size(); ++j) out[j] = LiveObject(values[j], numbering);
     return out;
 }
 
-void ApplyRecord(ClusterClass* g, const LayoutRecord& r, const QByteArray& order)
+void ApplyRecord(ClusterClass* g, const LayoutRecord& r, const std::vector<int>& order)
 {
     ClusterClass* inner = g->innerGroup;
     g->fixed = false;
@@ -414,20 +497,19 @@ void ApplyLayoutText(const QByteArray& text)
     records.list.reserve(size_t(std::min<qint64>(text.size() / 40, 1 << 20)));
     QByteArray line;
     line.reserve(256);
-    for (;;) {
+    for (int read = 0;; ++read) {
         LayoutRecord r;
-        bool finite = true;
         const size_t names = records.names.size();
         const size_t orders = records.orders.size();
-        const ReadResult result = ReadRecord(in, records, r, finite, line);
-        if (result != ReadResult::Record || !finite) {
+        const ReadResult result = ReadRecord(in, records, r, line);
+        if (result != ReadResult::Record) {
             records.names.resize(names);
             records.orders.resize(orders);
         }
-        if (result == ReadResult::Damaged)
-            DEBUG_TRACE("ClusterRestoreLayout: damaged record %d\n", int(records.list.size()));
-        if (result != ReadResult::Record) break;
-        if (finite) records.list.push_back(r);
+        if (result == ReadResult::Damaged) DEBUG_TRACE("ClusterRestoreLayout: damaged record %d\n", read);
+        if (result == ReadResult::Refused) DEBUG_TRACE("ClusterRestoreLayout: record %d beyond the scene\n", read);
+        if (result == ReadResult::End || result == ReadResult::Damaged) break;
+        if (result == ReadResult::Record) records.list.push_back(r);
     }
     records.BuildIndex();
 
@@ -446,7 +528,8 @@ void ApplyLayoutText(const QByteArray& text)
         const QString name = g->FullName().contains(QLatin1Char('\n'))
                                  ? QString(g->FullName()).replace(QLatin1Char('\n'), QLatin1Char(' '))
                                  : g->FullName();
-        if (const LayoutRecord* r = records.Find(name, g->isSuper)) ApplyRecord(g, *r, LiveOrder(records.Order(*r), numbering));
+        if (const LayoutRecord* r = records.Find(name, g->isSuper))
+            ApplyRecord(g, *r, LiveOrder(records.Order(*r), r->orderSize, numbering));
     }
     g_logSuspended = suspended;
 
@@ -612,27 +695,23 @@ QByteArray Renumbered(const QByteArray& text, const LogNumbering& from, const Lo
         if (!Numbers(lines[i + 2], grid, 3) || grid[0] < -1) return text;
         out += lines[i] + '\n' + lines[i + 1] + '\n';
         i += 3;
-        std::vector<char> order;
-        if (grid[2] <= 0 || i >= lines.size() || DecodeSlotOrder(lines[i], grid[0], order) <= 0) {
+        std::vector<quint32> order;
+        const int count = grid[2] <= 0 || i >= lines.size() ? 0 : DecodeSlotOrder(lines[i], grid[0], 2, order);
+        if (count <= 0) {
             // No slot table, or one the loader will not read either.
             out += lines[i - 1] + '\n';
             if (grid[2] > 0 && i + 1 < lines.size()) {
-                out += lines[i] + "\n\n";
+                out += lines[i] + '\n' + lines[i + 1] + '\n';
                 i += 2;
             }
             continue;
         }
-        for (size_t j = 0; j + 1 < order.size(); j += 2) {
-            const int v = int(uchar(order[j + 1])) * 256 + int(uchar(order[j]));
-            const int obj = v == 0 ? -1 : from.LiveObject(v - 1);
-            const int number = obj < 0 ? -1 : to.FileNumber(obj);
-            const unsigned w = unsigned(number + 1) & 0xFFFFu;
-            order[j] = char(w & 0xFF);
-            order[j + 1] = char(w >> 8);
+        if (i + 1 < lines.size()) TakeWideOrder(lines[i + 1], grid[0], count, order);
+        for (quint32& v : order) {
+            const int obj = LiveObject(v, from);
+            v = quint32((obj < 0 ? -1 : to.FileNumber(obj)) + 1);
         }
-        const QByteArray table = qCompress(QByteArray(order.data(), int(order.size()))).toBase64();
-        out += QByteArray::number(grid[0]) + ' ' + QByteArray::number(grid[1]) + ' ' + QByteArray::number(table.size() + 1) +
-               '\n' + table + "\n\n";
+        out += QByteArray::number(grid[0]) + ' ' + QByteArray::number(grid[1]) + OrderLines(order);
         i += 2;
     }
     // Whatever follows the last whole record is no record.
@@ -668,22 +747,22 @@ void ClusterLayoutFilesRestore(const std::vector<std::pair<QString, QByteArray>>
 
 // ---------------------------------------------------------------- slot order
 
-void ClusterClass::ReplayMoves(const QByteArray& order)
+void ClusterClass::ReplayMoves(const std::vector<int>& order)
 {
     if (isSuper) {
         if (innerGroup) innerGroup->ReplayMoves(order);
         return;
     }
-    if (order.isEmpty()) return;
-    const int entries = order.size() / 2;
+    if (order.empty()) return;
+    const int entries = int(order.size());
     // A member not placed yet has slot -1; every slot starts free.
     for (auto& member : objectSlot) member.second = -1;
     std::fill(slotObject.begin(), slotObject.end(), -1);
     int placed = 0;
     for (int j = 0; j < entries; ++j) {
         while (lastSlot < j) AppendSlot();
-        const int object = (int(uchar(order[2 * j + 1])) * 256 + int(uchar(order[2 * j]))) - 1;
-        if (object == -1) continue;
+        const int object = order[size_t(j)];
+        if (object < 0) continue;
         const auto member = objectSlot.find(object);
         if (member == objectSlot.end()) {
             DEBUG_TRACE("objects does not belong %d %d\n", id, object);

@@ -1,5 +1,8 @@
 // Layout files: one per grouping property in the data directory, keeping each
-// group's position, colour, states, grid and slot order.
+// group's position, colour, states, grid and slot order.  A record whose
+// position, colour or grid lies beyond what a scene holds (SceneLimits.h),
+// or is not finite, is refused alone; damage to the form of the text ends
+// the reading, keeping the records before it.
 #pragma once
 
 #include <utility>

@@ -81,6 +81,30 @@ void ExpectConsistent(const ClusterClass* g, const char* where)
 
 }  // namespace
 
+// Relayout marks the group changed when its left or bottom edge moved by a
+// whole unit, also far beyond an int's range and at infinity.
+TEST_F(ClusterGrid, RelayoutMarksAnEdgeThatMovedAWholeUnit)
+{
+    Start(2);
+    struct Case {
+        float from, to;
+        bool changed;
+    };
+    const Case cases[] = {
+        {0.25f, 0.75f, false}, {0.25f, 1.5f, true}, {3e9f, 4e9f, true}, {-3e9f, -4e9f, true},
+        {9e29f, 1.8e30f, true}, {5, INFINITY, true}, {INFINITY, INFINITY, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        ClusterClass g(0, false);
+        g.AddObjects({0, 1});
+        g.Relayout(Vec3f(c.from, c.from, 0));
+        ClearFlags(&g);
+        EXPECT_EQ(g.Relayout(Vec3f(c.to, c.to, 0)), 0);
+        EXPECT_EQ(g.changed, c.changed);
+    }
+}
+
 TEST_F(ClusterGrid, ColumnRuleAndBoxes)
 {
     Start(20);

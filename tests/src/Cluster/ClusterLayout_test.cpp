@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <clocale>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include <QTemporaryDir>
 
 #include "Cluster/ClusterLayout.h"
+#include "Cluster/ClusterRegistry.h"
 #include "Cluster/ClusterState.h"
+#include "Object/ObjectMoves.h"
 #include "molspecific/PgHooks.h"
 #include "platform/Platform.h"
 #include "src/tomove/ReplayFixture.h"
@@ -46,12 +49,14 @@ protected:
     }
 };
 
-// The raw 16-bit values of a slot-order text, decoded by python3.
-QString OracleValues(const QByteArray& text)
+// The raw values of a slot-order text (16-bit, or of the width given),
+// decoded by python3.
+QString OracleValues(const QByteArray& text, int width = 2)
 {
     QByteArray out;
     QString error;
-    if (!RunOracle("tests/src/Cluster/layout_oracle.py", {QString::fromUtf8(text)}, out, &error, 60000)) {
+    if (!RunOracle("tests/src/Cluster/layout_oracle.py", {QString::fromUtf8(text), QString::number(width)}, out, &error,
+                   60000)) {
         ADD_FAILURE() << error.toStdString();
         return QString();
     }
@@ -139,6 +144,60 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
+const QByteArray kHeader = "1\n%2Fdata%2Fset.sdf\nOther\n";
+
+// The objects whose group and slot are the same in both snapshots.
+int KeptSlots(const replaytest::Snapshot& a, const replaytest::Snapshot& b)
+{
+    std::vector<std::pair<QString, int>> where(a.properties.size(), {QString(), -1});
+    for (const replaytest::GroupState& g : a.groups)
+        for (size_t s = 0; s < g.cells.size(); ++s)
+            if (g.cells[s] >= 0 && size_t(g.cells[s]) < where.size()) where[size_t(g.cells[s])] = {g.name, int(s)};
+    int kept = 0;
+    for (const replaytest::GroupState& g : b.groups)
+        for (size_t s = 0; s < g.cells.size(); ++s) {
+            const int obj = g.cells[s];
+            if (obj >= 0 && size_t(obj) < where.size() && where[size_t(obj)] == std::make_pair(g.name, int(s))) ++kept;
+        }
+    return kept;
+}
+
+// The groups of the fixture "layout/before_wide_orders.layout", which the
+// program wrote before slot orders had a wide table, on 70,001 objects:
+// hand-made orders with holes, a done and fixed group, a super group with a
+// hidden sub-group and objects of its own, and a group holding objects
+// beyond 16 bits.  Two, Three, Outer, In, Big.
+std::vector<ClusterClass*> FixtureGroups()
+{
+    Start(70001, "Other");
+    g_colorMode = false;
+    ClusterClass* two = Group("Two", {0, 1});
+    ClusterClass* three = Group("Three", {2, 3, 4});
+    three->RemoveObject(2);
+    three->AddObjectAt(2, 3);
+    ClusterClass* outer = Group("Outer", {}, true);
+    ClusterClass* in = Group("In", {5, 6, 7});
+    outer->AddSubCluster(in, true, false);
+    for (int obj : {9, 10, 11}) outer->AddObject(obj, true, false, -1);
+    ClusterClass* big = Group("Big", {8, 69999, 70000});
+    big->RemoveObject(8);
+    big->AddObjectAt(8, 3);
+    const std::vector<ClusterClass*> groups = {two, three, outer, in, big};
+    const float colours[5][4] = {
+        {0.25f, 0.5f, 0.75f, 1}, {0.5f, 0, 0, 1}, {0, 0, 0.5f, 1}, {0.125f, 0.25f, 0, 1}, {1, 0.5f, 0, 0.5f}};
+    for (size_t k = 0; k < groups.size(); ++k) groups[k]->SetColour(colours[k]);
+    two->Place(Vec3f(12.5f, -3.25f, 0), false, true);
+    three->Place(Vec3f(-40, 20, 0), false, true);
+    in->Place(Vec3f(-80, 20, 0), false, true);
+    big->Place(Vec3f(100, -50, 0), false, true);
+    three->ToggleDone(false);
+    three->fixed = true;
+    in->SetHidden(true, false);
+    for (ClusterClass* g : groups) g->changed = g->isSuper;
+    ClusterFitChangedSupers(false);
+    return groups;
+}
+
 }  // namespace
 
 TEST_F(ClusterLayout, RecordFormat)
@@ -183,12 +242,20 @@ TEST_F(ClusterLayout, RecordFormat)
     for (int obj : three->slotObject) expected << QString::number(obj + 1);
     EXPECT_EQ(OracleValues(lines[t3 + 3]), expected.join(' '));
 
-    // Only the low 16 bits of the object number plus 1: 70000 is stored as 4465.
+    // The text holds the low 16 bits of the object number plus 1 (70000 is
+    // 4465), as readers before the wide table read it; the line after it,
+    // which they drop, holds the whole numbers.
     const int tb = recordAt("%5CBig");
-    QStringList bigValues;
-    for (int obj : big->slotObject) bigValues << QString::number((obj + 1) & 0xFFFF);
+    QStringList bigValues, wideValues;
+    for (int obj : big->slotObject) {
+        bigValues << QString::number((obj + 1) & 0xFFFF);
+        wideValues << QString::number(obj + 1);
+    }
     EXPECT_EQ(OracleValues(lines[tb + 3]), bigValues.join(' '));
     EXPECT_TRUE(bigValues.contains("4465"));
+    ASSERT_TRUE(lines[tb + 4].startsWith("SLOTS32 "));
+    EXPECT_EQ(OracleValues(lines[tb + 4].mid(8), 4), wideValues.join(' '));
+    EXPECT_EQ(lines[tb + 5], "");
 
     // The super group's grid line is its inner group's: no members, " 0".
     const int to = recordAt("Halbrin%5COuter");
@@ -201,11 +268,12 @@ TEST_F(ClusterLayout, RecordFormat)
     EXPECT_EQ(three->done, 1);
     EXPECT_EQ(Colour(three->colour), (std::vector<float>{0, 1, 0, 1}));
     EXPECT_EQ(Colour(three->savedColour), Colour(own));
-    // Reloading a big object's group: 4465 is not its member, the order resets.
-    const std::string trace = Traced([] { ClusterLoadLayout(); });
-    EXPECT_THAT(trace, HasSubstr("objects does not belong"));
-    EXPECT_THAT(trace, HasSubstr("corrupt layout 3 1 : reset"));  // 69999 and 70000 are both foreign
-    EXPECT_EQ(big->slotObject[0], 8);  // ascending: 8, 69999, 70000
+    // Reloading a big object's group keeps its order.
+    const std::vector<int> bigOrder = big->slotObject;
+    big->RemoveObject(bigOrder[0]);
+    ASSERT_EQ(big->AddObjectAt(bigOrder[0], 3), 3);
+    EXPECT_THAT(Traced([] { ClusterLoadLayout(); }), Not(HasSubstr("layout")));
+    EXPECT_EQ(big->slotObject, bigOrder);
 }
 
 TEST_F(ClusterLayout, NumbersIgnoreTheUsersLocale)
@@ -531,6 +599,205 @@ TEST_F(ClusterLayout, TheJournalsFormOfALayout)
         ok = true;
         EXPECT_EQ(ClusterLayoutUnpack(bad, &ok), QByteArray());
         EXPECT_FALSE(ok);
+    }
+}
+
+// 70,001 objects: 69,998 moved by hand into a group where no regrouping
+// puts it, the grouping left and chosen again as the grouping list does,
+// then the session killed and resumed from its journal, whose "LAYOUT"
+// record alone carries the layout: every object keeps its group and slot.
+TEST_F(ClusterLayout, HandMadeOrdersOfObjectsBeyond16BitsSurviveRegroupingAndAResume)
+{
+    const int n = 70001;
+    Start(n, "Other");
+    for (int obj = 0; obj < n; ++obj) {
+        g_objAttribs[size_t(obj)]["Other"] = QString("G%1").arg(obj % 3);
+        g_objAttribs[size_t(obj)]["Second"] = QStringLiteral("S");
+    }
+    StartJournal("/data/set.sdf", "Other");
+    const int g0 = ClusterFindByName("\\G0", -1);
+    ASSERT_GE(g0, 0);
+    // 69,998 goes after 69,999, the last of G0: ascending order would put
+    // it before.
+    const int moved = n - 3;
+    ObjectSetClusterWithSpace(moved, g0, false, false, true);
+    ASSERT_EQ(g_objGroup[moved], g0);
+    const replaytest::Snapshot live = replaytest::TakeSnapshot();
+
+    // As the grouping list does, the objects' moves not animated.
+    ObjectRecluster("Second", 3);
+    ObjectRecluster("Other", 3);
+    EXPECT_EQ(KeptSlots(live, replaytest::TakeSnapshot()), n);
+    ASSERT_THAT(JournalBytes().toStdString(), HasSubstr("LAYOUT\nOther\n"));
+
+    CloseSet("Other");
+    QFile::remove(ClusterLayoutPath("Other"));
+    ASSERT_EQ(Resume(), 1);
+    EXPECT_EQ(KeptSlots(live, replaytest::TakeSnapshot()), n);
+}
+
+// A save that leaves objects out renumbers the stored layouts as its file
+// numbers the objects: numbers beyond 16 bits keep their slots.
+TEST_F(ClusterLayout, ASaveRenumbersOrdersBeyond16Bits)
+{
+    Start(70001, "Other");
+    ClusterClass* g = Group("G", {69997, 69999, 70000});
+    g->RemoveObject(69997);
+    ASSERT_EQ(g->AddObjectAt(69997, 3), 3);
+    const std::vector<int> order = g->slotObject;
+    ClusterSaveLayout();
+    const auto files = ClusterLayoutFiles();
+    g_objDeleted[3] = 1;
+    g_droppedObjects = {3};
+    ClusterLayoutFilesRestore(files, LogNumbering(std::vector<int>()));
+    g->Compact(false, false);
+    ASSERT_NE(g->slotObject, order);
+    EXPECT_THAT(Traced([] { ASSERT_TRUE(ClusterLoadLayout()); }), Not(HasSubstr("layout")));
+    EXPECT_EQ(g->slotObject, order);
+    g_droppedObjects.clear();
+}
+
+// Files and "LAYOUT" records the program wrote before slot orders had a
+// wide table read as they did: orders, holes, colours and states come back,
+// and the group of objects beyond 16 bits, whose low bits name no member,
+// is reset to ascending order.  Today's writer gives the same bytes but for
+// the lines those readers drop.
+TEST_F(ClusterLayout, FilesAndRecordsWrittenBeforeWideOrdersReadAsBefore)
+{
+    QFile file(TestDataPath("layout/before_wide_orders.layout"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray fixture = file.readAll();
+    std::vector<Snap> expected;
+    for (const ClusterClass* g : FixtureGroups()) expected.push_back(Of(g));
+    expected[4].slotTable = {8, 69999, 70000, -1};
+    ClusterSaveLayout();
+    QList<QByteArray> lines = FileBytes().split('\n');
+    for (QByteArray& line : lines)
+        if (line.startsWith("SLOTS32 ")) line.clear();
+    EXPECT_EQ(lines.join('\n'), fixture);
+
+    const QByteArray word = ClusterLayoutPack(fixture).toLatin1();
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+        std::vector<size_t> compared;  // the fixture's groups it holds
+    };
+    const Case cases[] = {
+        {"the layout file", [&] { Write(fixture); ASSERT_TRUE(ClusterLoadLayout()); }, {0, 1, 2, 3, 4}},
+        {"the layout of a LAYOUT record", [&] { ClusterApplyLayout(ClusterLayoutUnpack(QString::fromLatin1(word))); },
+         {0, 1, 2, 3, 4}},
+        {"a LAYOUT record in a resumed journal",
+         [&] {
+             // The regrouping makes Two, Three and Big again, without the super group.
+             CloseSet("Other");
+             WriteJournal(kHeader + "RECLUSTER Other Other\nLAYOUT Other " + word + "\n");
+             ASSERT_EQ(Resume(), 1);
+         },
+         {0, 1, 4}},
+    };
+    const float white[4] = {1, 1, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Everything a layout holds, changed.
+        for (ClusterClass* g : FixtureGroups()) {
+            g->fixed = false;
+            g->SetDone(false, false);
+            g->SetHidden(false, false);
+            g->SetColour(white);
+            if (!g->isSuper) g->Place(Vec3f(-999, -999, 0), false, true);
+            ClusterClass* cells = g->isSuper ? g->innerGroup : g;
+            if (cells->memberCount > 0) cells->Compact(false, false);
+        }
+        EXPECT_THAT(Traced(c.read), HasSubstr("corrupt layout 3 1 : reset"));
+        for (size_t k : c.compared) {
+            const int id = ClusterFindByName(expected[k].name, -1);
+            ASSERT_GE(id, 0) << expected[k].name.toStdString();
+            Snap got = Of(G(id));
+            // A visible super group is fitted around its sub-groups, not placed.
+            if (G(id)->isSuper && !G(id)->hidden && !G(id)->subGroups.empty()) got.position = expected[k].position;
+            ExpectSame(expected[k], got);
+        }
+    }
+}
+
+// A record whose numbers lie beyond what a scene holds, in a layout file or
+// in the "LAYOUT" record of a resumed journal, is refused alone: its group
+// stays as without a record, the groups before and after it take theirs.
+TEST_F(ClusterLayout, RecordsBeyondTheSceneAreRefusedAlone)
+{
+    const QByteArray a = RecordBytes("%5CA", "10 5 0 0 0.5 0.5 0.5 1 0 0 1", "1 2", "");
+    const QByteArray c = RecordBytes("%5CC", "30 5 0 0 0.5 0.5 0.5 1 0 0 1", "3 2", OrderText({8, 0, 7, 6}));
+    const QByteArray order = OrderText({4, 5, 3, 0});
+    const QByteArray good = "20 5 0 0 0.25 0.25 0.25 1 0 0 1";
+    // The groups after resuming a journal that groups 12 objects into A {0, 1},
+    // B {2, 3, 4} and C {5, 6, 7} and the rest, with the layout as a file or
+    // as the record after the regrouping.
+    std::string trace;
+    auto run = [&](const QByteArray& layout, bool record) {
+        Start(12, "Other");
+        g_colorMode = false;
+        const char* values[] = {"A", "A", "B", "B", "B", "C", "C", "C", "D", "D", "D", "D"};
+        for (int obj = 0; obj < 12; ++obj) g_objAttribs[size_t(obj)]["Other"] = values[obj];
+        QByteArray journal = kHeader + "RECLUSTER Other Other\n";
+        if (record) journal += "LAYOUT Other " + ClusterLayoutPack(layout).toLatin1() + "\n";
+        WriteJournal(journal);
+        trace = Traced([&] {
+            ASSERT_EQ(Resume(), 1);
+            if (!record) {
+                Write(layout);
+                ASSERT_TRUE(ClusterLoadLayout());
+            }
+        });
+        std::vector<Snap> out;
+        for (const char* name : {"\\A", "\\B", "\\C"}) {
+            const int id = ClusterFindByName(name, -1);
+            EXPECT_GE(id, 0) << name;
+            if (id >= 0) out.push_back(Of(G(id)));
+        }
+        LogFileClose();
+        return out;
+    };
+    struct Case {
+        const char* what;
+        QByteArray state, grid;
+    };
+    const Case cases[] = {
+        {"x 9e29", "9e29 5 0 0 0.25 0.25 0.25 1 0 0 1", "3 2"},
+        {"x 3.5e38", "3.5e38 5 0 0 0.25 0.25 0.25 1 0 0 1", "3 2"},
+        {"x 1e39", "1e39 5 0 0 0.25 0.25 0.25 1 0 0 1", "3 2"},
+        {"y -2e7", "20 -2e7 0 0 0.25 0.25 0.25 1 0 0 1", "3 2"},
+        {"z 1e30", "20 5 1e30 0 0.25 0.25 0.25 1 0 0 1", "3 2"},
+        {"y infinite", "20 -inf 0 0 0.25 0.25 0.25 1 0 0 1", "3 2"},
+        {"x not a number", "nan 5 0 0 0.25 0.25 0.25 1 0 0 1", "3 2"},
+        {"depth 1e39", "20 5 0 1e39 0.25 0.25 0.25 1 0 0 1", "3 2"},
+        {"red 2", "20 5 0 0 2 0.25 0.25 1 0 0 1", "3 2"},
+        {"green 1e39", "20 5 0 0 0.25 1e39 0.25 1 0 0 1", "3 2"},
+        {"alpha -0.5", "20 5 0 0 0.25 0.25 0.25 -0.5 0 0 1", "3 2"},
+        {"2^31 - 1 slots", good, "2147483647 1"},
+        {"2^31 slots", good, "2147483648 2"},
+        {"more slots than 12 objects fill", good, "65 1"},
+        {"more columns than slots", good, "3 5"},
+        {"no column", good, "3 0"},
+        {"no slot", good, "-1 1"},
+    };
+    for (bool record : {false, true}) {
+        SCOPED_TRACE(record ? "LAYOUT record" : "layout file");
+        const std::vector<Snap> without = run(a + c, record);
+        ASSERT_EQ(without.size(), 3u);
+        EXPECT_FLOAT_EQ(without[0].position.x, 10);
+        EXPECT_FLOAT_EQ(without[2].position.x, 30);
+        EXPECT_EQ(without[2].slotTable, (std::vector<int>{7, -1, 6, 5}));
+        const std::vector<Snap> applied = run(a + RecordBytes("%5CB", good, "3 2", order) + c, record);
+        ASSERT_EQ(applied.size(), 3u);
+        EXPECT_FLOAT_EQ(applied[1].position.x, 20);
+        EXPECT_EQ(applied[1].slotTable, (std::vector<int>{3, 4, 2, -1}));
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            const std::vector<Snap> got = run(a + RecordBytes("%5CB", k.state, k.grid, order) + c, record);
+            ASSERT_EQ(got.size(), 3u);
+            for (size_t g = 0; g < 3; ++g) ExpectSame(without[g], got[g]);
+            EXPECT_THAT(trace, HasSubstr("ClusterRestoreLayout: record 1 beyond the scene\n"));
+        }
     }
 }
 
