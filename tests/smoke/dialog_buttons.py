@@ -9,10 +9,11 @@ its hint cuts its text ("Discar", "Cance").  With a writable copy of
 rdkit-data's bzr.sdf:
 1. window A opens the copy and deletes the object under the pointer; Ctrl+Q
    asks the close question ("Before closing": Save, Save as, Discard,
-   Cancel), cancelled; Ctrl+O asks the open question ("Save before open?"),
-   answered No, and the open-files dialog is cancelled;
-2. window B opens the same copy while A holds it; its Ctrl+S asks the save
-   question ("Save File"), answered No, and B closes;
+   Cancel), cancelled;
+2. window B opens the same copy while A holds it, without a journal; its
+   Ctrl+S asks the save question ("Save File"), answered No; after a
+   deletion Ctrl+O asks the open question ("Save before open?"), answered
+   No, the open-files dialog is cancelled, and B is killed;
 3. A is killed; window C asks the resume question ("Session File"), takes
    its default (Yes) and closes with code 0;
 4. in a fresh home whose settings file holds a point list claiming 2^31
@@ -34,14 +35,19 @@ SETTINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"
                         "point_count.conf")
 
 
-def buttons(report, title):
-    """The report's lines for the message boxes titled so: (text, width, hint)."""
+def reported(report):
+    """Every button the message boxes reported: (title, text, width, hint)."""
     out = []
     for line in read(report).decode("utf-8", "replace").splitlines():
         fields = line.split("\t")
-        if len(fields) == 5 and fields[0] == title:
-            out.append((fields[1], int(fields[2]), int(fields[3])))
+        if len(fields) == 5:
+            out.append((fields[0], fields[1], int(fields[2]), int(fields[3])))
     return out
+
+
+def buttons(report, title):
+    """The buttons of the message boxes titled so: (text, width, hint)."""
+    return [b[1:] for b in reported(report) if b[0] == title]
 
 
 def question(win, title, report, artefacts, picture, answer):
@@ -75,19 +81,23 @@ def questions(args, home, artefacts, report):
         delete_under_pointer(a, journal, read(journal))
         a.key("q", "Control_L")
         question(a, "Before closing", report, artefacts, "close_question.png", "Escape")
-        a.key("o", "Control_L")
-        question(a, "Save before open?", report, artefacts, "open_question.png", "Escape")
-        files = wait_or_fail("the open-files dialog", lambda: next(
-            (w for w in a.screen.windows() if a.screen.is_dialog(w)), None), 60)
-        a.screen.press(files, "Escape")
-        wait_or_fail("the open-files dialog cancelled", lambda: files not in a.screen.windows() or None, 60)
 
+        # B has no journal: its edits are unsaved, and Open offers to save them.
         b = Window("B", [copy], args, home)
         started.append(b)
         b.wait_for_frame(copy, args.bound)
         b.key("s", "Control_L")
         question(b, "Save File", report, artefacts, "save_question.png", "Escape")
-        b.close()
+        b.hover(0.5, 0.5)
+        b.key("a", "Control_L")
+        b.key("Delete")
+        b.key("o", "Control_L")
+        question(b, "Save before open?", report, artefacts, "open_question.png", "Escape")
+        files = wait_or_fail("the open-files dialog", lambda: next(
+            (w for w in b.screen.windows() if b.screen.is_dialog(w)), None), 60)
+        b.screen.press(files, "Escape")
+        wait_or_fail("the open-files dialog cancelled", lambda: files not in b.screen.windows() or None, 60)
+        b.kill()
 
         a.kill()
         c = Window("C", [copy], args, home)
@@ -105,12 +115,13 @@ def stored(home):
     return read(path).decode("latin-1")
 
 
-def damaged_settings(args, home, artefacts):
+def damaged_settings(args, home, artefacts, report):
     config = os.path.join(home, ".config", "Quindrel")
     os.makedirs(config)
     with open(SETTINGS, "rb") as src, open(os.path.join(config, "Veldra.conf"), "wb") as dst:
         dst.write(src.read())
     title = [None]
+    before = len(reported(report))
     with Program(args, "damaged_settings", [args.binary], environment(home), home) as program:
         screen = program.screen
 
@@ -124,17 +135,20 @@ def damaged_settings(args, home, artefacts):
                     return w
             return None
         message = wait_or_fail("the message on the damaged settings", told, args.bound)
+        wait_or_fail("the message's button reported", lambda: len(reported(report)) > before, 60)
+        time.sleep(0.5)  # its first paint is on the screen
         screen.picture(message).save(os.path.join(artefacts, "damaged_settings.png"))
         screen.press(message, "Return")
         window = wait_or_fail("the main window after the message", lambda: next(
             (w for w in screen.windows() if not screen.is_dialog(w) and w.get_geometry().width > 400), None),
             args.bound)
-        if [w for w in screen.windows() if screen.is_dialog(w)]:
-            fail("more than one message on the damaged settings")
         screen.close(window)
         code = program.proc.wait(timeout=args.bound)
         if code != 0:
             fail("the program ended with code %d after a damaged settings file" % code)
+    told_once = reported(report)[before:]
+    if len(told_once) != 1:
+        fail("the damaged settings were told in %d message boxes, not one: %r" % (len(told_once), told_once))
     if not os.path.exists(os.path.join(config, "Veldra.conf.damaged")):
         fail("the damaged settings file was not kept beside the repaired one")
     if "proxy.example" not in stored(home) or "F9" not in stored(home):
@@ -178,7 +192,10 @@ def run(args, home):
     questions(args, home, artefacts, report)
     second = os.path.join(home, "second")
     os.makedirs(second)
-    damaged_settings(args, second, artefacts)
+    damaged_settings(args, second, artefacts, report)
+    cut = [b for b in reported(report) if b[2] < b[3]]
+    if cut:
+        fail("message boxes cut their buttons' texts: %r" % cut)
     print("PASS", flush=True)
     return 0
 
