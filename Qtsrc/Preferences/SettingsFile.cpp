@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMetaType>
 #include <QSaveFile>
-#include <QScopedPointer>
 #include <QSettings>
 #include <QTextCodec>
 
@@ -489,8 +488,8 @@ Scan ScanText(const QByteArray& data, SettingsDrop drop)
         int keyEnd = line.equals;
         while (keyEnd > line.start && (data.at(keyEnd - 1) == ' ' || data.at(keyEnd - 1) == '\t')) --keyEnd;
         int keyStart = line.start;
-        if (utf8 && firstLine && !data.mid(3, line.start - 3).contains('\n') && !data.mid(3, line.start - 3).contains('\r'))
-            keyStart = 0;
+        const QByteArray lead = data.mid(3, line.start - 3);
+        if (utf8 && firstLine && !lead.contains('\n') && !lead.contains('\r')) keyStart = 0;
         const QString key = section + UnescapedKey(data, keyStart, keyEnd);
         if (drop == SettingsDrop::Preferences && PreferenceKey(key)) {
             scan.cut.append({line.start, line.length});

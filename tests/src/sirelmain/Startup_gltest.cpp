@@ -528,7 +528,8 @@ TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
         {"huge_string", "titleLength 30 iconSize 16 opt 0 sopt 1"},
         {"wrong_type", "titleLength 55 iconSize 32 opt 1 sopt 0"},
         {"shortcut_list_count", "titleLength 55 iconSize 16 opt 1 sopt 1"},
-        {"recent_list_element", "titleLength 55 iconSize 16 opt 1 sopt 1 recent [] open [F9] proxy [proxy.example] help 1"},
+        {"recent_list_element",
+         "titleLength 55 iconSize 16 opt 1 sopt 1 recent [] open [F9] proxy [proxy.example] help 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
