@@ -22,6 +22,7 @@
 #include "GLDrawer/MouseKeyboard.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Preferences/SettingsFile.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/Picking.h"
 #include "sirelmain/MainServices.h"
@@ -160,6 +161,7 @@ ContextHelp::ContextHelp(QObject* parent) : QObject(parent)
     fontSize = g_dOptions.contextHelpTextSize;
     font = QFont(QStringLiteral("Arial"), fontSize);
     ReadHelpFile();
+    SettingsStoreGuard();
     QSettings settings;
     settings.beginGroup(QStringLiteral("Contexthelp"));
     for (const QString& key : settings.childKeys()) {
@@ -516,6 +518,7 @@ void hconfdiag::accept()
         if (r >= 0 && size_t(r) < m_help->records.size()) m_help->records[size_t(r)].hidden = a.hidden[i];
     }
     m_help->UpdateState(true, false);
+    SettingsStoreGuard();
     QSettings settings;
     settings.beginGroup(QStringLiteral("Contexthelp"));
     // A row shown again loses its key, so the choice holds after a restart.
@@ -561,6 +564,7 @@ void ContextHelpSetTextSize(int size)
 
 void ContextHelpReset()
 {
+    SettingsStoreGuard();
     QSettings().remove(QStringLiteral("Contexthelp"));
     if (ContextHelp* help = MainOverlay()) {
         help->ShowAll();

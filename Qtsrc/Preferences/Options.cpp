@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "Preferences/PasswordStore.h"
+#include "Preferences/SettingsFile.h"
 #include "molspecific/PgOptions.h"
 #include "platform/Platform.h"
 #include "sirelmain/Diagnostics.h"
@@ -440,6 +441,8 @@ void OptionsSave(const DOptions* d, const opt* o)
         return;
     }
     OptionsRegisterTypes();
+    // Writing reads the file again, every value of it.
+    SettingsStoreGuard();
     QScopedPointer<QSettings> settings(OpenSettings());
     settings->beginGroup("options");
     settings->setValue("opt", QVariant::fromValue(*d));
@@ -455,6 +458,7 @@ void OptionsSave(const DOptions* d, const opt* o)
 
 void OptionsReset()
 {
+    SettingsStoreGuard();
     QScopedPointer<QSettings> settings(OpenSettings());
     settings->remove("recentFileList");
     settings->remove("splash");

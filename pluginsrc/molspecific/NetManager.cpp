@@ -23,6 +23,7 @@
 #include <QTimerEvent>
 
 #include "Preferences/PasswordStore.h"
+#include "Preferences/SettingsFile.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/ModalScript.h"
 
@@ -122,6 +123,7 @@ QString CertificateKey(const QUrl& url, const QSslCertificate& certificate)
 
 QUrl MolportBaseUrl()
 {
+    SettingsStoreGuard();
     const QString text = QSettings().value(QLatin1String(kMolportBaseUrlKey)).toString().trimmed();
     if (text.isEmpty()) return QUrl(QLatin1String(kMolportDefaultBaseUrl));
     const QUrl url(text, QUrl::StrictMode);
@@ -362,6 +364,7 @@ void NetManager::sslErrors(QNetworkReply* reply, const QList<QSslError>& errors)
 
 void NetManager::loadSettings()
 {
+    SettingsStoreGuard();
     QSettings settings;
     settings.beginGroup(QStringLiteral("proxy"));
     QNetworkProxy proxy(QNetworkProxy::DefaultProxy);

@@ -24,6 +24,7 @@
 #include "GraphWidget/GraphWidget.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Preferences/SettingsFile.h"
 #include "PropertyDialogs/PropertyDialogs.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
@@ -156,6 +157,7 @@ void SirelMain::AddRecentFile(const QString& path)
     if (path.isEmpty()) return;
     windowFilePath = path;
     setWindowFilePath(path);
+    SettingsStoreGuard();
     QSettings settings;
     QStringList files = settings.value(QLatin1String(kRecentKey)).toStringList();
     if (files.contains(path, Qt::CaseInsensitive)) {
@@ -174,6 +176,7 @@ void SirelMain::AddRecentFile(const QString& path)
 void SirelMain::UpdateRecentFileActions()
 {
     if (!recentFileActions[0]) return;
+    SettingsStoreGuard();
     const QStringList stored = QSettings().value(QLatin1String(kRecentKey)).toStringList();
     // The first entry shows even when its file is gone; of the others only
     // those whose file exists, so a long stored list costs five look-ups.

@@ -26,6 +26,7 @@
 #include "GroupPlot/GroupPlot.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Preferences/SettingsFile.h"
 #include "PropListClass/PropList.h"
 #include "SheetFrame/SheetFrame.h"
 #include "molspecific/PgHooks.h"
@@ -99,6 +100,7 @@ void SirelMain::ResetPrefs()
         return;
     if (MainAskOkCancel(tr("Shortcuts"), tr("Restore shortcuts too?"), QString())) {
         // The live keys stay until the next start.
+        SettingsStoreGuard();
         QSettings().remove(QStringLiteral("shortcuts"));
         MainInfoPopup(tr("Shortcuts will be restored at the next launch of the program"), 1);
     }

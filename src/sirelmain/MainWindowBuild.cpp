@@ -28,6 +28,7 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Preferences/SettingsFile.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/WorkerThreads.h"
@@ -385,6 +386,8 @@ void SirelMain::OnMenu(int item)
 
 void SirelMain::LoadShortcuts()
 {
+    // Also a key profile loaded from the menu: the file may be another by now.
+    SettingsStoreGuard();
     QSettings settings;
     if (!settings.childGroups().contains(QStringLiteral("shortcuts"))) return;
     settings.beginGroup(QStringLiteral("shortcuts"));

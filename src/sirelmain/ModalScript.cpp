@@ -4,11 +4,14 @@
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QQueue>
 
 namespace ModalScript {
@@ -47,6 +50,50 @@ void PlainLabels(QWidget* dialog)
 {
     for (QLabel* label : dialog->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
 }
+// End-to-end runs check that the buttons of every message box show their
+// whole text: with VELDRA_DIALOG_REPORT naming a file, a message box appends
+// at its first paint one line per button, tab-separated: the box's title, the
+// button's text, its width, its size hint's width and its text's width.
+class ButtonReport : public QObject {
+public:
+    ButtonReport(QMessageBox* box, const QString& path) : QObject(box), m_box(box), m_path(path)
+    {
+        box->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box && event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            Write();
+        }
+        return false;
+    }
+
+private:
+    void Write()
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+        for (QAbstractButton* button : m_box->buttons()) {
+            if (!button->isVisible()) continue;
+            const QStringList fields{m_box->windowTitle(), button->text(), QString::number(button->width()),
+                                     QString::number(button->sizeHint().width()),
+                                     QString::number(button->fontMetrics().horizontalAdvance(button->text()))};
+            file.write(fields.join(QLatin1Char('\t')).toUtf8() + '\n');
+        }
+    }
+    QMessageBox* m_box;
+    QString m_path;
+    bool m_done = false;
+};
+void ReportButtons(QDialog* dialog)
+{
+    static const QString path = QString::fromLocal8Bit(qgetenv("VELDRA_DIALOG_REPORT"));
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    if (path.isEmpty() || !box || box->property("buttonReport").toBool()) return;
+    box->setProperty("buttonReport", true);
+    new ButtonReport(box, path);
+}
 // Runs the dialog modally; its first answer is its answer.  Input queued
 // behind the key or click that answered (typed ahead, or a machine too busy
 // to take the dialog down at once) reaches it in the same batch, and would
@@ -54,6 +101,7 @@ void PlainLabels(QWidget* dialog)
 int ExecOnce(QDialog* dialog)
 {
     QPointer<QDialog> guard(dialog);
+    ReportButtons(dialog);
     const QMetaObject::Connection done =
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { dialog->setEnabled(false); });
     const int result = dialog->exec();

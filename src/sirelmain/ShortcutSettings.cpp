@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "Preferences/SettingsFile.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
@@ -36,6 +37,7 @@ QString Portable(const QKeySequence& s) { return s.toString(QKeySequence::Portab
 
 void SirelMain::SaveShortcuts()
 {
+    SettingsStoreGuard();
     QSettings settings;
     settings.beginGroup(kGroup);
     for (QAction* action : shortcutActions) settings.setValue(action->text(), action->shortcut());
@@ -273,6 +275,7 @@ void ShortcutSettings::filterChanged(const QString& f)
 
 void ShortcutSettings::exportAction()
 {
+    SettingsStoreGuard();
     QSettings settings;
     settings.beginGroup(kGroup);
     for (const ShortcutItem* item : m_items) settings.setValue(item->action->text(), item->sequence);
@@ -281,6 +284,7 @@ void ShortcutSettings::exportAction()
 
 void ShortcutSettings::importAction()
 {
+    SettingsStoreGuard();
     QSettings settings;
     settings.beginGroup(kGroup);
     for (ShortcutItem* item : m_items) {

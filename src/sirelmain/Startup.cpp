@@ -22,6 +22,7 @@
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/SDWriter.h"
 #include "Preferences/Options.h"
+#include "Preferences/SettingsFile.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/PortDrawing.h"
@@ -215,6 +216,14 @@ SirelMain* VeldraStartup(int argc, char** argv)
     NavigationKeysFor(QGuiApplication::inputMethod()->locale().country(), g_keyForward, g_keyLeft);
     g_installDataDir = PlatformInstallDataDir();
 
+    // Before anything reads the store: Qt would decode a damaged value of it
+    // with no way back.  "-clearpref" takes the preferences out as text,
+    // unread, so it works whatever they hold; the splash and the look then
+    // follow the reset preferences.
+    const QStringList args = CommandLineArguments(argc, argv);
+    const bool clearPrefs = !args.isEmpty() && args.first() == QLatin1String("-clearpref");
+    const SettingsCheck stored = SettingsStoreCheck(clearPrefs ? SettingsDrop::Preferences : SettingsDrop::Nothing);
+
     bool splash = true;
     bool blackAndWhite = true;
     {
@@ -243,12 +252,11 @@ SirelMain* VeldraStartup(int argc, char** argv)
     window->SetIconTheme(blackAndWhite);
     // The user named the files from the folder the program started in; later
     // dialogs start from the home folder.
-    const QStringList args = CommandLineArguments(argc, argv);
     KeptArguments& kept = KeepArguments(argc, argv, args, CommandLineResolve(args, QDir::currentPath()));
     QDir::setCurrent(QDir::homePath());
     window->BuildRecentFileMenu();
 
-    if (!args.isEmpty() && args.first() == QLatin1String("-clearpref")) {
+    if (clearPrefs) {
         OptionsReset();
         MainMessage(QStringLiteral("User :") + QDir(QDir::homePath()).dirName() + QStringLiteral(":\n") +
                     QStringLiteral("Preferences reset\n") + kApplication + QLatin1Char(' ') + kVersion);
@@ -256,6 +264,7 @@ SirelMain* VeldraStartup(int argc, char** argv)
     }
 
     OptionsLoad(&g_dOptions, &g_opt);
+    if (stored.Damaged()) MainMessage(SettingsCheckMessage(stored));
     window->CreateGLView();
 
     // The show opens the command line's files.

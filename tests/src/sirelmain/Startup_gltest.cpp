@@ -450,3 +450,109 @@ TEST_F(ProgramEnds, WithoutOpenGLTheProgramStopsBeforeTheGlobalDefaults)
                 HasSubstr("shown 0 [Sorry, Opengl is not supported on this machine. Cannot continue.] ()\n"
                           "stored options 0 recent 0 window 0 keywords 0"));
 }
+
+// ---------------------------------------------------------------- damaged settings
+
+namespace {
+
+// What the start-up left, printed at exit for the parent: the messages shown,
+// two live fields (one from each stored record) and the stored file, read
+// back through the store.
+void ReportSettingsAtExit()
+{
+    int messages = 0;
+    for (const ModalScript::Shown& s : ModalScript::ShownLog()) {
+        if (s.kind != ModalScript::Kind::Message) continue;
+        ++messages;
+        std::fprintf(stderr, "message [%s]\n", s.text.toUtf8().constData());
+    }
+    auto store = ProgramStore();
+    const QFileInfo file(store->fileName());
+    const int kept = QDir(file.absolutePath()).entryList({file.fileName() + ".damaged*"}, QDir::Files).size();
+    std::fprintf(stderr,
+                 "settings: messages %d titleLength %d iconSize %d opt %d sopt %d recent [%s] open [%s] proxy [%s] "
+                 "help %d kept %d\n",
+                 messages, g_dOptions.titleLength, g_opt.iconSize, int(store->contains("options/opt")),
+                 int(store->contains("options/sopt")),
+                 store->value("recentFileList").toStringList().join('|').toUtf8().constData(),
+                 store->value("shortcuts/Open...").toString().toUtf8().constData(),
+                 store->value("proxy/hostName").toString().toUtf8().constData(),
+                 int(store->value("Contexthelp/3").toBool()), kept);
+    std::fflush(stderr);
+    QDir(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))).removeRecursively();
+}
+
+// The child: the fixture is the user's settings file, then the program
+// starts (with "-clearpref" when asked) and ends at once, unsaved.
+[[noreturn]] void StartOnSettingsFile(const QString& fixture, bool clearPref)
+{
+    const QString path = ProgramStore()->fileName();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(fixture, path)) std::exit(6);
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    PlatformSetOpenGLAnswer(1);
+    // "-clearpref" resets the stored splash before it is read.
+    static SplashWatch splash;
+    std::atexit(ReportSettingsAtExit);
+    QList<QByteArray> args{"veldra"};
+    if (clearPref) args << "-clearpref";
+    std::vector<char*> argv;
+    for (QByteArray& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    SirelMain* window = VeldraStartup(int(args.size()), argv.data());
+    std::exit(window && window->isVisible() ? 0 : 5);
+}
+
+}  // namespace
+
+// Each fixture is a settings file the program wrote (recent files, context
+// help, both option records, proxy, shortcuts) with one value damaged.
+// Qt decodes a whole section at its first read, and some of its own types
+// crash (a point list claiming 2^31 points) or throw std::bad_alloc (a list
+// count of 2^31): every start died, and so did "-clearpref".  The program
+// must start with the defaults for the damaged value alone, say so once and
+// keep the file as it was beside the repaired one; "-clearpref" removes the
+// stored preferences without reading them and keeps the rest.
+TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
+{
+    const QString keptGroups = " recent [/data/a.sdf|/data/b.sdf] open [F9] proxy [proxy.example] help 1";
+    const struct {
+        const char* fixture;
+        const char* start;  // the stored records' fields and what is left of the file
+    } cases[] = {
+        {"point_count", "titleLength 30 iconSize 16 opt 0 sopt 1"},
+        {"named_point_list", "titleLength 30 iconSize 16 opt 0 sopt 1"},
+        {"string_list_count", "titleLength 55 iconSize 32 opt 1 sopt 0"},
+        {"truncated_record", "titleLength 30 iconSize 16 opt 0 sopt 1"},
+        {"huge_string", "titleLength 30 iconSize 16 opt 0 sopt 1"},
+        {"wrong_type", "titleLength 55 iconSize 32 opt 1 sopt 0"},
+        {"shortcut_list_count", "titleLength 55 iconSize 16 opt 1 sopt 1"},
+        {"recent_list_element",
+         "titleLength 55 iconSize 16 opt 1 sopt 1 recent [] open [F9] proxy [proxy.example] help 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString fixture = TestDataPath(QString("options/settings/%1.conf").arg(c.fixture));
+        ASSERT_TRUE(QFileInfo::exists(fixture));
+        std::string start = std::string("settings: messages 1 ") + c.start;
+        if (start.find("recent [") == std::string::npos) start += keptGroups.toStdString();
+        start += " kept 1\n";
+        EXPECT_EXIT(StartOnSettingsFile(fixture, false), testing::ExitedWithCode(0),
+                    testing::AllOf(HasSubstr(start), HasSubstr("message [Some stored preferences could not be read"),
+                                   HasSubstr("Veldra.conf.damaged")));
+        // The preferences go unread, whatever they hold; a damaged value
+        // outside them goes too, kept in the copy.
+        const bool outside = QString(c.fixture).startsWith("shortcut");
+        EXPECT_EXIT(StartOnSettingsFile(fixture, true), testing::ExitedWithCode(0),
+                    testing::AllOf(HasSubstr("message [User :"), HasSubstr(":\nPreferences reset\nVeldra 1.25]"),
+                                   HasSubstr("settings: messages 1 "),
+                                   HasSubstr("opt 0 sopt 0 recent [] open [F9] proxy [proxy.example] help 1 kept " +
+                                             std::string(outside ? "1" : "0"))));
+    }
+    // A healthy file changes in nothing and nobody is told.
+    const QString intact = TestDataPath("options/settings/intact.conf");
+    EXPECT_EXIT(StartOnSettingsFile(intact, false), testing::ExitedWithCode(0),
+                HasSubstr("settings: messages 0 titleLength 55 iconSize 16 opt 1 sopt 1" + keptGroups.toStdString() +
+                          " kept 0\n"));
+}
