@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -934,10 +935,13 @@ int LogUseFile(const QString& path)
     UndoRecordingRestore();
     MainStatusTextC("", 0);
     s_replay.undone.clear();
-    // Told once, and kept in the log.
+    // Told once, and kept in the log view and on the standard output.
     const QString report = ReplayReport();
     if (!report.isEmpty()) {
-        DebugTrace(__FILE__, "LogUseFile", __LINE__, "%s\n", report.toLocal8Bit().constData());
+        const QByteArray text = report.toLocal8Bit();
+        DebugTrace(__FILE__, "LogUseFile", __LINE__, "%s\n", text.constData());
+        std::printf("%s\n", text.constData());
+        std::fflush(stdout);
         MainMessage(report);
     }
     return 1;

@@ -4,9 +4,9 @@
 With the built program, a fresh home and a writable copy of rdkit-data's
 bzr.sdf (as readme_run.py):
 1. window A opens the copy; with the pointer on molecules it protects one
-   (P), deletes one (Del), pastes di-iodobenzene from the clipboard
-   (Ctrl+V), deletes one and takes that back (Ctrl+Z), deletes one more,
-   and is killed with SIGKILL;
+   (P), deletes one (Del), deletes one and takes that back (Ctrl+Z), pastes
+   di-iodobenzene from the clipboard (Ctrl+V), protects and deletes a few
+   more, and is killed with SIGKILL;
 2. 256 NUL bytes are written over the middle of its journal, as a power
    loss leaves in place of what was written;
 3. window B resumes the session (the question and the message after it
@@ -27,16 +27,18 @@ from two_windows import Windows, read
 from workbook_clipboard import DIIODOBENZENE, ClipboardOwner, mdlct
 
 RUN = 256
+ROUNDS = 7
 TOLD = "Part of the session journal could not be read"
 
 
-def key_on_molecule(win, journal, key, modifier, keyword, last=False):
+def key_on_molecule(win, journal, key, modifier, keyword, last=False, skip=0):
     """The key with the pointer on a drawn molecule the status bar names
-    (from the last ones drawn with last: not the one protected first),
-    until the journal gains a record of the keyword; the records it gained."""
+    (from the skip-th on, or from the last ones drawn with last: not those
+    protected), until the journal gains a record of the keyword; the records
+    it gained."""
     before = read(journal)
     points = rr.molecule_points(rr.steady_picture(win.screen, win.view))
-    for x, y in reversed(points) if last else points:
+    for x, y in reversed(points) if last else points[skip:] + points[:skip]:
         if not rr.hover(win.screen, win.window, win.view, x, y, afresh=True):
             continue
         win.key(key, modifier)
@@ -80,8 +82,13 @@ def expected_session(data, at):
             continue
         if keyword == b"OBJ_DELETE":
             deleted.add(int(fields[0]))
-        elif keyword == b"PROTECT" or (keyword == b"OBJ_PROP" and fields[0] == b"PROTECT"):
-            protected.add(int(fields[1] if keyword == b"OBJ_PROP" else fields[0]))
+        elif keyword == b"PROTECT":
+            # The protect flag toggles, and the "PROTECT" value follows.
+            protected ^= {int(fields[0])}
+        elif keyword == b"OBJ_PROP" and fields[0] == b"PROTECT":
+            protected.add(int(fields[1]))
+        elif keyword == b"OBJ_DELPROP" and fields[0] == b"PROTECT":
+            protected.discard(int(fields[1]))
         elif keyword == b"OBJ_NEW":
             pasted = True
         elif keyword == b"UNDO" and previous and previous[0] == b"OBJ_DELETE":
@@ -107,15 +114,22 @@ def run(args, home):
             rr.hide_context_help(a.screen, a.window)
             key_on_molecule(a, journal, "p", None, b"PROTECT")
             key_on_molecule(a, journal, "Delete", None, b"OBJ_DELETE", last=True)
+            key_on_molecule(a, journal, "Delete", None, b"OBJ_DELETE", last=True)
+            before_undo = read(journal)
+            a.key("z", "Control_L")
+            wait_or_fail("no undo reached the journal of A", lambda: read(journal)[len(before_undo):].startswith(b"UNDO\n"),
+                         30)
+            rr.handled(a.screen, a.window)
             owner = ClipboardOwner({"MDLCT": mdlct(DIIODOBENZENE), "chemical/x-mdl-molfile": DIIODOBENZENE.encode()})
             owner.start()
             key_on_molecule(a, journal, "v", "Control_L", b"OBJ_NEW")
             key_on_molecule(a, journal, "Delete", None, b"OBJ_DELETE", last=True)
-            before_undo = read(journal)
-            a.key("z", "Control_L")
-            wait_or_fail("no undo reached the journal of A", lambda: b"\nUNDO\n" in read(journal)[len(before_undo):], 30)
-            rr.handled(a.screen, a.window)
-            key_on_molecule(a, journal, "Delete", None, b"OBJ_DELETE", last=True)
+            # More of the same, so that the middle of the journal has records
+            # after it.
+            for k in range(1, ROUNDS):
+                key_on_molecule(a, journal, "p", None, b"PROTECT", skip=k)
+                key_on_molecule(a, journal, "Delete", None, b"OBJ_DELETE", last=True)
+            print("edits made: %d journal bytes" % len(read(journal)), flush=True)
             a.kill()
         finally:
             if owner:

@@ -22,6 +22,7 @@
 #include "platform/Platform.h"
 #include "sirelmain/SirelMain.h"
 #include "support/TestSupport.h"
+#include "tomove/JournalCompaction.h"
 #include "tomove/JournalGroups.h"
 
 using ::testing::HasSubstr;
@@ -649,6 +650,12 @@ TEST_F(JournalReplay, ADamagedMiddleCostsTheRecordsItHitAndIsToldOnce)
         EXPECT_EQ(replaytest::Difference(live, again), "");
         EXPECT_FALSE(Named("\\G")->hidden);
         EXPECT_EQ(ModalScript::ShownTexts().size(), 2);
+        // A normal close rewrites the journal whole: nothing more to tell.
+        ASSERT_EQ(LogCleanup(), 0);
+        resume(JournalBytes(), nullptr);
+        EXPECT_EQ(ModalScript::ShownTexts().size(), 1);
+        EXPECT_EQ(g_objAttribs[7].value("After"), "w");
+        EXPECT_EQ(g_objDeleted[5], 1);
         LogFileClose();
         if (HasFailure()) break;
     }
