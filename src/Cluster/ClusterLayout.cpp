@@ -371,9 +371,8 @@ ReadResult ReadRecord(QIODevice& in, LayoutRecords& records, LayoutRecord& r, QB
     for (int k = 8; k < 11; ++k)
         if (v[k] != std::trunc(v[k])) return ReadResult::Damaged;
     // Checked as the floats that keep them.
-    const float far = kSceneCoordinateLimit;
-    bool inScene = SceneFloat(v[0], -far, far, r.pos.x) && SceneFloat(v[1], -far, far, r.pos.y) &&
-                   SceneFloat(v[2], -far, far, r.pos.z) && SceneFloat(v[3], -far, far, r.depth);
+    bool inScene = SceneCoordinate(v[0], r.pos.x) && SceneCoordinate(v[1], r.pos.y) &&
+                   SceneCoordinate(v[2], r.pos.z) && SceneCoordinate(v[3], r.depth);
     for (int k = 0; k < 4; ++k) inScene = inScene && SceneFloat(v[4 + k], 0, 1, r.colour[k]);
     r.done = v[8] != 0 ? 1 : 0;
     r.hidden = v[9] != 0;

@@ -10,6 +10,7 @@
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterCompact.h"
 #include "Cluster/ClusterRegistry.h"
+#include "Cluster/SceneLimits.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GLDrawer/MouseKeyboard.h"
 #include "GroupPlot/GroupPlot.h"
@@ -457,6 +458,17 @@ void ClusterHomothety(float factor)
         g->AnimateStop();
         g->Place(g->position * factor, false, true);
     }
+}
+
+bool ClusterHomothetyFits(float factor)
+{
+    const int n = ClusterCountedGroups();
+    for (int id = 0; id < n; ++id) {
+        const ClusterClass* g = (*g_clusters)[size_t(id)];
+        if (!g || g->parent || g->parentId >= 0 || g->memberCount < 0 || g->fixed) continue;
+        if (!SceneCoordinateFits(g->position.x * factor) || !SceneCoordinateFits(g->position.y * factor)) return false;
+    }
+    return true;
 }
 
 void ClusterSetDepthScale(float factor)

@@ -49,6 +49,9 @@ void ClusterSceneBoundsResized(const ClusterClass* g, const Box3f& before);
 
 // Scales every live top-level group's position (x, y and z) by factor.
 void ClusterHomothety(float factor);
+// Whether every group ClusterHomothety moves stays inside what a scene can
+// hold (SceneLimits.h) when scaled by factor.
+bool ClusterHomothetyFits(float factor);
 // z = factor x depthOffset for every group and inner group.
 void ClusterSetDepthScale(float factor);
 

@@ -536,7 +536,8 @@ void SceneInput::Wheel(QGraphicsSceneWheelEvent* event)
         // A step the wheel does not count scales nothing.
         if (notches == 0) return;
         const float factor = notches > 0 ? 1.1f : 0.9f;
-        if (!CameraScale(factor)) return;
+        // No group goes where a scene cannot hold it (a resume would refuse it).
+        if (!ClusterHomothetyFits(factor) || !CameraScale(factor)) return;
         UndoMacroBegin(QCoreApplication::translate("", "homothety"));
         UndoPushHomothety(factor);
         ClusterHomothety(factor);

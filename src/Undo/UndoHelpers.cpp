@@ -70,12 +70,21 @@ void StepDone(const QUndoStack* stack)
     MarkBoundary();
 }
 
-// The "UNDO" field: the first record of the step at index; a step made
-// before this journal began names the next record, which takes back nothing.
+// The "UNDO" fields: the first record of the step at index (a step made
+// before this journal began names the next record, which takes back
+// nothing), and the records from there to the undo's own, by which a resume
+// finds the step when a damaged part of the journal before it took records.
+// Older readers read the first field alone.
 QString StepField(const QUndoStack* stack, int index)
 {
     const qint64 first = UndoStepFirstRecord(stack, index);
     return QString::number(first >= 0 ? first : g_logRecordCount);
+}
+
+QString StepDistance(const QUndoStack* stack, int index)
+{
+    const qint64 first = UndoStepFirstRecord(stack, index);
+    return QString::number(first >= 0 ? g_logRecordCount - first : 0);
 }
 
 QString NameOf(const ClusterClass* group) { return group ? group->FullName() : QString(); }
@@ -150,7 +159,12 @@ void UndoOrRedo(bool undo)
     QUndoStack* stack = undo ? g_undoGroup->activeStack() : RedoStack();
     if (!stack || !(undo ? stack->canUndo() : stack->canRedo())) return;
     const bool suspended = g_logSuspended;
-    if (!suspended) LogWrite(undo ? LOG_UNDO : LOG_REDO, undo ? StepField(stack, stack->index() - 1) : QString(), QString());
+    if (!suspended) {
+        if (undo)
+            LogWrite(LOG_UNDO, StepField(stack, stack->index() - 1), StepDistance(stack, stack->index() - 1));
+        else
+            LogWrite(LOG_REDO, QString(), QString());
+    }
     // What the commands repeat is covered by the record above.
     g_logSuspended = true;
     UndoRecordingOff();

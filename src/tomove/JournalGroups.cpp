@@ -10,6 +10,7 @@
 #include "Cluster/ClusterLayout.h"
 #include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterRegistry.h"
+#include "Cluster/SceneLimits.h"
 #include "GLDrawer/GLDrawer.h"
 #include "GroupTree/GroupTree.h"
 #include "Object/ObjectGroups.h"
@@ -146,17 +147,24 @@ public:
         m_pos += n;
         return text;
     }
+    // A float that is a coordinate or an extent a scene can hold.
+    float Coordinate()
+    {
+        const float v = Float();
+        if (!SceneCoordinateFits(v)) m_ok = false;
+        return m_ok ? v : 0.0f;
+    }
     Box3f Box()
     {
         Box3f b;
-        for (float* v : {&b.minX, &b.minY, &b.minZ, &b.maxX, &b.maxY, &b.maxZ}) *v = Float();
+        for (float* v : {&b.minX, &b.minY, &b.minZ, &b.maxX, &b.maxY, &b.maxZ}) *v = Coordinate();
         return b;
     }
     Vec3f Point()
     {
-        const float x = Float();
-        const float y = Float();
-        return Vec3f(x, y, Float());
+        const float x = Coordinate();
+        const float y = Coordinate();
+        return Vec3f(x, y, Coordinate());
     }
     // A count of items of at least `size` bytes each that can still be there.
     int Count(int size)
@@ -214,10 +222,10 @@ bool ReadGroup(Reader& in, GroupRecord& g, int objects, int groups, bool inner)
     g.title = in.Text();
     g.groupingProperty = in.Text();
     g.position = in.Point();
-    g.depthOffset = in.Float();
-    g.labelSize = in.Float();
-    g.cellWidth = in.Float();
-    g.cellHeight = in.Float();
+    g.depthOffset = in.Coordinate();
+    g.labelSize = in.Coordinate();
+    g.cellWidth = in.Coordinate();
+    g.cellHeight = in.Coordinate();
     for (float& c : g.colour) c = in.Float();
     for (float& c : g.savedColour) c = in.Float();
     for (Box3f* b : {&g.labelBox, &g.titleBox, &g.slotArea, &g.contentBox, &g.handleBox}) *b = in.Box();
@@ -233,7 +241,7 @@ bool ReadGroup(Reader& in, GroupRecord& g, int objects, int groups, bool inner)
         if (obj < -1 || obj >= objects) return false;
         g.cells[size_t(s)] = obj;
         Slot& r = g.rects[size_t(s)];
-        for (float* v : {&r.x0, &r.y0, &r.z0, &r.x1, &r.y1, &r.z1}) *v = in.Float();
+        for (float* v : {&r.x0, &r.y0, &r.z0, &r.x1, &r.y1, &r.z1}) *v = in.Coordinate();
     }
     const int subs = in.Count(4);
     for (int k = 0; k < subs && in.Ok(); ++k) {
@@ -248,6 +256,42 @@ bool ReadGroup(Reader& in, GroupRecord& g, int objects, int groups, bool inner)
         if (!ReadGroup(in, *g.inner, objects, groups, true)) return false;
     }
     return in.Ok();
+}
+
+// Whether following the links from any group never comes back to it: no
+// group is its own parent or sub-group, none is a sub-group of two, and no
+// chain of parents or of sub-groups loops (the live groups refuse such a
+// link, and walking one would never end).
+bool LinksMakeATree(const std::vector<std::unique_ptr<GroupRecord>>& records)
+{
+    const size_t n = records.size();
+    // Each group's one step up: its parent, and the group listing it.
+    std::vector<int> parent(n, -1);
+    std::vector<int> listedBy(n, -1);
+    for (size_t id = 0; id < n; ++id) {
+        const GroupRecord* g = records[id].get();
+        if (!g) continue;
+        if (g->parentId >= 0 && records[size_t(g->parentId)]) parent[id] = g->parentId;
+        for (int sub : g->subIds) {
+            if (listedBy[size_t(sub)] >= 0) return false;
+            listedBy[size_t(sub)] = int(id);
+        }
+    }
+    // A walk up from each group, each group left behind once: 1 on the
+    // walk being made, 2 known to end.
+    for (const std::vector<int>* up : {&parent, &listedBy}) {
+        std::vector<char> state(n, 0);
+        for (size_t start = 0; start < n; ++start) {
+            int at = int(start);
+            while (at >= 0 && state[size_t(at)] == 0) {
+                state[size_t(at)] = 1;
+                at = (*up)[size_t(at)];
+            }
+            if (at >= 0 && state[size_t(at)] == 1) return false;
+            for (at = int(start); at >= 0 && state[size_t(at)] == 1; at = (*up)[size_t(at)]) state[size_t(at)] = 2;
+        }
+    }
+    return true;
 }
 
 // The group's fields from its record, the cells with the set's own objects.
@@ -377,6 +421,7 @@ bool LogGroupsApply(const QString& property, const QString& word)
         records[size_t(id)] = std::make_unique<GroupRecord>();
         if (!ReadGroup(in, *records[size_t(id)], objects, count, false)) return damaged("damaged group");
     }
+    if (!LinksMakeATree(records)) return damaged("groups that nest in themselves");
     std::vector<int> objectGroup(size_t(objects), -1);
     std::vector<char> objectHidden(size_t(objects), 0);
     // An object's group is one of the word's groups.

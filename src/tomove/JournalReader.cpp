@@ -1,6 +1,7 @@
 #include "tomove/JournalReader.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,24 @@ const int kChunk = 1 << 16;
 const int kMaxWord = 1 << 24;
 
 inline bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
+
+// The end of the word that begins at from; garbled is set when it holds a
+// byte no writer writes (anything but printable ASCII).
+inline int ScanWord(const char* data, int from, int size, bool& garbled)
+{
+    int end = from;
+    while (end < size) {
+        const uchar c = uchar(data[end]);
+        if (c > ' ' && c < 0x7F) {
+            ++end;
+            continue;
+        }
+        if (IsSpace(char(c))) break;
+        garbled = true;
+        ++end;
+    }
+    return end;
+}
 
 // LogUnescape of a word read as bytes; a word without escapes (most of them)
 // is its own text.
@@ -88,9 +107,11 @@ JournalReader::JournalReader(QIODevice* device, bool keepWords) : m_device(devic
 bool JournalReader::Fill()
 {
     if (m_ended || !m_device) return false;
-    if (m_pos > 0) {
-        m_buffer.remove(0, m_pos);
-        m_pos = 0;
+    // What a probe may go back to stays.
+    const int drop = m_holdFrom >= 0 ? std::min(m_pos, int(m_holdFrom - BufferStart())) : m_pos;
+    if (drop > 0) {
+        m_buffer.remove(0, drop);
+        m_pos -= drop;
     }
     const QByteArray more = m_device->read(kChunk);
     if (more.isEmpty()) {
@@ -110,27 +131,28 @@ qint64 JournalReader::BytesLeft() const
 
 QByteArray JournalReader::Word()
 {
+    if (m_garbled) return QByteArray();
     for (;;) {
         while (m_pos < m_buffer.size() && IsSpace(m_buffer[m_pos])) ++m_pos;
         if (m_pos < m_buffer.size() || !Fill()) break;
     }
     m_wordCut = false;
     if (m_pos >= m_buffer.size()) return QByteArray();
+    bool garbled = false;
     const char* data = m_buffer.constData();
-    int end = m_pos;
-    while (end < m_buffer.size() && !IsSpace(data[end])) ++end;
+    int end = ScanWord(data, m_pos, m_buffer.size(), garbled);
     if (end < m_buffer.size()) {
         // Whole in the buffer: a view of it, without a copy.
         const QByteArray view = QByteArray::fromRawData(data + m_pos, std::min(end - m_pos, kMaxWord));
         m_pos = end;
-        return view;
+        m_garbled = garbled;
+        return garbled ? QByteArray() : view;
     }
     // It runs into the next block.
     m_spill.clear();
     for (;;) {
         data = m_buffer.constData();
-        end = m_pos;
-        while (end < m_buffer.size() && !IsSpace(data[end])) ++end;
+        end = ScanWord(data, m_pos, m_buffer.size(), garbled);
         if (m_spill.size() < kMaxWord) m_spill.append(data + m_pos, std::min(end - m_pos, kMaxWord - m_spill.size()));
         m_pos = end;
         if (m_pos < m_buffer.size() || !Fill()) break;
@@ -138,7 +160,8 @@ QByteArray JournalReader::Word()
     // Every line the writers make ends with a line end: a word the file
     // ends in may have lost its tail.
     m_wordCut = m_pos >= m_buffer.size();
-    return m_spill;
+    m_garbled = garbled;
+    return garbled ? QByteArray() : m_spill;
 }
 
 bool JournalReader::AtEnd()
@@ -153,8 +176,16 @@ bool JournalReader::AtEnd()
 QByteArray JournalReader::Need(JournalRecord& r)
 {
     const QByteArray word = Word();
+    if (m_garbled) {
+        // Nothing more is read into the record: Damaged reports it.
+        r.bad = true;
+        r.damaged = true;
+        m_stop = true;
+        return QByteArray();
+    }
     if (word.isEmpty() || m_wordCut) {
         r.cut = true;
+        m_stop = true;
         if (!r.bad) {
             r.bad = true;
             r.badWord = "end of file";
@@ -165,6 +196,12 @@ QByteArray JournalReader::Need(JournalRecord& r)
 }
 
 void JournalReader::Bad(JournalRecord& r, const QByteArray& word)
+{
+    OutOfRange(r, word);
+    m_stop = true;
+}
+
+void JournalReader::OutOfRange(JournalRecord& r, const QByteArray& word)
 {
     if (r.bad) return;
     r.bad = true;
@@ -177,7 +214,7 @@ bool JournalReader::NeedInt(JournalRecord& r, qint64& out)
     bool ok = false;
     out = word.toLongLong(&ok);
     if (!ok) Bad(r, word);
-    return ok && !r.bad;
+    return !m_stop;
 }
 
 bool JournalReader::NeedReal(JournalRecord& r, double& out)
@@ -185,8 +222,26 @@ bool JournalReader::NeedReal(JournalRecord& r, double& out)
     const QByteArray word = Need(r);
     bool ok = false;
     out = word.toDouble(&ok);
-    if (!ok || !std::isfinite(out)) Bad(r, word);
-    return ok && std::isfinite(out) && !r.bad;
+    if (!ok)
+        Bad(r, word);
+    else if (!std::isfinite(out))
+        OutOfRange(r, word);
+    return !m_stop;
+}
+
+bool JournalReader::NeedFloat(JournalRecord& r, float& out)
+{
+    const QByteArray word = Need(r);
+    bool ok = false;
+    const double v = word.toDouble(&ok);
+    // Checked as stored: 1e39 is a finite double and no float.
+    if (!ok)
+        Bad(r, word);
+    else if (!(std::fabs(v) <= double(FLT_MAX)))
+        OutOfRange(r, word);
+    else
+        out = float(v);
+    return !m_stop;
 }
 
 bool JournalReader::NeedCount(JournalRecord& r, int wordsPerItem, int& out)
@@ -213,6 +268,18 @@ bool JournalReader::ReadColour(JournalRecord& r, QColor& out)
 }
 
 JournalHeader JournalReader::ReadHeader()
+{
+    JournalHeader h = ReadHeaderWords();
+    if (m_garbled) {
+        h.bad = true;
+        h.damaged = true;
+        Resync();
+        h.damagedBytes = Offset();
+    }
+    return h;
+}
+
+JournalHeader JournalReader::ReadHeaderWords()
 {
     JournalHeader h;
     QByteArray first = Word();
@@ -294,7 +361,10 @@ bool JournalReader::Next(JournalRecord& r)
     r.f3.clear();
     r.bad = false;
     r.cut = false;
+    r.damaged = false;
+    r.damagedBytes = 0;
     r.badWord.clear();
+    m_stop = false;
     if (previous == LOG_LOGFOCUSTIME) r.focusTimes.clear();
     if (previous == LOG_COLPROP) r.colouring = ColoredDispOptions();
     if (previous == LOG_FILTERS) r.filters.clear();
@@ -302,6 +372,14 @@ bool JournalReader::Next(JournalRecord& r)
     if (AtEnd()) return false;
     r.start = Offset();
     const QByteArray keyword = Word();
+    if (m_garbled) {
+        r.number = ++m_records;
+        r.keyword.clear();
+        r.f1.clear();
+        r.f2.clear();
+        Damaged(r);
+        return true;
+    }
     if (keyword.isEmpty()) return false;
     r.number = ++m_records;
     r.type = KeywordType(keyword);
@@ -344,29 +422,156 @@ bool JournalReader::Next(JournalRecord& r)
     default:
         break;
     }
+    if (m_garbled) Damaged(r);
     return true;
 }
 
+namespace {
+
+bool Integer(const QString& text)
+{
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok;
+}
+
+bool Real(const QString& text)
+{
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok;
+}
+
+// Whether the fields are the kind the keyword's writers write: a record the
+// reading resumes at after damage must look like one.
+bool Plausible(const JournalRecord& r)
+{
+    switch (r.type) {
+    case LOG_OBJ_MOVE:
+    case LOG_OBJ_PROP:
+    case LOG_OBJ_PROPFULL:
+    case LOG_OBJ_DELPROP:
+        return Integer(r.f2);
+    case LOG_OBJ_DELETE:
+    case LOG_PROTECT:
+        return Integer(r.f1) && r.f1 == r.f2;
+    case LOG_CLUSTER_DELETE:
+    case LOG_RECLUSTER:
+    case LOG_DELPROP:
+    case LOG_SET_CLUSTERPROP:
+        return r.f1 == r.f2;
+    case LOG_CLUSTER_CREATE:
+        return r.f1 == QLatin1String("SUPER") || r.f1 == QLatin1String("REGULAR");
+    case LOG_CLUSTER_MOVE: {
+        const QStringList parts = r.f2.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return parts.size() == 2 && Real(parts[0]) && Real(parts[1]);
+    }
+    case LOG_CLUSTER_STATE:
+        return r.f2 == QLatin1String("DONE") || r.f2 == QLatin1String("NOT_DONE");
+    case LOG_CLUSTER_HIDE:
+        return r.f2 == QLatin1String("YES") || r.f2 == QLatin1String("NO");
+    case LOG_HOMOTHETY:
+        return Real(r.f1);
+    case LOG_UNDO:
+        return r.f1.isEmpty() || Integer(r.f1);
+    case LOG_OBJ_UNDELETE:
+        return Integer(r.f1) && Integer(r.f3);
+    case LOG_TAG_CURRENT:
+        return Integer(r.f3);
+    case LOG_COMMAND:
+        return r.f1 == QLatin1String("BEGIN") || r.f1 == QLatin1String("END");
+    case LOG_OBJ_NEW:
+        return Integer(r.f1);
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+void JournalReader::Damaged(JournalRecord& r)
+{
+    r.bad = true;
+    r.damaged = true;
+    r.badWord = "damaged";
+    if (m_probing) return;
+    // Nothing whole after the damage: the torn tail of an interrupted write.
+    if (!Resync()) r.cut = true;
+    r.damagedBytes = Offset() - r.start;
+}
+
+bool JournalReader::Resync()
+{
+    for (;;) {
+        m_garbled = false;
+        if (AtEnd()) return false;
+        const qint64 at = Offset();
+        m_holdFrom = at;
+        const QByteArray word = Word();
+        const bool keyword = !m_garbled && KeywordType(word) >= 0;
+        const qint64 after = Offset();
+        if (keyword) {
+            Rewind(at);
+            const bool whole = WholeRecordsHere();
+            Rewind(whole ? at : after);
+            if (whole) {
+                m_holdFrom = -1;
+                return true;
+            }
+        }
+        m_holdFrom = -1;
+    }
+}
+
+bool JournalReader::WholeRecordsHere()
+{
+    const qint64 records = m_records;
+    const bool keepWords = m_keepWords;
+    m_probing = true;
+    m_keepWords = false;
+    // A record of a known keyword whose fields are what its writers write,
+    // followed by the end of the input or by another known keyword: a text
+    // field that happens to be a keyword is not both.
+    JournalRecord r;
+    bool whole = Next(r) && !r.bad && Plausible(r);
+    if (whole && !AtEnd()) {
+        const QByteArray next = Word();
+        whole = !m_garbled && KeywordType(next) >= 0;
+    }
+    m_garbled = false;
+    m_probing = false;
+    m_keepWords = keepWords;
+    m_records = records;
+    return whole;
+}
+
 // Pairs of object and time up to the two end marks; a pair that does not
-// parse ends the record there.
+// parse ends the record there, one out of range is left out and makes the
+// record bad, and the pairs after a bad one are read but not kept.
 void JournalReader::ReadFocusTimes(JournalRecord& r)
 {
     QByteArray a = r.raw1;
     QByteArray b = r.raw2;
-    while (!r.bad) {
+    while (!m_stop) {
         bool okObject = false;
         bool okTime = false;
         const qint64 object = a.toLongLong(&okObject);
         const double time = b.toDouble(&okTime);
-        if (!okObject || object < INT_MIN || object > INT_MAX) {
+        if (!okObject) {
             Bad(r, a);
             return;
         }
-        if (!okTime || !std::isfinite(time)) {
+        if (!okTime) {
             Bad(r, b);
             return;
         }
-        r.focusTimes.emplace_back(int(object), float(time));
+        // The time is stored as a float: checked as one.
+        if (object < INT_MIN || object > INT_MAX)
+            OutOfRange(r, a);
+        else if (!(std::fabs(time) <= double(FLT_MAX)))
+            OutOfRange(r, b);
+        else if (!r.bad)
+            r.focusTimes.emplace_back(int(object), float(time));
         a = Copy(Need(r));
         b = Need(r);
         if (a == "LOGFOCUSTIME") return;
@@ -380,7 +585,7 @@ void JournalReader::ReadColouring(JournalRecord& r)
     if (!slotOk) r.colored3DSlot = 0;
     ColoredDispOptions& c = r.colouring;
     QByteArray flag = r.raw2;
-    for (int k = 0; k < 4 && !r.bad; ++k) {
+    for (int k = 0; k < 4 && !m_stop; ++k) {
         if (k > 0) flag = Need(r);
         c.active[k] = Flag(flag);
         if (!c.active[k]) continue;
@@ -390,22 +595,18 @@ void JournalReader::ReadColouring(JournalRecord& r)
         c.colorRamp[k] = Flag(Need(r));
         if (!c.colorRamp[k]) continue;
         qint64 bins = 0;
-        double vmin = 0;
-        double vmax = 0;
-        if (!NeedInt(r, bins) || !NeedReal(r, vmin) || !NeedReal(r, vmax)) return;
+        if (!NeedInt(r, bins) || !NeedFloat(r, c.vmin[k]) || !NeedFloat(r, c.vmax[k])) return;
         c.bins[k] = int(std::clamp<qint64>(bins, INT_MIN, INT_MAX));
-        c.vmin[k] = float(vmin);
-        c.vmax[k] = float(vmax);
         int bars = 0;
         if (!NeedCount(r, 5, bars)) return;
         for (int i = 0; i < bars; ++i) {
             BarColorRange bar;
-            double lo = 0;
-            double hi = 0;
-            if (!NeedReal(r, lo) || !NeedReal(r, hi) || !ReadColour(r, bar.color)) return;
+            float lo = 0;
+            float hi = 0;
+            if (!NeedFloat(r, lo) || !NeedFloat(r, hi) || !ReadColour(r, bar.color)) return;
             // Stored in single precision.
-            bar.lo = double(float(lo));
-            bar.hi = double(float(hi));
+            bar.lo = double(lo);
+            bar.hi = double(hi);
             c.barColors[k].append(bar);
         }
         int stops = 0;
@@ -427,7 +628,7 @@ void JournalReader::ReadFilters(JournalRecord& r)
         Bad(r, r.raw2);
         return;
     }
-    for (qint64 i = 0; i < n && !r.bad; ++i) {
+    for (qint64 i = 0; i < n && !m_stop; ++i) {
         FilterRule rule;
         rule.property = JournalFilterText(Need(r));
         qint64 v[4] = {0, 0, 0, 0};
@@ -437,11 +638,7 @@ void JournalReader::ReadFilters(JournalRecord& r)
         rule.number = int(std::clamp<qint64>(v[1], INT_MIN, INT_MAX));
         rule.passUndefined = int(std::clamp<qint64>(v[2], INT_MIN, INT_MAX));
         rule.passInvalid = int(std::clamp<qint64>(v[3], INT_MIN, INT_MAX));
-        double min = 0;
-        double max = 0;
-        if (!NeedReal(r, min) || !NeedReal(r, max)) return;
-        rule.min = float(min);
-        rule.max = float(max);
+        if (!NeedFloat(r, rule.min) || !NeedFloat(r, rule.max)) return;
         rule.reserved1 = JournalFilterText(Need(r));
         rule.reserved2 = JournalFilterText(Need(r));
         rule.pattern = JournalFilterText(Need(r));
@@ -462,7 +659,7 @@ void JournalReader::ReadHiddenProperties(JournalRecord& r)
         Bad(r, r.raw1);
         return;
     }
-    for (qint64 i = 0; i < n && !r.bad; ++i) {
+    for (qint64 i = 0; i < n && !m_stop; ++i) {
         const QByteArray word = Need(r);
         if (!r.bad) r.names << Field(word);
     }

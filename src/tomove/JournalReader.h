@@ -5,6 +5,13 @@
 // what remains of it and by kJournalMaxCount; a record cut by the end of the
 // file, or holding a number that does not parse or is not finite where a
 // structure needs one, comes back bad.
+//
+// Every writer writes printable ASCII words between white space.  A word
+// holding any other byte (the run of NUL bytes a power loss leaves in
+// place of what was written, say) is no record at all, nor an unknown
+// keyword: the record it falls in comes back damaged, and the reading goes
+// on at the next whole record after the damage, so that a damaged middle
+// costs the records it hit and nothing after it.
 #pragma once
 
 #include <vector>
@@ -26,6 +33,10 @@ struct JournalHeader {
     bool countGiven = false;  // false: the first word was the grouping property ("MolPort")
     QByteArray countWord;
     bool bad = false;         // a count out of range or a header cut short
+    // Bytes no writer writes in it: the reading went on at the first whole
+    // record after them, which is damagedBytes from the start.
+    bool damaged = false;
+    qint64 damagedBytes = 0;
 };
 
 struct JournalRecord {
@@ -49,8 +60,14 @@ struct JournalRecord {
     bool bad = false;
     QByteArray badWord;
     // The input ended inside the record: every writer ends a record with a
-    // line end, so it is the torn tail of an interrupted write.
+    // line end, so it is the torn tail of an interrupted write.  So is a
+    // damaged record that no whole record follows.
     bool cut = false;
+    // Bytes no writer writes were met in the record (bad, badWord
+    // "damaged"): the reading went on at the next whole record, which begins
+    // damagedBytes after the start of this one.
+    bool damaged = false;
+    qint64 damagedBytes = 0;
     // Where the record's keyword begins, in bytes from the start of the input.
     qint64 start = 0;
     // Its place in the input: 1 for the first record.
@@ -75,16 +92,35 @@ public:
     qint64 RecordCount() const { return m_records; }
 
 private:
-    // The next word; empty at the end of the input.  Its bytes are valid
-    // until the next call only.
+    // The next word; empty at the end of the input, and after a word holding
+    // a byte no writer writes (m_garbled) until the reading resumes.  Its
+    // bytes are valid until the next call only.
     QByteArray Word();
     bool Fill();
+    qint64 BufferStart() const { return m_consumed - m_buffer.size(); }
+    // Back or on to a place of the buffer (one a probe kept).
+    void Rewind(qint64 offset) { m_pos = int(offset - BufferStart()); }
+    JournalHeader ReadHeaderWords();
+    // Reports the damage met in r and resumes the reading after it.
+    void Damaged(JournalRecord& r);
+    // After damage: on to the next word that begins whole records (false:
+    // none before the end of the input).
+    bool Resync();
+    // Whether whole records begin at the reading position (which is kept).
+    bool WholeRecordsHere();
     qint64 BytesLeft() const;
     // A word that must be there (bad when the input ended).
     QByteArray Need(JournalRecord& r);
+    // A word the record's structure cannot go on after (it does not parse):
+    // the reading of the record stops.
     void Bad(JournalRecord& r, const QByteArray& word);
+    // A number that parses but is out of range: the record is bad, and its
+    // structure is read on to its end, so that it costs that record alone.
+    void OutOfRange(JournalRecord& r, const QByteArray& word);
     bool NeedInt(JournalRecord& r, qint64& out);
     bool NeedReal(JournalRecord& r, double& out);
+    // A real number that a float, which stores it, holds finite.
+    bool NeedFloat(JournalRecord& r, float& out);
     bool NeedCount(JournalRecord& r, int wordsPerItem, int& out);
     bool ReadColour(JournalRecord& r, QColor& out);
     void ReadFocusTimes(JournalRecord& r);
@@ -103,6 +139,10 @@ private:
     qint64 m_records = 0;
     bool m_ended = false;
     bool m_wordCut = false;  // the last word ran into the end of the input
+    bool m_garbled = false;  // a word held a byte no writer writes
+    bool m_stop = false;     // the record being read cannot be read on
+    bool m_probing = false;  // WholeRecordsHere reads ahead
+    qint64 m_holdFrom = -1;  // while probing: the buffer is kept from this offset
 };
 
 // The text fields of "FILTERS": "empty" is the empty text, any other word is

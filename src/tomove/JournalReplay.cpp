@@ -1,8 +1,11 @@
 #include "tomove/JournalReplay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include "Cluster/ClusterPlacement.h"
 #include "Cluster/ClusterPlotLayout.h"
 #include "Cluster/ClusterRegistry.h"
+#include "Cluster/SceneLimits.h"
 #include "Coloring/ColoredDispOptions.h"
 #include "GroupTree/GroupTree.h"
 #include "Object/ObjectDelete.h"
@@ -80,6 +84,23 @@ struct Replay {
     // file is cut there.
     bool stopped = false;
     QString droppedCommand;  // its name
+    // Damaged parts: bytes no writer writes, met in the middle of the
+    // journal (a damaged tail is torn).  The reading went on after each.
+    int damagedParts = 0;
+    qint64 damagedBytes = 0;
+    int damagedRecords = 0;  // records the damage began in, each counted once
+    // Records read before the first damaged part: the record numbers up to
+    // there are the session's, those after it are not (at least lostRecords
+    // went with the damage, as the "UNDO" records after it tell).
+    qint64 beforeDamage = -1;
+    qint64 lostRecords = 0;
+    // Objects the session made that the damage or a refused record took:
+    // rows of their own, deleted, keep the numbers of the later ones.
+    bool objectsMayBeLost = false;
+    std::set<qint64> objectsLost;
+    // Records refused as damaged (values no session writes), by keyword.
+    int refused = 0;
+    QStringList refusedKinds;
     JournalRecord record;  // reused from record to record
 };
 
@@ -108,6 +129,19 @@ void Trace(const JournalRecord& r, const QByteArray& word)
 
 void Trace(const JournalRecord& r, const QString& text) { Trace(r, text.toLocal8Bit()); }
 
+// A record refused as damaged: a value no session writes.  Traced, and
+// counted for the word the user gets at the end.
+bool Refuse(const JournalRecord& r, const QByteArray& word)
+{
+    Trace(r, word);
+    ++s_replay.refused;
+    const QString kind = QString::fromLatin1(r.keyword);
+    if (!kind.isEmpty() && !s_replay.refusedKinds.contains(kind)) s_replay.refusedKinds << kind;
+    return false;
+}
+
+bool Refuse(const JournalRecord& r, const QString& text) { return Refuse(r, text.toLocal8Bit()); }
+
 // Lookups that report what they cannot find; false when the record is reported.
 bool Group(const JournalRecord& r, const QString& name, int kind, int& id)
 {
@@ -122,19 +156,45 @@ bool Number(const JournalRecord& r, const QString& word, int& out)
 {
     bool ok = false;
     out = word.toInt(&ok);
-    if (!ok) Trace(r, word);
+    if (!ok) Refuse(r, word);
     return ok;
+}
+
+// An object number; one the table lacks, named after damage, is an object
+// the session made whose record went with it.
+bool Object(const JournalRecord& r, const QString& word, int& out)
+{
+    if (!Number(r, word, out)) return false;
+    if (s_replay.objectsMayBeLost && out >= g_objCount) s_replay.objectsLost.insert(out);
+    return true;
 }
 
 bool Real(const JournalRecord& r, const QString& word, double& out)
 {
     bool ok = false;
     out = word.toDouble(&ok);
-    if (!ok || !std::isfinite(out)) {
-        Trace(r, word);
-        return false;
-    }
+    if (!ok || !std::isfinite(out)) return Refuse(r, word);
     return true;
+}
+
+// A position as the float that stores it, inside what a scene can hold.
+bool Coordinate(const JournalRecord& r, const QString& word, float& out)
+{
+    double v = 0;
+    if (!Real(r, word, v)) return false;
+    if (!SceneCoordinate(v, out)) return Refuse(r, word);
+    return true;
+}
+
+// Object obj, whose record the damage (or a refusal) took, as a row of its
+// own with no molecule, deleted and in no group, so that the objects the
+// session made after it keep their numbers; kept for the compaction.
+void MakeLostObject(int obj)
+{
+    LogNewObject lost;
+    lost.text = QByteArrayLiteral("lost");  // no molecule: the row is deleted
+    if (Pg_RemakeObject(obj, QString(), QString(), false, lost.text)) LogObjectNew(obj, lost);
+    s_replay.objectsLost.insert(obj);
 }
 
 // The records whose edit makes at most one undo step; the others are
@@ -214,8 +274,13 @@ bool Apply(const JournalRecord& r)
         if (r.type == LOG_LOGFOCUSTIME && !r.cut)
             for (const auto& t : r.focusTimes)
                 if (t.first >= 0 && size_t(t.first) < g_objViewTime.size()) g_objViewTime[size_t(t.first)] = t.second;
-        Trace(r, r.badWord);
-        return false;
+        // A view-time record without pairs is what a compaction writes when
+        // no object was viewed long: traced, and no damage.
+        if (r.type == LOG_LOGFOCUSTIME && r.focusTimes.empty() && r.badWord == "LOGFOCUSTIME") {
+            Trace(r, r.badWord);
+            return false;
+        }
+        return Refuse(r, r.badWord);
     }
     int id = -1;
     int obj = -1;
@@ -224,12 +289,12 @@ bool Apply(const JournalRecord& r)
         // A move into a super group's own objects area names the super group.
         id = ClusterFindByName(r.f1, 0);
         if (id < 0 && !Group(r, r.f1, 1, id)) return false;
-        if (!Number(r, r.f2, obj)) return false;
+        if (!Object(r, r.f2, obj)) return false;
         if (obj >= 0) ObjectSetClusterWithSpaceLoop(obj, id, 0, true);
         return true;
     case LOG_OBJ_PROP:
     case LOG_OBJ_PROPFULL:
-        if (!Number(r, r.f2, obj)) return false;
+        if (!Object(r, r.f2, obj)) return false;
         if (obj < 0) return true;
         if (r.type == LOG_OBJ_PROP)
             ObjectSetAttrib(obj, r.f1, r.f3, true, true);
@@ -237,7 +302,7 @@ bool Apply(const JournalRecord& r)
             ObjectSetAttribFull(obj, r.f1, r.f3, true, true);
         return true;
     case LOG_OBJ_DELETE:
-        if (!Number(r, r.f2, obj)) return false;
+        if (!Object(r, r.f2, obj)) return false;
         if (obj >= 0) ObjectDelete(obj);
         return true;
     case LOG_CLUSTER_CREATE: {
@@ -255,13 +320,10 @@ bool Apply(const JournalRecord& r)
     case LOG_CLUSTER_MOVE: {
         if (!Group(r, r.f1, -1, id)) return false;
         const QStringList parts = r.f2.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        double x = 0;
-        double y = 0;
-        if (parts.size() < 2) {
-            Trace(r, r.f2);
-            return false;
-        }
-        if (!Real(r, parts[0], x) || !Real(r, parts[1], y)) return false;
+        float x = 0;
+        float y = 0;
+        if (parts.size() < 2) return Refuse(r, r.f2);
+        if (!Coordinate(r, parts[0], x) || !Coordinate(r, parts[1], y)) return false;
         // The record has no depth: the group takes its level's, as the
         // moves that journal (packing, compacting, dragging) give it.
         ClusterClass* g = GroupAt(id);
@@ -269,7 +331,7 @@ bool Apply(const JournalRecord& r)
         // along: the record moves the super group alone.
         std::vector<std::pair<ClusterClass*, Vec3f>> subs;
         KeepSubGroupPlaces(g, subs);
-        g->Place(Vec3f(float(x), float(y), g_camera.depthUnit * g->depthOffset), true, true);
+        g->Place(Vec3f(x, y, g_camera.depthUnit * g->depthOffset), true, true);
         for (const auto& [sub, place] : subs) {
             if (sub->position == place) continue;
             sub->position = place;
@@ -314,15 +376,15 @@ bool Apply(const JournalRecord& r)
         ClusterCompactAll(false);
         return true;
     case LOG_HOMOTHETY: {
-        double factor = 0;
-        if (!Real(r, r.f1, factor)) return false;
-        if (factor <= 0) {
-            Trace(r, r.f1);
-            return false;
-        }
-        ClusterHomothety(float(factor));
-        CameraScale(float(factor));
-        ClusterPlotAxesScale(float(factor));
+        double value = 0;
+        float factor = 0;
+        if (!Real(r, r.f1, value)) return false;
+        // As stored, a float: 1e39 is none, 1e-300 is 0.  A factor that
+        // would put a group outside the scene is none a session applied.
+        if (!SceneFactor(value, factor) || !ClusterHomothetyFits(factor)) return Refuse(r, r.f1);
+        ClusterHomothety(factor);
+        CameraScale(factor);
+        ClusterPlotAxesScale(factor);
         return true;
     }
     case LOG_UNDO:
@@ -346,7 +408,16 @@ bool Apply(const JournalRecord& r)
         // The field names the first record of the step taken back; a journal
         // without it takes back one step.
         bool ok = false;
-        const qint64 first = r.f1.toLongLong(&ok);
+        qint64 first = r.f1.toLongLong(&ok);
+        // The second, the records from that one to the undo's own.  After a
+        // damaged part the record numbers are not the session's: a step
+        // begun after the damage is found by that distance.
+        bool back = false;
+        const qint64 distance = r.f2.toLongLong(&back);
+        if (ok && back && distance >= 0 && s_replay.damagedParts > 0) {
+            s_replay.lostRecords = std::max(s_replay.lostRecords, first + distance + 1 - r.number + s_replay.damagedRecords);
+            if (first > s_replay.beforeDamage) first = r.number - 1 - distance;
+        }
         int steps = 0;
         while (stack->canUndo() && (ok ? UndoStepFirstRecord(stack, stack->index() - 1) >= first : steps < 1)) {
             UndoGroupUndo();
@@ -376,14 +447,14 @@ bool Apply(const JournalRecord& r)
         return true;
     }
     case LOG_OBJ_DELPROP:
-        if (!Number(r, r.f2, obj)) return false;
+        if (!Object(r, r.f2, obj)) return false;
         if (obj >= 0) ObjectEraseAttrib(obj, r.f1, true);
         return true;
     case LOG_DELPROP:
         ObjectEraseAttribAll(r.f1, true);
         return true;
     case LOG_PROTECT:
-        if (!Number(r, r.f1, obj)) return false;
+        if (!Object(r, r.f1, obj)) return false;
         if (obj >= 0) ObjectToggleProtect(obj);
         return true;
     case LOG_PROP_RENAME:
@@ -462,7 +533,7 @@ bool Apply(const JournalRecord& r)
         int group = -1;
         int home = -1;
         int slot = -1;
-        if (!Number(r, r.f1, obj) || !Number(r, groups.value(0), group) || !Number(r, groups.value(1), home) ||
+        if (!Object(r, r.f1, obj) || !Number(r, groups.value(0), group) || !Number(r, groups.value(1), home) ||
             !Number(r, r.f3, slot))
             return false;
         if (obj >= 0 && group >= 0 && slot >= 0) ObjectUndelete(obj, group, slot, home, -1);
@@ -483,10 +554,7 @@ bool Apply(const JournalRecord& r)
         }
         bool ok = false;
         const QByteArray text = ClusterLayoutUnpack(r.f2, &ok);
-        if (!ok) {
-            Trace(r, QByteArrayLiteral("layout"));
-            return false;
-        }
+        if (!ok) return Refuse(r, QByteArrayLiteral("layout"));
         ClusterApplyLayout(text);
         s_replay.groupsPlaced = true;
         s_replay.layoutApplied = true;
@@ -495,13 +563,24 @@ bool Apply(const JournalRecord& r)
     case LOG_OBJ_NEW: {
         LogNewObject made;
         if (!Number(r, r.f1, obj)) return false;
+        // The objects before it whose records were lost.
+        while (s_replay.objectsMayBeLost && obj > g_objCount && obj - g_objCount <= kJournalMaxCount) {
+            const int row = std::max(g_objCount, 0);
+            MakeLostObject(row);
+            if (g_objCount <= row) break;
+        }
         if (!LogNewObjectUnpack(r.f2, made)) {
-            Trace(r, QByteArrayLiteral("object"));
+            Refuse(r, QByteArrayLiteral("object"));
+            if (obj == g_objCount) {
+                s_replay.objectsMayBeLost = true;
+                MakeLostObject(obj);
+            }
             return false;
         }
         // The next row: the data file and the records before give the
         // objects before it.
         if (obj != g_objCount) {
+            if (s_replay.objectsMayBeLost) s_replay.objectsLost.insert(obj);
             Trace(r, r.f1);
             return false;
         }
@@ -531,7 +610,7 @@ bool Apply(const JournalRecord& r)
         if (!LogGroupsApply(r.f1, r.f2)) {
             // A damaged word, or a data file changed since: the grouping is
             // made from the values as an opening makes it, and packed.
-            Trace(r, r.f1);
+            Refuse(r, r.f1);
             ObjectRecluster(r.f1, 0);
             ObjGenListAll();
             s_replay.groupsPlaced = false;
@@ -630,12 +709,15 @@ RunEnding CommandEnding(const JournalRecord& begin)
     JournalReader reader(&file, false);
     JournalRecord r;
     reader.Next(r);  // the begin mark
+    bool damaged = false;
     while (reader.Next(r) && !r.cut) {
+        damaged = damaged || r.damaged;
         if (r.type != LOG_COMMAND) continue;
         if (r.f1 == QLatin1String("END")) return RunEnding::Ended;
         if (r.f1 == QLatin1String("BEGIN")) return RunEnding::Continued;
     }
-    return RunEnding::Cut;
+    // Its end may be what a damaged part took: its whole records stand.
+    return damaged && !r.cut ? RunEnding::Continued : RunEnding::Cut;
 }
 
 // A "COMMAND" mark: a run with its end is one undo step, as it was live; a
@@ -665,6 +747,59 @@ void ApplyCommandMark(const JournalRecord& r)
         UndoToolStepEnd();
         s_replay.inCommand = false;
     }
+}
+
+// Bytes no writer writes in the middle of the journal: the records they hit
+// are lost, the reading went on at the first whole record after them.
+void DamagedPart(const JournalRecord& r)
+{
+    Trace(r, r.badWord);
+    if (s_replay.beforeDamage < 0) s_replay.beforeDamage = r.number - 1;
+    ++s_replay.damagedParts;
+    ++s_replay.damagedRecords;
+    s_replay.damagedBytes += r.damagedBytes;
+    s_replay.objectsMayBeLost = true;
+    // The damaged record counts as one, as the session counted it.
+    g_logRecordCount = r.number;
+    if (!UndoToolStepOpen()) UndoStepBoundary();
+    // The records after it name groups: when the damage took the first
+    // grouping, the set is grouped as an opening groups it.
+    if (ClusterCountedGroups() <= 0 && !g_baseGroupProp.isEmpty()) {
+        ObjectRecluster(g_baseGroupProp, 0);
+        ObjGenListAll();
+        s_replay.groupsPlaced = false;
+    }
+}
+
+// What the resume could not use, said once: damaged parts, refused records,
+// a torn tail or a run cut short.  Empty when all was whole.
+QString ReplayReport()
+{
+    QStringList parts;
+    if (s_replay.damagedParts > 0) {
+        const qint64 lost = std::max<qint64>(s_replay.lostRecords, s_replay.damagedRecords);
+        QString text = Tr("Part of the session journal could not be read (%1 bytes holding no record, as a power "
+                          "loss can leave): the edits recorded there are lost, and every whole record after them "
+                          "has been replayed.")
+                           .arg(s_replay.damagedBytes);
+        if (lost > 0) text += QLatin1Char('\n') + Tr("Records skipped: at least %1").arg(lost);
+        parts << text;
+    }
+    if (!s_replay.objectsLost.empty())
+        parts << Tr("Objects made in the session that could not be brought back: %1").arg(s_replay.objectsLost.size());
+    if (s_replay.refused > 0)
+        parts << Tr("Records left out as damaged (values no session writes, such as positions outside what a scene "
+                    "can hold or groups nested in themselves): %1 (%2)")
+                     .arg(s_replay.refused)
+                     .arg(s_replay.refusedKinds.join(QStringLiteral(", ")));
+    if (s_replay.stopped)
+        parts << Tr("The last command of the session journal (%1) was interrupted before it finished and has been "
+                    "dropped: the session resumes as it was before that command.")
+                     .arg(s_replay.droppedCommand);
+    else if (s_replay.torn)
+        parts << Tr("The last record of the session journal was incomplete (the session was interrupted while "
+                    "writing it) and has been dropped.");
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 // Super groups are not compacted here: that would move the sub-groups and
@@ -702,6 +837,8 @@ bool LogPlayStep()
             s_replay.torn = true;
             s_replay.tornAt = r.start;
             g_logRecordCount = r.number - 1;
+        } else if (r.damaged) {
+            DamagedPart(r);
         } else if (r.type == LOG_COMMAND) {
             LayoutDueBefore(r);
             ApplyCommandMark(r);
@@ -763,6 +900,12 @@ int LogUseFile(const QString& path)
 
     const JournalHeader header = s_replay.reader->ReadHeader();
     if (header.bad) DebugTrace(__FILE__, "LogUseFile", __LINE__, "Logread header %s!\n", header.countWord.constData());
+    if (header.damaged) {
+        s_replay.beforeDamage = 0;
+        ++s_replay.damagedParts;
+        s_replay.damagedBytes += header.damagedBytes;
+        s_replay.objectsMayBeLost = true;
+    }
     g_baseGroupProp = header.groupingProperty;
     UndoStackActivate(g_baseGroupProp);
     MainStatusText(Tr("Reading Log File"), 0);
@@ -811,12 +954,14 @@ int LogUseFile(const QString& path)
     UndoRecordingRestore();
     MainStatusTextC("", 0);
     s_replay.undone.clear();
-    if (s_replay.stopped)
-        MainMessage(Tr("The last command of the session journal (%1) was interrupted before it finished and has been "
-                       "dropped: the session resumes as it was before that command.")
-                        .arg(s_replay.droppedCommand));
-    else if (s_replay.torn)
-        MainMessage(Tr("The last record of the session journal was incomplete (the session was interrupted while "
-                       "writing it) and has been dropped."));
+    // Told once, and kept in the log view and on the standard output.
+    const QString report = ReplayReport();
+    if (!report.isEmpty()) {
+        const QByteArray text = report.toLocal8Bit();
+        DebugTrace(__FILE__, "LogUseFile", __LINE__, "%s\n", text.constData());
+        std::printf("%s\n", text.constData());
+        std::fflush(stdout);
+        MainMessage(report);
+    }
     return 1;
 }

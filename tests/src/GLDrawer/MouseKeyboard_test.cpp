@@ -554,6 +554,17 @@ TEST_F(Input, ControlWheelScalesTheLayoutOnlyWhenTheCameraAccepts)
     EXPECT_NEAR(G(0)->position.x, 11, 1e-4);
     EXPECT_TRUE(UndoEntries().isEmpty());
     EXPECT_NEAR(g_axes[0].length, 11, 1e-4);
+
+    // A group it would put beyond what a scene holds (and a resume refuses):
+    // nothing scaled, nothing recorded.
+    cameratest::TopDown(0, 0, 200);
+    G(0)->Place(Vec3f(9.5e6f, 20, 0), false, false);
+    Mark();
+    Wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(G(0)->position.x, 9.5e6f);
+    EXPECT_TRUE(UndoEntries().isEmpty());
+    EXPECT_NEAR(g_camera.eye.z, 200, 1e-3);
+    G(0)->Place(Vec3f(11, 22, 0), false, false);
     g_axes[0] = axes[0];
     g_axes[1] = axes[1];
 

@@ -238,10 +238,11 @@ TEST(UndoGroup, UndoAndRedoRecords)
     EXPECT_EQ(top->memberCount, -1);
     EXPECT_FALSE(g_logSuspended);
     // The "UNDO" names the first record of the step it takes back (the
-    // release, record 0), so the replay takes back both records.
+    // release, record 0), so the replay takes back both records, and the
+    // two records from there to itself.
     const QByteArray bytes = journaltest::JournalBytes();
-    EXPECT_TRUE(bytes.endsWith("UNDO\n0\nNo_Info\nREDO\nNo_Info\nNo_Info\n")) << bytes.toStdString();
-    EXPECT_EQ(journaltest::JournalRecords(), (QStringList{"UNDO 0 ", "REDO  "}));
+    EXPECT_TRUE(bytes.endsWith("UNDO\n0\n2\nREDO\nNo_Info\nNo_Info\n")) << bytes.toStdString();
+    EXPECT_EQ(journaltest::JournalRecords(), (QStringList{"UNDO 0 2", "REDO  "}));
 
     // The caller has suspended the journal: nothing is written twice.
     journaltest::JournalMark();

@@ -135,19 +135,25 @@ TEST(JournalReader, BadRecords)
     struct Case {
         QByteArray text;
         QByteArray word;
+        bool toItsEnd = false;  // a value out of range: the record is read whole
     };
     const Case cases[] = {
         {"LOGFOCUSTIME LOGFOCUSTIME LOGFOCUSTIME", "LOGFOCUSTIME"},
-        {"LOGFOCUSTIME 3 nan LOGFOCUSTIME LOGFOCUSTIME", "nan"},
+        {"LOGFOCUSTIME 3 nan LOGFOCUSTIME LOGFOCUSTIME", "nan", true},
         {"LOGFOCUSTIME x 5 LOGFOCUSTIME LOGFOCUSTIME", "x"},
-        {"COLPROP -1 1 P 1 2 3 4 5 6 0 1 10 0 inf 0 0", "inf"},
+        // A value out of range: the structure is read to its end.
+        {"COLPROP -1 1 P 1 2 3 4 5 6 0 1 10 0 inf 0 0 0 0 0", "inf", true},
         {"COLPROP -1 1 P 1 2 3 4 5 6 0 1 10 0 1 -1 0", "-1"},
         {"COLPROP -1 1 P 1 2 3 4 5 6 0 1 10 0 1 2147483648 0", "2147483648"},
         {"COLPROP -1 1 P 1 2 x 4 5 6 0 0 0 0 0", "x"},
+        // Finite as a double, infinite as the float that stores it.
+        {"COLPROP -1 1 P 1 2 3 4 5 6 0 1 10 1e39 1 0 0 0 0 0", "1e39", true},
+        {"LOGFOCUSTIME 3 3.5e38 LOGFOCUSTIME LOGFOCUSTIME", "3.5e38", true},
+        {"FILTERS empty 1 P 0 1 0 0 -1e39 1 empty empty x 0 0", "-1e39", true},
         {"FILTERS empty -1", "-1"},
         {"FILTERS empty 2147483648", "2147483648"},
         {"FILTERS empty 99999", "99999"},  // more rules than the file can hold
-        {"FILTERS empty 1 P 0 1 0 0 nan 1 empty empty x 0 0", "nan"},
+        {"FILTERS empty 1 P 0 1 0 0 nan 1 empty empty x 0 0", "nan", true},
         {"HIDDENPROP -1 -1 A", "-1"},
         {"HIDDENPROP 2147483648 0", "2147483648"},
         {"OBJ_PROP P", "end of file"},
@@ -175,6 +181,9 @@ TEST(JournalReader, BadRecords)
         EXPECT_EQ(r.cut, cut);
         EXPECT_EQ(r.start, 18);  // after the white space
         EXPECT_EQ(r.number, 2);
+        if (c.toItsEnd) {
+            EXPECT_TRUE(reader.AtEnd());
+        }
     }
 }
 
@@ -203,4 +212,86 @@ TEST(JournalReader, Headers)
         EXPECT_EQ(h.countGiven, c.counted);
         EXPECT_EQ(h.bad, c.bad);
     }
+}
+
+// Bytes no writer writes (the NULs a power loss leaves in place of what was
+// written, raw 8-bit text) are no record nor an unknown keyword: the record
+// they fall in comes back damaged, and the reading goes on at the next
+// whole record after them, not at a field that happens to be a keyword; a
+// damage that no whole record follows is a torn tail.
+TEST(JournalReader, DamageCostsTheRecordsItHitAndTheReadingGoesOn)
+{
+    LogKeywordsInit();
+    // Each word on a line, as the writers write them; the third record's
+    // value is a keyword.
+    const QList<QByteArray> records = {"OBJ_PROP P 1 a",        "PROTECT 2 2",           "OBJ_PROP P 3 UNDO",
+                                       "OBJ_DELETE 4 4",        "CLUSTER_HIDE %5CA YES", "UNDO 7 3"};
+    QByteArray clean = "1\nset.sdf\nOther\n";
+    std::vector<int> starts;
+    for (QByteArray r : records) {
+        starts.push_back(clean.size());
+        clean += r.replace(' ', '\n') + '\n';
+    }
+    const QByteArray nuls(256, '\0');
+    auto overwrite = [&](int at, int length) { return clean.left(at) + nuls.left(length) + clean.mid(at + length); };
+    auto insert = [&](int at, const QByteArray& bytes) { return clean.left(at) + bytes + clean.mid(at); };
+    struct Case {
+        const char* what;
+        QByteArray text;
+        const char* read;  // the keywords read, "!" for a damaged record, "!cut" for a torn one
+        int resumesAt;     // the record the reading resumes at (-1: none)
+    };
+    const Case cases[] = {
+        {"a field overwritten", overwrite(starts[1] + 8, 3), "OBJ_PROP ! OBJ_PROP OBJ_DELETE CLUSTER_HIDE UNDO", 2},
+        // The reading does not resume at "UNDO", the value of the record hit.
+        {"over the end of one record into the next", overwrite(starts[1] + 10, 7),
+         "OBJ_PROP ! OBJ_DELETE CLUSTER_HIDE UNDO", 3},
+        {"a run glued to a keyword", insert(starts[3], nuls), "OBJ_PROP PROTECT OBJ_PROP ! CLUSTER_HIDE UNDO", 4},
+        {"a run on a line of its own", insert(starts[3], nuls + "\n"),
+         "OBJ_PROP PROTECT OBJ_PROP ! OBJ_DELETE CLUSTER_HIDE UNDO", 3},
+        {"8-bit text in a field", insert(starts[4] + 14, "\xc3\xa9"), "OBJ_PROP PROTECT OBJ_PROP OBJ_DELETE ! UNDO", 5},
+        {"from the middle of a record to the end", overwrite(starts[4] + 14, clean.size() - starts[4] - 14),
+         "OBJ_PROP PROTECT OBJ_PROP OBJ_DELETE !cut", -1},
+        {"nothing whole after it", overwrite(starts[4] + 2, 4).left(clean.size() - 3),
+         "OBJ_PROP PROTECT OBJ_PROP OBJ_DELETE !cut", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = c.text;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        JournalReader reader(&buffer);
+        EXPECT_FALSE(reader.ReadHeader().bad);
+        QStringList read;
+        JournalRecord r;
+        while (reader.Next(r)) {
+            if (!r.damaged) {
+                EXPECT_FALSE(r.bad) << r.badWord.toStdString();
+                read << QString::fromLatin1(r.keyword);
+                continue;
+            }
+            read << (r.cut ? "!cut" : "!");
+            EXPECT_TRUE(r.bad);
+            EXPECT_EQ(r.badWord, "damaged");
+            // Where the reading resumes: the start of a whole record.
+            if (c.resumesAt >= 0) {
+                const int shift = bytes.size() - clean.size();
+                EXPECT_EQ(r.start + r.damagedBytes, starts[size_t(c.resumesAt)] + shift);
+            }
+        }
+        EXPECT_EQ(read.join(' '), c.read);
+    }
+
+    // A damaged header: the records after it are read.
+    QByteArray bytes = "1\nse" + nuls.left(9) + "\nOther\n" + clean.mid(starts[0]);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    JournalReader reader(&buffer);
+    const JournalHeader h = reader.ReadHeader();
+    EXPECT_TRUE(h.bad && h.damaged);
+    EXPECT_EQ(h.damagedBytes, 4 + 9 + 7);
+    JournalRecord r;
+    int whole = 0;
+    while (reader.Next(r)) whole += r.bad ? 0 : 1;
+    EXPECT_EQ(whole, 6);
 }

@@ -22,6 +22,8 @@
 #include "platform/Platform.h"
 #include "sirelmain/SirelMain.h"
 #include "support/TestSupport.h"
+#include "tomove/JournalCompaction.h"
+#include "tomove/JournalGroups.h"
 
 using ::testing::HasSubstr;
 using namespace clustertest;
@@ -55,6 +57,9 @@ ClusterClass* Named(const QString& fullName)
     const int id = ClusterFindByName(fullName, -1);
     return id >= 0 ? G(id) : nullptr;
 }
+
+// A record as the writers write it: every word on a line.
+QByteArray Lines(QByteArray record) { return record.replace(' ', '\n') + '\n'; }
 
 int CountOf(const std::string& text, const std::string& what)
 {
@@ -546,4 +551,282 @@ TEST_F(JournalReplay, RunsMarkedAsCommands)
     EXPECT_EQ(values(), (QStringList{"a", "a", "-", "-"}));
     UndoGroupUndo();
     EXPECT_EQ(values(), (QStringList{"a", "-", "-", "-"}));
+}
+
+// Bytes no writer writes in the middle of a journal (a run of NULs, as a
+// power loss leaves in place of what was written) cost the records they hit
+// and nothing after them: the resume equals one of the journal with those
+// records alone made void (an ignored record each, so that the "UNDO"
+// numbers stay), says once what was skipped, and the session then goes on,
+// undo included, through later resumes.
+TEST_F(JournalReplay, ADamagedMiddleCostsTheRecordsItHitAndIsToldOnce)
+{
+    // The "UNDO" takes back the hide (record 7): its step began after
+    // record 6, one record before the undo's own.
+    const std::vector<QByteArray> session = {"RECLUSTER Other Other",
+                                             "CLUSTER_MOVE %5CG 12.500%20-3.000",
+                                             "PROTECT 1 1",
+                                             "OBJ_DELETE 2 2",
+                                             "CLUSTER_MERGE %5CB %5CA",
+                                             "OBJ_PROP Note 3 " + QByteArray(200, 'x'),
+                                             "CLUSTER_HIDE %5CC YES",
+                                             "UNDO 6 1",
+                                             "OBJ_PROP Note 4 y",
+                                             "OBJ_DELETE 5 5"};
+    QByteArray clean = kHeader;
+    std::vector<int> starts;
+    for (const QByteArray& r : session) {
+        starts.push_back(clean.size());
+        clean += Lines(r);
+    }
+    starts.push_back(clean.size());
+    const QByteArray nuls(256, '\0');
+    struct Case {
+        const char* what;
+        int at, length;  // overwritten with NULs, from the start of the file
+        bool insert;     // the run put in instead
+    };
+    auto in = [&](int record, int offset) { return starts[size_t(record)] + offset; };
+    const Case cases[] = {
+        {"a field of the protect", in(2, 9), 1, false},
+        {"from the deletion through the merge into a value", in(3, 12), in(5, 10) - in(3, 12), false},
+        {"the hide the undo takes back", in(6, 3), 8, false},
+        {"the undo", in(7, 5), 3, false},
+        {"256 bytes from the protect into the long value", in(2, 4), 256, false},
+        {"256 bytes put in before the deletion", in(3, 0), 256, true},
+    };
+    auto resume = [this](const QByteArray& text, std::string* trace) {
+        MakeSet();
+        WriteJournal(text);
+        ModalScript::ClearShown();
+        int result = 0;
+        const std::string t = Traced([&] { result = Resume(); });
+        EXPECT_EQ(result, 1);
+        if (trace) *trace = t;
+        return replaytest::TakeSnapshot();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray damaged = c.insert ? clean.left(c.at) + nuls + clean.mid(c.at)
+                                            : clean.left(c.at) + nuls.left(c.length) + clean.mid(c.at + c.length);
+        // The records the run falls in, made void.
+        int first = -1;
+        int last = -1;
+        QByteArray reference = kHeader;
+        for (size_t k = 0; k < session.size(); ++k) {
+            const bool hit = starts[k] < c.at + (c.insert ? 1 : c.length) && c.at < starts[k + 1];
+            reference += hit ? Lines("PORT_ADD x x") : Lines(session[k]);
+            if (hit && first < 0) first = int(k);
+            if (hit) last = int(k);
+        }
+        const replaytest::Snapshot expected = resume(reference, nullptr);
+        LogFileClose();
+        std::string trace;
+        const replaytest::Snapshot got = resume(damaged, &trace);
+        EXPECT_EQ(replaytest::Difference(expected, got), "");
+        // The last record stands, whatever came before.
+        EXPECT_EQ(g_objDeleted[5], 1);
+        EXPECT_EQ(CountOf(trace, "Logread"), 1) << trace;
+        EXPECT_THAT(trace, HasSubstr("damaged!"));
+        // Told once: the bytes from the first record hit to the next whole
+        // one, and the records skipped, as many as an "UNDO" after the
+        // damage tells.
+        ASSERT_EQ(ModalScript::ShownTexts().size(), 2);  // the resume question, then this
+        const QString told = ModalScript::ShownTexts().last();
+        const int bytes = starts[size_t(last) + 1] - starts[size_t(first)] + (c.insert ? nuls.size() : 0);
+        EXPECT_THAT(told.toStdString(), HasSubstr("could not be read (" + std::to_string(bytes) + " bytes"));
+        const int hits = last - first + 1;
+        EXPECT_THAT(told.toStdString(), HasSubstr("Records skipped: at least " + std::to_string(last < 7 ? hits : 1)));
+        EXPECT_EQ(JournalBytes(), damaged);  // appended to, not rewritten
+
+        // The session goes on: an edit, a hide and its undo, and is killed.
+        ObjectSetAttrib(6, "After", "v", true, true);
+        ClusterChangeHideState(ClusterFindByName("\\G", 0));
+        UndoGroupUndo();
+        ObjectSetAttrib(7, "After", "w", true, true);
+        const replaytest::Snapshot live = replaytest::TakeSnapshot();
+        LogFileClose();
+        const replaytest::Snapshot again = resume(JournalBytes(), nullptr);
+        EXPECT_EQ(replaytest::Difference(live, again), "");
+        EXPECT_FALSE(Named("\\G")->hidden);
+        EXPECT_EQ(ModalScript::ShownTexts().size(), 2);
+        // A normal close rewrites the journal whole: nothing more to tell.
+        ASSERT_EQ(LogCleanup(), 0);
+        resume(JournalBytes(), nullptr);
+        EXPECT_EQ(ModalScript::ShownTexts().size(), 1);
+        EXPECT_EQ(g_objAttribs[7].value("After"), "w");
+        EXPECT_EQ(g_objDeleted[5], 1);
+        LogFileClose();
+        if (HasFailure()) break;
+    }
+}
+
+namespace {
+
+// Makes the word of the groups shown after mess has changed their links or
+// places, and puts them back.
+QByteArray GroupsWord(const std::function<void()>& mess)
+{
+    std::vector<std::pair<int, std::vector<int>>> links;
+    std::vector<Vec3f> places;
+    std::vector<Box3f> areas;
+    for (int id = 0; id < g_clusterCount; ++id) {
+        links.emplace_back(G(id)->parentId, G(id)->subIds);
+        places.push_back(G(id)->position);
+        areas.push_back(G(id)->slotArea);
+    }
+    mess();
+    const QByteArray word = LogGroupsPack(false).toLatin1();
+    for (int id = 0; id < g_clusterCount; ++id) {
+        G(id)->parentId = links[size_t(id)].first;
+        G(id)->subIds = links[size_t(id)].second;
+        G(id)->position = places[size_t(id)];
+        G(id)->slotArea = areas[size_t(id)];
+    }
+    return word;
+}
+
+}  // namespace
+
+// A "GROUPS" word whose links are no tree (a group its own sub-group or
+// parent, two groups each other's, a group under two), or whose places a
+// scene cannot hold, is refused as damaged: the resume groups the set from
+// its values instead, replays the records after it and says so once.
+TEST_F(JournalReplay, GroupsThatLoopOrLeaveTheSceneAreRefused)
+{
+    // A, B, C and G, with A and B in super group S, and T holding nothing.
+    int a = -1, b = -1, s = -1, t = -1;
+    auto build = [&] {
+        MakeSet();
+        ObjectRecluster("Other", 0);
+        s = ClusterNew(true, false, false);
+        G(s)->SetName("S", false);
+        t = ClusterNew(true, false, false);
+        G(t)->SetName("T", false);
+        a = ClusterFindByName("\\A", 0);
+        b = ClusterFindByName("\\B", 0);
+        ClusterAdd(a, s);
+        ClusterAdd(b, s);
+        ASSERT_EQ(G(a)->parentId, s);
+    };
+    // What grouping from the values gives (the nesting kept in the objects'
+    // path columns), as a process resuming does.
+    auto shown = [] {
+        QStringList names;
+        for (int id = 0; id < g_clusterCount; ++id)
+            if (G(id)->memberCount > 0) names << G(id)->FullName() + (G(id)->parent ? "^" : "");
+        names.sort();
+        return names;
+    };
+    build();
+    ClusterDeleteAll();
+    ClusterDropHome();
+    ObjectRecluster("Other", 0);
+    const QStringList fromValues = shown();
+    ASSERT_TRUE(fromValues.contains("\\S\\A^"));
+    struct Case {
+        const char* what;
+        std::function<void()> mess;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"as they are", [] {}, false},
+        {"a group its own sub-group", [&] { G(s)->subIds.push_back(s); }, true},
+        {"a group its own parent", [&] { G(a)->parentId = a; }, true},
+        {"two groups each other's parent and sub-group",
+         [&] {
+             G(t)->subIds = {s};
+             G(t)->parentId = s;
+             G(s)->subIds.push_back(t);
+             G(s)->parentId = t;
+         },
+         true},
+        {"a group under two", [&] { G(t)->subIds = {a}; }, true},
+        {"a group at x = 3e32", [&] { G(b)->position.x = 3e32f; }, true},
+        {"a box wider than the scene", [&] { G(a)->slotArea.minX = -2e7f; }, true},
+        {"a group at the edge of the scene", [&] { G(b)->position.x = -9.9e6f; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build();
+        const QByteArray word = GroupsWord(c.mess);
+        // A new process: the objects read, no group yet.
+        ClusterDeleteAll();
+        ClusterDropHome();
+        WriteJournal(kHeader + Lines("GROUPS Other " + word) + Lines("OBJ_PROP Note 1 after"));
+        ModalScript::ClearShown();
+        int result = 0;
+        const std::string trace = Traced([&] { result = Resume(); });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(g_objAttribs[1].value("Note"), "after");
+        if (c.refused) {
+            EXPECT_THAT(trace, HasSubstr("Logread GROUPS Other!\n"));
+            // Grouped from the values, as an opening groups them.
+            EXPECT_EQ(shown(), fromValues);
+            ASSERT_EQ(ModalScript::ShownTexts().size(), 2);
+            EXPECT_THAT(ModalScript::ShownTexts().last().toStdString(),
+                        HasSubstr("Records left out as damaged (values no session writes, such as positions outside "
+                                  "what a scene can hold or groups nested in themselves): 1 (GROUPS)"));
+        } else {
+            EXPECT_EQ(CountOf(trace, "Logread"), 0) << trace;
+            ASSERT_NE(Named("\\S\\A"), nullptr);
+            EXPECT_EQ(Named("\\S\\A")->parent, Named("\\S"));
+            EXPECT_EQ(ModalScript::ShownTexts().size(), 1);
+        }
+        // Every group's place is one a scene holds.
+        for (int id = 0; id < g_clusterCount; ++id)
+            EXPECT_LE(std::fabs(G(id)->position.x), 1e7f) << G(id)->FullName().toStdString();
+        LogFileClose();
+        if (HasFailure()) break;
+    }
+}
+
+// Positions and factors are checked as the floats that store them and
+// against what a scene can hold: a record outside is refused as damaged and
+// told once; the records after it replay.
+TEST_F(JournalReplay, NumbersOutsideTheSceneAreRefused)
+{
+    struct Case {
+        const char* record;
+        float gx;  // where G stands afterwards (it was put at 12.5)
+        bool refused;
+    };
+    const Case cases[] = {
+        {"HOMOTHETY 2 No_Info", 25, false},
+        {"HOMOTHETY 1e39 No_Info", 12.5f, true},   // a double, no float
+        {"HOMOTHETY 1e-300 No_Info", 12.5f, true}, // 0 as a float
+        {"HOMOTHETY 1e-30 No_Info", 12.5f, true},  // every group on one point
+        {"HOMOTHETY 1e6 No_Info", 12.5f, true},    // G beyond the scene
+        {"CLUSTER_MOVE %5CG 3.5e38%200", 12.5f, true},
+        {"CLUSTER_MOVE %5CG 1e300%200", 12.5f, true},
+        {"CLUSTER_MOVE %5CG 12.5%20-2e7", 12.5f, true},
+        {"CLUSTER_MOVE %5CG -9999999%200", -9999999, false},
+        {"LOGFOCUSTIME 1 1e39 LOGFOCUSTIME LOGFOCUSTIME", 12.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        MakeSet();
+        WriteJournal(Records({"RECLUSTER Other Other", "CLUSTER_MOVE %5CG 12.500%200.000", c.record,
+                              "OBJ_PROP Note 1 after"}));
+        ModalScript::ClearShown();
+        g_camera = CameraState();
+        int result = 0;
+        std::string trace;
+        CapturedStdout([&] { trace = Traced([&] { result = Resume(); }); });
+        EXPECT_EQ(result, 1);
+        EXPECT_FLOAT_EQ(Named("\\G")->position.x, c.gx);
+        EXPECT_EQ(g_objAttribs[1].value("Note"), "after");
+        EXPECT_EQ(g_objViewTime[1], 0.0f);
+        for (int id = 0; id < g_clusterCount; ++id) {
+            EXPECT_TRUE(std::isfinite(G(id)->position.x) && std::isfinite(G(id)->position.y));
+            EXPECT_LE(std::fabs(G(id)->position.x), 1e7f);
+        }
+        EXPECT_EQ(CountOf(trace, "Logread"), c.refused ? 1 : 0) << trace;
+        ASSERT_EQ(ModalScript::ShownTexts().size(), c.refused ? 2 : 1);
+        if (c.refused) {
+            EXPECT_THAT(ModalScript::ShownTexts().last().toStdString(),
+                        HasSubstr(": 1 (" + QByteArray(c.record).split(' ')[0].toStdString() + ")"));
+        }
+        LogFileClose();
+    }
 }

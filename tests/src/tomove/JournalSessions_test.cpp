@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <GraphMol/ROMol.h>
+#include <QBuffer>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUndoGroup>
@@ -34,7 +38,10 @@
 #include "support/JournalTestSupport.h"
 #include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
+#include "molspecific/PgClipboard.h"
 #include "tomove/JournalCompaction.h"
+#include "tomove/JournalNewObjects.h"
+#include "tomove/JournalReader.h"
 
 using namespace clustertest;
 
@@ -1307,5 +1314,166 @@ TEST_F(JournalSessions, RedoneDeletionsGiveBackWhatTheDeletionsMade)
                 if (HasFailure()) return;
             }
         }
+    }
+}
+
+namespace {
+
+// Di-iodobenzene and chlorobenzene, as a molecule editor puts them on the
+// clipboard.
+const char* const kPasted[] = {
+    "\n     RDKit          2D\n\n  8  8  0  0  0  0  0  0  0  0999 V2000\n"
+    "    1.5000    0.0000    0.0000 C   0  0\n    0.7500   -1.2990    0.0000 C   0  0\n"
+    "   -0.7500   -1.2990    0.0000 C   0  0\n   -1.5000    0.0000    0.0000 C   0  0\n"
+    "   -0.7500    1.2990    0.0000 C   0  0\n    0.7500    1.2990    0.0000 C   0  0\n"
+    "    3.0000    0.0000    0.0000 I   0  0\n   -3.0000    0.0000    0.0000 I   0  0\n"
+    "  1  2  2  0\n  2  3  1  0\n  3  4  2  0\n  4  5  1  0\n  5  6  2  0\n  6  1  1  0\n"
+    "  1  7  1  0\n  4  8  1  0\nM  END\n",
+    "\n     RDKit          2D\n\n  7  7  0  0  0  0  0  0  0  0999 V2000\n"
+    "    1.5000    0.0000    0.0000 C   0  0\n    0.7500   -1.2990    0.0000 C   0  0\n"
+    "   -0.7500   -1.2990    0.0000 C   0  0\n   -1.5000    0.0000    0.0000 C   0  0\n"
+    "   -0.7500    1.2990    0.0000 C   0  0\n    0.7500    1.2990    0.0000 C   0  0\n"
+    "    3.0000    0.0000    0.0000 Cl  0  0\n"
+    "  1  2  2  0\n  2  3  1  0\n  3  4  2  0\n  4  5  1  0\n  5  6  2  0\n  6  1  1  0\n"
+    "  1  7  1  0\nM  END\n"};
+
+void PasteInto(int group, const char* molBlock)
+{
+    auto* mime = new QMimeData;
+    mime->setData("chemical/x-mdl-molfile", molBlock);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    Pg_PasteObject(group);
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+}
+
+}  // namespace
+
+// A session on bzr.sdf with the edits of a morning (protect, delete, merge,
+// a cell edit and its undo, two pasted molecules with edits of their own, a
+// deletion taken back), killed, with 256 NUL bytes in the middle of its
+// journal as a power loss leaves: the resume equals the journal with the
+// records the run hit made void (a molecule pasted there a row of its own,
+// deleted, so the later one keeps its number), every record after it
+// stands, and the user is told once what was skipped.
+TEST_F(JournalSessions, ADamagedMiddleOfARealSessionCostsTheRecordsItHitAlone)
+{
+    OpenNew();
+    const std::vector<int> big = GroupsOfAtLeast(3);
+    ASSERT_GE(big.size(), 3u);
+    ObjectToggleProtect(5);
+    ObjectDelete(7);
+    ClusterMerge(big[1], big[0]);
+    ObjectSetAttrib(9, "Note", "typed", true, true);
+    UndoGroupUndo();
+    PasteInto(g_objGroup[20], kPasted[0]);
+    ASSERT_EQ(g_objCount, 164);
+    ObjectSetAttrib(163, "Note", "pasted", true, true);
+    ObjectToggleProtect(30);
+    ObjectDelete(40);
+    UndoGroupUndo();
+    PasteInto(g_objGroup[60], kPasted[1]);
+    ASSERT_EQ(g_objCount, 165);
+    ObjectSetAttrib(164, "Note", "second", true, true);
+    ObjectDelete(50);
+    const QByteArray clean = JournalBytes();
+    LogFileClose();
+
+    // The records of the journal, where each begins.
+    struct Rec {
+        qint64 start;
+        QByteArray keyword;
+        QString f1;
+    };
+    std::vector<Rec> records;
+    {
+        QByteArray bytes = clean;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        JournalReader reader(&buffer);
+        reader.ReadHeader();
+        JournalRecord r;
+        while (reader.Next(r)) records.push_back({r.start, r.keyword, r.f1});
+    }
+    auto first = [&](const char* keyword, int skip = 0) {
+        for (const Rec& r : records)
+            if (r.keyword == keyword && skip-- == 0) return int(r.start);
+        return -1;
+    };
+    const QByteArray nuls(256, '\0');
+    struct Case {
+        const char* what;
+        int at;
+        bool insert;
+    };
+    const Case cases[] = {
+        {"in the middle", int(clean.size() / 2), false},
+        {"over the first pasted molecule", first("OBJ_NEW") + 40, false},
+        {"over the deletion taken back", first("OBJ_DELETE", 1) - 30, false},
+        {"put in the middle", int(clean.size() / 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.at, int(records.front().start));
+        ASSERT_LT(c.at + 256, int(records.back().start));
+        const QByteArray damaged =
+            c.insert ? clean.left(c.at) + nuls + clean.mid(c.at) : clean.left(c.at) + nuls + clean.mid(c.at + 256);
+        // The journal with the records hit made void: an ignored record each,
+        // or the deleted row of a pasted molecule a later paste follows.
+        QByteArray reference = clean.left(int(records.front().start));
+        int hits = 0;
+        int lostObjects = 0;
+        bool secondPasteHit = false;
+        for (size_t k = 0; k < records.size(); ++k) {
+            const qint64 end = k + 1 < records.size() ? records[k + 1].start : clean.size();
+            const qint64 from = records[k].start;
+            const bool hit = from < c.at + (c.insert ? 1 : 256) && c.at < end;
+            if (!hit) {
+                reference += clean.mid(int(from), int(end - from));
+                continue;
+            }
+            ++hits;
+            secondPasteHit = secondPasteHit || (records[k].keyword == "OBJ_NEW" && records[k].f1 == "164");
+            const bool pastedAgain = std::any_of(records.begin() + long(k) + 1, records.end(), [&](const Rec& r) {
+                return r.keyword == "OBJ_NEW" && r.start >= c.at + (c.insert ? 1 : 256);
+            });
+            if (records[k].keyword == "OBJ_NEW" && pastedAgain) {
+                LogNewObject lost;
+                lost.text = "lost";
+                reference += "OBJ_NEW\n" + records[k].f1.toLatin1() + "\n" + LogNewObjectPack(lost).toLatin1() + "\n";
+                ++lostObjects;
+            } else {
+                reference += "PORT_ADD\nx\nx\n";
+            }
+        }
+        ASSERT_GT(hits, 0);
+        WriteJournal(reference);
+        Reopen();
+        const replaytest::Snapshot expected = Settled();
+        const int objects = g_objCount;
+        LogFileClose();
+
+        WriteJournal(damaged);
+        ModalScript::ClearShown();
+        Reopen();
+        EXPECT_EQ(replaytest::Difference(expected, Settled()), "");
+        EXPECT_EQ(g_objCount, objects);
+        // What came after the damage stands: the last deletion, the second
+        // paste with its edit.
+        EXPECT_EQ(g_objDeleted[50], 1);
+        if (!secondPasteHit) {
+            ASSERT_EQ(g_objCount, 165);
+            EXPECT_EQ(g_objAttribs[164].value("Note"), "second");
+            EXPECT_EQ(g_objDeleted[164], 0);
+        }
+        ASSERT_EQ(ModalScript::ShownTexts().size(), 2);
+        const std::string told = ModalScript::ShownTexts().last().toStdString();
+        EXPECT_NE(told.find("Part of the session journal could not be read"), std::string::npos) << told;
+        EXPECT_NE(told.find("Records skipped: "), std::string::npos) << told;
+        if (lostObjects > 0) {
+            EXPECT_EQ(g_objDeleted[163], 1);
+            EXPECT_NE(told.find("could not be brought back: 1"), std::string::npos) << told;
+        }
+        LogFileClose();
+        if (HasFailure()) break;
     }
 }
