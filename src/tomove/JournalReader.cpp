@@ -482,6 +482,8 @@ bool Plausible(const JournalRecord& r)
         return r.f1 == QLatin1String("BEGIN") || r.f1 == QLatin1String("END");
     case LOG_OBJ_NEW:
         return Integer(r.f1);
+    case LOG_BINS:
+        return Real(r.f1) && Real(r.f2);
     default:
         return true;
     }
