@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <GraphMol/Conformer.h>
 #include <GraphMol/FileParsers/MolSupplier.h>
@@ -308,20 +309,47 @@ bool RecordStarts(LineReader& lines)
 // Record starts by the rules of RDKit's SD supplier, which counts the same
 // records: the text start, and the line after each "$$$$" line, as long as
 // a record follows.  The four lines the end test reads are not searched
-// for "$$$$" again, as the supplier does not.
+// for "$$$$" again, as the supplier does not.  One start at a time, so that
+// a check can stop at the first record that reads.
+class RecordScanner {
+public:
+    explicit RecordScanner(LineReader& lines) : m_lines(lines) {}
+
+    // The next record's start; false once no record follows.
+    bool Next(std::streampos& start)
+    {
+        if (m_done) return false;
+        if (m_first) {
+            m_first = false;
+            m_done = !RecordStarts(m_lines);
+            start = 0;
+            return !m_done;
+        }
+        for (;;) {
+            const Line l = m_lines.Next();
+            if (l.eof) break;
+            if (l.dollars) {
+                if (!RecordStarts(m_lines)) break;
+                start = std::streampos(std::streamoff(l.next));
+                return true;
+            }
+        }
+        m_done = true;
+        return false;
+    }
+
+private:
+    LineReader& m_lines;
+    bool m_first = true;
+    bool m_done = false;
+};
+
 std::vector<std::streampos> ScanRecords(LineReader& lines)
 {
     std::vector<std::streampos> starts;
-    if (!RecordStarts(lines)) return starts;
-    starts.push_back(0);
-    for (;;) {
-        const Line l = lines.Next();
-        if (l.eof) break;
-        if (l.dollars) {
-            if (!RecordStarts(lines)) break;
-            starts.push_back(std::streampos(std::streamoff(l.next)));
-        }
-    }
+    RecordScanner scanner(lines);
+    std::streampos start;
+    while (scanner.Next(start)) starts.push_back(start);
     return starts;
 }
 
@@ -673,6 +701,61 @@ int SDFileCount(const QString& path)
     std::printf("file not readable %s\n", p.c_str());
     std::fflush(stdout);
     return -1;
+}
+
+bool SDFileReadable(const QString& path, QString* why)
+{
+    const auto refuse = [why](const QString& text) {
+        if (why) *why = text;
+        return false;
+    };
+    const auto tr = [](const char* text) { return QCoreApplication::translate("", text); };
+    const QFileInfo info(path);
+    if (!info.exists()) return refuse(tr("the file does not exist"));
+    if (info.isDir()) return refuse(tr("it is a folder, not a data file"));
+    SdData sd;
+    if (!sd.file.Open(path.toStdString())) {
+        const int error = errno;
+        if (!info.isFile()) return refuse(tr("it is not a regular file"));
+        return refuse(tr("the file cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+    if (sd.file.Key().size <= 0) return refuse(tr("the file is empty"));
+
+    LineReader lines(&sd.file);
+    RecordScanner scanner(lines);
+    std::streampos start;
+    if (!scanner.Next(start)) return refuse(tr("it holds no molecule record"));
+    sd.starts.push_back(start);
+    // What RDKit says of the records tried is the reading's to trace.
+    RdkitErrorCapture quiet;
+    for (;;) {
+        std::streampos next;
+        const bool more = scanner.Next(next);
+        sd.size = more ? size_t(std::streamoff(next)) : size_t(sd.file.Key().size);
+        const size_t i = sd.starts.size() - 1;
+        WindowBuf window;
+        if (sd.Load(i, window)) {
+            std::istream stream(&window);
+            std::unique_ptr<RDKit::ROMol> mol;
+            try {
+                const std::unique_ptr<RDKit::SDMolSupplier> supplier = SupplierOver(stream, sd);
+                std::string ignored;
+                mol.reset(ReadRecord(*supplier, window, sd, i, &ignored));
+            } catch (...) {
+            }
+            quiet.Take();
+            if (mol) return true;
+        }
+        if (!more) break;
+        sd.starts.push_back(next);
+    }
+    DEBUG_TRACE("file %s: none of its %d records reads as a molecule\n", path.toUtf8().constData(),
+                int(sd.starts.size()));
+    return refuse(sd.starts.size() == 1
+                          ? tr("its one record cannot be read as a molecule (it may be no SD file, or be cut short)")
+                          : tr("none of its %1 records can be read as a molecule (it may be no SD file, or be cut "
+                               "short)")
+                                    .arg(sd.starts.size()));
 }
 
 int ReadMoleculeFile(const QString& path, int first)

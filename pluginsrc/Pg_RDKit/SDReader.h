@@ -17,6 +17,11 @@ class ROMol;
 // when the file cannot be read or is not a regular file.  The record starts
 // are kept for the next reading of the same, unchanged file.
 int SDFileCount(const QString& path);
+// Whether the file can be opened as an SD or MOL file: one of its records
+// reads as a molecule.  Reads no further than the first that does.  When
+// none does (or the file is missing, empty, a folder, unreadable), false,
+// and *why says for the user what stands in the way.
+bool SDFileReadable(const QString& path, QString* why);
 // A record the reader refused, kept as its text so that Save can write it
 // back where it was: before object at (the object read after it from its
 // file), or after every object when at is the object count.

@@ -1,6 +1,7 @@
 #include "Pg_RDKit/SDWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -64,8 +65,68 @@ void ClearDataFields(RDKit::ROMol& mol)
     for (const std::string& name : mol.getPropList(false, false)) mol.clearProp(name);
 }
 
-// ObjPropsToMol onto any molecule.
-void PropsToMol(int obj, RDKit::ROMol& mol)
+// A field of one record that the SD text cannot give back as it is, and
+// what the file holds instead.
+struct FieldChange {
+    QString field;  // empty: the record's name line
+    QString what;
+};
+
+// Why RDKit's reader cannot give a data field of this name back, or empty:
+// the name ends at its first ">", a line break splits the header line, and
+// names beginning with "_" are RDKit's own, never written.
+QString NameFault(const QString& name)
+{
+    if (name.startsWith(QLatin1Char('_'))) return Tr("left out: RDKit keeps names beginning with \"_\" to itself");
+    if (name.contains(QLatin1Char('>'))) return Tr("left out: its name holds \">\"");
+    if (name.contains(QLatin1Char('\n'))) return Tr("left out: its name holds a line break");
+    return QString();
+}
+
+// The value as SD text can hold it.  The reader ends a value at its first
+// empty line (the fields after it in the record are lost with it), takes a
+// line beginning with "$$$$" for the record's end (the records after it
+// are miscounted) and drops a carriage return that ends a line.  So empty
+// lines are left out, such a line gets a blank before it and such a return
+// is dropped; *what says so (empty when the value is written as it is).
+QString WritableValue(const QString& value, QString* what)
+{
+    what->clear();
+    if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')) &&
+        !value.startsWith(QLatin1String("$$$$")))
+        return value;
+    bool empty = false, separator = false, returns = false;
+    QStringList kept;
+    for (QString line : value.split(QLatin1Char('\n'))) {
+        while (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+            returns = true;
+        }
+        if (line.isEmpty()) {
+            empty = true;
+            continue;
+        }
+        if (line.startsWith(QLatin1String("$$$$"))) {
+            line.prepend(QLatin1Char(' '));
+            separator = true;
+        }
+        kept << line;
+    }
+    if (kept.isEmpty()) {
+        *what = Tr("left out: it holds nothing but line breaks");
+        return QString();
+    }
+    QStringList parts;
+    if (empty) parts << Tr("written without its empty lines");
+    if (returns) parts << Tr("written without the carriage returns at its line ends");
+    if (separator) parts << Tr("written with a blank before each line beginning with \"$$$$\"");
+    *what = parts.join(QStringLiteral("; "));
+    return kept.join(QLatin1Char('\n'));
+}
+
+// ObjPropsToMol onto any molecule; what cannot be written as it is goes
+// into changes when given.
+void PropsToMol(int obj, RDKit::ROMol& mol, std::vector<FieldChange>* changes = nullptr)
 {
     ClearDataFields(mol);
     const QString index = g_builtinColumns.value(3, QStringLiteral(" Index"));
@@ -78,13 +139,26 @@ void PropsToMol(int obj, RDKit::ROMol& mol)
             continue;
         }
         if (it.key() == index || it.key().isEmpty() || !PropListIsShown(it.key())) continue;
-        mol.setProp(it.key().toStdString(), it.value().toStdString());
+        const QString nameFault = NameFault(it.key());
+        if (!nameFault.isEmpty()) {
+            if (changes) changes->push_back({it.key(), nameFault});
+            continue;
+        }
+        QString what;
+        const QString value = WritableValue(it.value(), &what);
+        if (!what.isEmpty() && changes) changes->push_back({it.key(), what});
+        // Nothing but line breaks: left out, as RDKit reads an empty value as none.
+        if (value.isEmpty() && !it.value().isEmpty()) continue;
+        mol.setProp(it.key().toStdString(), value.toStdString());
     }
     const float viewTime = size_t(obj) < g_objViewTime.size() ? g_objViewTime[size_t(obj)] : 0.0f;
     if (viewTime > 100) mol.setProp("FocusTime", QString::number(double(viewTime), 'g', 6).toStdString());
     // A line break in the name line would split the record.
-    title.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (title.contains(QLatin1Char('\r')) || title.contains(QLatin1Char('\n'))) {
+        title.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (changes) changes->push_back({QString(), Tr("its line breaks written as blanks")});
+    }
     mol.setProp(RDKit::common_properties::_Name, title.toStdString());
 }
 
@@ -155,9 +229,10 @@ bool TryWrite(RDKit::SDWriter& writer, const RDKit::ROMol& mol, bool kekulize)
 // molecule moved back to where it was read, perceived once, written and
 // moved again.  A molecule RDKit cannot perceive or kekulise is written as
 // it was read, its aromatic bonds as aromatic (type 4): the writer's own
-// settings never cost a record.  perceived counts the objects perceived here.
-// False when no record was written.
-bool WriteObject(RDKit::SDWriter& writer, int obj, SaveKind kind, int& perceived)
+// settings never cost a record.  perceived counts the objects perceived here;
+// changes gets the fields not written as they are.  False when no record was
+// written.
+bool WriteObject(RDKit::SDWriter& writer, int obj, SaveKind kind, int& perceived, std::vector<FieldChange>& changes)
 {
     const char* function = FunctionOf(kind);
     const QString title = g_objAttribs[size_t(obj)].value(g_builtinColumns.value(10, QStringLiteral(" Title")));
@@ -165,7 +240,7 @@ bool WriteObject(RDKit::SDWriter& writer, int obj, SaveKind kind, int& perceived
         DebugTrace(__FILE__, function, __LINE__, "RDKIT problem writing %d: %s\n", obj, title.toUtf8().constData());
         return false;
     }
-    ObjPropsToMol(obj);
+    PropsToMol(obj, *ObjMolecule(obj), &changes);
     const Vec3f centroid = g_objCentroid[obj];
     Translate(*ObjMolecule(obj), centroid);
 
@@ -207,10 +282,10 @@ bool RowWithoutStructure(int obj)
 }
 
 // The row's record: its data fields on a molecule without atoms.
-bool WriteRowWithoutStructure(RDKit::SDWriter& writer, int obj, SaveKind kind)
+bool WriteRowWithoutStructure(RDKit::SDWriter& writer, int obj, SaveKind kind, std::vector<FieldChange>& changes)
 {
     RDKit::RWMol empty;
-    PropsToMol(obj, empty);
+    PropsToMol(obj, empty, &changes);
     if (TryWrite(writer, empty, false)) return true;
     const QString title = g_objAttribs[size_t(obj)].value(g_builtinColumns.value(10, QStringLiteral(" Title")));
     DebugTrace(__FILE__, FunctionOf(kind), __LINE__, "RDKIT problem writing %d: %s\n", obj, title.toUtf8().constData());
@@ -249,6 +324,8 @@ public:
             if (m_open && !text.empty() && text.back() != '\n') m_stream.put('\n');
         }
     }
+    // The refused records written so far.
+    size_t Count() const { return m_next; }
     // A record read last from its file without "$$$$" gets it once a
     // record follows.
     void Separate()
@@ -284,6 +361,44 @@ bool SaveTheRest(SaveKind kind, const QString& path, unsigned written, int objec
     return answer == QMessageBox::Save;
 }
 
+// The fields of one written record that the file does not hold as they are.
+struct RecordChanges {
+    int record;  // in the file, from 1
+    QString title;
+    std::vector<FieldChange> fields;
+};
+
+// Tells the user which fields of which records the file does not hold as
+// they are (the first 20); the session keeps them whole.
+void TellChangedFields(const QString& path, const std::vector<RecordChanges>& records)
+{
+    const int shown = 20;
+    QStringList lines;
+    int total = 0;
+    for (const RecordChanges& r : records) {
+        const QString record = r.title.isEmpty()
+                                       ? Tr("record %1").arg(r.record)
+                                       : Tr("record %1 (%2)").arg(r.record).arg(r.title.simplified().left(40));
+        for (const FieldChange& f : r.fields) {
+            if (++total > shown) continue;
+            lines << (f.field.isEmpty() ? Tr("%1, name line: %2").arg(record, f.what)
+                                        : Tr("%1, field \"%2\": %3").arg(record, f.field.simplified().left(40), f.what));
+        }
+    }
+    if (total == 0) return;
+    if (total > shown) lines << Tr("... and %1 more").arg(total - shown);
+    const QString text = Tr("%1 is saved, but an SD file cannot hold %2 value(s) as they are. This session keeps "
+                            "them whole; the file holds them so:\n%3")
+                                 .arg(QDir::toNativeSeparators(path))
+                                 .arg(total)
+                                 .arg(lines.join(QLatin1Char('\n')));
+    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+    g_popupOpen = 1;
+    ModalScript::Message(nullptr, text, Tr("Save File"));
+    g_popupOpen = 0;
+}
+
 // Writes the objects of the kind to path, and the refused records with them
 // when withRefused is set.  True when the new file is in place; dropped then
 // holds the objects left out (the deleted ones, and any not written).  Only a regular file (or a link to
@@ -309,6 +424,7 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
     int saved = 1;
     int perceived = 0;
     unsigned written = 0;
+    std::vector<RecordChanges> changed;
     {
         RDKit::SDWriter writer(&stream, false);
         RefusedWriter refused(stream, withRefused);
@@ -332,11 +448,17 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
                 }
             }
             refused.Separate();
+            const int record = int(writer.numMols() + refused.Count()) + 1;
+            std::vector<FieldChange> changes;
             // One the user lets go is not in the file either: the journal
             // numbers the objects as the file does.
-            const bool ok = g_objDeleted[obj] ? WriteRowWithoutStructure(writer, obj, kind)
-                                              : WriteObject(writer, obj, kind, perceived);
+            const bool ok = g_objDeleted[obj] ? WriteRowWithoutStructure(writer, obj, kind, changes)
+                                              : WriteObject(writer, obj, kind, perceived, changes);
             if (!ok && kind != SaveKind::Selected) dropped.push_back(obj);
+            if (ok && !changes.empty()) {
+                const QString title = g_builtinColumns.value(10, QStringLiteral(" Title"));
+                changed.push_back({record, g_objAttribs[size_t(obj)].value(title), std::move(changes)});
+            }
             ++saved;
         }
         if (!stopped) refused.Before(g_objCount);
@@ -367,6 +489,7 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
                           .arg(g_refusedRecords.size()),
                       3);
     }
+    TellChangedFields(path, changed);
     return true;
 }
 

@@ -17,14 +17,22 @@
 // without a journal beside another window's, which left its journal there)
 // is never replaced: the user is told, and for Save and Save As offered to
 // save under another name.
+// A value SD text cannot hold as it is (an empty line ends a value early and
+// loses the fields after it, a line beginning with "$$$$" ends the record, a
+// carriage return at a line's end is dropped) is written without its empty
+// lines, with a blank before such a line and without such returns; a field
+// whose name RDKit cannot give back (holding ">" or a line break, beginning
+// with "_") is left out.  Once the file is in place the user is told
+// which fields of which records (the first 20); the session keeps them whole.
 #pragma once
 
 #include <QString>
 
 // Puts the object's data fields on its molecule in place of any put there
 // before: its properties shown in the property list (or not registered) but
-// " Index" and " Title", in name order, then "FocusTime" with its viewing
-// time when above 100; " Title" becomes the name, line breaks as blanks.
+// " Index" and " Title", in name order, as SD text can hold them (above),
+// then "FocusTime" with its viewing time when above 100; " Title" becomes the
+// name, line breaks as blanks.
 void ObjPropsToMol(int obj);
 
 // Save: every live object to g_dataFile, and the records the reader refused

@@ -202,6 +202,27 @@ int Pg_ReadDataFile(const QString& path, bool multipleFiles)
     return records;
 }
 
+QList<QPair<QString, QString>> Pg_UnreadableDataFiles(const QStringList& files)
+{
+    QList<QPair<QString, QString>> unreadable;
+    for (const QString& path : files) {
+        QString reason;
+        int lastRow = 0;
+        QString fault;
+        if (Pg_IsWorkbook(path, &lastRow, &fault)) {
+            if (lastRow >= 2) continue;
+            reason = fault.isEmpty() ? Tr("the workbook has no rows below its header row")
+                                     : Tr("the workbook cannot be read: %1").arg(fault);
+        } else if (SDFileReadable(path, &reason)) {
+            continue;
+        }
+        std::printf("cannot open %s: %s\n", path.toLocal8Bit().constData(), reason.toLocal8Bit().constData());
+        std::fflush(stdout);
+        unreadable.append({path, reason});
+    }
+    return unreadable;
+}
+
 namespace {
 
 QString DataDirName(const QFileInfo& info)

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,12 @@ void Pg_FreeObjects();
 // Read files as a new set / append them; the object count, or -1 on failure.
 int Pg_OpenFiles(const QStringList& files);
 int Pg_AddFiles(const QStringList& files);
+// The files that cannot be read as data files, each with what stands in
+// the way (for the user); empty when every file is an SD or MOL file one of
+// whose records reads as a molecule, or a workbook with a row below its
+// header row.  Reads no more than that takes (a workbook is kept for the
+// opening that follows).
+QList<QPair<QString, QString>> Pg_UnreadableDataFiles(const QStringList& files);
 
 // Rebuilds the object's display list with carbon in the colour.
 void ObjGenList(int obj, const float colour[4]);

@@ -36,12 +36,15 @@ namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
 // The workbook Pg_IsWorkbook read, kept for the Pg_ReadXlsxFile that
-// follows it, so the file is unpacked once per opening.
+// follows it (and for the opening that follows the check before it), so the
+// file is unpacked once per opening.  fault: what stopped its reading, told
+// to the user when its rows are read.
 struct ReadBook {
     QString path;
     qint64 size = -1;
     QDateTime modified;
     std::unique_ptr<XlsxDocument> book;
+    QString fault;
 };
 ReadBook s_lastRead;
 
@@ -55,26 +58,33 @@ bool MeantAsWorkbook(const QString& path)
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
-// The workbook as far as it can be read; a fault is traced and shown.
-std::unique_ptr<XlsxDocument> LoadReported(const QString& path)
+bool SameVersion(const ReadBook& read, const QString& path)
 {
-    auto book = std::make_unique<XlsxDocument>();
-    QString error;
-    if (!book->Load(path, &error)) {
-        DEBUG_TRACE("workbook %s: %s\n", path.toUtf8().constData(), error.toUtf8().constData());
-        MainMessage(Tr("Cannot read the workbook %1:\n%2").arg(path, error));
-    }
-    return book;
+    const QFileInfo info(path);
+    return read.book && read.path == path && read.size == info.size() && read.modified == info.lastModified();
+}
+
+// The workbook as far as it can be read; a fault is traced.
+ReadBook Load(const QString& path)
+{
+    ReadBook read;
+    const QFileInfo info(path);
+    read.path = path;
+    read.size = info.size();
+    read.modified = info.lastModified();
+    read.book = std::make_unique<XlsxDocument>();
+    if (!read.book->Load(path, &read.fault))
+        DEBUG_TRACE("workbook %s: %s\n", path.toUtf8().constData(), read.fault.toUtf8().constData());
+    return read;
 }
 
 std::unique_ptr<XlsxDocument> TakeRead(const QString& path)
 {
     ReadBook read = std::move(s_lastRead);
     s_lastRead = ReadBook();
-    const QFileInfo info(path);
-    if (read.book && read.path == path && read.size == info.size() && read.modified == info.lastModified())
-        return std::move(read.book);
-    return LoadReported(path);
+    if (!SameVersion(read, path)) read = Load(path);
+    if (!read.fault.isEmpty()) MainMessage(Tr("Cannot read the workbook %1:\n%2").arg(path, read.fault));
+    return std::move(read.book);
 }
 
 // The table holds at least n rows and the store as many slots: the opener
@@ -128,12 +138,19 @@ void KeepOpenDoubleBondsOpen(RDKit::RWMol& mol)
             bond->setStereo(RDKit::Bond::STEREOANY);
 }
 
-// Rows left without a molecule are marked deleted: the user learns which.
+// Rows left without a molecule are set aside (marked deleted), not lost:
+// the user learns which rows, and what becomes of them.
 void TellRowsWithoutMolecule(const QList<int>& rows, bool smilesColumn)
 {
     if (rows.isEmpty()) return;
+    const auto tell = [](const QString& text) {
+        std::printf("%s\n", text.toLocal8Bit().constData());
+        std::fflush(stdout);
+        MainMessage(text);
+    };
     if (!smilesColumn) {
-        MainMessage(Tr("The workbook has no \"SMILE\" column: its rows have no molecule and are left out."));
+        tell(Tr("The workbook has no \"SMILE\" column: its rows have no molecule. They are kept with their values "
+                "(a save writes them as records without atoms), but not drawn."));
         return;
     }
     // A long list is cut: the box must fit on the screen.
@@ -142,7 +159,13 @@ void TellRowsWithoutMolecule(const QList<int>& rows, bool smilesColumn)
     for (int k = 0; k < rows.size() && k < shown; ++k) numbers << QString::number(rows[k]);
     QString list = numbers.join(QStringLiteral(", "));
     if (rows.size() > shown) list += Tr(", ... (%1 rows in all)").arg(rows.size());
-    MainMessage(Tr("Workbook rows without a molecule (no SMILES, or one that cannot be read) are left out: %1").arg(list));
+    tell(rows.size() == 1
+                        ? Tr("Workbook row %1 has no molecule (no SMILES, or one that cannot be read). It is kept "
+                             "with its values (a save writes it as a record without atoms), but not drawn.")
+                                  .arg(list)
+                        : Tr("Workbook rows %1 have no molecule (no SMILES, or one that cannot be read). They are "
+                             "kept with their values (a save writes them as records without atoms), but not drawn.")
+                                  .arg(list));
 }
 
 QByteArray Png(const QImage& image)
@@ -155,17 +178,17 @@ QByteArray Png(const QImage& image)
 
 }  // namespace
 
-bool Pg_IsWorkbook(const QString& path, int* lastRow)
+bool Pg_IsWorkbook(const QString& path, int* lastRow, QString* fault)
 {
     if (lastRow) *lastRow = 0;
-    s_lastRead = ReadBook();
-    if (!MeantAsWorkbook(path)) return false;
-    const QFileInfo info(path);
-    s_lastRead.path = path;
-    s_lastRead.size = info.size();
-    s_lastRead.modified = info.lastModified();
-    s_lastRead.book = LoadReported(path);
+    if (fault) fault->clear();
+    if (!MeantAsWorkbook(path)) {
+        s_lastRead = ReadBook();
+        return false;
+    }
+    if (!SameVersion(s_lastRead, path)) s_lastRead = Load(path);
     if (lastRow) *lastRow = s_lastRead.book->LastRow();
+    if (fault) *fault = s_lastRead.fault;
     return true;
 }
 

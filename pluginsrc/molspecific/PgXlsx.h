@@ -12,9 +12,11 @@ class XlsxDocument;
 
 // True when the file is meant as a workbook (its name ends in ".xlsx" or it
 // is a zip archive); *lastRow gets its used range's last row (the header row
-// is row 1).  A workbook that cannot be read whole is reported (trace line
-// and message) and counts the rows read before the fault, 0 when none.
-bool Pg_IsWorkbook(const QString& path, int* lastRow);
+// is row 1).  A workbook that cannot be read whole counts the rows read
+// before the fault, 0 when none; the fault is traced, given in *fault, and
+// shown to the user when Pg_ReadXlsxFile reads the rows.  The workbook is
+// kept for that reading while the file stays as it is.
+bool Pg_IsWorkbook(const QString& path, int* lastRow, QString* fault = nullptr);
 // Reads the workbook's rows as new objects after the current ones; the
 // caller has made the table and the molecule store ready for them.  The
 // number of rows read, 0 for an empty path.  A row without a readable

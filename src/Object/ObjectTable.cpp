@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
@@ -24,6 +25,7 @@
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
+#include "sirelmain/ModalScript.h"
 #include "tomove/JournalCompaction.h"
 #include "tomove/TempWindow.h"
 
@@ -413,16 +415,45 @@ void ObjectEndOpening(bool sheetShown)
     g_popupOpen = 0;
 }
 
+bool ObjectFilesOpenable(const QStringList& files)
+{
+    const QList<QPair<QString, QString>> unreadable = Pg_UnreadableDataFiles(files);
+    if (unreadable.isEmpty()) return true;
+    QString text;
+    if (unreadable.size() == 1) {
+        text = QCoreApplication::translate("", "Cannot open %1:\n%2.")
+                       .arg(QDir::toNativeSeparators(unreadable[0].first), unreadable[0].second);
+    } else {
+        QStringList lines;
+        for (const auto& file : unreadable)
+            lines << QCoreApplication::translate("", "%1: %2.").arg(QDir::toNativeSeparators(file.first), file.second);
+        text = QCoreApplication::translate("", "Cannot open these files:\n%1").arg(lines.join(QLatin1Char('\n')));
+    }
+    if (g_objCount > 0) text += QCoreApplication::translate("", "\nThe set open now stays as it is.");
+    ModalScript::Message(nullptr, text, QCoreApplication::translate("", "Cannot open"));
+    return false;
+}
+
 int ObjectOpenFiles(const QStringList& files)
 {
+    // Checked before the set open now is closed: a file that cannot be read
+    // leaves it as it is.
+    if (!ObjectFilesOpenable(files)) return g_objCount;
     const bool sheetShown = ObjectBeginOpening();
     UndoRecordingOff();
     const int result = Pg_OpenFiles(files);
     UndoRecordingRestore();
 
     if (result < 0) {
+        // The files changed since the check: the set before is gone.
         s_deferLists = false;
         MainHideViews();
+        MainSetCurrentFile(QString());
+        if (!files.isEmpty())
+            ModalScript::Message(nullptr,
+                                 QCoreApplication::translate("", "Cannot open %1:\nit could not be read.")
+                                         .arg(QDir::toNativeSeparators(files.join(QStringLiteral(", ")))),
+                                 QCoreApplication::translate("", "Cannot open"));
         return g_objCount;
     }
     ObjectEndOpening(sheetShown);

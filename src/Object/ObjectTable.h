@@ -106,8 +106,12 @@ void ObjectTableAlloc(int n);
 void ObjectTableGrow(int n);
 void ObjectTableFree();
 
+// Whether the files can be read as a set (Pg_UnreadableDataFiles); when one
+// cannot, the user is told which and why, and nothing changes.
+bool ObjectFilesOpenable(const QStringList& files);
 // Close the current set and open the files as a new one / append the files;
-// both return g_objCount.
+// both return g_objCount.  Files that cannot be read (ObjectFilesOpenable)
+// are refused before the set is closed: it stays as it is.
 int ObjectOpenFiles(const QStringList& files);
 int ObjectAddFiles(const QStringList& files);
 // The two ends of an opening, for an opener that makes its objects itself:

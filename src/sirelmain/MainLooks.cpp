@@ -205,11 +205,9 @@ void SirelMain::openRecentFile()
     if (!entry) return;
     QString path = entry->data().toString();
     if (QFileInfo(path).fileName().isEmpty()) path = QDir(path).absolutePath();
-    // Opening closes the set first: a file gone since the menu showed it
-    // would leave nothing open.
-    const QFileInfo file(path);
-    if (!file.exists() || !file.isReadable()) {
-        MainMessage(tr("Cannot open %1:\nthe file no longer exists or cannot be read.").arg(path));
+    // A file gone since the menu showed it, or one that cannot be read, is
+    // refused before the save question: the set open now stays.
+    if (!ObjectFilesOpenable(QStringList{path})) {
         UpdateRecentFileActions();
         return;
     }

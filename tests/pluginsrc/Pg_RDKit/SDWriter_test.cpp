@@ -58,7 +58,8 @@ struct Written {
     double centroid[3] = {0, 0, 0};
 };
 
-QList<Written> ReadBack(const QString& path)
+// length: the supplier's record count (it counts "$$$$" lines).
+QList<Written> ReadBack(const QString& path, int* length = nullptr)
 {
     QByteArray text;
     QString error;
@@ -68,6 +69,7 @@ QList<Written> ReadBack(const QString& path)
     }
     QList<Written> out;
     const QJsonObject doc = QJsonDocument::fromJson(text).object();
+    if (length) *length = doc.value("length").toInt();
     for (const QJsonValue& v : doc.value("records").toArray()) {
         const QJsonObject r = v.toObject();
         Written w;
@@ -235,6 +237,124 @@ TEST_F(SdWriting, SaveAsMovesTheSetToTheNewFileAndANewJournal)
     g_outputPath.clear();
     EXPECT_EQ(ReadBack(Path("out.sdf")).size(), 4);
     EXPECT_EQ(g_dataFile, Path("out.sdf"));
+}
+
+// Values and field names SD text cannot hold as they are, each on a bzr
+// molecule of its own between the fields "Alpha" and "zeta": RDKit reads the
+// file back with one record per object and every other field whole, the
+// value as the save says it wrote it, and the save names each such field of
+// each record once ("Save File"); the session, and a session resumed after a
+// kill, keep every value whole.  Written today an empty line cuts the value
+// and loses "zeta", a "$$$$" line adds a record, a name with ">" comes back
+// under another name.
+TEST_F(SdWriting, ValuesSdCannotHoldAreNamedAndCostNothingElse)
+{
+    const QString title = " Title";
+    struct Case {
+        const char* what;
+        QString name;
+        QString value;
+        QString back;  // as RDKit reads it; empty: no such field
+        QString told;  // what the save says of it; empty: nothing
+    };
+    const QString empty = "written without its empty lines";
+    const QString returns = "written without the carriage returns at its line ends";
+    const QString dollars = "written with a blank before each line beginning with \"$$$$\"";
+    const Case cases[] = {
+        {"an empty line", "Note", "a\n\nb", "a\nb", empty},
+        {"two", "Note", "a\n\n\nb\n\nc", "a\nb\nc", empty},
+        {"a line feed at the end", "Note", "c\n", "c", empty},
+        {"a line feed at the start", "Note", "\nd", "d", empty},
+        {"a record separator line", "Note", "x\n$$$$\ny", "x\n $$$$\ny", dollars},
+        {"a separator first", "Note", "$$$$ and more", " $$$$ and more", dollars},
+        {"Windows line ends", "Note", "e\r\nf\r\n\r\ng", "e\nf\ng", empty + "; " + returns},
+        {"a return at the end", "Note", "g\r", "g", returns},
+        {"line breaks only", "Note", "\n\r\n", "", "left out: it holds nothing but line breaks"},
+        {"a name with >", "IC50>10", "yes", "", "left out: its name holds \">\""},
+        {"a name ending in >", "ratio>", "yes", "", "left out: its name holds \">\""},
+        {"a name with a line break", "two\nlines", "v", "", "left out: its name holds a line break"},
+        {"a name RDKit keeps", "_private", "v", "", "left out: RDKit keeps names beginning with \"_\" to itself"},
+        {"a return inside", "Note", "h\ri", "h\ri", ""},
+        {"a line of blanks", "Note", "j\n \nk", "j\n \nk", ""},
+        {"a name with <", "a<b", "v", "v", ""},
+        {"a name line with a break", title, "m\nn", "", "name line: its line breaks written as blanks"},
+    };
+    const int n = int(sizeof cases / sizeof cases[0]);
+    const QString path = File("values.sdf", Bzr().mid(0, n));
+    ASSERT_EQ(ObjectOpenFiles({path}), n);
+    // What the file gives back without them.
+    ASSERT_TRUE(ObjWriteAs(Path("plain.sdf")));
+    const QList<Written> plain = ReadBack(Path("plain.sdf"));
+    ASSERT_EQ(plain.size(), n);
+    for (int k = 0; k < n; ++k) {
+        QMap<QString, QString>& props = g_objAttribs[size_t(k)];
+        props["Alpha"] = QString("a%1").arg(k);
+        props["zeta"] = QString("z%1").arg(k);
+        props[cases[k].name] = cases[k].value;
+    }
+    const std::vector<QMap<QString, QString>> session(g_objAttribs.begin(), g_objAttribs.begin() + n);
+    ModalScript::ClearShown();
+
+    ASSERT_TRUE(ObjWriteAs(Path("out.sdf")));
+
+    int length = 0;
+    const QList<Written> back = ReadBack(Path("out.sdf"), &length);
+    EXPECT_EQ(length, n);
+    ASSERT_EQ(back.size(), n);
+    QStringList told;
+    for (int k = 0; k < n; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        QMap<QString, QString> expected = plain[k].fields;
+        expected["Alpha"] = QString("a%1").arg(k);
+        expected["zeta"] = QString("z%1").arg(k);
+        if (c.name == title)
+            EXPECT_EQ(back[k].name, "m n");
+        else if (!c.back.isEmpty())
+            expected[c.name] = c.back;
+        EXPECT_EQ(back[k].fields, expected);
+        if (!c.told.isEmpty())
+            told << (c.name == title ? QString("record %1 (m n), %2").arg(k + 1).arg(c.told)
+                                     : QString("record %1 (%2), field \"%3\": %4")
+                                               .arg(k + 1)
+                                               .arg(g_objAttribs[size_t(k)][title], QString(c.name).simplified(),
+                                                    c.told));
+    }
+    const QList<ModalScript::Shown> shown = ModalScript::ShownLog();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, "Save File");
+    EXPECT_EQ(shown[0].text.toStdString(),
+              (Path("out.sdf") + " is saved, but an SD file cannot hold " + QString::number(told.size()) +
+               " value(s) as they are. This session keeps them whole; the file holds them so:\n" + told.join('\n'))
+                      .toStdString());
+    for (int k = 0; k < n; ++k) EXPECT_EQ(g_objAttribs[size_t(k)], session[size_t(k)]) << cases[k].what;
+
+    // Killed right after the save: the resumed session has every value whole.
+    ASSERT_EQ(ResumeAfter(true, Path("out.sdf")), n);
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(cases[k].what);
+        for (auto it = session[size_t(k)].cbegin(); it != session[size_t(k)].cend(); ++it)
+            if (it.key() != " index") EXPECT_EQ(g_objAttribs[size_t(k)].value(it.key()), it.value()) << it.key().toStdString();
+    }
+    // Opened afresh, the file gives every record and field RDKit gives.
+    LogFileClose();
+    ASSERT_TRUE(QFile::remove(Path("out/log.log")));
+    ASSERT_EQ(ObjectOpenFiles({Path("out.sdf")}), n);
+    EXPECT_TRUE(g_refusedRecords.empty());
+    for (int k = 0; k < n; ++k)
+        for (auto it = back[k].fields.cbegin(); it != back[k].fields.cend(); ++it)
+            EXPECT_EQ(g_objAttribs[size_t(k)].value(it.key()), it.value()) << cases[k].what;
+
+    // A long list is cut after 20 fields.
+    for (int k = 0; k < n; ++k) g_objAttribs[size_t(k)]["Note"] = "p\n\nq";
+    for (int k = 0; k < 10; ++k) g_objAttribs[size_t(k)]["Other"] = "\nr";
+    ModalScript::ClearShown();
+    ASSERT_TRUE(ObjWrite());
+    ASSERT_EQ(ModalScript::ShownTexts().size(), 1);
+    const QStringList lines = ModalScript::ShownTexts()[0].split('\n');
+    EXPECT_EQ(lines.size(), 1 + 20 + 1);
+    EXPECT_EQ(lines.last(), QString("... and %1 more").arg(n + 10 - 20));
+    EXPECT_THAT(lines[0].toStdString(), HasSubstr("cannot hold " + std::to_string(n + 10) + " value(s)"));
 }
 
 TEST_F(SdWriting, SaveSelectedWritesTheSelectionAndChangesNothingElse)

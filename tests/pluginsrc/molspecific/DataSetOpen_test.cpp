@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,6 +46,7 @@
 #include "sirelmain/SirelMain.h"
 #include "support/JournalTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/XlsxTestSupport.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalCompaction.h"
 
@@ -599,14 +603,107 @@ TEST_F(DataSetOpen, AFileThatYieldsNoObjectLeavesNothingBehind)
                 EXPECT_EQ(g_dataFile, base);
                 EXPECT_TRUE(g_logFile.isOpen());
             } else {
-                EXPECT_EQ(ObjectOpenFiles({file}), 0);
-                EXPECT_FALSE(g_logFile.isOpen());
+                // Refused: whatever was open stays so.
+                const int before = g_objCount;
+                const bool journal = g_logFile.isOpen();
+                EXPECT_EQ(ObjectOpenFiles({file}), before);
+                EXPECT_EQ(g_logFile.isOpen(), journal);
             }
-            EXPECT_TRUE(ModalScript::ShownTexts().contains("Could not load Molecules..."));
+            // An opening refuses the file before it reads it, and says why.
+            const QStringList shown = ModalScript::ShownTexts();
+            if (append)
+                EXPECT_TRUE(shown.contains("Could not load Molecules..."));
+            else
+                EXPECT_THAT(shown.join('|').toStdString(), HasSubstr("Cannot open " + file.toStdString() + ":\n"));
             EXPECT_FALSE(QFileInfo::exists(Path(c.name))) << Listing(m_dir.path()).join(' ').toStdString();
             EXPECT_TRUE(g_refusedRecords.empty() || append);
         }
     }
+}
+
+// A file that cannot be read as a data set is refused before the set open
+// now is closed: that set, its journal, its edits and the window's title
+// stay, and one message titled "Cannot open" names the file and why.  With
+// no set open, a bad file among good ones opens nothing (no half set, no
+// data directory) and the message names every bad file.  A file whose first
+// record is damaged but a later one reads opens as before.
+TEST_F(DataSetOpen, AFileThatCannotBeReadLeavesTheOpenSetAsItIs)
+{
+    SirelMain window;
+    QByteArray binary;
+    for (int k = 0; k < 4096; ++k) binary += char((k * 37) & 0xFF);
+    QByteArray missingAtom = Bzr()[0];
+    missingAtom.replace("  1  2  2  0", "  1 99  2  0");
+    QFile sample(RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray cut = sample.read(1500);  // inside record 0, as a copy in progress leaves it
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.sdf"));
+    ASSERT_EQ(mkfifo(Path("fifo.sdf").toUtf8().constData(), 0600), 0);
+    const QJsonArray header{QJsonArray{"SMILE", "MW"}};
+    ASSERT_TRUE(XlsxMake(Path("header.xlsx"), QJsonObject{{"rows", header}}));
+    ASSERT_TRUE(XlsxMake(Path("text.xlsx"), QJsonObject{{"rows", header}, {"cut", 40}}));
+    const QString none = "its one record cannot be read as a molecule (it may be no SD file, or be cut short)";
+    struct Case {
+        const char* name;
+        QString path;
+        QString why;
+    };
+    const Case cases[] = {
+        {"missing", Path("missing.sdf"), "the file does not exist"},
+        {"empty", File("empty.sdf", {}), "the file is empty"},
+        {"a folder", Path("folder.sdf"), "it is a folder, not a data file"},
+        {"a FIFO", Path("fifo.sdf"), "it is not a regular file"},
+        {"blank lines", File("blank.sdf", {"\n\n\n\n\n\n"}), "it holds no molecule record"},
+        {"binary", File("binary.sdf", {binary}), none},
+        {"cut short", File("cut.sdf", {cut}), none},
+        {"separators", File("separators.sdf", {"$$$$\n$$$$\n$$$$\n$$$$\n$$$$\n$$$$\n"}), none},
+        {"refused", File("refused.sdf", {missingAtom, missingAtom}),
+         "none of its 2 records can be read as a molecule (it may be no SD file, or be cut short)"},
+        {"a header row only", Path("header.xlsx"), "the workbook has no rows below its header row"},
+        {"a cut workbook", Path("text.xlsx"), "the workbook cannot be read: not a zip archive (or a damaged one)"},
+    };
+
+    // No set open: nothing of the good file is read or made.
+    const QString base = File("base.sdf", Bzr().mid(0, 5));
+    ModalScript::ClearShown();
+    CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({base, cases[1].path, cases[5].path}), 0); });
+    EXPECT_EQ(ModalScript::ShownTexts(),
+              QStringList{"Cannot open these files:\n" + cases[1].path + ": " + cases[1].why + ".\n" + cases[5].path +
+                          ": " + cases[5].why + "."});
+    EXPECT_EQ(g_objCount, 0);
+    EXPECT_FALSE(QFileInfo::exists(Path("base")));
+    EXPECT_FALSE(g_logFile.isOpen());
+
+    ASSERT_EQ(ObjectOpenFiles({base}), 5);
+    ObjectSetAttrib(0, "Note", "kept", true, true);
+    const QString title = window.windowTitle();
+    const QStringList journal = JournalLines();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalScript::ClearShown();
+        int opened = -1;
+        CapturedStdout([&] { opened = ObjectOpenFiles({c.path}); });
+        EXPECT_EQ(opened, 5);
+        ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+        EXPECT_EQ(ModalScript::ShownLog()[0].title, "Cannot open");
+        EXPECT_EQ(ModalScript::ShownLog()[0].text,
+                  "Cannot open " + c.path + ":\n" + c.why + ".\nThe set open now stays as it is.");
+        EXPECT_EQ(g_objCount, 5);
+        EXPECT_EQ(g_setReady, 1);
+        EXPECT_EQ(g_dataFile, base);
+        EXPECT_EQ(window.windowTitle(), title);
+        EXPECT_EQ(ObjectGetAttrib(0, "Note"), "kept");
+        EXPECT_TRUE(g_logFile.isOpen());
+        EXPECT_EQ(JournalLines(), journal);
+        EXPECT_FALSE(QFileInfo::exists(c.path.left(c.path.lastIndexOf('.')) + "/log.log"));
+    }
+
+    // A damaged first record with a good one after it is a data set.
+    const QString later = File("later.sdf", {missingAtom, Bzr()[1]});
+    ModalScript::ClearShown();
+    EXPECT_EQ(ObjectOpenFiles({later}), 1);
+    EXPECT_EQ(g_dataFile, later);
+    EXPECT_EQ(window.windowTitle(), later + "[*]");
 }
 
 // One set, one window: a set whose data directory another live process

@@ -218,7 +218,8 @@ TEST_F(Workbooks, CellsBecomePropertiesAsTheirTexts)
         ModalScript::ClearShown();
         ASSERT_EQ(ObjectOpenFiles({Path(name)}), 2);
         EXPECT_EQ(ShownMessages(),
-                  QStringList{"The workbook has no \"SMILE\" column: its rows have no molecule and are left out."});
+                  QStringList{"The workbook has no \"SMILE\" column: its rows have no molecule. They are kept with "
+                              "their values (a save writes them as records without atoms), but not drawn."});
         const QMap<QString, QString> expected[2] = {
                 {{"smile", "CCO"}, {"Column B", "x"}, {"n", "180.2"}, {"flag", "true"}, {"f", "360.4"},
                  {"name", "ethanol"}},
@@ -237,8 +238,13 @@ TEST_F(Workbooks, CellsBecomePropertiesAsTheirTexts)
         EXPECT_LT(PropListColumnOf(""), 0);
         EXPECT_EQ(g_nbDeleted, 2);
     }
-    CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({Path("header.xlsx")}), 0); });
-    EXPECT_EQ(g_objCount, 0);
+    // A header alone is no set: refused, the set open stays.
+    ModalScript::ClearShown();
+    CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({Path("header.xlsx")}), 2); });
+    EXPECT_EQ(ShownMessages(), QStringList{"Cannot open " + Path("header.xlsx") +
+                                           ":\nthe workbook has no rows below its header row.\nThe set open now "
+                                           "stays as it is."});
+    EXPECT_EQ(g_objCount, 2);
 }
 
 // A SMILES RDKit refuses costs its row the molecule alone: the row keeps its
@@ -251,9 +257,11 @@ TEST_F(Workbooks, ABadSmilesCostsItsRowItsMoleculeAlone)
     ModalScript::ClearShown();
     const QString out = CapturedStdout([&] { opened = ObjectOpenFiles({path}); });
     ASSERT_EQ(opened, 4);
-    // The window tells which rows were left out, by their workbook row numbers.
+    // The window names the rows without a molecule, by their workbook row
+    // numbers, as kept and not drawn.
     EXPECT_EQ(ShownMessages(),
-              QStringList{"Workbook rows without a molecule (no SMILES, or one that cannot be read) are left out: 3, 4"});
+              QStringList{"Workbook rows 3, 4 have no molecule (no SMILES, or one that cannot be read). They are kept "
+                          "with their values (a save writes them as records without atoms), but not drawn."});
     EXPECT_THAT(out.toStdString(), HasSubstr("error with smile C1CC\n"));
     EXPECT_EQ(out.count("error with smile"), 1);  // an empty cell is no SMILES
     for (int obj = 0; obj < 4; ++obj) {
@@ -422,8 +430,37 @@ TEST_F(Workbooks, SaveWritesAnSdFileNeverOverTheWorkbook)
     EXPECT_EQ(records[1].count(" N "), 1);
 }
 
+// One row without a molecule is named alone; a long list is cut after 20.
+TEST_F(Workbooks, RowsWithoutAMoleculeAreNamedAsRows)
+{
+    QJsonArray one{Row({"SMILE", "MW"}), Row({"CCO", 1}), Row({"C1CC", 2})};
+    QJsonArray many{Row({"SMILE", "MW"})};
+    for (int k = 0; k < 30; ++k) many.append(Row({k % 5 == 0 ? "CCO" : "", k}));
+    const struct {
+        const char* what;
+        QJsonArray rows;
+        QString message;
+    } cases[] = {
+        {"one", one,
+         "Workbook row 3 has no molecule (no SMILES, or one that cannot be read). It is kept with its values (a save "
+         "writes it as a record without atoms), but not drawn."},
+        {"twenty-four", many,
+         "Workbook rows 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 23, 24, 25, 26, ... (24 rows in all) "
+         "have no molecule (no SMILES, or one that cannot be read). They are kept with their values (a save writes "
+         "them as records without atoms), but not drawn."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Book(QString(c.what) + ".xlsx", c.rows);
+        ModalScript::ClearShown();
+        CapturedStdout([&] { ObjectOpenFiles({path}); });
+        EXPECT_EQ(ShownMessages(), QStringList{c.message});
+    }
+}
+
 // Damaged workbooks opened as the user opens them: a message and a trace
-// line each, what was read before the fault kept.
+// line each, what was read before the fault kept; one that gives no row
+// is refused.
 TEST_F(Workbooks, DamagedWorkbooksAreReportedWhereTheUserOpensThem)
 {
     const QString sheet = "xl/worksheets/sheet1.xml";
@@ -463,7 +500,9 @@ TEST_F(Workbooks, DamagedWorkbooksAreReportedWhereTheUserOpensThem)
         ASSERT_FALSE(ModalScript::ShownLog().isEmpty());
         const ModalScript::Shown& message = ModalScript::ShownLog()[0];
         EXPECT_EQ(message.kind, ModalScript::Kind::Message);
-        EXPECT_THAT(message.text.toStdString(), HasSubstr("Cannot read the workbook " + Path(c.file).toStdString()));
+        // One that gives no row is refused before anything is closed.
+        EXPECT_THAT(message.text.toStdString(),
+                    HasSubstr((c.objects > 0 ? "Cannot read the workbook " : "Cannot open ") + Path(c.file).toStdString()));
         EXPECT_THAT(message.text.toStdString(), HasSubstr(c.fault));
     }
     // The row whose SMILES cell was refused kept its property.
@@ -509,7 +548,9 @@ TEST_F(Workbooks, LongSharedStringsAreHeldOnceAndBeyondTheLimitTheWorkbookIsRefu
     RecordProperty("wide_peak_growth_kb", int(wide.peakGrowthKb));
     ASSERT_TRUE(wide.exited) << wide.text.toStdString();
     EXPECT_THAT(wide.text.toStdString(), HasSubstr("objects 0"));
-    EXPECT_THAT(wide.text.toStdString(), HasSubstr("message Cannot read the workbook " + Path("wide.xlsx").toStdString()));
+    // No row read: refused before anything is opened.
+    EXPECT_THAT(wide.text.toStdString(),
+                HasSubstr("message Cannot open " + Path("wide.xlsx").toStdString() + ":\nthe workbook cannot be read: "));
     EXPECT_THAT(wide.text.toStdString(), HasSubstr("characters of text"));
     EXPECT_LT(wide.peakGrowthKb, 64 * 1024);
 

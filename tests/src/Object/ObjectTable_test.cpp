@@ -27,6 +27,7 @@
 #include "molspecific/PgHooks.h"
 #include "molspecific/WorkerThreads.h"
 #include "opengl/Picking.h"
+#include "sirelmain/MainState.h"
 #include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
@@ -450,25 +451,30 @@ TEST(ObjectOpenFiles, ClosesTheSetInOrderAndOpensTheFiles)
     g_port = savedPort;
 }
 
-TEST(ObjectOpenFiles, AFailingReaderLeavesTheViewsHiddenAndTheSetNotReady)
+// A file that cannot be read is refused before the set is closed: the set,
+// its views, its spreadsheet and saving stay as they were.
+TEST(ObjectOpenFiles, AFileThatCannotBeReadLeavesTheSetAndTheWindowAsTheyWere)
 {
     QTemporaryDir dir;
     MakeTable(2);
     g_setReady = 1;
     g_spreadSheetOn = 1;
     SirelMain window;
+    MainShowSceneView();
     QAction* save = window.Form().action("actionSave");
     save->setEnabled(true);
+    ModalScript::ClearShown();
 
-    CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({dir.filePath("missing.sdf")}), 0); });
+    EXPECT_EQ(ObjectOpenFiles({dir.filePath("missing.sdf")}), 2);
 
-    EXPECT_EQ(g_setReady, 0);
-    EXPECT_EQ(g_objCount, 0);
-    EXPECT_TRUE(window.Form().centralWidget->isHidden());  // the views hidden again
-    EXPECT_TRUE(g_undoRecording);  // restored after the reader
-    EXPECT_EQ(g_spreadSheetOn, 0);
-    EXPECT_EQ(window.sheetFrame, nullptr);
-    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"Cannot open " + dir.filePath("missing.sdf") +
+                                                     ":\nthe file does not exist.\nThe set open now stays as it is."});
+    EXPECT_EQ(g_setReady, 1);
+    EXPECT_EQ(g_objCount, 2);
+    EXPECT_FALSE(window.Form().centralWidget->isHidden());
+    EXPECT_TRUE(g_undoRecording);
+    EXPECT_EQ(g_spreadSheetOn, 1);
+    EXPECT_TRUE(save->isEnabled());
 }
 
 TEST(ObjectAddFiles, AppendsWithTheSpreadsheetLeftClosed)

@@ -100,12 +100,16 @@ TEST_F(OpenPath, AnExistingFingerprintFileEnablesTheSimilarityCommandsAtOnce)
     EXPECT_TRUE(AllEnabled(window, kSimilarity, true));  // before any worker reports
 }
 
-TEST_F(OpenPath, AMissingFileKeepsTheViewsHiddenAndSavingOff)
+// With no set open, a missing file leaves the start page up, says why, and
+// keeps saving off.
+TEST_F(OpenPath, AMissingFileKeepsTheStartPageAndSavingOff)
 {
     CapturedStdout([&] { EXPECT_EQ(ObjectOpenFiles({dir.filePath("missing.sdf")}), 0); });
     EXPECT_FALSE(window.view->isVisible());
-    EXPECT_FALSE(window.Form().centralWidget->isVisible());
+    EXPECT_TRUE(window.Form().Startlabel->isVisible());
     EXPECT_TRUE(AllEnabled(window, kSave, false));
+    EXPECT_EQ(ModalScript::ShownTexts(),
+              QStringList{"Cannot open " + dir.filePath("missing.sdf") + ":\nthe file does not exist."});
 }
 
 // Opening builds no display list: each is built when its object is first

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QGLWidget>
 #include <QGraphicsSceneMouseEvent>
@@ -22,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScopedPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -268,34 +271,72 @@ TEST_F(SceneWindow, MinimizeMoleculeFromTheMoleculesMenuTurnsTheCurrentObjectInt
     EXPECT_EQ(g_opt.minimizeOn, 0);
 }
 
-// A recent file deleted since the menu showed it: the set stays open, the
-// user is told, and no save question comes first.
-TEST_F(SceneWindow, ARecentFileThatIsGoneLeavesTheOpenSetOpenAndSaysSo)
+// A recent file that cannot be opened (deleted since the menu showed it,
+// empty, a folder, binary, or cut short as a copy still in progress leaves
+// it): the set stays open with its edit and the scene keeps drawing it, the
+// title still names it, the user is told which file and why, and no save
+// question comes first.
+TEST_F(SceneWindow, ARecentFileThatCannotBeOpenedLeavesTheOpenSetOpenAndSaysSo)
 {
     window->BuildRecentFileMenu();
     ASSERT_EQ(Open(Cdk2(), "gone.sdf"), 47);
     ASSERT_EQ(Open(Cdk2(), "kept.sdf"), 47);
     const QString kept = dir.filePath("kept.sdf"), gone = dir.filePath("gone.sdf");
-    QAction* entry = nullptr;
-    for (QAction* a : window->recentFileActions)
-        if (a && a->isVisible() && a->data().toString() == gone) entry = a;
-    ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(QFile::remove(gone));
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name);
+    };
+    QByteArray binary;
+    for (int k = 0; k < 4096; ++k) binary += char((k * 37) & 0xFF);
+    QFile sample(Cdk2());
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.sdf"));
+    const QString none = "its one record cannot be read as a molecule (it may be no SD file, or be cut short)";
+    const struct {
+        const char* name;
+        QString path;
+        QString why;
+    } cases[] = {
+        {"gone", gone, "the file does not exist"},
+        {"empty", write("empty.sdf", {}), "the file is empty"},
+        {"a folder", dir.filePath("folder.sdf"), "it is a folder, not a data file"},
+        {"binary", write("binary.sdf", binary), none},
+        {"cut short", write("cut.sdf", sample.read(1500)), none},  // record 0 is 2,515 bytes
+    };
     ObjectSetAttrib(0, "id", "edited", true, true);
     ASSERT_GT(UndoStackCount(), 0);
     const QString title = window->windowTitle();
 
-    entry->trigger();
-    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
-    EXPECT_EQ(ModalScript::ShownLog()[0].kind, ModalScript::Kind::Message);
-    EXPECT_EQ(ModalScript::ShownLog()[0].text,
-              QString("Cannot open %1:\nthe file no longer exists or cannot be read.").arg(gone));
-    EXPECT_EQ(g_objCount, 47);
-    EXPECT_EQ(ObjectGetAttrib(0, "id"), "edited");
-    EXPECT_EQ(window->windowTitle(), title);
-    EXPECT_TRUE(window->windowTitle().startsWith(kept));
-    EXPECT_TRUE(window->view->isVisible());
-    EXPECT_EQ(g_setReady, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // First in the list, the entry is shown whether its file is there or not.
+        QSettings().setValue("recentFileList", QStringList{c.path, kept});
+        window->UpdateRecentFileActions();
+        QAction* entry = nullptr;
+        for (QAction* a : window->recentFileActions)
+            if (a && a->isVisible() && a->data().toString() == c.path) entry = a;
+        ASSERT_NE(entry, nullptr);
+        ModalScript::ClearShown();
+
+        entry->trigger();
+        ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+        EXPECT_EQ(ModalScript::ShownLog()[0].kind, ModalScript::Kind::Message);
+        EXPECT_EQ(ModalScript::ShownLog()[0].title, "Cannot open");
+        EXPECT_EQ(ModalScript::ShownLog()[0].text,
+                  "Cannot open " + c.path + ":\n" + c.why + ".\nThe set open now stays as it is.");
+        EXPECT_EQ(g_objCount, 47);
+        EXPECT_EQ(ObjectGetAttrib(0, "id"), "edited");
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_TRUE(window->windowTitle().startsWith(kept));
+        EXPECT_TRUE(window->view->isVisible());
+        EXPECT_EQ(g_setReady, 1);
+        std::fill(g_objVisible, g_objVisible + g_objCount, 0);
+        Frame();
+        EXPECT_GT(std::count(g_objVisible, g_objVisible + g_objCount, 1), 0);  // the scene draws the set
+    }
 }
 
 // Shift + left press on a group plot panel away from its points drags the
