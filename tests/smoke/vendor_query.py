@@ -125,6 +125,23 @@ def click(screen, window, x, y):
     time.sleep(0.3)
 
 
+def first_button(img, y):
+    """The middle of the leftmost button of the row at y: the first run of
+    at least 30 pixels that differ from the dialog's background there (the
+    buttons are as wide as their texts, so their places follow the style)."""
+    background = img.getpixel((5, y))
+    start = None
+    for x in range(img.size[0]):
+        differs = max(abs(a - b) for a, b in zip(img.getpixel((x, y)), background)) > 6
+        if differs and start is None:
+            start = x
+        elif not differs and start is not None:
+            if x - start >= 30:
+                return (start + x) // 2
+            start = None
+    return None
+
+
 def query_dialog(screen):
     for w in screen.windows():
         if screen.title(w) == "Query MolPort":
@@ -201,8 +218,12 @@ def scenario(args, home):
         type_text(screen, USER)
         click(screen, dialog, g.width - 150, 100)
         type_text(screen, CODE)
-        screen.picture(dialog).save(os.path.join(args.artefacts, "vendor_dialog.png"))
-        click(screen, dialog, g.width - 289, g.height - 25)  # "Search"
+        shown = screen.picture(dialog)
+        shown.save(os.path.join(args.artefacts, "vendor_dialog.png"))
+        search = first_button(shown, g.height - 25)
+        if search is None:
+            rr.fail("no buttons at the bottom of the \"Query MolPort\" window")
+        click(screen, dialog, search, g.height - 25)  # "Search"
         message = rr.wait_for(60, lambda: None if certificate_question(screen) else "no certificate question")
         if message:
             rr.fail(message)
