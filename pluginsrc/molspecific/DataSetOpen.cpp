@@ -714,6 +714,8 @@ bool Pg_LinkedDirHeldElsewhere(const QString& dataFile)
 
 bool Pg_UnresumedEditsOf(const QString& dataFile)
 {
+    // A journal beside a file that is gone numbers nothing a save replaces.
+    if (!QFileInfo::exists(dataFile)) return false;
     for (const QString& journal : JournalsOf(dataFile))
         if (!OwnJournal(journal) && JournalHoldsEdits(journal)) return true;
     return false;

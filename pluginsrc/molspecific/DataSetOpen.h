@@ -48,10 +48,10 @@ void Pg_ForgetLink(const QString& dir);
 // Another live process holds the data directory of the journal that
 // dataFile's data directory links to.
 bool Pg_LinkedDirHeldElsewhere(const QString& dataFile);
-// A journal that numbers the objects of dataFile (the one beside it, or the
-// one linked) holds edits the file does not have, and this window's session
-// neither resumed nor started it: replacing the file would lose them or move
-// them onto other molecules.
+// dataFile exists, and a journal that numbers its objects (the one beside
+// it, or the one linked) holds edits the file does not have, which this
+// window's session neither resumed nor started: replacing the file would
+// lose them or move them onto other molecules.
 bool Pg_UnresumedEditsOf(const QString& dataFile);
 // What a new journal does to its directory, for a set written without one:
 // the journal of an older session, the layout files and the fingerprint

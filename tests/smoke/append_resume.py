@@ -2,7 +2,7 @@
 """A set with appended files resumes whole, end to end.
 
 With the built program, a fresh home whose stored settings bind "Add files"
-to F4 (group "shortcuts"), a writable copy of rdkit-data's bzr.sdf (163
+to F4 (group "shortcuts", with "Rename" on F2 and the context help on "$"), a writable copy of rdkit-data's bzr.sdf (163
 records) and a file of the first 5 records of cdk2.sdf beside it, twice,
 each time in a folder of its own:
 1. window A opens the copy; F4 opens "Open Molecule Files", the path of the
@@ -28,11 +28,14 @@ import time
 import readme_run as rr
 from descriptors_import import type_text
 from readme_run import RECORDS, fail, journal_records
-from smoke_support import first_frame, fresh_home, gone, main, titled, wait_or_fail
+from smoke_support import first_frame, fresh_home, gone, hide_context_help_if_shown, main, titled, wait_or_fail
 from two_windows import Window, Windows
 
+# A stored "shortcuts" group replaces every key: the others used here too.
 SETTINGS = """[shortcuts]
 Add%20files=F4
+Rename=F2
+Show\\Hide%20contextual%20help=$
 """
 CDK2 = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf"
 ADDED = 5
@@ -79,10 +82,18 @@ def append_file(win, added, bound):
 
 def rename_a_first_file_molecule(win, journal):
     """F2 over drawn molecules until a molecule of the first file (an object
-    below 163) has the new name in the journal; returns its number."""
+    below 163) has the new name in the journal; returns the numbers of the
+    objects renamed."""
     start = os.path.getsize(journal)
-    img = rr.steady_picture(win.screen, win.view)
-    for x, y in rr.molecule_points(img, 40):
+    renamed = []
+    # A busy machine may show the scene at rest before every picture is drawn.
+    deadline = time.monotonic() + 300
+    points = []
+    while not points and time.monotonic() < deadline:
+        img = rr.steady_picture(win.screen, win.view)
+        points = rr.molecule_points(img, 40)
+    img.save(os.path.join(os.path.dirname(win.log_path), "%s_scene.png" % win.name))
+    for x, y in points:
         if not rr.hover(win.screen, win.window, win.view, x, y, afresh=True):
             continue
         from_byte = os.path.getsize(journal)
@@ -93,13 +104,14 @@ def rename_a_first_file_molecule(win, journal):
         win.screen.press(dialog, "Return")
         rr.handled(win.screen, win.window)
 
-        def renamed():
+        def renamed_now():
             return [int(fields[1]) for keyword, fields in journal_records(journal, from_byte)
                     if keyword == b"OBJ_PROP" and len(fields) == 3 and fields[2] == NEW_NAME] or None
-        objects = wait_or_fail("no rename in the journal of %s" % win.name, renamed, 30)
+        objects = wait_or_fail("no rename in the journal of %s" % win.name, renamed_now, 30)
+        renamed.append(objects[0])
         if objects[0] < RECORDS:
-            print("renamed object %d (journal from byte %d)" % (objects[0], start), flush=True)
-            return objects[0]
+            print("renamed objects %r (journal from byte %d)" % (renamed, start), flush=True)
+            return renamed
         print("object %d is of the appended file: another try" % objects[0], flush=True)
     fail("no molecule of bzr.sdf renamed in %s" % win.name)
 
@@ -111,10 +123,10 @@ def check_written(path, expected, renamed, who):
     for k, ((name, structure), (want_name, want_structure)) in enumerate(zip(got, expected)):
         if structure != want_structure:
             fail("%s: record %d holds %s, not %s" % (who, k, structure, want_structure))
-        want = NEW_NAME if k == renamed else want_name
+        want = NEW_NAME if k in renamed else want_name
         if name != want:
             fail("%s: record %d is named %r, not %r" % (who, k, name, want))
-    print("%s: %d records, the new name on record %d alone" % (who, len(got), renamed), flush=True)
+    print("%s: %d records, the new name on records %r alone" % (who, len(got), renamed), flush=True)
 
 
 def round_trip(args, home, samples, ending):
@@ -131,7 +143,7 @@ def round_trip(args, home, samples, ending):
     with Windows(copy, args, home) as windows:
         a = windows.start("%s_A" % ending, [])
         a.wait_for_frame(copy, args.bound)
-        rr.hide_context_help(a.screen, a.window)
+        hide_context_help_if_shown(a.screen, a.window)
         append_file(a, added, args.bound)
         if not os.path.exists(journal):
             fail("no journal beside the appended file")

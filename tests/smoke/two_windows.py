@@ -31,7 +31,8 @@ from Xlib import X
 from Xlib.ext import xtest
 
 from readme_run import RECORDS, fail
-from smoke_support import Program, environment, first_frame, focus, fresh_home, main, tap, wait_or_fail
+from smoke_support import (Program, environment, first_frame, focus, fresh_home, hide_context_help_if_shown, main, tap,
+                           wait_or_fail)
 import readme_run as rr
 
 ALREADY_OPEN = "is held by another process: no journal"
@@ -199,11 +200,13 @@ def run(args, home):
         e_out = os.path.join(samples, "no journal.sdf")
         e = windows.start("E", ["-nolog", "-out", e_out])
         e.wait_for_frame(copy, args.bound)
-        rr.hide_context_help(e.screen, e.window)
+        hide_context_help_if_shown(e.screen, e.window)
         data, kept = read(copy), read(journal)
         e.hover(0.5, 0.5)
         e.key("a", "Control_L")
         e.key("Delete")
+        time.sleep(1)
+        rr.handled(e.screen, e.window)
         e.key("s", "Control_L")
 
         def e_saved():
