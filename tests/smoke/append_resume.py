@@ -28,7 +28,8 @@ import time
 import readme_run as rr
 from descriptors_import import type_text
 from readme_run import RECORDS, fail, journal_records
-from smoke_support import first_frame, fresh_home, gone, hide_context_help_if_shown, main, titled, wait_or_fail
+from smoke_support import (fresh_home, gone, hide_context_help_if_shown, main, molecules_shown, titled,
+                           wait_or_fail)
 from two_windows import Window, Windows
 
 # A stored "shortcuts" group replaces every key: the others used here too.
@@ -76,7 +77,11 @@ def append_file(win, added, bound):
     type_text(win.screen, dialog, added)
     win.screen.press(dialog, "Return")
     wait_or_fail("the open dialog still shown", gone(win.screen, dialog), 60)
-    win.window, win.view = first_frame(win, added, bound, label=win.name)
+
+    def appended():
+        win.screen.answer_dialogs()
+        return (added in win.screen.title(win.window) and molecules_shown(win.screen.picture(win.view))) or None
+    wait_or_fail("no molecules drawn in %s with its title naming %s" % (win.name, added), appended, bound)
     time.sleep(1.0)  # the fit's flight ends
 
 
@@ -160,11 +165,14 @@ def round_trip(args, home, samples, ending):
             out = os.path.join(folder, "out_%s.sdf" % name)
             w = Window("%s_%s" % (ending, name), [opener, "-out", out], args, home)
             windows.started.append(w)
-            w.wait_for_frame(added, args.bound)
-            if "Session File" not in w.screen.answered:
-                fail("%s was not asked to resume the session" % name)
+            # Either file's name: the set it writes tells what it resumed.
+            w.wait_for_frame(folder + os.sep, args.bound)
+            title = w.screen.title(w.window)
             w.close()
-            check_written(out, expected, renamed, "%s after A's %s, from %s" % (name, ending, os.path.basename(opener)))
+            who = "%s after A's %s, from %s" % (name, ending, os.path.basename(opener))
+            check_written(out, expected, renamed, who)
+            if added not in title or "Session File" not in w.screen.answered:
+                fail("%s: the window titled %r, asked %r" % (who, title, w.screen.answered))
     return 0
 
 
