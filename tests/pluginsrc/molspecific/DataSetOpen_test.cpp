@@ -836,7 +836,6 @@ TEST_F(DataSetOpen, ASaveNeverReplacesAJournalHoldingEditsTheFileLacks)
 
 namespace {
 
-// The records as this program's journal would number them: the set's files in order.
 void ExpectNote(int obj, const char* value)
 {
     EXPECT_EQ(ObjectGetAttrib(obj, "Note"), value) << "object " << obj;
@@ -937,6 +936,43 @@ TEST_F(DataSetOpen, AnAppendedSetsJournalIsResumedWithEveryFileOrLeftAsItIs)
     EXPECT_EQ(Bytes(journal), kept);
     ASSERT_TRUE(QFile::rename(Path("away.sdf"), base));
 
+    // A window without the journal saves neither file of the set.
+    Pg_UnlockDataDir();
+    g_opt.noLog = true;
+    for (const QString& file : {base, added}) {
+        ASSERT_GT(ObjectOpenFiles({file}), 0);
+        const QByteArray before = Bytes(file);
+        ModalScript::ClearShown();
+        ModalScript::QueueButton(QMessageBox::No);
+        EXPECT_FALSE(ObjWrite());
+        EXPECT_EQ(ModalScript::ShownTexts(), QStringList{kUnresumed.arg(file)});
+        EXPECT_EQ(Bytes(file), before);
+    }
+    g_opt.noLog = false;
+    EXPECT_EQ(Bytes(journal), kept);
+
+    // The set open in another window: opened from the first file, it is the
+    // whole set, without a journal, and its Save is refused.
+    {
+        Pg_UnlockDataDir();
+        QLockFile other(Path("added/log.lock"));
+        other.setStaleLockTime(0);
+        ASSERT_TRUE(other.tryLock(0));
+        ModalScript::ClearShown();
+        ASSERT_EQ(ObjectOpenFiles({base}), 9);
+        EXPECT_EQ(ModalScript::ShownTexts().value(0),
+                  "This data set is already open in another Veldra window; it opens without a session journal");
+        EXPECT_FALSE(g_logFile.isOpen());
+        const QByteArray before = Bytes(base);
+        ModalScript::ClearShown();
+        ModalScript::QueueButton(QMessageBox::No);
+        EXPECT_FALSE(ObjWriteAs(base));
+        EXPECT_THAT(ModalScript::ShownTexts().value(0).toStdString(), HasSubstr("open in another Veldra window"));
+        EXPECT_EQ(Bytes(base), before);
+        Pg_UnlockDataDir();
+    }
+    EXPECT_EQ(Bytes(journal), kept);
+
     // Declined from the first file: a session of its own.
     ModalScript::ClearShown();
     ModalScript::QueueButton(QMessageBox::No);
@@ -1027,6 +1063,33 @@ TEST_F(DataSetOpen, AnAppendedSetThatNoJournalCanHoldMakesTheCloseAsk)
         EXPECT_FALSE(g_logFile.isOpen());
         EXPECT_EQ(Bytes(Path("added/log.log")), own);
         EXPECT_TRUE(Pg_UnsavedWithoutJournal());
+        Pg_UnlockDataDir();
+    }
+}
+
+// Files appended twice: every data directory of the set leads to the one
+// journal, which names the three files, from whichever file it is opened.
+TEST_F(DataSetOpen, ASetAppendedTwiceResumesFromAnyOfItsFiles)
+{
+    const QString first = File("first.sdf", Bzr().mid(0, 4));
+    const QString second = File("second.sdf", Bzr().mid(30, 2));
+    const QString third = File("third.sdf", Bzr().mid(40, 3));
+    ASSERT_EQ(ObjectOpenFiles({first}), 4);
+    ASSERT_EQ(ObjectAddFiles({second}), 6);
+    ObjectSetAttrib(5, "Note", "second", true, true);
+    ASSERT_EQ(ObjectAddFiles({third}), 9);
+    ObjectSetAttrib(1, "Note", "first", true, true);
+    ASSERT_EQ(LogCleanup(), 0);
+    Pg_UnlockDataDir();
+    for (const QString& opener : {first, second, third}) {
+        SCOPED_TRACE(opener.toStdString());
+        ModalScript::QueueButton(QMessageBox::Yes);
+        ASSERT_EQ(ObjectOpenFiles({opener}), 9);
+        EXPECT_EQ(g_dataFile, third);
+        EXPECT_EQ(JournalLines().mid(0, 4), (QStringList{"3", LogEscape(first), LogEscape(second), LogEscape(third)}));
+        ExpectNote(1, "first");
+        ExpectNote(5, "second");
+        LogFileClose();
         Pg_UnlockDataDir();
     }
 }
