@@ -15,8 +15,8 @@ each time in a folder of its own:
 4. window B opens the copy of bzr.sdf, window C the appended file, each
    resuming the session (the question answered with its default) and
    writing the set to its "-out" file at close.  Read with Python RDKit,
-   each file holds the 168 records of bzr.sdf and then cdk2.sdf's five, in
-   order and with their structures, and the new name on the renamed
+   each file holds the 168 records, bzr.sdf's 163 and then cdk2.sdf's five,
+   in order and with their structures, and the new name on the renamed
    molecule alone.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
@@ -24,6 +24,8 @@ import argparse
 import os
 import shutil
 import time
+
+from Xlib.error import XError
 
 import readme_run as rr
 from descriptors_import import type_text
@@ -80,7 +82,12 @@ def append_file(win, added, bound):
 
     def appended():
         win.screen.answer_dialogs()
-        return (added in win.screen.title(win.window) and molecules_shown(win.screen.picture(win.view))) or None
+        if added not in win.screen.title(win.window):
+            return None
+        try:
+            return molecules_shown(win.screen.picture(win.view)) or None
+        except XError:  # the view is not shown (yet, or any more)
+            return None
     wait_or_fail("no molecules drawn in %s with its title naming %s" % (win.name, added), appended, bound)
     time.sleep(1.0)  # the fit's flight ends
 
