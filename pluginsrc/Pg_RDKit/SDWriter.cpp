@@ -504,13 +504,17 @@ bool AnotherSessionsFile(const QString& path, SaveKind kind, QString& instead)
     const QString dir = Pg_DataDirOf(path);
     const QString file = QDir::toNativeSeparators(path);
     QString text;
-    if (Pg_DataDirHeldElsewhere(dir))
+    if (Pg_DataDirHeldElsewhere(dir) || Pg_LinkedDirHeldElsewhere(path))
         text = Tr("This data set is open in another Veldra window, which keeps its session journal: saving over %1 "
                   "here would move that window's edits onto other molecules.")
                    .arg(file);
     else if (Pg_DataDirForeign() && QFileInfo(dir) == QFileInfo(g_dataDir) && QFileInfo(dir + kJournalName).isFile())
         text = Tr("Another Veldra window left a session journal for %1 holding edits the file does not have: saving "
                   "over it here would move those edits onto other molecules.")
+                   .arg(file);
+    else if (Pg_UnresumedEditsOf(path))
+        text = Tr("A session journal of %1 holds edits the file does not have, and this window has not resumed it: "
+                  "saving over the file here would lose those edits or move them onto other molecules.")
                    .arg(file);
     else
         return false;
@@ -607,11 +611,13 @@ bool ObjWrite()
     if (g_opt.noLog) {
         // No journal to start afresh: what one would remove goes all the same.
         Pg_DataDirAfresh(g_dataDir);
+        Pg_SetIsFile(g_dataFile, QString());
     } else {
         const QString journal = g_logFileName.isEmpty() ? g_dataDir + kJournalName : g_logFileName;
         LogFileClose();
         LogFileDelete();
         StartJournal(journal, before);
+        Pg_SetIsFile(g_dataFile, journal);
     }
     MainSetWindowModified(false);
     g_setModified = false;
@@ -643,7 +649,10 @@ bool ObjWriteAs(const QString& path)
     g_dataFile = path;
     g_dataFileIsWorkbook = false;
     const QString newDir = Pg_PrepareDataDir(path);
-    if (oldDir.isEmpty() || !QFileInfo(oldDir).isDir()) return true;
+    if (oldDir.isEmpty() || !QFileInfo(oldDir).isDir()) {
+        Pg_SetIsFile(path, QString());
+        return true;
+    }
     g_dataDir = newDir;
     Pg_LockDataDir(g_dataDir);
     if (g_opt.noLog)
@@ -651,6 +660,7 @@ bool ObjWriteAs(const QString& path)
     else
         CopyLayoutFiles(oldDir, g_dataDir);
     StartJournal(g_dataDir + kJournalName, before);
+    Pg_SetIsFile(path, g_opt.noLog ? QString() : g_dataDir + kJournalName);
     MainSetCurrentFile(g_dataFile);
     MainSetWindowModified(false);
     g_setModified = false;

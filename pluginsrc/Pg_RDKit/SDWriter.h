@@ -12,11 +12,12 @@
 // user is asked, before anything is replaced, whether to save the others.
 // Save and Save As also write the rows read without a structure (deleted
 // objects without atoms that hold values) as records without atoms.
-// A file another window's session numbers its objects by (its data
-// directory is held by another live process, or this window opened the set
-// without a journal beside another window's, which left its journal there)
-// is never replaced: the user is told, and for Save and Save As offered to
-// save under another name.
+// A file another session numbers its objects by (its data directory, or the
+// one its data directory links to, is held by another live process; this
+// window opened the set without a journal beside another window's, which
+// left its journal there; or a journal that numbers it holds edits the file
+// lacks that this window has not resumed) is never replaced: the user is
+// told, and for Save and Save As offered to save under another name.
 // A value SD text cannot hold as it is (an empty line ends a value early and
 // loses the fields after it, a line beginning with "$$$$" ends the record, a
 // carriage return at a line's end is dropped) is written without its empty

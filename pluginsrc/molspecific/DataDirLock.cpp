@@ -18,7 +18,8 @@ const QString kLockName = QStringLiteral("log.lock");
 std::unique_ptr<QLockFile> s_lock;
 QString s_lockPath;  // the file of s_lock
 bool s_foreign = false;
-// The journal was switched off because the directory is another's, not by "-nolog".
+// The journal was switched off for this set (the directory is another's, or
+// its journal cannot be resumed), not by "-nolog".
 bool s_noLogForLock = false;
 
 }  // namespace
@@ -59,6 +60,13 @@ void Pg_UnlockDataDir()
     if (s_noLogForLock) g_opt.noLog = false;
     s_noLogForLock = false;
     s_foreign = false;
+}
+
+void Pg_SwitchJournalOff()
+{
+    if (g_opt.noLog) return;
+    g_opt.noLog = true;
+    s_noLogForLock = true;
 }
 
 bool Pg_DataDirForeign() { return s_foreign; }

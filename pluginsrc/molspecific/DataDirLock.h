@@ -14,8 +14,13 @@
 // lock is let go.  A directory where no lock file can be made (missing,
 // read-only) counts as free: its journal cannot be made either and says so.
 bool Pg_LockDataDir(const QString& dir);
-// Lets go of the lock; a journal switched off for want of it is on again.
+// Lets go of the lock; a journal switched off for want of it, or by
+// Pg_SwitchJournalOff, is on again.
 void Pg_UnlockDataDir();
+// The open set goes without a session journal (g_opt.noLog) until the lock
+// is let go: its data directory's journal is another set's, or cannot be
+// resumed, and stays as it is.
+void Pg_SwitchJournalOff();
 // The open set's data directory is held by another process.
 bool Pg_DataDirForeign();
 // Another live process holds the lock of the data directory dir (ending

@@ -1,6 +1,7 @@
 #include "molspecific/DataSetOpen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -31,11 +33,16 @@
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgXlsx.h"
 #include "molspecific/WorkerThreads.h"
+#include "platform/SaveFile.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "tomove/Journal.h"
+#include "tomove/JournalCompaction.h"
+#include "tomove/JournalNewObjects.h"
+#include "tomove/JournalReader.h"
+#include "tomove/JournalReplay.h"
 
 QString g_openDialogFolder;
 bool g_dataFileIsWorkbook = false;
@@ -52,6 +59,88 @@ QStringList s_workbooksRead;
 // The data files the set's objects were read from, each as it was when read
 // (FingerprintSourceOf).
 QStringList s_sourceFiles;
+// The data files whose objects, read in this order, the set's journal
+// numbers (absolute paths): those read, or the file a save wrote.  Empty
+// when the set comes from no file (a vendor import).
+QStringList s_setFiles;
+// The journal the set's session resumed or started (absolute path); empty
+// without one.
+QString s_setJournal;
+// Files were appended without a journal that covers the combined set: only
+// memory holds it.
+bool s_outsideFiles = false;
+
+// In the data directory of a set that files were appended to: the path of
+// the combined set's journal, as one journal field.
+const QString kLinkName = QStringLiteral("log.link");
+
+QString Absolute(const QString& path) { return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(); }
+
+// The same path, or the same file reached another way.  (QFileInfo's own
+// comparison takes two missing files for the same.)
+bool SameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QFileInfo x(a);
+    const QFileInfo y(b);
+    if (QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath())) return true;
+    return x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath();
+}
+
+bool SameDir(const QString& a, const QString& b) { return SameFile(QDir::cleanPath(a), QDir::cleanPath(b)); }
+
+bool Names(const QStringList& files, const QString& file)
+{
+    for (const QString& f : files)
+        if (SameFile(f, file)) return true;
+    return false;
+}
+
+QString DirOf(const QString& journal) { return QFileInfo(journal).absolutePath() + QLatin1Char('/'); }
+
+// The file of the list whose data directory holds the journal.
+QString DataFileOfJournal(const QStringList& files, const QString& journal)
+{
+    for (const QString& f : files)
+        if (SameDir(Pg_DataDirOf(f), DirOf(journal))) return f;
+    return QString();
+}
+
+// What the link of the data directory dir names, as it stands.
+QString LinkTarget(const QString& dir)
+{
+    QFile f(dir + kLinkName);
+    if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray word = f.read(1 << 16).trimmed();
+    return word.isEmpty() || word.contains('\n') ? QString() : LogUnescape(QString::fromLatin1(word));
+}
+
+bool WriteLink(const QString& dir, const QString& journal)
+{
+    QSaveFile f(dir + kLinkName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(LogEscape(journal).toLatin1() + '\n') < 0 || !SaveFileCommit(f)) {
+        DEBUG_TRACE("cannot write %s\n", (dir + kLinkName).toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
+// The journals that number the objects of the data file: the one beside
+// it, and the one its link leads to.
+QStringList JournalsOf(const QString& dataFile)
+{
+    QStringList journals;
+    const QString beside = Pg_DataDirOf(dataFile) + kJournalName;
+    if (QFileInfo::exists(beside)) journals << beside;
+    const QString linked = Pg_LinkedJournal(dataFile);
+    if (!linked.isEmpty()) journals << linked;
+    return journals;
+}
+
+bool OwnJournal(const QString& journal)
+{
+    return SameFile(journal, s_setJournal) || (g_logFile.isOpen() && SameFile(journal, g_logFileName));
+}
 
 // Reads the file as Pg_ReadDataFile does; a file that gave objects joins
 // the set's source as it was before it was read.
@@ -121,10 +210,78 @@ void FindOrMakeFingerprints()
     }
 }
 
-// After reading: the data directory beside the data file, its journal, the
-// first grouping of a new journal and the fingerprints.  headerFiles are the
-// files the header names.
-void FinishLoading(const QString& dataFile, const QStringList& headerFiles, bool append)
+// How a set is opened: the files read, in order, the data file whose data
+// directory holds the session journal, the answer to the resume question
+// when it was asked before the files were read, and whether the set goes
+// without a journal, leaving the one there as it is.
+struct OpenPlan {
+    QStringList files;
+    QString dataFile;
+    int resume = 0;
+    bool journalOff = false;
+};
+
+// One file opened whose session covers a set of several (appended to it, or
+// opened with it): the journal beside it, or the one its data directory
+// links to, names every file of the set in order and numbers their objects
+// so.  Resumed, every file of the set is read; declined, the file alone
+// starts a new session.  When a file of the set cannot be read, or the
+// journal beside the file does not name it, nothing is resumed and the file
+// opens alone without a journal, which stays for when the files are back.
+OpenPlan PlanOpening(const QStringList& files)
+{
+    OpenPlan plan{files, files.first()};
+    // A journal switched off for the set before is on again.
+    Pg_UnlockDataDir();
+    if (files.size() != 1 || g_opt.noLog) return plan;
+    const QString file = files.first();
+    const QString linked = Pg_LinkedJournal(file);
+    const QString journal = linked.isEmpty() ? Pg_DataDirOf(file) + kJournalName : linked;
+    bool readable = false;
+    const JournalHeader header = JournalFileHeader(journal, &readable);
+    // One file, or none: resumed onto the file as ever.
+    if (!readable || header.bad || header.files.size() < 2) return plan;
+
+    const QString shown = QDir::toNativeSeparators(file);
+    QStringList listed;
+    for (const QString& f : header.files) listed << QDir::toNativeSeparators(f);
+    QString text;
+    if (!Names(header.files, file)) {
+        text = Tr("The session journal beside %1 belongs to a set of other files:\n%2\nIt is not resumed, and %1 "
+                  "opens alone without a session journal; the journal is kept as it is.")
+                   .arg(shown, listed.join(QLatin1Char('\n')));
+    } else {
+        for (const QString& f : header.files) {
+            if (QFileInfo(f).isFile() && QFileInfo(f).isReadable()) continue;
+            text = Tr("The session of %1 covers a set of %2 files:\n%3\n%4 cannot be found or read, so the session is "
+                      "not resumed: %1 opens alone, without a session journal.  The journal is kept as it is, so that "
+                      "the session resumes once the file is back.")
+                       .arg(shown)
+                       .arg(header.files.size())
+                       .arg(listed.join(QLatin1Char('\n')), QDir::toNativeSeparators(f));
+            break;
+        }
+    }
+    if (!text.isEmpty()) {
+        DEBUG_TRACE("%s\n", text.toUtf8().constData());
+        MainMessage(text);
+        plan.journalOff = true;
+        return plan;
+    }
+    plan.files = header.files;
+    plan.dataFile = linked.isEmpty() ? file : DataFileOfJournal(header.files, linked);
+    // Another window has the set open: it opens without a journal there.
+    if (Pg_DataDirHeldElsewhere(DirOf(journal))) return plan;
+    plan.resume = MainAskResumeSession() == 1 ? 1 : 2;
+    if (plan.resume != 1) {
+        plan.files = files;
+        plan.dataFile = file;
+    }
+    return plan;
+}
+
+// The data file and its data directory, locked.
+void SettleDataDir(const QString& dataFile)
 {
     g_dataFile = dataFile;
     g_dataFileIsWorkbook = s_workbooksRead.contains(dataFile);
@@ -132,33 +289,196 @@ void FinishLoading(const QString& dataFile, const QStringList& headerFiles, bool
     g_dataDir = Pg_PrepareDataDir(dataFile);
     // Taken before anything of the directory is read or removed.
     Pg_LockDataDir(g_dataDir);
-    KeepFingerprintsApart(Pg_DataDirForeign() || (append && g_opt.noLog));
-    const QString journal = g_dataDir + kJournalName;
-    // A journal beside an appended file describes that file alone: the
-    // combined set starts a journal of its own, and the directory's layouts
-    // and fingerprints go with the old one.
-    if (append && !g_opt.noLog && QFileInfo(journal).isFile() && !QFile::remove(journal))
-        DEBUG_TRACE("cannot remove the journal %s\n", journal.toUtf8().constData());
+}
 
-    if (LogFileOpen(journal) == 0) {
-        QString name;
-        QString copyFrom;
-        MainAskGroupingProperty(name, copyFrom, g_builtinColumns.value(4, QStringLiteral("Cluster")));
-        g_baseGroupProp = name;
-        if (!append) g_groupByProperty = name;
-        LogWriteHeader(headerFiles, g_groupByProperty);
-        if (!copyFrom.isEmpty()) ObjectCopyAttrib(g_baseGroupProp, copyFrom);
-        UndoRecordingOff();
-        if (append && g_baseGroupingShown)
-            ObjectReclusterCurrent();
-        else
-            ObjectRecluster(g_groupByProperty, 3);
-        UndoRecordingRestore();
-        MainStatusTextC("Create SuperCluster", 0);
-    }
+// The first grouping of a set without a resumed journal; headerFiles, when
+// given, head the new journal.
+void FirstGrouping(bool append, const QStringList* headerFiles)
+{
+    QString name;
+    QString copyFrom;
+    MainAskGroupingProperty(name, copyFrom, g_builtinColumns.value(4, QStringLiteral("Cluster")));
+    g_baseGroupProp = name;
+    if (!append) g_groupByProperty = name;
+    if (headerFiles) LogWriteHeader(*headerFiles, g_groupByProperty);
+    if (!copyFrom.isEmpty()) ObjectCopyAttrib(g_baseGroupProp, copyFrom);
+    UndoRecordingOff();
+    if (append && g_baseGroupingShown)
+        ObjectReclusterCurrent();
+    else
+        ObjectRecluster(g_groupByProperty, 3);
+    UndoRecordingRestore();
+    MainStatusTextC("Create SuperCluster", 0);
+}
+
+void FinishSet()
+{
     PropListAdd(g_baseGroupProp, false);
     MainSetCurrentFile(g_dataFile);
     FindOrMakeFingerprints();
+}
+
+// After reading a new set: its journal (resumed, or new with the first
+// grouping) and fingerprints.
+void FinishOpening(const OpenPlan& plan)
+{
+    SettleDataDir(plan.dataFile);
+    if (plan.journalOff) Pg_SwitchJournalOff();
+    // The fingerprint file there belongs to the journal's set.
+    KeepFingerprintsApart(Pg_DataDirForeign() || plan.journalOff);
+    const QString journal = g_dataDir + kJournalName;
+    LogUseFileAnswer(plan.resume);
+    const int opened = LogFileOpen(journal);
+    LogUseFileAnswer(0);
+    if (!g_opt.noLog && opened != 255) s_setJournal = Absolute(journal);
+    if (opened == 0) {
+        // A new session of the file alone: a link to a set's journal is old.
+        if (g_logFile.isOpen()) Pg_ForgetLink(g_dataDir);
+        FirstGrouping(false, &plan.files);
+    }
+    FinishSet();
+}
+
+int CountRecords(const QString& journal)
+{
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    JournalReader reader(&f, false);
+    reader.ReadHeader();
+    JournalRecord r;
+    while (reader.Next(r)) {
+    }
+    return int(reader.RecordCount());
+}
+
+// The journal is now the one the session appends to, from its end.
+bool AppendTo(const QString& journal)
+{
+    g_logFileName = journal;
+    if (!LogFileAppend(journal)) {
+        MainMessage(Tr("Cannot open logfile to append"));
+        return false;
+    }
+    g_logSuspended = false;
+    ++g_logGeneration;
+    g_logRecordCount = CountRecords(journal);
+    UndoStepBoundary();
+    return true;
+}
+
+void ReplaceLayouts(const QString& fromDir, const QString& toDir)
+{
+    const QStringList pattern{QStringLiteral("*.layout")};
+    const QDir::Filters kind = QDir::Files | QDir::Hidden | QDir::System;
+    for (const QFileInfo& old : QDir(toDir).entryInfoList(pattern, kind)) QFile::remove(old.absoluteFilePath());
+    for (const QFileInfo& layout : QDir(fromDir).entryInfoList(pattern, kind))
+        QFile::copy(layout.absoluteFilePath(), toDir + layout.fileName());
+}
+
+// The journal of the set before an append (compacted as the append began)
+// becomes the combined set's journal at `to`: its header names every file
+// of the combined set in order, its records follow unchanged (they number
+// the objects of the files before, which keep their places), and the
+// session appends to it.  The directory of the journal before links to it,
+// as do those that linked there, so that opening any file of the set
+// resumes it whole.  False, with `from` as it was, when it cannot be done.
+bool CarryJournal(const QString& from, const QString& to, const QStringList& files, const QStringList& previousFiles)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    JournalReader reader(&in, false);
+    const JournalHeader header = reader.ReadHeader();
+    if (header.bad || !header.countGiven || !in.seek(reader.Offset())) return false;
+    QByteArray records = in.readAll();
+    if (in.error() != QFileDevice::NoError) return false;
+    in.close();
+    int lead = 0;
+    while (lead < records.size() && std::isspace(static_cast<unsigned char>(records[lead]))) ++lead;
+    records.remove(0, lead);
+
+    QByteArray text = QByteArray::number(files.size()) + '\n';
+    for (const QString& f : files) text += LogEscape(f).toLatin1() + '\n';
+    text += LogEscape(header.groupingProperty).toLatin1() + '\n';
+    text += records;
+    const QString fromDir = DirOf(from);
+    const QString toDir = DirOf(to);
+    const bool moved = !SameDir(fromDir, toDir);
+    // The appended file's own layouts and fingerprints describe it alone;
+    // the set's layouts go with its journal.
+    if (moved) {
+        ReplaceLayouts(fromDir, toDir);
+        Pg_RemoveFingerprintFile();
+    }
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !SaveFileCommit(out)) {
+        DEBUG_TRACE("cannot write the journal %s: %s\n", to.toUtf8().constData(), out.errorString().toUtf8().constData());
+        return false;
+    }
+    if (moved) {
+        for (const QString& f : previousFiles) {
+            const QString dir = Pg_DataDirOf(f);
+            if (!SameDir(dir, fromDir) && SameFile(LinkTarget(dir), from)) WriteLink(dir, Absolute(to));
+        }
+        if (WriteLink(fromDir, Absolute(to)) && !QFile::remove(from))
+            DEBUG_TRACE("cannot remove the journal %s\n", from.toUtf8().constData());
+    }
+    return AppendTo(to);
+}
+
+// After reading appended files: the combined set's journal (the set's
+// journal carried over) or none, the first grouping and the fingerprints.
+// previousFiles are the set's files before, files those of the combined set;
+// the objects before `before` are those of the set before.
+void FinishAppending(const QString& dataFile, const QStringList& files, const QStringList& previousFiles, int before)
+{
+    const QString journalBefore = s_setJournal;
+    const bool wasWhole = LogLastCleanupWhole();
+    s_setJournal.clear();
+    SettleDataDir(dataFile);
+    const QString journal = g_dataDir + kJournalName;
+    bool carried = false;
+    if (!g_opt.noLog) {
+        QString why;
+        if (!LogNewObjects().empty())
+            why = Tr("it holds molecules that no data file holds");
+        else if (journalBefore.isEmpty() || previousFiles.isEmpty() || !wasWhole || !SameFile(journalBefore, g_logFileName))
+            why = Tr("it had no session journal");
+        else if (!(carried = CarryJournal(journalBefore, journal, files, previousFiles)))
+            why = Tr("the session journal could not be written");
+        if (!carried) {
+            Pg_SwitchJournalOff();
+            const QString text =
+                Tr("The files are appended, but the set cannot be kept in a session journal (%1): until it is saved, "
+                   "closing the window or an interruption loses the set as it is now.")
+                    .arg(why);
+            DEBUG_TRACE("%s\n", text.toUtf8().constData());
+            MainMessage(text);
+        }
+    }
+    s_outsideFiles = !carried;
+    KeepFingerprintsApart(!carried);
+    if (carried) {
+        s_setJournal = Absolute(journal);
+        // Objects of a set of several files carry their file's name, as the
+        // resume reads them: those of a file opened alone get it now.
+        const QString source = QStringLiteral("SourceFile");
+        if (previousFiles.size() == 1)
+            for (int obj = 0; obj < before && size_t(obj) < g_objAttribs.size(); ++obj)
+                if (!g_objAttribs[size_t(obj)].contains(source)) g_objAttribs[size_t(obj)][source] = previousFiles.first();
+    } else {
+        // No journal: the one beside the file stays as it is.
+        LogFileOpen(journal);
+    }
+    FirstGrouping(true, nullptr);
+    // The combined set restated as a closed session's journal is: a resume
+    // rebuilds its groups from the values, as every resume does, and not
+    // from the grouping of the set before.  Not compacted, the journal is
+    // whole all the same, only longer.
+    if (carried) {
+        LogCleanup();
+        AppendTo(journal);
+    }
+    FinishSet();
 }
 
 void WarnIfShort(int read, int expected)
@@ -268,13 +588,19 @@ int Pg_ReadDataSet(const QStringList& files)
     g_objCount = 0;
 
     s_sourceFiles.clear();
+    s_setFiles.clear();
+    s_setJournal.clear();
+    s_outsideFiles = false;
     int expected = 0;
+    QStringList read;
     for (const QString& path : files) {
         const int n = ReadSourceFile(path, multipleFiles);
         // The files read so far stay loaded; no journal is opened.
         if (n < 0) return -1;
         expected += n;
+        read << Absolute(path);
     }
+    s_setFiles = read;
     PropListRebuild();
     return expected;
 }
@@ -282,7 +608,8 @@ int Pg_ReadDataSet(const QStringList& files)
 int Pg_OpenFiles(const QStringList& files)
 {
     if (files.isEmpty()) return 0;
-    const int expected = Pg_ReadDataSet(files);
+    const OpenPlan plan = PlanOpening(files);
+    const int expected = Pg_ReadDataSet(plan.files);
     if (expected < 0) return -1;
     if (g_objCount <= 0) {
         // Nothing to show (the reader said so): no data directory, journal
@@ -293,7 +620,7 @@ int Pg_OpenFiles(const QStringList& files)
 
     // A resumed journal may add the objects the files lack.
     const int read = g_objCount;
-    FinishLoading(files.first(), files, false);
+    FinishOpening(plan);
     WarnIfShort(read, expected);
     return expected;
 }
@@ -302,12 +629,17 @@ int Pg_AddFiles(const QStringList& files)
 {
     if (files.isEmpty()) return 0;
     StopWorkersForLoading();
+    // The set's journal is compacted first (ObjectAddFiles has done it):
+    // the combined set's journal starts from it.
+    if (g_logFile.isOpen()) LogCleanup();
 
     const int before = std::max(g_objCount, 0);
     const size_t refusedBefore = g_refusedRecords.size();
     int expected = 0;
     QStringList read;
-    for (const QString& path : files) {
+    for (const QString& given : files) {
+        // As the combined set's journal names it, whatever the current folder.
+        const QString path = Absolute(given);
         const int objects = g_objCount;
         const int n = ReadSourceFile(path, true);
         if (n < 0) continue;  // skipped; the others are still read
@@ -324,8 +656,12 @@ int Pg_AddFiles(const QStringList& files)
         FindOrMakeFingerprints();
         return 0;
     }
+    // The combined set's journal numbers its objects as its files give them.
+    const QStringList previous = s_setFiles;
+    const QStringList combined = previous.isEmpty() ? QStringList() : previous + read;
+    s_setFiles = combined;
     // The first file read becomes the set's data file: Save writes there.
-    FinishLoading(read.first(), read, true);
+    FinishAppending(read.first(), combined, previous, before);
     WarnIfShort(g_objCount - before, expected);
     return expected;
 }
@@ -336,6 +672,7 @@ bool Pg_UnsavedWithoutJournal()
     // A journal that could not be written lacks the edits made since.
     if (LogJournalBehind() && !LogCatchUp()) return true;
     if (g_logFile.isOpen()) return false;
+    if (s_outsideFiles) return true;
     if (g_setModified) return true;
     if (g_undoGroup)
         for (const QUndoStack* stack : g_undoGroup->stacks())
@@ -343,7 +680,13 @@ bool Pg_UnsavedWithoutJournal()
     return false;
 }
 
-void Pg_ForgetSourceFiles() { s_sourceFiles.clear(); }
+void Pg_ForgetSourceFiles()
+{
+    s_sourceFiles.clear();
+    s_setFiles.clear();
+    s_setJournal.clear();
+    s_outsideFiles = false;
+}
 
 void Pg_MarkSaved()
 {
@@ -356,12 +699,64 @@ void Pg_DataDirAfresh(const QString& dir)
     if (dir.isEmpty() || Pg_DataDirForeign()) return;
     QDir data(dir);
     QStringList gone = data.entryList(QStringList{QStringLiteral("*.layout")}, QDir::Files | QDir::Hidden | QDir::System);
-    gone << kJournalName << kFingerprintName + g_fingerprintExt << kFingerprintName + g_fingerprintExt + ".src";
+    gone << kJournalName << kLinkName << kFingerprintName + g_fingerprintExt
+         << kFingerprintName + g_fingerprintExt + ".src";
     for (const QString& name : gone) {
         const QFileInfo info(data.filePath(name));
         if (info.isFile() && !QFile::remove(info.filePath()))
             DEBUG_TRACE("cannot remove %s\n", info.filePath().toUtf8().constData());
     }
+}
+
+QString Pg_LinkedJournal(const QString& dataFile)
+{
+    const QString target = LinkTarget(Pg_DataDirOf(dataFile));
+    if (target.isEmpty() || !QFileInfo(target).isFile()) return QString();
+    bool readable = false;
+    const JournalHeader header = JournalFileHeader(target, &readable);
+    if (!readable || header.bad || header.files.size() < 2 || !Names(header.files, dataFile) ||
+        DataFileOfJournal(header.files, target).isEmpty())
+        return QString();
+    return target;
+}
+
+void Pg_ForgetLink(const QString& dir)
+{
+    const QFileInfo link(dir + kLinkName);
+    if (link.isFile() && !QFile::remove(link.filePath()))
+        DEBUG_TRACE("cannot remove %s\n", link.filePath().toUtf8().constData());
+}
+
+bool Pg_LinkedDirHeldElsewhere(const QString& dataFile)
+{
+    const QString linked = Pg_LinkedJournal(dataFile);
+    return !linked.isEmpty() && Pg_DataDirHeldElsewhere(DirOf(linked));
+}
+
+bool Pg_UnresumedEditsOf(const QString& dataFile)
+{
+    // A journal beside a file that is gone numbers nothing a save replaces.
+    if (!QFileInfo::exists(dataFile)) return false;
+    for (const QString& journal : JournalsOf(dataFile))
+        if (!OwnJournal(journal) && JournalHoldsEdits(journal)) return true;
+    return false;
+}
+
+void Pg_SetIsFile(const QString& file, const QString& journal)
+{
+    // The set's journal before numbers this file as it was, which now holds
+    // that session: a journal of a set of several files that names it goes.
+    if (!s_setJournal.isEmpty() && !SameFile(s_setJournal, journal)) {
+        bool readable = false;
+        const JournalHeader header = JournalFileHeader(s_setJournal, &readable);
+        if (readable && header.files.size() > 1 && Names(header.files, file) && !QFile::remove(s_setJournal))
+            DEBUG_TRACE("cannot remove the journal %s\n", s_setJournal.toUtf8().constData());
+    }
+    s_setFiles = QStringList{Absolute(file)};
+    s_setJournal = Absolute(journal);
+    s_outsideFiles = false;
+    // A new journal beside the file: a link to a set's journal is old.
+    if (!journal.isEmpty()) Pg_ForgetLink(Pg_DataDirOf(file));
 }
 
 void Pg_RemoveFingerprintFile()

@@ -21,14 +21,38 @@ void Pg_AskSaveBeforeOpen();
 
 // The open set has edits that only memory holds: no journal is open (it
 // could not be made, "-nolog", or the data directory is another window's)
-// and the set was changed since it was opened or saved, or the journal
-// could not be written and what waits cannot be written yet either.
+// and the set was changed since it was opened or saved, or files were
+// appended to it, or the journal could not be written and what waits cannot
+// be written yet either.
 bool Pg_UnsavedWithoutJournal();
 // The set about to be made comes from no data file (a vendor import): no
 // fingerprint file is taken for the files read before.
 void Pg_ForgetSourceFiles();
 // A save wrote the set: every undo stack is clean again.
 void Pg_MarkSaved();
+// A save wrote the set to file, whose objects the journal started beside it
+// numbers from now on (empty: none).  A journal of the set before that
+// names file among several files numbers objects the file no longer has
+// there, and goes.
+void Pg_SetIsFile(const QString& file, const QString& journal);
+
+// Sets of several files.  The combined set's journal lies in the data
+// directory of its data file and names every file of the set; the data
+// directory of the set's file before an append holds the link "log.link"
+// to it, so that opening any of them resumes the whole set.
+// The journal the data directory of dataFile links to, when it is there and
+// names dataFile among several files; empty otherwise.
+QString Pg_LinkedJournal(const QString& dataFile);
+// A new session in the data directory dir: its link goes.
+void Pg_ForgetLink(const QString& dir);
+// Another live process holds the data directory of the journal that
+// dataFile's data directory links to.
+bool Pg_LinkedDirHeldElsewhere(const QString& dataFile);
+// dataFile exists, and a journal that numbers its objects (the one beside
+// it, or the one linked) holds edits the file does not have, which this
+// window's session neither resumed nor started: replacing the file would
+// lose them or move them onto other molecules.
+bool Pg_UnresumedEditsOf(const QString& dataFile);
 // What a new journal does to its directory, for a set written without one:
 // the journal of an older session, the layout files and the fingerprint
 // file of dir go, since they no longer describe the data file.  Nothing is

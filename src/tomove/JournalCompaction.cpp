@@ -351,8 +351,15 @@ void LogRestateSaved()
     UndoStepBoundary();
 }
 
+namespace {
+bool s_lastCleanupWhole = false;
+}  // namespace
+
+bool LogLastCleanupWhole() { return s_lastCleanupWhole; }
+
 int LogCleanup()
 {
+    s_lastCleanupWhole = false;
     // A journal closed because it could not be written is rewritten too.
     if (!g_logFile.isOpen() && !LogJournalBehind()) return 1;
     ClusterSaveLayout();
@@ -405,5 +412,6 @@ int LogCleanup()
     }
     LogMarkWhole();
     g_logSuspended = false;
+    s_lastCleanupWhole = true;
     return 0;
 }

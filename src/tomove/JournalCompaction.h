@@ -3,6 +3,9 @@
 
 // 0 after a compaction, -1 when a file could not be opened, 1 when no journal is open.
 int LogCleanup();
+// The last LogCleanup compacted the session's journal whole (it returned 0):
+// the file holds the session as it is.
+bool LogLastCleanupWhole();
 
 // After the set was saved to its data file and a new journal was started
 // with its header: the state that file does not hold, so that a session

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include "tomove/Journal.h"
@@ -665,4 +667,48 @@ void JournalReader::ReadHiddenProperties(JournalRecord& r)
         const QByteArray word = Need(r);
         if (!r.bad) r.names << Field(word);
     }
+}
+
+JournalHeader JournalFileHeader(const QString& path, bool* readable)
+{
+    QFile file(path);
+    const bool open = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    if (readable) *readable = open;
+    if (!open) return JournalHeader();
+    JournalReader reader(&file, false);
+    return reader.ReadHeader();
+}
+
+bool JournalHoldsEdits(const QString& path)
+{
+    if (!QFileInfo::exists(path)) return false;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return true;
+    if (g_logKeywords.isEmpty()) LogKeywordsInit();
+    JournalReader reader(&file, false);
+    reader.ReadHeader();
+    JournalRecord r;
+    while (reader.Next(r)) {
+        switch (r.type) {
+        case LOG_OBJ_MOVE:  // the object's grouping value
+        case LOG_OBJ_PROP:
+        case LOG_OBJ_PROPFULL:
+        case LOG_OBJ_DELETE:
+        case LOG_OBJ_UNDELETE:
+        case LOG_OBJ_DELPROP:
+        case LOG_PROTECT:
+        case LOG_PROP_RENAME:
+        case LOG_OBJ_NEW:
+            return true;
+        case LOG_DELPROP:
+            if (r.f1 != g_familyWord) return true;
+            break;
+        case LOG_LOGFOCUSTIME:  // written to the file as "FocusTime"
+            if (!r.focusTimes.empty()) return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
 }

@@ -145,6 +145,17 @@ private:
     qint64 m_holdFrom = -1;  // while probing: the buffer is kept from this offset
 };
 
+// The header of the journal file at path; readable is false when the file
+// cannot be opened.
+JournalHeader JournalFileHeader(const QString& path, bool* readable = nullptr);
+// The journal file at path holds edits of the objects that their data files
+// do not hold: values, deletions and their undoing, protect flags, property
+// removals and renames, view times, objects made in the session.  The
+// header, groupings, group edits, layouts, colouring, filters, tags and
+// hidden properties are none.  A file that cannot be read may hold any:
+// true.  False when there is no file.
+bool JournalHoldsEdits(const QString& path);
+
 // The text fields of "FILTERS": "empty" is the empty text, any other word is
 // percent-decoded, without the line-feed step of LogUnescape.
 QString JournalFilterText(const QByteArray& word);

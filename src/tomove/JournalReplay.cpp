@@ -881,9 +881,15 @@ bool LogPlayStep()
     return false;
 }
 
+namespace {
+int s_resumeAnswer = 0;
+}  // namespace
+
+void LogUseFileAnswer(int answer) { s_resumeAnswer = answer; }
+
 int LogUseFile(const QString& path)
 {
-    if (MainAskResumeSession() != 1) return 0;
+    if ((s_resumeAnswer ? s_resumeAnswer : MainAskResumeSession()) != 1) return 0;
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly | QIODevice::Text) || file->error() != QFileDevice::NoError) {
         MainMessage(Tr("Cannot open logfile (LogUseFile) ") + path);

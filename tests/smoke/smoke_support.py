@@ -160,3 +160,12 @@ def tap(screen, key, held=None):
     for code in reversed(codes):
         xtest.fake_input(d, X.KeyRelease, code)
     d.sync()
+
+
+def hide_context_help_if_shown(screen, window):
+    """Hides the context help with "$" when it is shown: a window that ran
+    before in the same home may have stored it hidden."""
+    from readme_run import hide_context_help, overlay_counts
+    left, right, _ = overlay_counts(screen, window)
+    if left > 200 and right > 200:
+        hide_context_help(screen, window)

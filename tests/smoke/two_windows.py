@@ -15,7 +15,12 @@ bzr.sdf (as readme_run.py):
    left behind;
 5. window C takes the stale lock over, resumes, and writes the set to its
    "-out" file at close: exactly A's edit is in it (162 records), nothing of
-   B's.
+   B's;
+6. window E opens the file with "-nolog" once C has closed (no window holds
+   it; the journal keeps A's edit), selects everything and deletes it; its
+   Save (Ctrl+S) is refused with the offer of Save As, answered No: the data
+   file and the journal stay byte for byte, and E's edit reaches only its
+   "-out" file.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
 import os
@@ -26,7 +31,8 @@ from Xlib import X
 from Xlib.ext import xtest
 
 from readme_run import RECORDS, fail
-from smoke_support import Program, environment, first_frame, focus, fresh_home, main, tap, wait_or_fail
+from smoke_support import (Program, environment, first_frame, focus, fresh_home, hide_context_help_if_shown, main, tap,
+                           wait_or_fail)
 import readme_run as rr
 
 ALREADY_OPEN = "is held by another process: no journal"
@@ -188,6 +194,35 @@ def run(args, home):
             fail("the lock of a killed window was not taken over")
         if records(final) != RECORDS - 1:
             fail("the resumed set has %d records, not %d: A's edit alone" % (records(final), RECORDS - 1))
+
+        # A window without the journal, the set free: its Save must not
+        # remove the journal that holds A's edit.
+        e_out = os.path.join(samples, "no journal.sdf")
+        e = windows.start("E", ["-nolog", "-out", e_out])
+        e.wait_for_frame(copy, args.bound)
+        hide_context_help_if_shown(e.screen, e.window)
+        data, kept = read(copy), read(journal)
+        e.hover(0.5, 0.5)
+        e.key("a", "Control_L")
+        e.key("Delete")
+        time.sleep(1)
+        rr.handled(e.screen, e.window)
+        e.key("s", "Control_L")
+
+        def e_saved():
+            e.screen.answer_dialogs()
+            return "Save File" in e.screen.answered or read(copy) != data or read(journal) != kept or None
+        wait_or_fail("E's Save refused with a question", e_saved, args.bound)
+        rr.handled(e.screen, e.window)
+        if read(copy) != data:
+            fail("E's Save replaced the data file (%d records)" % records(copy))
+        if read(journal) != kept:
+            fail("E's Save changed or removed the journal holding A's edit")
+        e.close()
+        if read(journal) != kept:
+            fail("E's close changed the journal")
+        if not 0 <= records(e_out) < RECORDS:
+            fail("E's edit is not in its -out file (%d records)" % records(e_out))
         print("dialogs answered: %r" % windows.answered(), flush=True)
         print("PASS", flush=True)
         return 0

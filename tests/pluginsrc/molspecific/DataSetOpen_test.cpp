@@ -6,13 +6,17 @@
 #include <cctype>
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <QGuiApplication>
 #include <QLockFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -44,6 +48,7 @@
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
+#include "src/tomove/ReplayFixture.h"
 #include "support/JournalTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/XlsxTestSupport.h"
@@ -270,8 +275,10 @@ TEST_F(DataSetOpen, AFailingFileCostsItselfAlone)
         EXPECT_EQ(g_logFileName, dir + "log.log");
         EXPECT_TRUE(g_logFile.isOpen());
         EXPECT_FALSE(g_logSuspended);
+        // The combined set's journal names every file of it, in order.
         if (c.dataFile != base) {
-            EXPECT_EQ(JournalLines().mid(0, 3), (QStringList{"1", LogEscape(c.dataFile), "Cluster"}));
+            EXPECT_EQ(JournalLines().mid(0, 4),
+                      (QStringList{"2", LogEscape(base), LogEscape(c.dataFile), LogEscape(g_familyWord)}));
         }
         EXPECT_TRUE(AllHave(" index"));
         EXPECT_EQ(g_objAttribs[size_t(g_objCount - 1)].contains("SourceFile"), c.count > 100);
@@ -279,7 +286,7 @@ TEST_F(DataSetOpen, AFailingFileCostsItselfAlone)
 }
 
 // An appended file's own data directory holds a journal and fingerprints of
-// that file alone: the combined set starts afresh there.
+// that file alone: the combined set's journal takes their place there.
 TEST_F(DataSetOpen, AppendingAFileWithADataDirectoryOfItsOwnStartsItAfresh)
 {
     const QString base = File("base.sdf", Bzr().mid(0, 5));
@@ -294,7 +301,8 @@ TEST_F(DataSetOpen, AppendingAFileWithADataDirectoryOfItsOwnStartsItAfresh)
     EXPECT_EQ(Pg_AddFiles({other}), 3);
 
     EXPECT_EQ(ModalScript::ShownLog().size(), 1);  // the grouping prompt; no resume question
-    EXPECT_EQ(JournalLines().mid(0, 3), (QStringList{"1", LogEscape(other), "Cluster"}));
+    EXPECT_EQ(JournalLines().mid(0, 4), (QStringList{"2", LogEscape(base), LogEscape(other), LogEscape(g_familyWord)}));
+    EXPECT_FALSE(JournalLines().contains("x"));
     EXPECT_FALSE(QFileInfo::exists(Path("other/FingerPrints.Rfp")));
     EXPECT_FALSE(QFileInfo::exists(Path("other/0_1.layout")));
 }
@@ -815,4 +823,371 @@ TEST_F(DataSetOpen, ASetOpenInAnotherWindowOpensWithoutAJournal)
     QFile lock(Path("shared/log.lock"));
     ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
     EXPECT_EQ(lock.readLine().trimmed(), QByteArray::number(QCoreApplication::applicationPid()));
+}
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString kUnresumed = QStringLiteral(
+    "A session journal of %1 holds edits the file does not have, and this window has not resumed it: saving over "
+    "the file here would lose those edits or move them onto other molecules.");
+
+}  // namespace
+
+// A save never replaces a data file whose session journal holds edits the
+// file lacks when this window has not resumed that journal: the first
+// window closed (its journal compacted) or was killed (its journal as the
+// kill left it, its lock stale), then a window opened with "-nolog" saves
+// (Save, "-out", Save Selected), or a window with a set and journal of its
+// own saves as that file.  Each is refused with the offer of another name;
+// file and journal stay, and the next resume has the edit on its molecule.
+// A journal without edits still goes with a "-nolog" save.
+TEST_F(DataSetOpen, ASaveNeverReplacesAJournalHoldingEditsTheFileLacks)
+{
+    const QString file = Path("shared.sdf");
+    const QString other = File("other.sdf", Bzr().mid(10, 2));
+    const QString journal = Path("shared/log.log");
+    struct Case {
+        const char* what;
+        bool edit, killed, fromOwnSet;
+    };
+    const Case cases[] = {
+        {"closed, then -nolog", true, false, false},
+        {"killed, then -nolog", true, true, false},
+        {"closed, then Save As from another set", true, false, true},
+        {"killed, then Save As from another set", true, true, true},
+        {"no edit, then -nolog", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(Path("shared")).removeRecursively());
+        ASSERT_TRUE(WriteSdFile(file, Bzr().mid(0, 4)));
+        g_opt.noLog = false;
+        ASSERT_EQ(ObjectOpenFiles({file}), 4);
+        if (c.edit) ObjectSetAttrib(2, "Note", "first", true, true);
+        if (c.killed) {
+            LogFileClose();
+            Pg_UnlockDataDir();
+            LeaveStaleLock(Path("shared/log.lock"));
+        } else {
+            ASSERT_EQ(LogCleanup(), 0);
+            Pg_UnlockDataDir();
+        }
+        const QByteArray data = Bytes(file);
+        const QByteArray kept = Bytes(journal);
+
+        if (c.fromOwnSet) {
+            ASSERT_EQ(ObjectOpenFiles({other}), 2);
+            ModalScript::ClearShown();
+            ModalScript::QueueButton(QMessageBox::No);
+            EXPECT_FALSE(ObjWriteAs(file));
+        } else {
+            g_opt.noLog = true;
+            ASSERT_EQ(ObjectOpenFiles({file}), 4);
+            ObjectDelete(1);
+            ModalScript::ClearShown();
+            ModalScript::QueueButton(QMessageBox::No);
+            const bool saved = ObjWrite();
+            EXPECT_EQ(saved, !c.edit);
+            if (!c.edit) {
+                EXPECT_EQ(SdRecords(file).size(), 3);
+                EXPECT_FALSE(QFileInfo::exists(journal));
+                continue;
+            }
+            g_outputPath = file;
+            ModalScript::QueueButton(QMessageBox::No);
+            Pg_SaveToOutFile();
+            g_outputPath.clear();
+            g_objSelected[0] = 1;
+            EXPECT_FALSE(ObjWriteSelected(file));
+        }
+        const QString text = kUnresumed.arg(file);
+        for (const QString& shown : ModalScript::ShownTexts()) EXPECT_EQ(shown, text);
+        EXPECT_EQ(ModalScript::ShownTexts().size(), c.fromOwnSet ? 1 : 3);
+        EXPECT_EQ(ModalScript::ShownLog().value(0).informative, "Save under another name instead?");
+        EXPECT_EQ(Bytes(file), data);
+        EXPECT_EQ(Bytes(journal), kept);
+        // Save As, as offered, writes the set elsewhere.
+        ModalScript::QueueButton(QMessageBox::Yes);
+        ModalScript::QueueText(Path("elsewhere.sdf"));
+        EXPECT_TRUE(c.fromOwnSet ? ObjWriteAs(file) : ObjWrite());
+        EXPECT_EQ(g_dataFile, Path("elsewhere.sdf"));
+        EXPECT_EQ(Bytes(file), data);
+        EXPECT_EQ(Bytes(journal), kept);
+
+        // The next window resumes the first one's session.
+        g_opt.noLog = false;
+        ModalScript::ClearShown();
+        ModalScript::QueueButton(QMessageBox::Yes);
+        ASSERT_EQ(ObjectOpenFiles({file}), 4);
+        EXPECT_EQ(ModalScript::ShownLog().value(0).title, "Session File");
+        EXPECT_EQ(ObjectGetAttrib(2, "Note"), "first");
+        LogFileClose();
+        Pg_UnlockDataDir();
+    }
+}
+
+namespace {
+
+void ExpectNote(int obj, const char* value)
+{
+    EXPECT_EQ(ObjectGetAttrib(obj, "Note"), value) << "object " << obj;
+}
+
+}  // namespace
+
+// A set with appended files resumes whole.  The combined set's journal lies
+// beside the appended file (the set's data file) and names every file of the
+// set in order; the first file's data directory links to it.  Closed or
+// killed after edits before and after the append, the set reopened from
+// either file comes back as it was left: every object, each edit on its own
+// molecule, the groups where they were, and fingerprints of its molecules.
+TEST_F(DataSetOpen, AnAppendedSetResumesWholeFromEitherFile)
+{
+    fptest::MakeWorker();
+    const QString base = File("base.sdf", Bzr().mid(0, 6));
+    const QString added = File("added.sdf", Bzr().mid(20, 3));
+    const QString both = File("both.sdf", Bzr().mid(0, 6) + Bzr().mid(20, 3));
+    for (bool killed : {false, true}) {
+        for (const QString& opener : {base, added}) {
+            SCOPED_TRACE(std::string(killed ? "killed" : "closed") + ", reopened from " + opener.toStdString());
+            ASSERT_TRUE(QDir(Path("base")).removeRecursively());
+            ASSERT_TRUE(QDir(Path("added")).removeRecursively());
+            ASSERT_EQ(ObjectOpenFiles({base}), 6);
+            ObjectSetAttrib(1, "Note", "before", true, true);
+            ModalScript::ClearShown();
+            ASSERT_EQ(ObjectAddFiles({added}), 9);
+            EXPECT_EQ(ModalScript::ShownLog().size(), 1);  // the grouping prompt
+            EXPECT_EQ(g_dataFile, added);
+            EXPECT_EQ(g_logFileName, Path("added/log.log"));
+            EXPECT_EQ(JournalLines().mid(0, 3), (QStringList{"2", LogEscape(base), LogEscape(added)}));
+            EXPECT_FALSE(QFileInfo::exists(Path("base/log.log")));
+            EXPECT_TRUE(QFileInfo::exists(Path("base/log.link")));
+            ObjectSetAttrib(4, "Note", "after", true, true);
+            ObjectSetAttrib(7, "Note", "appended", true, true);
+            ObjectDelete(2);
+            g_bgThread->wait();
+            ProcessEvents();
+            const replaytest::Snapshot live = replaytest::TakeSnapshot();
+            if (killed)
+                LogFileClose();
+            else
+                ASSERT_EQ(LogCleanup(), 0);
+            Pg_UnlockDataDir();
+
+            ModalScript::ClearShown();
+            ModalScript::QueueButton(QMessageBox::Yes);
+            ASSERT_EQ(ObjectOpenFiles({opener}), 9);
+            ASSERT_EQ(ModalScript::ShownLog().size(), 1);  // the resume question alone
+            EXPECT_EQ(ModalScript::ShownLog()[0].title, "Session File");
+            EXPECT_EQ(g_dataFile, added);
+            EXPECT_TRUE(g_logFile.isOpen());
+            EXPECT_EQ(replaytest::Difference(live, replaytest::TakeSnapshot()), "");
+            ExpectNote(1, "before");
+            ExpectNote(4, "after");
+            ExpectNote(7, "appended");
+            EXPECT_EQ(ObjectIsDeleted(2), 1);
+            ExpectFingerprintsOf(both, Path("scratch"));
+            LogFileClose();
+            Pg_UnlockDataDir();
+        }
+    }
+}
+
+// The combined set's session is resumed with every file or left as it is.
+// With a file of the set gone, opening another resumes nothing: the user is
+// told, the file opens alone without a journal, which stays for when the
+// file is back, and its Save does not replace the file.  Declined, the file
+// opened starts a session of its own and the set's session stays for the
+// other file.  Saved as its first file, the set leaves no journal that would
+// read that file with the other.
+TEST_F(DataSetOpen, AnAppendedSetsJournalIsResumedWithEveryFileOrLeftAsItIs)
+{
+    const QString base = File("base.sdf", Bzr().mid(0, 6));
+    const QString added = File("added.sdf", Bzr().mid(20, 3));
+    const QString journal = Path("added/log.log");
+    ASSERT_EQ(ObjectOpenFiles({base}), 6);
+    ASSERT_EQ(ObjectAddFiles({added}), 9);
+    ObjectSetAttrib(4, "Note", "after", true, true);
+    ASSERT_EQ(LogCleanup(), 0);
+    Pg_UnlockDataDir();
+    const QByteArray kept = Bytes(journal);
+
+    // A file of the set gone.
+    ASSERT_TRUE(QFile::rename(base, Path("away.sdf")));
+    const QByteArray data = Bytes(added);
+    ModalScript::ClearShown();
+    ASSERT_EQ(ObjectOpenFiles({added}), 3);
+    ASSERT_FALSE(ModalScript::ShownTexts().isEmpty());
+    EXPECT_THAT(ModalScript::ShownTexts()[0].toStdString(), HasSubstr(base.toStdString() + " cannot be found or read"));
+    EXPECT_FALSE(g_logFile.isOpen());
+    ModalScript::ClearShown();
+    ModalScript::QueueButton(QMessageBox::No);
+    EXPECT_FALSE(ObjWrite());
+    EXPECT_EQ(ModalScript::ShownTexts(), QStringList{kUnresumed.arg(added)});
+    EXPECT_EQ(Bytes(added), data);
+    EXPECT_EQ(Bytes(journal), kept);
+    ASSERT_TRUE(QFile::rename(Path("away.sdf"), base));
+
+    // A window without the journal saves neither file of the set.
+    Pg_UnlockDataDir();
+    g_opt.noLog = true;
+    for (const QString& file : {base, added}) {
+        ASSERT_GT(ObjectOpenFiles({file}), 0);
+        const QByteArray before = Bytes(file);
+        ModalScript::ClearShown();
+        ModalScript::QueueButton(QMessageBox::No);
+        EXPECT_FALSE(ObjWrite());
+        EXPECT_EQ(ModalScript::ShownTexts(), QStringList{kUnresumed.arg(file)});
+        EXPECT_EQ(Bytes(file), before);
+    }
+    g_opt.noLog = false;
+    EXPECT_EQ(Bytes(journal), kept);
+
+    // The set open in another window: opened from the first file, it is the
+    // whole set, without a journal, and its Save is refused.
+    {
+        Pg_UnlockDataDir();
+        QLockFile other(Path("added/log.lock"));
+        other.setStaleLockTime(0);
+        ASSERT_TRUE(other.tryLock(0));
+        ModalScript::ClearShown();
+        ASSERT_EQ(ObjectOpenFiles({base}), 9);
+        EXPECT_EQ(ModalScript::ShownTexts().value(0),
+                  "This data set is already open in another Veldra window; it opens without a session journal");
+        EXPECT_FALSE(g_logFile.isOpen());
+        const QByteArray before = Bytes(base);
+        ModalScript::ClearShown();
+        ModalScript::QueueButton(QMessageBox::No);
+        EXPECT_FALSE(ObjWriteAs(base));
+        EXPECT_THAT(ModalScript::ShownTexts().value(0).toStdString(), HasSubstr("open in another Veldra window"));
+        EXPECT_EQ(Bytes(base), before);
+        Pg_UnlockDataDir();
+    }
+    EXPECT_EQ(Bytes(journal), kept);
+
+    // Declined from the first file: a session of its own.
+    ModalScript::ClearShown();
+    ModalScript::QueueButton(QMessageBox::No);
+    ASSERT_EQ(ObjectOpenFiles({base}), 6);
+    EXPECT_EQ(ModalScript::ShownLog().size(), 2);  // the resume question, then the grouping prompt
+    EXPECT_EQ(g_dataFile, base);
+    EXPECT_TRUE(g_logFile.isOpen());
+    EXPECT_FALSE(QFileInfo::exists(Path("base/log.link")));
+    EXPECT_EQ(Bytes(journal), kept);
+    LogFileClose();
+    Pg_UnlockDataDir();
+
+    // Resumed from the appended file, then saved as the first one.
+    ModalScript::QueueButton(QMessageBox::Yes);
+    ASSERT_EQ(ObjectOpenFiles({added}), 9);
+    ExpectNote(4, "after");
+    ASSERT_TRUE(ObjWriteAs(base));
+    EXPECT_EQ(SdRecords(base).size(), 9);
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    LogFileClose();
+    Pg_UnlockDataDir();
+    ModalScript::ClearShown();
+    EXPECT_EQ(ObjectOpenFiles({added}), 3);
+    EXPECT_EQ(ModalScript::ShownLog().size(), 1);  // the grouping prompt: nothing to resume
+    LogFileClose();
+    Pg_UnlockDataDir();
+    ModalScript::QueueButton(QMessageBox::Yes);
+    EXPECT_EQ(ObjectOpenFiles({base}), 9);
+    ExpectNote(4, "after");
+}
+
+namespace {
+
+// The text's lines each after a byte holding its length, as molecule
+// editors put a MOL block on the clipboard.
+QByteArray Mdlct(const QByteArray& text)
+{
+    QByteArray out;
+    QList<QByteArray> lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (const QByteArray& line : lines) out += char(line.size()) + line;
+    return out;
+}
+
+}  // namespace
+
+// Where no journal can hold the combined set (the set had none, or holds a
+// pasted molecule that no file has, whose number an appended file's object
+// would take), the user is told, the set goes on without a journal, the
+// appended file's own journal stays as it is, and closing asks to save.
+TEST_F(DataSetOpen, AnAppendedSetThatNoJournalCanHoldMakesTheCloseAsk)
+{
+    const QString base = File("base.sdf", Bzr().mid(0, 6));
+    const QString added = File("added.sdf", Bzr().mid(20, 3));
+    ASSERT_EQ(ObjectOpenFiles({added}), 3);
+    ObjectSetAttrib(0, "Note", "own", true, true);
+    ASSERT_EQ(LogCleanup(), 0);
+    const QByteArray own = Bytes(Path("added/log.log"));
+    const QByteArray record = Bzr()[30];
+    const QByteArray molBlock = record.left(record.indexOf("M  END") + 6) + "\n";
+    struct Case {
+        const char* what;
+        bool noJournal, paste;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"opened without a journal", true, false, "it had no session journal"},
+        {"a pasted molecule", false, true, "it holds molecules that no data file holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_opt.noLog = c.noJournal;
+        ASSERT_EQ(ObjectOpenFiles({base}), 6);
+        g_opt.noLog = false;  // as File > Add files sets it
+        if (c.paste) {
+            auto* mime = new QMimeData;
+            mime->setData("MDLCT", Mdlct(molBlock));
+            QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+            Pg_PasteObject(g_objGroup[0]);
+            ASSERT_EQ(g_objCount, 7);
+        }
+        ModalScript::ClearShown();
+        ASSERT_GT(ObjectAddFiles({added}), 0);
+        EXPECT_EQ(ModalScript::ShownTexts().value(0),
+                  QString("The files are appended, but the set cannot be kept in a session journal (%1): until it "
+                          "is saved, closing the window or an interruption loses the set as it is now.")
+                      .arg(c.why));
+        EXPECT_FALSE(g_logFile.isOpen());
+        EXPECT_EQ(Bytes(Path("added/log.log")), own);
+        EXPECT_TRUE(Pg_UnsavedWithoutJournal());
+        Pg_UnlockDataDir();
+    }
+}
+
+// Files appended twice: every data directory of the set leads to the one
+// journal, which names the three files, from whichever file it is opened.
+TEST_F(DataSetOpen, ASetAppendedTwiceResumesFromAnyOfItsFiles)
+{
+    const QString first = File("first.sdf", Bzr().mid(0, 4));
+    const QString second = File("second.sdf", Bzr().mid(30, 2));
+    const QString third = File("third.sdf", Bzr().mid(40, 3));
+    ASSERT_EQ(ObjectOpenFiles({first}), 4);
+    ASSERT_EQ(ObjectAddFiles({second}), 6);
+    ObjectSetAttrib(5, "Note", "second", true, true);
+    ASSERT_EQ(ObjectAddFiles({third}), 9);
+    ObjectSetAttrib(1, "Note", "first", true, true);
+    ASSERT_EQ(LogCleanup(), 0);
+    Pg_UnlockDataDir();
+    for (const QString& opener : {first, second, third}) {
+        SCOPED_TRACE(opener.toStdString());
+        ModalScript::QueueButton(QMessageBox::Yes);
+        ASSERT_EQ(ObjectOpenFiles({opener}), 9);
+        EXPECT_EQ(g_dataFile, third);
+        EXPECT_EQ(JournalLines().mid(0, 4), (QStringList{"3", LogEscape(first), LogEscape(second), LogEscape(third)}));
+        ExpectNote(1, "first");
+        ExpectNote(5, "second");
+        LogFileClose();
+        Pg_UnlockDataDir();
+    }
 }

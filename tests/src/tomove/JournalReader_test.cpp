@@ -1,9 +1,12 @@
 // The journal reader on its own: the header, every keyword's fields and
-// structures, and the records it calls bad.
+// structures, the records it calls bad, and which journals hold edits.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "tomove/Journal.h"
 #include "tomove/JournalReader.h"
@@ -294,4 +297,48 @@ TEST(JournalReader, DamageCostsTheRecordsItHitAndTheReadingGoesOn)
     int whole = 0;
     while (reader.Next(r)) whole += r.bad ? 0 : 1;
     EXPECT_EQ(whole, 6);
+}
+
+// Whether a journal holds edits its data files lack, which a save must not
+// throw away: values, deletions, protect flags, property removals, view
+// times and objects made in the session do; a header, groupings, group
+// moves, colouring and the compaction's marks do not.  A file that cannot
+// be read may hold any.
+TEST(JournalReader, EditsTheDataFilesLack)
+{
+    LogKeywordsInit();
+    QTemporaryDir dir;
+    const QByteArray header = "1\n%2Fx%2Fa.sdf\nCluster\n";
+    const QByteArray noEdits = "RECLUSTER\nCluster\nCluster\nCLUSTER_MOVE\nG1\n1.000%202.000\n"
+                               "LOGFOCUSTIME\nLOGFOCUSTIME\nLOGFOCUSTIME\nDELPROP\nHalbrin\nHalbrin\n"
+                               "SET_CLUSTERPROP\nCluster\nCluster\nCOLPROP\n-1\n0\n0\n0\n0\n";
+    struct Case {
+        const char* what;
+        QByteArray records;
+        bool edits;
+    };
+    const Case cases[] = {
+        {"header alone", "", false},
+        {"groupings, a move, a compaction's marks", noEdits, false},
+        {"a value", noEdits + "OBJ_PROP\nNote\n2\nfirst\n", true},
+        {"a deletion", "OBJ_DELETE\n4\n4\n", true},
+        {"a deletion cut by a kill", "OBJ_DELETE\n4\n", true},
+        {"a property removed", "DELPROP\nNote\nNote\n", true},
+        {"a view time", "LOGFOCUSTIME\n3\n250\nLOGFOCUSTIME\nLOGFOCUSTIME\n", true},
+        {"a pasted molecule", "OBJ_NEW\n7\nabc\n", true},
+        {"a protect flag", "PROTECT\n1\n1\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("log.log");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(header + c.records);
+        f.close();
+        EXPECT_EQ(JournalHoldsEdits(path), c.edits);
+        EXPECT_EQ(JournalFileHeader(path).files, QStringList{"/x/a.sdf"});
+    }
+    EXPECT_FALSE(JournalHoldsEdits(dir.filePath("none.log")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("unreadable.log"));
+    EXPECT_TRUE(JournalHoldsEdits(dir.filePath("unreadable.log")));
 }

@@ -1,0 +1,199 @@
+#!/usr/bin/python3
+"""A set with appended files resumes whole, end to end.
+
+With the built program, a fresh home whose stored settings bind "Add files"
+to F4 (group "shortcuts", with "Rename" on F2 and the context help on "$"), a writable copy of rdkit-data's bzr.sdf (163
+records) and a file of the first 5 records of cdk2.sdf beside it, twice,
+each time in a folder of its own:
+1. window A opens the copy; F4 opens "Open Molecule Files", the path of the
+   5-record file is typed and taken with Return, the grouping prompt takes
+   its default: the window's title names the appended file;
+2. F2 over a drawn molecule of bzr.sdf renames it (its " Title", the
+   record's name line); the journal gets the edit;
+3. A closes with WM_DELETE_WINDOW, asked nothing, code 0; or A is killed
+   with SIGKILL;
+4. window B opens the copy of bzr.sdf, window C the appended file, each
+   resuming the session (the question answered with its default) and
+   writing the set to its "-out" file at close.  Read with Python RDKit,
+   each file holds the 168 records, bzr.sdf's 163 and then cdk2.sdf's five,
+   in order and with their structures, and the new name on the renamed
+   molecule alone.
+Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
+"""
+import argparse
+import os
+import shutil
+import time
+
+from Xlib.error import XError
+
+import readme_run as rr
+from descriptors_import import type_text
+from readme_run import RECORDS, fail, journal_records
+from smoke_support import (fresh_home, gone, hide_context_help_if_shown, main, molecules_shown, titled,
+                           wait_or_fail)
+from two_windows import Window, Windows
+
+# A stored "shortcuts" group replaces every key: the others used here too.
+SETTINGS = """[shortcuts]
+Add%20files=F4
+Rename=F2
+Show\\Hide%20contextual%20help=$
+"""
+CDK2 = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf"
+ADDED = 5
+NEW_NAME = "renamed-in-A"
+
+
+def rdkit_records(path):
+    """(name, structure) of each record, read by RDKit as it reads SD files."""
+    from rdkit import Chem, RDLogger
+    RDLogger.DisableLog("rdApp.*")
+    out = []
+    for mol in Chem.SDMolSupplier(path, sanitize=False, removeHs=False):
+        if mol is None:
+            out.append((None, None))
+            continue
+        name = mol.GetProp("_Name") if mol.HasProp("_Name") else ""
+        try:
+            Chem.SanitizeMol(mol)
+            structure = Chem.MolToSmiles(mol, isomericSmiles=False)
+        except Exception:  # noqa: BLE001 (RDKit's own errors)
+            structure = "?%d atoms" % mol.GetNumAtoms()
+        out.append((name, structure))
+    return out
+
+
+def first_records(source, target, count):
+    with open(source, "rb") as f:
+        records = f.read().split(b"$$$$\n")[:count]
+    with open(target, "wb") as f:
+        f.write(b"".join(r + b"$$$$\n" for r in records))
+
+
+def append_file(win, added, bound):
+    """F4, the path typed into the open dialog, then the grouping prompt's
+    default: the window comes to name the appended file."""
+    win.key("F4")
+    dialog = wait_or_fail("no open dialog after F4", titled(win.screen, "Open Molecule Files"), 60)
+    type_text(win.screen, dialog, added)
+    win.screen.press(dialog, "Return")
+    wait_or_fail("the open dialog still shown", gone(win.screen, dialog), 60)
+
+    def appended():
+        win.screen.answer_dialogs()
+        if added not in win.screen.title(win.window):
+            return None
+        try:
+            return molecules_shown(win.screen.picture(win.view)) or None
+        except XError:  # the view is not shown (yet, or any more)
+            return None
+    wait_or_fail("no molecules drawn in %s with its title naming %s" % (win.name, added), appended, bound)
+    time.sleep(1.0)  # the fit's flight ends
+
+
+def rename_a_first_file_molecule(win, journal):
+    """F2 over drawn molecules until a molecule of the first file (an object
+    below 163) has the new name in the journal; returns the numbers of the
+    objects renamed."""
+    start = os.path.getsize(journal)
+    renamed = []
+    # A busy machine may show the scene at rest before every picture is drawn.
+    deadline = time.monotonic() + 300
+    points = []
+    while not points and time.monotonic() < deadline:
+        img = rr.steady_picture(win.screen, win.view)
+        points = rr.molecule_points(img, 40)
+    img.save(os.path.join(os.path.dirname(win.log_path), "%s_scene.png" % win.name))
+    for x, y in points:
+        if not rr.hover(win.screen, win.window, win.view, x, y, afresh=True):
+            continue
+        from_byte = os.path.getsize(journal)
+        win.key("F2")
+        dialog = wait_or_fail("no name prompt after F2", titled(win.screen, "New name?"), 30)
+        rr.chord(win.screen, dialog, ["Control_L", "a"])
+        type_text(win.screen, dialog, NEW_NAME)
+        win.screen.press(dialog, "Return")
+        rr.handled(win.screen, win.window)
+
+        def renamed_now():
+            return [int(fields[1]) for keyword, fields in journal_records(journal, from_byte)
+                    if keyword == b"OBJ_PROP" and len(fields) == 3 and fields[2] == NEW_NAME] or None
+        objects = wait_or_fail("no rename in the journal of %s" % win.name, renamed_now, 30)
+        renamed.append(objects[0])
+        if objects[0] < RECORDS:
+            print("renamed objects %r (journal from byte %d)" % (renamed, start), flush=True)
+            return renamed
+        print("object %d is of the appended file: another try" % objects[0], flush=True)
+    fail("no molecule of bzr.sdf renamed in %s" % win.name)
+
+
+def check_written(path, expected, renamed, who):
+    got = rdkit_records(path)
+    if len(got) != len(expected):
+        fail("%s: %s has %d records, not %d" % (who, path, len(got), len(expected)))
+    for k, ((name, structure), (want_name, want_structure)) in enumerate(zip(got, expected)):
+        if structure != want_structure:
+            fail("%s: record %d holds %s, not %s" % (who, k, structure, want_structure))
+        want = NEW_NAME if k in renamed else want_name
+        if name != want:
+            fail("%s: record %d is named %r, not %r" % (who, k, name, want))
+    print("%s: %d records, the new name on records %r alone" % (who, len(got), renamed), flush=True)
+
+
+def round_trip(args, home, samples, ending):
+    folder = os.path.join(samples, ending)
+    os.makedirs(folder)
+    copy = os.path.join(folder, "bzr.sdf")
+    added = os.path.join(folder, "added.sdf")
+    shutil.copy(rr.SAMPLE, copy)
+    first_records(CDK2, added, ADDED)
+    expected = rdkit_records(copy) + rdkit_records(added)
+    if len(expected) != RECORDS + ADDED:
+        fail("the sources give %d records" % len(expected))
+    journal = os.path.join(folder, "added", "log.log")
+    with Windows(copy, args, home) as windows:
+        a = windows.start("%s_A" % ending, [])
+        a.wait_for_frame(copy, args.bound)
+        hide_context_help_if_shown(a.screen, a.window)
+        append_file(a, added, args.bound)
+        if not os.path.exists(journal):
+            fail("no journal beside the appended file")
+        header = open(journal, "rb").read().split(b"\n")[:3]
+        print("journal header: %r" % header, flush=True)
+        renamed = rename_a_first_file_molecule(a, journal)
+        if ending == "kill":
+            a.kill()
+        else:
+            a.close()
+            if "Before closing" in a.screen.answered:
+                fail("A's close asked to save")
+        for opener, name in ((copy, "B"), (added, "C")):
+            out = os.path.join(folder, "out_%s.sdf" % name)
+            w = Window("%s_%s" % (ending, name), [opener, "-out", out], args, home)
+            windows.started.append(w)
+            # Either file's name: the set it writes tells what it resumed.
+            w.wait_for_frame(folder + os.sep, args.bound)
+            title = w.screen.title(w.window)
+            w.close()
+            who = "%s after A's %s, from %s" % (name, ending, os.path.basename(opener))
+            check_written(out, expected, renamed, who)
+            if added not in title or "Session File" not in w.screen.answered:
+                fail("%s: the window titled %r, asked %r" % (who, title, w.screen.answered))
+    return 0
+
+
+def run(args, home):
+    samples, _, _ = fresh_home(home, SETTINGS)
+    # A folder of its own: the windows' logs are named as two_windows.py's.
+    own = argparse.Namespace(**vars(args))
+    own.artefacts = os.path.join(args.artefacts, "append_resume")
+    os.makedirs(own.artefacts, exist_ok=True)
+    for ending in ("close", "kill"):
+        round_trip(own, home, samples, ending)
+    print("PASS", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    main(run, "veldra-append-resume-")
