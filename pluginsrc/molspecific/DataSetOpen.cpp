@@ -225,9 +225,10 @@ struct OpenPlan {
 // opened with it): the journal beside it, or the one its data directory
 // links to, names every file of the set in order and numbers their objects
 // so.  Resumed, every file of the set is read; declined, the file alone
-// starts a new session.  When a file of the set cannot be read, or the
-// journal beside the file does not name it, nothing is resumed and the file
-// opens alone without a journal, which stays for when the files are back.
+// starts a new session and the set's journal goes.  When a file of the set
+// cannot be read, or the journal beside the file does not name it, nothing
+// is resumed and the file opens alone without a journal, which stays for
+// when the files are back.
 OpenPlan PlanOpening(const QStringList& files)
 {
     OpenPlan plan{files, files.first()};
@@ -276,6 +277,11 @@ OpenPlan PlanOpening(const QStringList& files)
     if (plan.resume != 1) {
         plan.files = files;
         plan.dataFile = file;
+        // Declined, the set's session goes whole, as a journal beside the
+        // file goes: kept, it would read this file with its old numbering
+        // once the new session saves it.
+        if (!linked.isEmpty() && !QFile::remove(linked))
+            DEBUG_TRACE("cannot remove the journal %s\n", linked.toUtf8().constData());
     }
     return plan;
 }

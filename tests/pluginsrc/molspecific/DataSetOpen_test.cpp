@@ -1002,10 +1002,9 @@ TEST_F(DataSetOpen, AnAppendedSetResumesWholeFromEitherFile)
 // The combined set's session is resumed with every file or left as it is.
 // With a file of the set gone, opening another resumes nothing: the user is
 // told, the file opens alone without a journal, which stays for when the
-// file is back, and its Save does not replace the file.  Declined, the file
-// opened starts a session of its own and the set's session stays for the
-// other file.  Saved as its first file, the set leaves no journal that would
-// read that file with the other.
+// file is back, and its Save does not replace the file.  Saved as its first
+// file, the set leaves no journal that would read that file with the other;
+// declined, neither.
 TEST_F(DataSetOpen, AnAppendedSetsJournalIsResumedWithEveryFileOrLeftAsItIs)
 {
     const QString base = File("base.sdf", Bzr().mid(0, 6));
@@ -1071,18 +1070,6 @@ TEST_F(DataSetOpen, AnAppendedSetsJournalIsResumedWithEveryFileOrLeftAsItIs)
     }
     EXPECT_EQ(Bytes(journal), kept);
 
-    // Declined from the first file: a session of its own.
-    ModalScript::ClearShown();
-    ModalScript::QueueButton(QMessageBox::No);
-    ASSERT_EQ(ObjectOpenFiles({base}), 6);
-    EXPECT_EQ(ModalScript::ShownLog().size(), 2);  // the resume question, then the grouping prompt
-    EXPECT_EQ(g_dataFile, base);
-    EXPECT_TRUE(g_logFile.isOpen());
-    EXPECT_FALSE(QFileInfo::exists(Path("base/log.link")));
-    EXPECT_EQ(Bytes(journal), kept);
-    LogFileClose();
-    Pg_UnlockDataDir();
-
     // Resumed from the appended file, then saved as the first one.
     ModalScript::QueueButton(QMessageBox::Yes);
     ASSERT_EQ(ObjectOpenFiles({added}), 9);
@@ -1100,6 +1087,35 @@ TEST_F(DataSetOpen, AnAppendedSetsJournalIsResumedWithEveryFileOrLeftAsItIs)
     ModalScript::QueueButton(QMessageBox::Yes);
     EXPECT_EQ(ObjectOpenFiles({base}), 9);
     ExpectNote(4, "after");
+    LogFileClose();
+    Pg_UnlockDataDir();
+
+    // Declined from the first file: a session of its own, and the set's
+    // session goes, as a declined journal beside the file does; kept, it
+    // would read the first file with its old numbering once that is saved.
+    ASSERT_EQ(File("base.sdf", Bzr().mid(0, 6)), base);
+    ASSERT_TRUE(QDir(Path("base")).removeRecursively());
+    ASSERT_EQ(ObjectOpenFiles({base}), 6);
+    ASSERT_EQ(ObjectAddFiles({added}), 9);
+    ObjectSetAttrib(4, "Note", "after", true, true);
+    ASSERT_EQ(LogCleanup(), 0);
+    Pg_UnlockDataDir();
+    ModalScript::ClearShown();
+    ModalScript::QueueButton(QMessageBox::No);
+    ASSERT_EQ(ObjectOpenFiles({base}), 6);
+    EXPECT_EQ(ModalScript::ShownLog().size(), 2);  // the resume question, then the grouping prompt
+    EXPECT_EQ(g_dataFile, base);
+    EXPECT_TRUE(g_logFile.isOpen());
+    EXPECT_FALSE(QFileInfo::exists(Path("base/log.link")));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    ObjectDelete(0);
+    ASSERT_TRUE(ObjWrite());
+    EXPECT_EQ(SdRecords(base).size(), 5);
+    LogFileClose();
+    Pg_UnlockDataDir();
+    ModalScript::ClearShown();
+    EXPECT_EQ(ObjectOpenFiles({added}), 3);
+    EXPECT_EQ(ModalScript::ShownLog().size(), 1);  // the grouping prompt: nothing to resume
 }
 
 namespace {
