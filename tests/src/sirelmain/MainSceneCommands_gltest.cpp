@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScopedPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -309,6 +310,9 @@ TEST_F(SceneWindow, ARecentFileThatCannotBeOpenedLeavesTheOpenSetOpenAndSaysSo)
     ObjectSetAttrib(0, "id", "edited", true, true);
     ASSERT_GT(UndoStackCount(), 0);
     const QString title = window->windowTitle();
+    // The stored list names this test's files: the windows of later tests
+    // start without it.
+    const auto forget = qScopeGuard([] { QSettings().remove("recentFileList"); });
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,6 +347,13 @@ TEST_F(SceneWindow, ARecentFileThatCannotBeOpenedLeavesTheOpenSetOpenAndSaysSo)
 // panel, even where the panel lies over a group.
 TEST_F(SceneWindow, AShiftPressOnAPlotPanelsBodyDragsThePanel)
 {
+    // The view is laid out once a set is open, and groups are packed for the
+    // viewport they open in: the set of the test opens in the view laid out.
+    ASSERT_EQ(Open(Cdk2(), "first.sdf"), 47);
+    QElapsedTimer laidOut;
+    laidOut.start();
+    while (window->scene->m_glWidget->width() <= 100 && laidOut.elapsed() < 60000) ProcessEvents();
+    Frame();
     ASSERT_EQ(Open(Cdk2(), "cdk2.sdf"), 47);
     ModalScript::Answer axes;
     axes.fill = [](QDialog* d) {
@@ -385,6 +396,9 @@ TEST_F(SceneWindow, AShiftPressOnAPlotPanelsBodyDragsThePanel)
     ASSERT_GE(chosen, 0);
     const GroupPlotPanel& panel = g_port->groupPlot->panels[size_t(chosen)];
     cameratest::TopDown(cell.x, cell.y, 2.5f * panel.size.x, g_viewport[2], g_viewport[3]);
+    // A fresh camera asks for a fit to the whole scene: the next frames would
+    // fly it away from the cell, as far as the time between them allows.
+    g_camera.fitRequest = 0;
     Frame();
     const QPoint at = Pixel(cell);
     Mouse(QEvent::GraphicsSceneMouseMove, at);
