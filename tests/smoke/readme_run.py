@@ -383,6 +383,14 @@ def fingerprint_records(path):
     return count
 
 
+def fingerprints_done(path, records=None):
+    """The fingerprint pass has written its file whole and then the file
+    naming its source, its last step: the commands that wait for the pass
+    (Murcko, k-means) take a key from then on."""
+    return fingerprint_records(path) == (RECORDS if records is None else records) and \
+        os.path.isfile(path + ".src")
+
+
 JOURNAL_THREE_FIELDS = {b"OBJ_PROP", b"OBJ_PROPFULL", b"OBJ_UNDELETE", b"TAG_Current"}
 
 
@@ -907,10 +915,11 @@ def checks(args, proc, log, log_path, home, samples, copy, config, start):
         if journal.readline().rstrip(b"\r\n") != b"1":
             fail("the journal does not start with the line 1")
     fingerprints = os.path.join(data_dir, "FingerPrints.Rfp")
-    while fingerprint_records(fingerprints) != RECORDS and time.monotonic() - start < args.bound:
+    while not fingerprints_done(fingerprints) and time.monotonic() - start < args.bound:
         time.sleep(0.25)
-    if fingerprint_records(fingerprints) != RECORDS:
-        fail("fingerprint file with %d records, not %d" % (fingerprint_records(fingerprints), RECORDS))
+    if not fingerprints_done(fingerprints):
+        fail("fingerprint file with %d records, not %d, or without its source file"
+             % (fingerprint_records(fingerprints), RECORDS))
     help_window_checks(screen, main_window)
     preferences_checks(screen, main_window, args.artefacts)
     plugin_commands(args, screen, main_window, copy, data_dir, args.artefacts)

@@ -32,7 +32,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from readme_run import (RECORDS, at_rest, close_and_wait, fail, fingerprint_records, handled, hide_context_help,  # noqa: E402
+from readme_run import (RECORDS, at_rest, close_and_wait, fail, fingerprints_done, handled, hide_context_help,  # noqa: E402
                         journal_records, steady_picture, wait_until)
 from smoke_support import Program, environment, first_frame, fresh_home, main, no_cores, titled, wait_or_fail  # noqa: E402
 
@@ -150,7 +150,7 @@ def checks(args, program, home, samples, copy):
     data_dir = os.path.join(samples, "bzr")
     journal = os.path.join(data_dir, "log.log")
     wait_or_fail("no fingerprint file of %d records" % RECORDS,
-                 lambda: fingerprint_records(os.path.join(data_dir, "FingerPrints.Rfp")) == RECORDS, args.bound)
+                 lambda: fingerprints_done(os.path.join(data_dir, "FingerPrints.Rfp")), args.bound)
     steady_picture(screen, view).save(os.path.join(args.artefacts, "scaffolds_before.png"))
 
     # "Murcko" by its stored key.

@@ -194,7 +194,7 @@ def check_set(path, original, edit, what):
 
 def wait_fingerprints(win, samples):
     wait_or_fail("no fingerprint file of %d records" % RECORDS,
-                 lambda: rr.fingerprint_records(os.path.join(samples, "bzr", "FingerPrints.Rfp")) == RECORDS, 300)
+                 lambda: rr.fingerprints_done(os.path.join(samples, "bzr", "FingerPrints.Rfp")), 300)
 
 
 def session(args, home):

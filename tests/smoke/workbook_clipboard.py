@@ -160,7 +160,8 @@ def new_drawing(before, after):
     w = before.width
     changed = 0
     for i, (p, q) in enumerate(zip(before.getdata(), after.getdata())):
-        if i // w > top and max(abs(a - b) for a, b in zip(p, q)) > 40:
+        # Black is a tool tip not painted yet, not a drawing.
+        if i // w > top and max(q[:3]) > 40 and max(abs(a - b) for a, b in zip(p, q)) > 40:
             changed += 1
     return changed
 
@@ -205,9 +206,17 @@ def clipboard_run(args, home):
             screen.d.sync()
             if not rr.hover(screen, window, view, *target, afresh=True):
                 rr.fail("no object named in the status bar with the pointer back on the molecule")
+            if screen.title(window).endswith("*"):
+                rr.fail("the title %r shows a change before the paste" % screen.title(window))
             tap(screen, "v", "Control_L")
-            message = rr.wait_for(60, lambda: None if new_drawing(scene, screen.picture(view)) > 30
-                                  else "nothing new drawn (%d pixels)" % new_drawing(scene, screen.picture(view)))
+            # The title's mark says the paste was taken in (the journal has it
+            # by then); the picture says it is drawn.
+            def pasted():
+                if not screen.title(window).endswith("*"):
+                    return "the title %r shows no change" % screen.title(window)
+                drawn = new_drawing(scene, screen.picture(view))
+                return None if drawn > 30 else "nothing new drawn (%d pixels)" % drawn
+            message = rr.wait_for(60, pasted)
             screen.picture(view).save(os.path.join(args.artefacts, "clipboard_paste.png"))
             if message:
                 rr.fail("Ctrl+V: %s (clipboard served %r)" % (message, owner.served))
