@@ -29,8 +29,8 @@ from Xlib.ext import xtest
 import readme_run as rr
 from descriptors_import import type_text
 from readme_run import close_and_wait, fail, wait_until
-from smoke_support import (Program, environment, first_frame, focus, fresh_home, in_fresh_home, molecules_shown,
-                           no_cores, parser, tap, titled, wait_or_fail)
+from smoke_support import (Program, environment, first_frame, focus, fresh_home, main, molecules_shown,
+                           no_cores, tap, titled, wait_or_fail)
 
 
 def bad_files(samples, copy):
@@ -121,7 +121,12 @@ def still_open(program, window, view, copy, what):
                                                               title))
 
 
-def told(program, box_title, path, reason, what):
+def told(program, path, reason, what):
+    """The "Cannot open" message comes and is answered; the log names the
+    file and why."""
+    box = message_box(program)
+    box_title = program.screen.title(box)
+    answer(program.screen, box)
     if box_title != "Cannot open":
         fail("%s: the dialog shown is %r, not \"Cannot open\"" % (what, box_title))
     line = "cannot open %s: " % path
@@ -144,10 +149,7 @@ def open_set_stays(args, home):
         for digit, (path, reason) in enumerate(bad, start=2):
             what = "recent entry %d (%s)" % (digit, os.path.basename(path))
             choose_recent(screen, window, digit)
-            box = message_box(program)
-            title = screen.title(box)
-            answer(screen, box)
-            told(program, title, path, reason, what)
+            told(program, path, reason, what)
             still_open(program, window, view, copy, what)
             print("%s: told, the set stays" % what, flush=True)
         for path, reason in bad:
@@ -160,10 +162,7 @@ def open_set_stays(args, home):
             type_text(screen, dialog, path)
             screen.press(dialog, "Return")
             wait_or_fail("the open dialog still open", lambda: dialog not in screen.windows() or None, 60)
-            box = message_box(program)
-            title = screen.title(box)
-            answer(screen, box)
-            told(program, title, path, reason, what)
+            told(program, path, reason, what)
             still_open(program, window, view, copy, what)
             print("%s: told, the set stays" % what, flush=True)
         close_and_wait(screen, program.proc, window)
@@ -177,10 +176,7 @@ def command_line(args, home):
     binary, empty = bad["binary.sdf"][0], bad["empty.sdf"][0]
     with Program(args, "open_failures_start", [args.binary, binary, copy, empty, "-out", out],
                  environment(home), home) as program:
-        box = message_box(program)
-        title = program.screen.title(box)
-        answer(program.screen, box)
-        told(program, title, binary, bad["binary.sdf"][1], "start-up on three files")
+        told(program, binary, bad["binary.sdf"][1], "start-up on three files")
         dialog = wait_or_fail("no open dialog after the message", titled(program.screen, "Open Molecule Files"),
                               60)
         program.screen.press(dialog, "Escape")
@@ -194,10 +190,7 @@ def command_line(args, home):
             fail("%s was written (%d bytes): the set opened half" % (out, os.path.getsize(out)))
         print("start-up on a bad file among three: told, nothing opened, no -out file", flush=True)
     with Program(args, "open_failures_start_empty", [args.binary, empty], environment(home), home) as program:
-        box = message_box(program)
-        title = program.screen.title(box)
-        answer(program.screen, box)
-        told(program, title, empty, bad["empty.sdf"][1], "start-up on an empty file")
+        told(program, empty, bad["empty.sdf"][1], "start-up on an empty file")
         dialog = wait_or_fail("no open dialog after the message", titled(program.screen, "Open Molecule Files"),
                               60)
         type_text(program.screen, dialog, copy)
@@ -208,13 +201,5 @@ def command_line(args, home):
     no_cores(home, samples)
 
 
-def main():
-    args = parser().parse_args()
-    os.makedirs(args.artefacts, exist_ok=True)
-    for scenario in (open_set_stays, command_line):
-        in_fresh_home("veldra-smoke-", scenario, args)
-    print("PASS", flush=True)
-
-
 if __name__ == "__main__":
-    main()
+    main([open_set_stays, command_line], "veldra-smoke-")

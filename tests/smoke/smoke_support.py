@@ -36,10 +36,15 @@ def in_fresh_home(prefix, run, args):
 
 
 def main(run, prefix, ap=None):
-    """Parses the options and exits with run(args, home)'s code."""
+    """Parses the options and exits with run(args, home)'s code; given a
+    list, runs each scenario in a home of its own and then says PASS."""
     args = (ap or parser()).parse_args()
     os.makedirs(args.artefacts, exist_ok=True)
-    sys.exit(in_fresh_home(prefix, run, args))
+    if callable(run):
+        sys.exit(in_fresh_home(prefix, run, args))
+    for scenario in run:
+        in_fresh_home(prefix, scenario, args)
+    print("PASS", flush=True)
 
 
 def environment(home, **more):
@@ -92,13 +97,14 @@ def wait_or_fail(what, test, bound, start=None):
     fail("%s within %.0f s" % (what() if callable(what) else what, bound))
 
 
-def molecules_shown(img, share=0.05):
-    """Lit pixels over share of the picture, blue nitrogens and red oxygens."""
+def molecules_shown(img, share=0.05, oxygens=True):
+    """Lit pixels over share of the picture, blue nitrogens and (unless the
+    molecules have few) red oxygens."""
     lit, blue, red = colour_counts(img)
-    return lit > share * img.width * img.height and blue > 20 and red > 20
+    return lit > share * img.width * img.height and blue > 20 and (red > 20 or not oxygens)
 
 
-def first_frame(program, title, bound, start=None, share=0.05, label=None):
+def first_frame(program, title, bound, start=None, share=0.05, label=None, oxygens=True):
     """Answers the dialogs on the way (Return: their default) until a main
     window titled with title shows molecules; returns it and its scene."""
     screen, proc = program.screen, program.proc
@@ -112,7 +118,7 @@ def first_frame(program, title, bound, start=None, share=0.05, label=None):
         for w in screen.windows():
             if title in screen.title(w) and not screen.is_dialog(w):
                 view = screen.largest_child(w)
-                if view and molecules_shown(screen.picture(view), share):
+                if view and molecules_shown(screen.picture(view), share, oxygens):
                     return w, view
         return None
     return wait_or_fail(lambda: "%sno molecules drawn in a window titled with %s (windows: %r)"

@@ -29,7 +29,7 @@ from Xlib import X, Xatom, display
 from Xlib.protocol import event as xevent
 
 import readme_run as rr
-from smoke_support import Program, environment, first_frame, fresh_home, in_fresh_home, no_cores, parser, tap
+from smoke_support import Program, environment, first_frame, fresh_home, main, no_cores, tap
 
 ROWS = [("OCCNC(=O)c1ccncc1", 166.18), ("CC(=O)Nc1ccc(O)cc1", 151.16), ("C1CC", 0.0),
         ("O=C(O)c1cccnc1", 123.11), ("NCCO", 61.08)]
@@ -246,13 +246,5 @@ def clipboard_run(args, home):
     print("killed and resumed: the 164th object and its group are back", flush=True)
 
 
-def main():
-    args = parser().parse_args()
-    os.makedirs(args.artefacts, exist_ok=True)
-    for scenario in (workbook_run, clipboard_run):
-        in_fresh_home("veldra-smoke-", scenario, args)
-    print("PASS", flush=True)
-
-
 if __name__ == "__main__":
-    main()
+    main([workbook_run, clipboard_run], "veldra-smoke-")

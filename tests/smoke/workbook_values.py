@@ -26,8 +26,8 @@ import subprocess
 import readme_run as rr
 from descriptors_import import type_text
 from readme_run import fail
-from smoke_support import (Program, environment, focus, fresh_home, in_fresh_home, no_cores, parser, tap, titled,
-                           wait_or_fail)
+from smoke_support import (Program, environment, first_frame, focus, fresh_home, in_fresh_home, no_cores, parser, tap,
+                           titled, wait_or_fail)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SETTINGS = "[shortcuts]\nSave%20as=F6\n"
@@ -97,28 +97,6 @@ def told_of_fields(program, path, what):
             fail("%s: the message lacks %r:\n%s" % (what, line, told))
 
 
-def first_frame(program, title, bound):
-    """Answers the dialogs on the way (Return) until the window titled with
-    title draws molecules: lit pixels and blue nitrogens (the four small
-    molecules show few red oxygens)."""
-    screen = program.screen
-
-    def shown():
-        if program.proc.poll() is not None:
-            fail("the program ended before its first frame, code %d" % program.proc.returncode)
-        screen.answer_dialogs()
-        for w in screen.windows():
-            if title in screen.title(w) and not screen.is_dialog(w):
-                view = screen.largest_child(w)
-                if view:
-                    img = screen.picture(view)
-                    lit, blue, _ = rr.colour_counts(img)
-                    if lit > 0.01 * img.width * img.height and blue > 20:
-                        return w
-        return None
-    return wait_or_fail("no molecules drawn in a window titled with %s" % title, shown, bound)
-
-
 def save_message(screen, bound=120):
     return wait_or_fail("no message titled \"Save File\"", titled(screen, "Save File"), bound)
 
@@ -131,7 +109,8 @@ def run(args, home):
     out = os.path.join(samples, "out.sdf")
     with Program(args, "workbook_values", [args.binary, book, "-out", out], environment(home), home) as program:
         screen = program.screen
-        window = first_frame(program, book, args.bound)
+        # The four small molecules show few red oxygens.
+        window, _ = first_frame(program, book, args.bound, share=0.01, oxygens=False)
         rows = "Workbook rows 6, 7 have no molecule (no SMILES, or one that cannot be read). They are kept with " \
                "their values (a save writes them as records without atoms), but not drawn."
         if rows not in program.output():

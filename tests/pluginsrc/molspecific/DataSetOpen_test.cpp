@@ -487,6 +487,18 @@ QStringList Listing(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The "-out" save and Save selected onto file, each offered another name
+// and declining it.
+void SaveOutAndSelectedOnto(const QString& file)
+{
+    g_outputPath = file;
+    ModalScript::QueueButton(QMessageBox::No);
+    Pg_SaveToOutFile();
+    g_outputPath.clear();
+    g_objSelected[0] = 1;
+    EXPECT_FALSE(ObjWriteSelected(file));
+}
+
 }  // namespace
 
 // The fingerprint file always covers every object of the set in order, with
@@ -768,12 +780,7 @@ TEST_F(DataSetOpen, ASetOpenInAnotherWindowOpensWithoutAJournal)
     ModalScript::ClearShown();
     ModalScript::QueueButton(QMessageBox::No);
     EXPECT_FALSE(ObjWrite());
-    g_outputPath = file;
-    ModalScript::QueueButton(QMessageBox::No);
-    Pg_SaveToOutFile();
-    g_outputPath.clear();
-    g_objSelected[0] = 1;
-    EXPECT_FALSE(ObjWriteSelected(file));
+    SaveOutAndSelectedOnto(file);
     EXPECT_EQ(ModalScript::ShownTexts(), (QStringList{held, held, held}));
     EXPECT_EQ(ModalScript::ShownLog().value(0).informative, instead);
     EXPECT_EQ(SdRecords(file).join(), original);
@@ -899,12 +906,7 @@ TEST_F(DataSetOpen, ASaveNeverReplacesAJournalHoldingEditsTheFileLacks)
                 EXPECT_FALSE(QFileInfo::exists(journal));
                 continue;
             }
-            g_outputPath = file;
-            ModalScript::QueueButton(QMessageBox::No);
-            Pg_SaveToOutFile();
-            g_outputPath.clear();
-            g_objSelected[0] = 1;
-            EXPECT_FALSE(ObjWriteSelected(file));
+            SaveOutAndSelectedOnto(file);
         }
         const QString text = kUnresumed.arg(file);
         for (const QString& shown : ModalScript::ShownTexts()) EXPECT_EQ(shown, text);
