@@ -23,7 +23,8 @@ inline bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == 
 
 // The end of the word that begins at from; garbled is set when it holds a
 // byte no writer writes (anything but printable ASCII).
-inline int ScanWord(const char* data, int from, int size, bool& garbled)
+// lastBad: the last byte no writer writes, when there is one.
+inline int ScanWord(const char* data, int from, int size, bool& garbled, int& lastBad)
 {
     int end = from;
     while (end < size) {
@@ -34,6 +35,7 @@ inline int ScanWord(const char* data, int from, int size, bool& garbled)
         }
         if (IsSpace(char(c))) break;
         garbled = true;
+        lastBad = end;
         ++end;
     }
     return end;
@@ -139,13 +141,16 @@ QByteArray JournalReader::Word()
         if (m_pos < m_buffer.size() || !Fill()) break;
     }
     m_wordCut = false;
+    m_cleanTail = -1;
     if (m_pos >= m_buffer.size()) return QByteArray();
     bool garbled = false;
+    int lastBad = -1;
     const char* data = m_buffer.constData();
-    int end = ScanWord(data, m_pos, m_buffer.size(), garbled);
+    int end = ScanWord(data, m_pos, m_buffer.size(), garbled, lastBad);
     if (end < m_buffer.size()) {
         // Whole in the buffer: a view of it, without a copy.
         const QByteArray view = QByteArray::fromRawData(data + m_pos, std::min(end - m_pos, kMaxWord));
+        if (lastBad >= 0 && lastBad + 1 < end) m_cleanTail = BufferStart() + lastBad + 1;
         m_pos = end;
         m_garbled = garbled;
         return garbled ? QByteArray() : view;
@@ -154,7 +159,9 @@ QByteArray JournalReader::Word()
     m_spill.clear();
     for (;;) {
         data = m_buffer.constData();
-        end = ScanWord(data, m_pos, m_buffer.size(), garbled);
+        lastBad = -1;
+        end = ScanWord(data, m_pos, m_buffer.size(), garbled, lastBad);
+        if (lastBad >= 0) m_cleanTail = lastBad + 1 < end ? BufferStart() + lastBad + 1 : -1;
         if (m_spill.size() < kMaxWord) m_spill.append(data + m_pos, std::min(end - m_pos, kMaxWord - m_spill.size()));
         m_pos = end;
         if (m_pos < m_buffer.size() || !Fill()) break;
@@ -506,25 +513,35 @@ void JournalReader::Damaged(JournalRecord& r)
 
 bool JournalReader::Resync()
 {
+    // Damage that ends inside a line leaves the text after it glued to the
+    // bad bytes: a record may begin right after them.
+    if (m_garbled && m_cleanTail >= BufferStart() && RecordsFrom(m_cleanTail, Offset())) return true;
     for (;;) {
         m_garbled = false;
         if (AtEnd()) return false;
         const qint64 at = Offset();
         m_holdFrom = at;
-        const QByteArray word = Word();
-        const bool keyword = !m_garbled && KeywordType(word) >= 0;
+        Word();
         const qint64 after = Offset();
-        if (keyword) {
-            Rewind(at);
-            const bool whole = WholeRecordsHere();
-            Rewind(whole ? at : after);
-            if (whole) {
-                m_holdFrom = -1;
-                return true;
-            }
-        }
-        m_holdFrom = -1;
+        const qint64 from = m_garbled ? m_cleanTail : at;
+        if (from >= at && RecordsFrom(from, after)) return true;
     }
+}
+
+bool JournalReader::RecordsFrom(qint64 from, qint64 after)
+{
+    m_holdFrom = from;
+    m_garbled = false;
+    Rewind(from);
+    bool whole = KeywordType(Word()) >= 0 && !m_garbled;
+    if (whole) {
+        Rewind(from);
+        whole = WholeRecordsHere();
+    }
+    m_garbled = false;
+    Rewind(whole ? from : after);
+    m_holdFrom = -1;
+    return whole;
 }
 
 bool JournalReader::WholeRecordsHere()

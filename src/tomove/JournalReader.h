@@ -108,6 +108,9 @@ private:
     bool Resync();
     // Whether whole records begin at the reading position (which is kept).
     bool WholeRecordsHere();
+    // Whether whole records begin at from, where the reading then goes on;
+    // when not, it goes on at after.
+    bool RecordsFrom(qint64 from, qint64 after);
     qint64 BytesLeft() const;
     // A word that must be there (bad when the input ended).
     QByteArray Need(JournalRecord& r);
@@ -140,6 +143,7 @@ private:
     bool m_ended = false;
     bool m_wordCut = false;  // the last word ran into the end of the input
     bool m_garbled = false;  // a word held a byte no writer writes
+    qint64 m_cleanTail = -1;  // where the last word's text after its last bad byte begins
     bool m_stop = false;     // the record being read cannot be read on
     bool m_probing = false;  // WholeRecordsHere reads ahead
     qint64 m_holdFrom = -1;  // while probing: the buffer is kept from this offset

@@ -249,7 +249,13 @@ TEST(JournalReader, DamageCostsTheRecordsItHitAndTheReadingGoesOn)
         // The reading does not resume at "UNDO", the value of the record hit.
         {"over the end of one record into the next", overwrite(starts[1] + 10, 7),
          "OBJ_PROP ! OBJ_DELETE CLUSTER_HIDE UNDO", 3},
-        {"a run glued to a keyword", insert(starts[3], nuls), "OBJ_PROP PROTECT OBJ_PROP ! CLUSTER_HIDE UNDO", 4},
+        // The record after the run is whole: it counts.
+        {"a run glued to a keyword", insert(starts[3], nuls), "OBJ_PROP PROTECT OBJ_PROP ! OBJ_DELETE CLUSTER_HIDE UNDO",
+         3},
+        {"a run over the line end before a record", overwrite(starts[3] - 5, 5),
+         "OBJ_PROP PROTECT ! OBJ_DELETE CLUSTER_HIDE UNDO", 3},
+        {"a run over a line end inside a record", overwrite(starts[3] + 9, 2),
+         "OBJ_PROP PROTECT OBJ_PROP ! CLUSTER_HIDE UNDO", 4},
         {"a run on a line of its own", insert(starts[3], nuls + "\n"),
          "OBJ_PROP PROTECT OBJ_PROP ! OBJ_DELETE CLUSTER_HIDE UNDO", 3},
         {"8-bit text in a field", insert(starts[4] + 14, "\xc3\xa9"), "OBJ_PROP PROTECT OBJ_PROP OBJ_DELETE ! UNDO", 5},

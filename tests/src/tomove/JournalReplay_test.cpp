@@ -584,16 +584,16 @@ TEST_F(JournalReplay, ADamagedMiddleCostsTheRecordsItHitAndIsToldOnce)
     struct Case {
         const char* what;
         int at, length;  // overwritten with NULs, from the start of the file
-        bool insert;     // the run put in instead
     };
     auto in = [&](int record, int offset) { return starts[size_t(record)] + offset; };
     const Case cases[] = {
-        {"a field of the protect", in(2, 9), 1, false},
-        {"from the deletion through the merge into a value", in(3, 12), in(5, 10) - in(3, 12), false},
-        {"the hide the undo takes back", in(6, 3), 8, false},
-        {"the undo", in(7, 5), 3, false},
-        {"256 bytes from the protect into the long value", in(2, 4), 256, false},
-        {"256 bytes put in before the deletion", in(3, 0), 256, true},
+        {"a field of the protect", in(2, 9), 1},
+        {"from the deletion through the merge into a value", in(3, 12), in(5, 10) - in(3, 12)},
+        {"the hide the undo takes back", in(6, 3), 8},
+        {"the undo", in(7, 5), 3},
+        {"256 bytes from the protect into the long value", in(2, 4), 256},
+        // The hide after the run, glued to it, is whole.
+        {"256 bytes up to the hide, over the line end before it", in(6, 0) - 256, 256},
     };
     auto resume = [this](const QByteArray& text, std::string* trace) {
         MakeSet();
@@ -607,14 +607,13 @@ TEST_F(JournalReplay, ADamagedMiddleCostsTheRecordsItHitAndIsToldOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray damaged = c.insert ? clean.left(c.at) + nuls + clean.mid(c.at)
-                                            : clean.left(c.at) + nuls.left(c.length) + clean.mid(c.at + c.length);
+        const QByteArray damaged = clean.left(c.at) + nuls.left(c.length) + clean.mid(c.at + c.length);
         // The records the run falls in, made void.
         int first = -1;
         int last = -1;
         QByteArray reference = kHeader;
         for (size_t k = 0; k < session.size(); ++k) {
-            const bool hit = starts[k] < c.at + (c.insert ? 1 : c.length) && c.at < starts[k + 1];
+            const bool hit = starts[k] < c.at + c.length && c.at < starts[k + 1];
             reference += hit ? Lines("PORT_ADD x x") : Lines(session[k]);
             if (hit && first < 0) first = int(k);
             if (hit) last = int(k);
@@ -633,7 +632,7 @@ TEST_F(JournalReplay, ADamagedMiddleCostsTheRecordsItHitAndIsToldOnce)
         // damage tells.
         ASSERT_EQ(ModalScript::ShownTexts().size(), 2);  // the resume question, then this
         const QString told = ModalScript::ShownTexts().last();
-        const int bytes = starts[size_t(last) + 1] - starts[size_t(first)] + (c.insert ? nuls.size() : 0);
+        const int bytes = starts[size_t(last) + 1] - starts[size_t(first)];
         EXPECT_THAT(told.toStdString(), HasSubstr("could not be read (" + std::to_string(bytes) + " bytes"));
         const int hits = last - first + 1;
         EXPECT_THAT(told.toStdString(), HasSubstr("Records skipped: at least " + std::to_string(last < 7 ? hits : 1)));
