@@ -686,9 +686,18 @@ bool ObjWriteAs(const QString& path)
     return true;
 }
 
+bool Pg_SelectionToSave()
+{
+    for (int obj = 0; obj < g_objCount; ++obj)
+        if (!g_objDeleted[obj] && g_objSelected[obj]) return true;
+    MainInfoPopup(Tr("Nothing is selected: no file was written"), 2);
+    return false;
+}
+
 bool ObjWriteSelected(const QString& path)
 {
-    if (path.isEmpty() || g_objCount <= 0) return false;
+    // With nothing selected an empty file would only replace what was there.
+    if (path.isEmpty() || !Pg_SelectionToSave()) return false;
     QString instead;
     if (AnotherSessionsFile(path, SaveKind::Selected, instead)) return false;
     NotReadyWhileSaving notReady;

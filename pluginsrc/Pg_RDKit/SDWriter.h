@@ -54,8 +54,12 @@ bool ObjWrite();
 bool ObjWriteAs(const QString& path);
 // Save Selected: the live selected objects to the path; nothing else
 // changes.  Its note says how many refused records were left out.  An empty
-// path does nothing.
+// path does nothing; without a live selected object no file is written or
+// replaced (Pg_SelectionToSave).
 bool ObjWriteSelected(const QString& path);
+// Whether a live object is selected for Save Selected; if not, the user is
+// told so.  Asked before the file prompt, so no file is named for nothing.
+bool Pg_SelectionToSave();
 // Save As to the path given with "-out", when there is one.
 void Pg_SaveToOutFile();
 // The path chosen in the save dialog, empty when cancelled.

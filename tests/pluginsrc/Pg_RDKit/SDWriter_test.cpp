@@ -461,33 +461,39 @@ TEST_F(SdWriting, NameLinesSdCannotHoldAreWrittenSoThatEveryRecordReadsBack)
     }
 }
 
+// Save Selected writes the live selected objects and changes nothing else;
+// with none (only a deleted object flagged), it writes no file, leaves one
+// that is there as it was, and says so.
 TEST_F(SdWriting, SaveSelectedWritesTheSelectionAndChangesNothingElse)
 {
     const QString path = OpenTwoHundredFifty();
     g_setModified = true;
     g_objAttribsChanged[5]["Edited"] = true;
     const QStringList journal = JournalLines();
-    for (int obj : {1, 3, 120}) ObjectSelect(obj);  // 3 is deleted
-    g_objSelected[3] = 1;
+    File("kept.sdf", {"an older file\n"});
 
     struct Case {
         const char* file;
         bool select;
-        int records;
+        int records;  // -1: no file written
     };
-    for (const Case c : {Case{"none.sdf", false, 0}, Case{"chosen.sdf", true, 2}}) {
+    for (const Case c : {Case{"none.sdf", false, -1}, Case{"kept.sdf", false, -1}, Case{"chosen.sdf", true, 2}}) {
         SCOPED_TRACE(c.file);
-        if (!c.select) {
-            for (int obj = 0; obj < g_objCount; ++obj) g_objSelected[obj] = 0;
+        for (int obj = 0; obj < g_objCount; ++obj) g_objSelected[obj] = 0;
+        g_objSelected[3] = 1;  // deleted
+        if (c.select)
+            for (int obj : {1, 120}) ObjectSelect(obj);
+        const QStringList folder = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+        const QByteArray before = Bytes(Path(c.file));
+        ModalScript::ClearShown();
+        EXPECT_EQ(ObjWriteSelected(Path(c.file)), c.records >= 0);
+        if (c.records < 0) {
+            EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden), folder);
+            EXPECT_EQ(Bytes(Path(c.file)), before);
+            EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"Nothing is selected: no file was written"});
         } else {
-            for (int obj : {1, 3, 120}) g_objSelected[obj] = 1;
-        }
-        ObjWriteSelected(Path(c.file));
-        ASSERT_TRUE(QFileInfo::exists(Path(c.file)));
-        if (c.records == 0)
-            EXPECT_EQ(QFileInfo(Path(c.file)).size(), 0);
-        else
             EXPECT_EQ(ReadBack(Path(c.file)).size(), c.records);
+        }
         EXPECT_EQ(g_dataFile, path);
         EXPECT_TRUE(g_setModified);
         EXPECT_TRUE(g_objAttribsChanged[5].value("Edited"));
