@@ -124,6 +124,28 @@ QString WritableValue(const QString& value, QString* what)
     return kept.join(QLatin1Char('\n'));
 }
 
+// The name as the record's first line can hold it.  A line break would
+// split the record, and RDKit's supplier takes a first line beginning with
+// "$$$$" for the end of a record: the first record of a file would become
+// two, and every record after it would be counted one too far.  So line
+// breaks become blanks and such a name gets a blank before it; *what says
+// so (empty when the name is written as it is).
+QString WritableName(QString name, QString* what)
+{
+    QStringList parts;
+    if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'))) {
+        name.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        parts << Tr("its line breaks written as blanks");
+    }
+    if (name.startsWith(QLatin1String("$$$$"))) {
+        name.prepend(QLatin1Char(' '));
+        parts << Tr("written with a blank before its leading \"$$$$\"");
+    }
+    *what = parts.join(QStringLiteral("; "));
+    return name;
+}
+
 // ObjPropsToMol onto any molecule; what cannot be written as it is goes
 // into changes when given.
 void PropsToMol(int obj, RDKit::ROMol& mol, std::vector<FieldChange>* changes = nullptr)
@@ -153,13 +175,9 @@ void PropsToMol(int obj, RDKit::ROMol& mol, std::vector<FieldChange>* changes = 
     }
     const float viewTime = size_t(obj) < g_objViewTime.size() ? g_objViewTime[size_t(obj)] : 0.0f;
     if (viewTime > 100) mol.setProp("FocusTime", QString::number(double(viewTime), 'g', 6).toStdString());
-    // A line break in the name line would split the record.
-    if (title.contains(QLatin1Char('\r')) || title.contains(QLatin1Char('\n'))) {
-        title.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        title.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (changes) changes->push_back({QString(), Tr("its line breaks written as blanks")});
-    }
-    mol.setProp(RDKit::common_properties::_Name, title.toStdString());
+    QString what;
+    mol.setProp(RDKit::common_properties::_Name, WritableName(title, &what).toStdString());
+    if (!what.isEmpty() && changes) changes->push_back({QString(), what});
 }
 
 void Translate(RDKit::ROMol& mol, const Vec3f& by)
@@ -376,7 +394,7 @@ void TellChangedFields(const QString& path, const std::vector<RecordChanges>& re
     QStringList lines;
     int total = 0;
     for (const RecordChanges& r : records) {
-        const QString record = r.title.isEmpty()
+        const QString record = r.title.simplified().isEmpty()
                                        ? Tr("record %1").arg(r.record)
                                        : Tr("record %1 (%2)").arg(r.record).arg(r.title.simplified().left(40));
         for (const FieldChange& f : r.fields) {
@@ -668,9 +686,18 @@ bool ObjWriteAs(const QString& path)
     return true;
 }
 
+bool Pg_SelectionToSave()
+{
+    for (int obj = 0; obj < g_objCount; ++obj)
+        if (!g_objDeleted[obj] && g_objSelected[obj]) return true;
+    MainInfoPopup(Tr("Nothing is selected: no file was written"), 2);
+    return false;
+}
+
 bool ObjWriteSelected(const QString& path)
 {
-    if (path.isEmpty() || g_objCount <= 0) return false;
+    // With nothing selected an empty file would only replace what was there.
+    if (path.isEmpty() || !Pg_SelectionToSave()) return false;
     QString instead;
     if (AnotherSessionsFile(path, SaveKind::Selected, instead)) return false;
     NotReadyWhileSaving notReady;

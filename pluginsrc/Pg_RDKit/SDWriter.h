@@ -23,8 +23,11 @@
 // carriage return at a line's end is dropped) is written without its empty
 // lines, with a blank before such a line and without such returns; a field
 // whose name RDKit cannot give back (holding ">" or a line break, beginning
-// with "_") is left out.  Once the file is in place the user is told
-// which fields of which records (the first 20); the session keeps them whole.
+// with "_") is left out.  A name is written with its line breaks as blanks
+// and with a blank before a leading "$$$$" (which would split the first
+// record of a file in two).  Once the file is in place the user is told
+// which fields and names of which records (the first 20); the session keeps
+// them whole.
 #pragma once
 
 #include <QString>
@@ -33,7 +36,7 @@
 // before: its properties shown in the property list (or not registered) but
 // " Index" and " Title", in name order, as SD text can hold them (above),
 // then "FocusTime" with its viewing time when above 100; " Title" becomes the
-// name, line breaks as blanks.
+// name, as the name line can hold it (above).
 void ObjPropsToMol(int obj);
 
 // Save: every live object to g_dataFile, and the records the reader refused
@@ -51,8 +54,12 @@ bool ObjWrite();
 bool ObjWriteAs(const QString& path);
 // Save Selected: the live selected objects to the path; nothing else
 // changes.  Its note says how many refused records were left out.  An empty
-// path does nothing.
+// path does nothing; without a live selected object no file is written or
+// replaced (Pg_SelectionToSave).
 bool ObjWriteSelected(const QString& path);
+// Whether a live object is selected for Save Selected; if not, the user is
+// told so.  Asked before the file prompt, so no file is named for nothing.
+bool Pg_SelectionToSave();
 // Save As to the path given with "-out", when there is one.
 void Pg_SaveToOutFile();
 // The path chosen in the save dialog, empty when cancelled.

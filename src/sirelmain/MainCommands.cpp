@@ -114,6 +114,8 @@ int SirelMain::RunFileEditCommand(int k)
         return 1;
     case 105:
     case 2: {  // Save as, Save Selected; a cancelled prompt writes nothing
+        // Without a selection there is no file to ask for.
+        if (k == 2 && !Pg_SelectionToSave()) return 1;
         const QString path = Pg_SaveFileDialog();
         if (path.isEmpty()) return 1;
         if (k == 105)

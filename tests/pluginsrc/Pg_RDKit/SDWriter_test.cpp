@@ -58,17 +58,11 @@ struct Written {
     double centroid[3] = {0, 0, 0};
 };
 
-// length: the supplier's record count (it counts "$$$$" lines).
-QList<Written> ReadBack(const QString& path, int* length = nullptr)
+// One file's answer of the oracle; length: the supplier's record count (it
+// counts "$$$$" lines).
+QList<Written> Records(const QJsonObject& doc, int* length)
 {
-    QByteArray text;
-    QString error;
-    if (!RunOracle("tests/pluginsrc/Pg_RDKit/sd_oracle.py", {path}, text, &error)) {
-        ADD_FAILURE() << "oracle failed: " << error.toStdString();
-        return {};
-    }
     QList<Written> out;
-    const QJsonObject doc = QJsonDocument::fromJson(text).object();
     if (length) *length = doc.value("length").toInt();
     for (const QJsonValue& v : doc.value("records").toArray()) {
         const QJsonObject r = v.toObject();
@@ -79,6 +73,35 @@ QList<Written> ReadBack(const QString& path, int* length = nullptr)
         w.atoms = r.value("atoms").toInt();
         for (int k = 0; k < 3; ++k) w.centroid[k] = r.value("centroid").toArray().at(k).toDouble();
         out << w;
+    }
+    return out;
+}
+
+QJsonDocument RunSdOracle(const QStringList& paths)
+{
+    QByteArray text;
+    QString error;
+    if (!RunOracle("tests/pluginsrc/Pg_RDKit/sd_oracle.py", paths, text, &error)) {
+        ADD_FAILURE() << "oracle failed: " << error.toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(text);
+}
+
+QList<Written> ReadBack(const QString& path, int* length = nullptr)
+{
+    return Records(RunSdOracle({path}).object(), length);
+}
+
+// Several files in one run of the oracle: per file its records and the
+// supplier's record count.
+QList<QPair<QList<Written>, int>> ReadBackFiles(const QStringList& paths)
+{
+    QList<QPair<QList<Written>, int>> out;
+    for (const QJsonValue& file : RunSdOracle(paths).array()) {
+        int length = 0;
+        const QList<Written> records = Records(file.toObject(), &length);
+        out.append({records, length});
     }
     return out;
 }
@@ -357,33 +380,120 @@ TEST_F(SdWriting, ValuesSdCannotHoldAreNamedAndCostNothingElse)
     EXPECT_THAT(lines[0].toStdString(), HasSubstr("cannot hold " + std::to_string(n + 10) + " value(s)"));
 }
 
+// Names the record's first line cannot hold as they are, each on the first
+// of three cdk2 records saved with Save Selected: RDKit's supplier and our
+// reader read three records with their own fields, the name as the save
+// says it wrote it, and the save names what it changed; the session keeps
+// the name whole.  Written as it is, a name beginning with "$$$$" makes
+// RDKit read four records, the second unreadable and every later one a
+// record too far; a line break makes the first record unreadable.
+TEST_F(SdWriting, NameLinesSdCannotHoldAreWrittenSoThatEveryRecordReadsBack)
+{
+    struct Case {
+        const char* what;
+        QString name;
+        QString back;  // the name as read from the file
+        QString told;  // what the save says of it; empty: nothing
+    };
+    const QString blanks = "its line breaks written as blanks";
+    const QString dollars = "written with a blank before its leading \"$$$$\"";
+    const Case cases[] = {
+        {"a separator", "$$$$", " $$$$", dollars},
+        {"a separator and more", "$$$$ CDK2 ligand", " $$$$ CDK2 ligand", dollars},
+        {"a separator, then a line", "$$$$\nnext", " $$$$ next", blanks + "; " + dollars},
+        {"a separator after a return", "\r$$$$", " $$$$", blanks},
+        {"a separator as second line", "lig\n$$$$", "lig $$$$", blanks},
+        {"four empty lines", "\n\n\n\n", "    ", blanks},
+        {"a return at the end", "lig\r", "lig ", blanks},
+        {"a separator after a blank", " $$$$", " $$$$", ""},
+        {"three dollars", "$$$", "$$$", ""},
+        {"dollars inside", "x$$$$", "x$$$$", ""},
+        {"a block end", "M  END", "M  END", ""},
+        {"a field header", "> <Cluster>", "> <Cluster>", ""},
+        {"no name", "", "", ""},
+    };
+    const int n = int(sizeof cases / sizeof cases[0]);
+    const QList<QByteArray> cdk2 = SdRecords(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"));
+    // A fourth record, not selected, is in no file.
+    ASSERT_EQ(Open("cdk2.sdf", cdk2.mid(0, 4)), 4);
+    const QStringList titles{g_objAttribs[1][" Title"], g_objAttribs[2][" Title"]};
+    for (int obj = 0; obj < 3; ++obj) ObjectSelect(obj);
+
+    QStringList files;
+    for (int k = 0; k < n; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        g_objAttribs[0][" Title"] = c.name;
+        ModalScript::ClearShown();
+        const QString file = Path(QString("case%1.sdf").arg(k));
+        files << file;
+        ASSERT_TRUE(ObjWriteSelected(file));
+        EXPECT_EQ(g_objAttribs[0][" Title"], c.name);
+        EXPECT_EQ(SDFileCount(file), 3);
+        QStringList told;
+        if (!c.told.isEmpty())
+            told << file + " is saved, but an SD file cannot hold 1 value(s) as they are. This session keeps them "
+                           "whole; the file holds them so:\nrecord 1" +
+                            (c.name.simplified().isEmpty() ? "" : " (" + c.name.simplified() + ")") +
+                            ", name line: " + c.told;
+        EXPECT_EQ(ModalScript::ShownTexts().join('|').toStdString(), told.join('|').toStdString());
+    }
+    const QList<QPair<QList<Written>, int>> read = ReadBackFiles(files);
+    ASSERT_EQ(read.size(), n);
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const QList<Written>& back = read[k].first;
+        EXPECT_EQ(read[k].second, 3);
+        if (back.size() != 3) {
+            ADD_FAILURE() << back.size() << " readable records";
+            continue;
+        }
+        EXPECT_EQ(back[0].name.toStdString(), cases[k].back.toStdString());
+        EXPECT_EQ(QStringList({back[1].name, back[2].name}), titles);
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(back[r].fields.value(" index"), QString::number(r)) << r;
+    }
+    // Our reader takes every file back as RDKit does.
+    ASSERT_EQ(ObjectOpenFiles(files), 3 * n);
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_EQ(g_objAttribs[size_t(3 * k)][" Title"].toStdString(), cases[k].back.toStdString());
+        EXPECT_EQ(QStringList({g_objAttribs[size_t(3 * k + 1)][" Title"], g_objAttribs[size_t(3 * k + 2)][" Title"]}), titles);
+    }
+}
+
+// Save Selected writes the live selected objects and changes nothing else;
+// with none (only a deleted object flagged), it writes no file, leaves one
+// that is there as it was, and says so.
 TEST_F(SdWriting, SaveSelectedWritesTheSelectionAndChangesNothingElse)
 {
     const QString path = OpenTwoHundredFifty();
     g_setModified = true;
     g_objAttribsChanged[5]["Edited"] = true;
     const QStringList journal = JournalLines();
-    for (int obj : {1, 3, 120}) ObjectSelect(obj);  // 3 is deleted
-    g_objSelected[3] = 1;
+    File("kept.sdf", {"an older file\n"});
 
     struct Case {
         const char* file;
         bool select;
-        int records;
+        int records;  // -1: no file written
     };
-    for (const Case c : {Case{"none.sdf", false, 0}, Case{"chosen.sdf", true, 2}}) {
+    for (const Case c : {Case{"none.sdf", false, -1}, Case{"kept.sdf", false, -1}, Case{"chosen.sdf", true, 2}}) {
         SCOPED_TRACE(c.file);
-        if (!c.select) {
-            for (int obj = 0; obj < g_objCount; ++obj) g_objSelected[obj] = 0;
+        for (int obj = 0; obj < g_objCount; ++obj) g_objSelected[obj] = 0;
+        g_objSelected[3] = 1;  // deleted
+        if (c.select)
+            for (int obj : {1, 120}) ObjectSelect(obj);
+        const QStringList folder = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+        const QByteArray before = Bytes(Path(c.file));
+        ModalScript::ClearShown();
+        EXPECT_EQ(ObjWriteSelected(Path(c.file)), c.records >= 0);
+        if (c.records < 0) {
+            EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden), folder);
+            EXPECT_EQ(Bytes(Path(c.file)), before);
+            EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"Nothing is selected: no file was written"});
         } else {
-            for (int obj : {1, 3, 120}) g_objSelected[obj] = 1;
-        }
-        ObjWriteSelected(Path(c.file));
-        ASSERT_TRUE(QFileInfo::exists(Path(c.file)));
-        if (c.records == 0)
-            EXPECT_EQ(QFileInfo(Path(c.file)).size(), 0);
-        else
             EXPECT_EQ(ReadBack(Path(c.file)).size(), c.records);
+        }
         EXPECT_EQ(g_dataFile, path);
         EXPECT_TRUE(g_setModified);
         EXPECT_TRUE(g_objAttribsChanged[5].value("Edited"));

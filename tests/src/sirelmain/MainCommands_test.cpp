@@ -51,6 +51,7 @@
 #include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Pg_RDKit/SDReader.h"
 #include "PropListClass/PropList.h"
 #include "PropertyDialogs/PropertyDialogs.h"
 #include "Undo/UndoHelpers.h"
@@ -511,10 +512,20 @@ TEST_F(MainCommands, SaveAsWritesOnlyWhenAPathWasGiven)
     Run("actionSave_as");
     EXPECT_EQ(g_dataFile, m_file);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), before);
+    // Save Selected with nothing selected asks for no file and writes none.
     const QString selected = m_dir.filePath("sel.sdf");
+    ModalScript::ClearShown();
     ModalScript::QueueText(selected);
     Run("actionSave_Selected");
-    EXPECT_TRUE(QFileInfo::exists(selected));
+    ASSERT_EQ(ModalScript::ShownLog().size(), 1);
+    EXPECT_EQ(ModalScript::ShownLog()[0].kind, Kind::InfoPopup);
+    EXPECT_EQ(ModalScript::ShownLog()[0].text, "Nothing is selected: no file was written");
+    EXPECT_EQ(ModalScript::Pending(), 1);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), before);
+    for (int obj : {2, 40}) ObjectSelect(obj);
+    Run("actionSave_Selected");
+    EXPECT_EQ(ModalScript::Pending(), 0);
+    EXPECT_EQ(SDFileCount(selected), 2);
     EXPECT_EQ(g_dataFile, m_file);
 }
 
