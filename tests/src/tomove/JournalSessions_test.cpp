@@ -1534,10 +1534,14 @@ void Play(Act act)
 {
     switch (act) {
     case Act::Merge: {
-        // Group \1 dropped on \5 with Alt held.
-        ClustDrag = ClusterFindByName("\\1", 0);
-        ASSERT_GE(ClustDrag, 0);
+        // Group \1 dragged onto \5 and dropped there with Alt held.
+        const int dragged = ClusterFindByName("\\1", 0);
         const int target = ClusterFindByName("\\5", 0);
+        ASSERT_GE(dragged, 0);
+        ASSERT_GE(target, 0);
+        ASSERT_EQ(ClustDragStart(dragged), 1);
+        G(dragged)->Place(G(target)->position + Vec3f(-2, 3, 0), false, true);
+        FramesUntilAtRest();
         UndoMacroBegin("move group");
         const int merged = ClusterMerge(ClustDrag, target);
         if (merged >= 0) ClustDrag = merged;
@@ -1588,13 +1592,19 @@ TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
     const QString twelve = source.path() + "/cdk2.sdf";
     ASSERT_TRUE(WriteSdFile(twelve, SdRecords(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf")).mid(0, 12)));
     m_base = "Cluster";
+    // The groups fly as the window's do (the fixture has them jump).
+    g_dOptions.noGroupAnim = false;
     using A = Act;
     struct Session {
         std::vector<Act> acts;
         std::vector<Act> next;  // then, live and resumed
+        // The scene comes to rest after each act; otherwise the user is
+        // quicker than the flights, which end only after the last act.
+        bool atRest = true;
     };
     const Session sessions[] = {
         {{A::Merge, A::Delete, A::Undo, A::Redo}, {A::Undo, A::Redo}},
+        {{A::Merge, A::Delete, A::Undo, A::Redo}, {A::Redo}, false},
         {{A::Delete, A::Undo, A::Redo}, {A::Undo, A::Redo, A::Redo}},
         {{A::Merge, A::Delete, A::Undo}, {A::Redo, A::Undo}},
         {{A::Merge, A::Delete, A::Undo, A::Undo, A::Redo}, {A::Redo, A::Undo}},
@@ -1610,13 +1620,14 @@ TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
     for (const Session& session : sessions) {
         std::string what;
         for (Act act : session.acts) what += std::string(what.empty() ? "" : ", ") + ActName(act);
-        SCOPED_TRACE(what);
+        SCOPED_TRACE(what + (session.atRest ? "" : ", quicker than the flights"));
         OpenNew(true, twelve);
         FramesUntilAtRest();
         for (Act act : session.acts) {
             Play(act);
-            FramesUntilAtRest();
+            if (session.atRest) FramesUntilAtRest();
         }
+        FramesUntilAtRest();
         const QByteArray killed = JournalBytes();
         std::vector<replaytest::Snapshot> live = {Settled()};
         std::vector<int> written;
