@@ -94,6 +94,9 @@ public:
     bool animFirstStep = false;
     int animStep = 0;
     bool animJournal = false;
+    // Undo recording was on when the journalled animation began: its undo
+    // step was pushed then, and the record its end writes belongs to it.
+    bool animRecorded = false;
     Vec3f animFrom, animTo;
     uint32_t animStartTick = 0;     // low 32 bits of g_tickNow
     float labelSize = 1.0f;
@@ -272,7 +275,8 @@ private:
     void PlaceImpl(const Vec3f& pos, bool journal, bool markParent, bool evenFixed, bool evenIfEqual);
     void StartDragging();
     void StopFollowing();
-    void LogMove() const;
+    // undoStep: an undo step holds the move (recording was on when it was made).
+    void LogMove(bool undoStep) const;
 };
 
 // The registry's list of flagged groups (ClusterRegistry.cpp): a group is

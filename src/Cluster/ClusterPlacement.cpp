@@ -53,9 +53,9 @@ void EaseTableFill()
 
 // ---------------------------------------------------------------- placement
 
-void ClusterClass::LogMove() const
+void ClusterClass::LogMove(bool undoStep) const
 {
-    LogWrite(LOG_CLUSTER_MOVE, FullName(), LogPositionText(position.x, position.y));
+    LogWrite(LOG_CLUSTER_MOVE, FullName(), LogPositionText(position.x, position.y, undoStep));
 }
 
 void ClusterClass::PlaceInnerGroup()
@@ -96,7 +96,8 @@ void ClusterClass::PlaceImpl(const Vec3f& pos, bool journal, bool markParent, bo
         }
     }
     if (markParent && parent) parent->MarkChangedUp();
-    if (journal) LogMove();
+    // An animation's end belongs to the step its start pushed, or to none.
+    if (journal) LogMove(evenIfEqual && animating ? animRecorded : g_undoRecording);
     const Vec3f from = dragStartPos == kNoPosition ? old : dragStartPos;
     if (evenFixed) {
         UndoPushClusterMoveFixed(QStringLiteral("PlaceFixed"), this, from, position);
@@ -130,7 +131,7 @@ void ClusterClass::ShiftBy(const Vec3f& delta, bool journal)
     }
     position += delta;
     if (isSuper) PlaceInnerGroup();
-    if (journal) LogMove();
+    if (journal) LogMove(g_undoRecording);
     if (!animating) g_sceneBoundsValid = false;
 }
 
@@ -141,7 +142,7 @@ void ClusterLogPosition(int i)
         DEBUG_TRACE("ClusterLogPosition!\n");
         return;
     }
-    LogWrite(LOG_CLUSTER_MOVE, g->FullName(), LogPositionText(g->position.x, g->position.y));
+    LogWrite(LOG_CLUSTER_MOVE, g->FullName(), LogPositionText(g->position.x, g->position.y, g_undoRecording));
 }
 
 // ---------------------------------------------------------------- animation
@@ -162,6 +163,7 @@ void ClusterClass::AnimateStart(const Vec3f& from, const Vec3f& to, bool journal
     animating = true;
     animStep = 0;
     animJournal = journal;
+    animRecorded = journal && g_undoRecording;
     if (isSuper) {
         for (ClusterClass* sub : subGroups) {
             if (!sub || sub->fixed) continue;
@@ -169,9 +171,13 @@ void ClusterClass::AnimateStart(const Vec3f& from, const Vec3f& to, bool journal
             // dropped: it ends where that move ends, shifted with this group,
             // and is journalled as it was to be.
             const bool ownMove = sub->animating && sub->animJournal;
+            const bool ownRecorded = sub->animRecorded;
             const Vec3f end = (sub->animating ? sub->animTo : sub->position) - resting;
             sub->AnimateStart(from + (sub->position - position), to + end, false);
-            if (ownMove && sub->animating) sub->animJournal = true;
+            if (ownMove && sub->animating) {
+                sub->animJournal = true;
+                sub->animRecorded = ownRecorded;
+            }
         }
     }
     dragStartPos = kNoPosition;
@@ -331,7 +337,7 @@ void ClusterClass::DragEnd(bool resetDepth, bool journal)
     // placement to take as its own.
     if (dragStartPos != kNoPosition) {
         if (!Vec3AlmostEqual(dragStartPos, position)) {
-            if (journal) LogMove();
+            if (journal) LogMove(g_undoRecording);
             UndoPushClusterMove(QStringLiteral("place oldpos"), this, dragStartPos, position);
         }
         dragStartPos = kNoPosition;

@@ -158,6 +158,11 @@ void UndoOrRedo(bool undo)
     // Nothing to do, or a macro still open: no record either.
     QUndoStack* stack = undo ? g_undoGroup->activeStack() : RedoStack();
     if (!stack || !(undo ? stack->canUndo() : stack->canRedo())) return;
+    // Flights still under way end first: the records of their ends belong
+    // to the steps that started them, before this record, where a replay
+    // reads them without dropping what this step leaves to redo.
+    for (int id = 0, n = ClusterCountedGroups(); id < n; ++id)
+        if (ClusterClass* g = ClusterGroupAt(id)) g->AnimateStop();
     const bool suspended = g_logSuspended;
     if (!suspended) {
         if (undo)

@@ -393,10 +393,14 @@ QString LogUnescape(const QString& word)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
 }
 
-QString LogPositionText(float x, float y)
+const char* const kLogNoUndoStep = "NO_UNDO";
+
+QString LogPositionText(float x, float y, bool undoStep)
 {
     // QString::asprintf formats numbers in the C locale.
-    return QString::asprintf("%.3f %.3f", double(x), double(y));
+    QString text = QString::asprintf("%.3f %.3f", double(x), double(y));
+    if (!undoStep) text += QLatin1Char(' ') + QLatin1String(kLogNoUndoStep);
+    return text;
 }
 
 LogNumbering::LogNumbering(const std::vector<int>& dropped) : m_dropped(dropped)

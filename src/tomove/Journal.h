@@ -171,7 +171,13 @@ QString LogEscape(const QString& text);
 QString LogUnescape(const QString& word);
 
 // The "CLUSTER_MOVE" field text: "%.3f %.3f" of x and y in the C locale.
-QString LogPositionText(float x, float y);
+// A move no undo step holds (made while undo recording was off: the packing
+// of a regrouping, room made around a group that grew, flights an undo
+// started) is followed by the word kLogNoUndoStep, so that a replay places
+// the group without a step of its own, which would take the place of what
+// the session's Ctrl+Z and Ctrl+Y did next.  Readers take the first two words.
+extern const char* const kLogNoUndoStep;
+QString LogPositionText(float x, float y, bool undoStep = true);
 
 // Object numbers in the journal and in the layout files are those of the data
 // file as last saved: a save leaves the deleted objects out, and any it could

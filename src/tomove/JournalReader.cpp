@@ -473,7 +473,8 @@ bool Plausible(const JournalRecord& r)
         return r.f1 == QLatin1String("SUPER") || r.f1 == QLatin1String("REGULAR");
     case LOG_CLUSTER_MOVE: {
         const QStringList parts = r.f2.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        return parts.size() == 2 && Real(parts[0]) && Real(parts[1]);
+        const bool marked = parts.size() == 3 && parts[2] == QLatin1String(kLogNoUndoStep);
+        return (parts.size() == 2 || marked) && Real(parts[0]) && Real(parts[1]);
     }
     case LOG_CLUSTER_STATE:
         return r.f2 == QLatin1String("DONE") || r.f2 == QLatin1String("NOT_DONE");

@@ -331,7 +331,13 @@ bool Apply(const JournalRecord& r)
         // along: the record moves the super group alone.
         std::vector<std::pair<ClusterClass*, Vec3f>> subs;
         KeepSubGroupPlaces(g, subs);
+        // A move the session made with no undo step (a regrouping's packing,
+        // room made after an edit or an undo) makes none here either: it
+        // would drop the steps waiting to be redone and come first for Ctrl+Z.
+        const bool noStep = parts.size() > 2 && parts[2] == QLatin1String(kLogNoUndoStep);
+        if (noStep) UndoRecordingOff();
         g->Place(Vec3f(x, y, g_camera.depthUnit * g->depthOffset), true, true);
+        if (noStep) UndoRecordingRestore();
         for (const auto& [sub, place] : subs) {
             if (sub->position == place) continue;
             sub->position = place;

@@ -27,9 +27,11 @@
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
 #include "Object/ObjectSelection.h"
+#include "Pg_RDKit/MolDisplayList.h"
 #include "Pg_RDKit/MolStore.h"
 #include "Pg_RDKit/SDReader.h"
 #include "Pg_RDKit/SDWriter.h"
+#include "Pg_RDKit/Scaffolds.h"
 #include "ReplayFixture.h"
 #include "opengl/Picking.h"
 #include "platform/Platform.h"
@@ -39,6 +41,7 @@
 #include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
 #include "molspecific/PgClipboard.h"
+#include "molspecific/PgHooks.h"
 #include "tomove/JournalCompaction.h"
 #include "tomove/JournalNewObjects.h"
 #include "tomove/JournalReader.h"
@@ -71,6 +74,11 @@ protected:
     }
     void TearDown() override
     {
+        // What a Murcko run leaves.
+        for (ScaffEntry* e : g_scaffoldLists) ScaffListDelete(e);
+        g_scaffoldLists.clear();
+        g_molScaffoldLists.clear();
+        g_scaffoldGrouping.clear();
         replaytest::Test::TearDown();
         MolStoreClear(0);
         g_dataFile.clear();
@@ -1475,5 +1483,175 @@ TEST_F(JournalSessions, ADamagedMiddleOfARealSessionCostsTheRecordsItHitAlone)
         }
         LogFileClose();
         if (HasFailure()) break;
+    }
+}
+
+namespace {
+
+// What the window's frames do after a user action until the scene is at
+// rest: every flight ends where it goes, journalled as a frame ends it, and
+// the super groups that changed are fitted with room made around them, as
+// the scene makes it (which may start new flights).
+void FramesUntilAtRest()
+{
+    for (int round = 0; round < 20; ++round) {
+        bool flying = false;
+        for (int id = 0; id < g_clusterCount; ++id) {
+            if (ClusterClass* g = G(id); g && g->animating) {
+                g->AnimateStop();
+                flying = true;
+            }
+        }
+        ClusterFitChangedSupers(true);
+        ClusterRefreshChangedTitles();
+        ClusterClearFrameFlags();
+        if (!flying && std::none_of(g_clusters->begin(), g_clusters->end(),
+                                    [](const ClusterClass* g) { return g && g->animating; }))
+            return;
+    }
+    ADD_FAILURE() << "the groups never came to rest";
+}
+
+// What a user does in the window on twelve records of cdk2.sdf grouped by
+// "Cluster" (groups \1 to \6; \4 holds object 8 alone).
+enum class Act { Merge, Delete, Paste, Murcko, Sort, Undo, Redo };
+
+const char* ActName(Act act)
+{
+    switch (act) {
+    case Act::Merge: return "merge";
+    case Act::Delete: return "delete";
+    case Act::Paste: return "paste";
+    case Act::Murcko: return "Murcko";
+    case Act::Sort: return "sort";
+    case Act::Undo: return "Ctrl+Z";
+    case Act::Redo: return "Ctrl+Y";
+    }
+    return "?";
+}
+
+void Play(Act act)
+{
+    switch (act) {
+    case Act::Merge: {
+        // Group \1 dragged onto \5 and dropped there with Alt held.
+        const int dragged = ClusterFindByName("\\1", 0);
+        const int target = ClusterFindByName("\\5", 0);
+        ASSERT_GE(dragged, 0);
+        ASSERT_GE(target, 0);
+        ASSERT_EQ(ClustDragStart(dragged), 1);
+        G(dragged)->Place(G(target)->position + Vec3f(-2, 3, 0), false, true);
+        FramesUntilAtRest();
+        UndoMacroBegin("move group");
+        const int merged = ClusterMerge(ClustDrag, target);
+        if (merged >= 0) ClustDrag = merged;
+        ClustDragDrop();
+        UndoMacroEnd();
+        ClusterInvalidateBounds();
+        break;
+    }
+    case Act::Delete:
+        ObjectDelete(8);
+        break;
+    case Act::Paste:
+        // A value pasted into a cell of the sheet.
+        UndoMacroBegin("spreadsheet paste");
+        UndoMacroBegin("spreadsheet edit");
+        UndoPushChangeCell(ObjectGetAttrib(1, "id"), "pasted", QModelIndex());
+        ObjectSetAttrib(1, "id", "pasted", true, true);
+        UndoMacroEnd();
+        UndoMacroEnd();
+        break;
+    case Act::Murcko:
+        CapturedStdout([] { Pg_MurckoGroups(); });
+        break;
+    case Act::Sort:
+        ClusterPackingSorted(0);
+        break;
+    case Act::Undo:
+        UndoGroupUndo();
+        break;
+    case Act::Redo:
+        UndoGroupRedo();
+        break;
+    }
+}
+
+}  // namespace
+
+// Sessions of edits, undos and redos as the window plays them (its frames
+// end the groups' flights and make room around grown groups, journalling
+// those moves), killed and resumed: the resumed set equals the live one
+// (values, deleted and protect flags, each object's group, the groups and
+// their places), and so does what the next Ctrl+Z and Ctrl+Y do, with the
+// same UNDO and REDO records written.
+TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
+{
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    const QString twelve = source.path() + "/cdk2.sdf";
+    ASSERT_TRUE(WriteSdFile(twelve, SdRecords(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf")).mid(0, 12)));
+    m_base = "Cluster";
+    // The groups fly as the window's do (the fixture has them jump).
+    g_dOptions.noGroupAnim = false;
+    using A = Act;
+    struct Session {
+        std::vector<Act> acts;
+        std::vector<Act> next;  // then, live and resumed
+        // The scene comes to rest after each act; otherwise the user is
+        // quicker than the flights, which end only after the last act.
+        bool atRest = true;
+    };
+    const Session sessions[] = {
+        {{A::Merge, A::Delete, A::Undo, A::Redo}, {A::Undo, A::Redo}},
+        {{A::Merge, A::Delete, A::Undo, A::Redo}, {A::Redo}, false},
+        {{A::Delete, A::Undo, A::Redo}, {A::Undo, A::Redo, A::Redo}},
+        {{A::Merge, A::Delete, A::Undo}, {A::Redo, A::Undo}},
+        {{A::Merge, A::Delete, A::Undo, A::Undo, A::Redo}, {A::Redo, A::Undo}},
+        {{A::Merge, A::Delete, A::Undo, A::Paste}, {A::Redo, A::Undo, A::Redo, A::Undo}},
+        {{A::Merge, A::Delete, A::Undo, A::Sort}, {A::Redo}},
+        {{A::Paste, A::Murcko}, {A::Undo, A::Undo, A::Redo, A::Redo}},
+        {{A::Paste, A::Murcko, A::Undo}, {A::Redo, A::Undo, A::Undo}},
+        {{A::Paste, A::Murcko, A::Undo, A::Redo}, {A::Undo, A::Undo}},
+        {{A::Murcko, A::Undo, A::Redo}, {A::Undo, A::Undo}},
+        {{A::Merge, A::Paste, A::Murcko, A::Delete, A::Undo}, {A::Redo, A::Undo, A::Undo}},
+    };
+    auto undoRecords = [this] { return CountRecords("UNDO") * 1000 + CountRecords("REDO"); };
+    for (const Session& session : sessions) {
+        std::string what;
+        for (Act act : session.acts) what += std::string(what.empty() ? "" : ", ") + ActName(act);
+        SCOPED_TRACE(what + (session.atRest ? "" : ", quicker than the flights"));
+        OpenNew(true, twelve);
+        FramesUntilAtRest();
+        for (Act act : session.acts) {
+            Play(act);
+            if (session.atRest) FramesUntilAtRest();
+        }
+        FramesUntilAtRest();
+        const QByteArray killed = JournalBytes();
+        std::vector<replaytest::Snapshot> live = {Settled()};
+        std::vector<int> written;
+        for (Act act : session.next) {
+            const int before = undoRecords();
+            Play(act);
+            FramesUntilAtRest();
+            live.push_back(Settled());
+            written.push_back(undoRecords() - before);
+        }
+
+        LogFileClose();
+        WriteJournal(killed);
+        Reopen();
+        FramesUntilAtRest();
+        EXPECT_EQ(replaytest::Difference(live[0], Settled()), "") << "resumed";
+        for (size_t k = 0; k < session.next.size(); ++k) {
+            const char* key = ActName(session.next[k]);
+            const int before = undoRecords();
+            Play(session.next[k]);
+            FramesUntilAtRest();
+            EXPECT_EQ(replaytest::Difference(live[k + 1], Settled()), "") << "then " << key << " (" << k + 1 << ")";
+            EXPECT_EQ(undoRecords() - before, written[k]) << "records of " << key << " (" << k + 1 << ")";
+        }
+        if (HasFailure()) return;
     }
 }
