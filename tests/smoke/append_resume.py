@@ -17,7 +17,13 @@ each time in a folder of its own:
    writing the set to its "-out" file at close.  Read with Python RDKit,
    each file holds the 168 records, bzr.sdf's 163 and then cdk2.sdf's five,
    in order and with their structures, and the new name on the renamed
-   molecule alone.
+   molecule alone;
+5. after the kill, the first byte of the set's journal (its file count) is
+   overwritten with a NUL: window D opens the appended file, window E the
+   copy of bzr.sdf, each with "-out".  Neither is asked to resume: each is
+   told that the journal cannot be resumed and writes its own file's
+   records alone, unchanged; the journal and bzr.sdf's link to it stay
+   byte for byte.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
 import argparse
@@ -141,6 +147,40 @@ def check_written(path, expected, renamed, who):
     print("%s: %d records, the new name on records %r alone" % (who, len(got), renamed), flush=True)
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def unreadable_header(args, home, folder, copy, added, journal):
+    """The journal's file count overwritten with a NUL: opened from either
+    file, it is resumed onto neither, told, and kept with the link."""
+    link = os.path.join(folder, "bzr", "log.link")
+    data = bytearray(read_bytes(journal))
+    data[0] = 0
+    with open(journal, "wb") as f:
+        f.write(data)
+    link_bytes = read_bytes(link)
+    for opener, name in ((added, "D"), (copy, "E")):
+        out = os.path.join(folder, "out_%s.sdf" % name)
+        w = Window("kill_%s" % name, [opener, "-out", out], args, home)
+        try:
+            w.wait_for_frame(opener, args.bound)
+            w.close()
+        finally:
+            w.kill()
+        who = "%s on the damaged journal, from %s" % (name, os.path.basename(opener))
+        # The file alone, as it is: read with its own "SourceFile" fields.
+        check_written(out, rdkit_records(opener), [], who)
+        if "Session File" in w.screen.answered:
+            fail("%s: asked to resume (%r)" % (who, w.screen.answered))
+        told = "The session journal %s cannot be resumed" % journal
+        if told not in w.output():
+            fail("%s: not told %r (log %s)" % (who, told, w.log_path))
+        if read_bytes(journal) != bytes(data) or not os.path.exists(link) or read_bytes(link) != link_bytes:
+            fail("%s: the journal or the link changed" % who)
+
+
 def round_trip(args, home, samples, ending):
     folder = os.path.join(samples, ending)
     os.makedirs(folder)
@@ -180,6 +220,8 @@ def round_trip(args, home, samples, ending):
             check_written(out, expected, renamed, who)
             if added not in title or "Session File" not in w.screen.answered:
                 fail("%s: the window titled %r, asked %r" % (who, title, w.screen.answered))
+    if ending == "kill":
+        unreadable_header(args, home, folder, copy, added, journal)
     return 0
 
 
