@@ -509,11 +509,18 @@ void FinishAppending(const QString& dataFile, const QStringList& files, const QS
     if (carried) {
         s_setJournal = Absolute(journal);
         // Objects of a set of several files carry their file's name, as the
-        // resume reads them: those of a file opened alone get it now.
+        // resume reads them: those of a file opened alone get it now.  A
+        // record's own value stays; the resume's reading replaces it with
+        // the name, so the journal restates it as it restates an edit.
         const QString source = QStringLiteral("SourceFile");
         if (previousFiles.size() == 1)
-            for (int obj = 0; obj < before && size_t(obj) < g_objAttribs.size(); ++obj)
-                if (!g_objAttribs[size_t(obj)].contains(source)) g_objAttribs[size_t(obj)][source] = previousFiles.first();
+            for (int obj = 0; obj < before && size_t(obj) < g_objAttribs.size(); ++obj) {
+                QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
+                if (!props.contains(source))
+                    props[source] = previousFiles.first();
+                else if (props[source] != previousFiles.first() && size_t(obj) < g_objAttribsChanged.size())
+                    g_objAttribsChanged[size_t(obj)][source] = true;
+            }
     } else {
         // No journal: the one beside the file stays as it is.
         LogFileOpen(journal);

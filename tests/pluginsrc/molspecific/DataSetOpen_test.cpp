@@ -942,6 +942,13 @@ void ExpectNote(int obj, const char* value)
     EXPECT_EQ(ObjectGetAttrib(obj, "Note").toStdString(), value) << "object " << obj;
 }
 
+// The record with a data field added after its own.
+QByteArray WithField(const QByteArray& record, const QByteArray& name, const QByteArray& value)
+{
+    const int end = record.lastIndexOf("$$$$");
+    return record.left(end) + "> <" + name + ">\n" + value + "\n\n" + record.mid(end);
+}
+
 }  // namespace
 
 // A set with appended files resumes whole.  The combined set's journal lies
@@ -950,11 +957,20 @@ void ExpectNote(int obj, const char* value)
 // killed after edits before and after the append, the set reopened from
 // either file comes back as it was left: every object, each edit on its own
 // molecule, the groups where they were, and fingerprints of its molecules.
+// A record of the first file with a "SourceFile" field of its own keeps its
+// value, live and resumed; the others name their file.
 TEST_F(DataSetOpen, AnAppendedSetResumesWholeFromEitherFile)
 {
     fptest::MakeWorker();
-    const QString base = File("base.sdf", Bzr().mid(0, 6));
+    QList<QByteArray> records = Bzr().mid(0, 6);
+    for (int k : {0, 3}) records[k] = WithField(records[k], "SourceFile", "own-" + QByteArray::number(k));
+    const QString base = File("base.sdf", records);
     const QString added = File("added.sdf", Bzr().mid(20, 3));
+    auto expectSources = [&] {
+        const QStringList sources = {"own-0", base, base, "own-3", base, base, added, added, added};
+        for (int obj = 0; obj < sources.size(); ++obj)
+            EXPECT_EQ(ObjectGetAttrib(obj, "SourceFile").toStdString(), sources[obj].toStdString()) << "object " << obj;
+    };
     const QString both = File("both.sdf", Bzr().mid(0, 6) + Bzr().mid(20, 3));
     for (bool killed : {false, true}) {
         for (const QString& opener : {base, added}) {
@@ -976,6 +992,7 @@ TEST_F(DataSetOpen, AnAppendedSetResumesWholeFromEitherFile)
             ObjectDelete(2);
             g_bgThread->wait();
             ProcessEvents();
+            expectSources();
             const replaytest::Snapshot live = replaytest::TakeSnapshot();
             if (killed)
                 LogFileClose();
@@ -995,6 +1012,7 @@ TEST_F(DataSetOpen, AnAppendedSetResumesWholeFromEitherFile)
             ExpectNote(4, "after");
             ExpectNote(7, "appended");
             EXPECT_EQ(ObjectIsDeleted(2), 1);
+            expectSources();
             ExpectFingerprintsOf(both, Path("scratch"));
             LogFileClose();
             Pg_UnlockDataDir();
