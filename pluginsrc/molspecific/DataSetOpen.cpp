@@ -125,14 +125,35 @@ bool WriteLink(const QString& dir, const QString& journal)
     return true;
 }
 
+// Records follow a header that cannot be read (bytes no writer writes in
+// it, a count out of range): which files, and so which objects, they number
+// is not known.  A header cut short with nothing after it (a journal
+// interrupted as it was begun) holds no record to place.
+bool HeaderLost(const QString& journal)
+{
+    QFile f(journal);
+    if (!QFileInfo(journal).isFile() || !f.open(QIODevice::ReadOnly)) return false;
+    JournalReader reader(&f, false);
+    return reader.ReadHeader().bad && !reader.AtEnd();
+}
+
+// The journal the data directory of dataFile links to, when its header
+// cannot be read: it may number the file's objects among others.
+QString LinkedJournalLost(const QString& dataFile)
+{
+    const QString target = LinkTarget(Pg_DataDirOf(dataFile));
+    return !target.isEmpty() && HeaderLost(target) ? target : QString();
+}
+
 // The journals that number the objects of the data file: the one beside
-// it, and the one its link leads to.
+// it, and the one its link leads to (also one whose header is lost).
 QStringList JournalsOf(const QString& dataFile)
 {
     QStringList journals;
     const QString beside = Pg_DataDirOf(dataFile) + kJournalName;
     if (QFileInfo::exists(beside)) journals << beside;
-    const QString linked = Pg_LinkedJournal(dataFile);
+    QString linked = Pg_LinkedJournal(dataFile);
+    if (linked.isEmpty()) linked = LinkedJournalLost(dataFile);
     if (!linked.isEmpty()) journals << linked;
     return journals;
 }
@@ -234,10 +255,32 @@ OpenPlan PlanOpening(const QStringList& files)
     OpenPlan plan{files, files.first()};
     // A journal switched off for the set before is on again.
     Pg_UnlockDataDir();
-    if (files.size() != 1 || g_opt.noLog) return plan;
+    if (g_opt.noLog) return plan;
     const QString file = files.first();
-    const QString linked = Pg_LinkedJournal(file);
-    const QString journal = linked.isEmpty() ? Pg_DataDirOf(file) + kJournalName : linked;
+    // Replayed onto the files opened, its records could land on other
+    // molecules (those of a set of several files, numbered after another
+    // file's): kept as it is, linked as it is, for a later look.
+    const QString linked = files.size() == 1 ? Pg_LinkedJournal(file) : QString();
+    const QString beside = Pg_DataDirOf(file) + kJournalName;
+    QString lost = files.size() == 1 ? LinkedJournalLost(file) : QString();
+    if (lost.isEmpty() && linked.isEmpty() && HeaderLost(beside)) lost = beside;
+    if (!lost.isEmpty()) {
+        const QString text =
+            Tr("The session journal %1 cannot be resumed: its header, which names the data files of the session and "
+               "so the molecules its edits belong to, cannot be read.  %2 opens without a session journal; the "
+               "journal is kept as it is.")
+                .arg(QDir::toNativeSeparators(lost),
+                     files.size() == 1 ? QDir::toNativeSeparators(file) : Tr("The set"));
+        // Kept in the log view and on the standard output.
+        DEBUG_TRACE("%s\n", text.toUtf8().constData());
+        std::printf("%s\n", text.toLocal8Bit().constData());
+        std::fflush(stdout);
+        MainMessage(text);
+        plan.journalOff = true;
+        return plan;
+    }
+    if (files.size() != 1) return plan;
+    const QString journal = linked.isEmpty() ? beside : linked;
     bool readable = false;
     const JournalHeader header = JournalFileHeader(journal, &readable);
     // One file, or none: resumed onto the file as ever.
@@ -466,11 +509,18 @@ void FinishAppending(const QString& dataFile, const QStringList& files, const QS
     if (carried) {
         s_setJournal = Absolute(journal);
         // Objects of a set of several files carry their file's name, as the
-        // resume reads them: those of a file opened alone get it now.
+        // resume reads them: those of a file opened alone get it now.  A
+        // record's own value stays; the resume's reading replaces it with
+        // the name, so the journal restates it as it restates an edit.
         const QString source = QStringLiteral("SourceFile");
         if (previousFiles.size() == 1)
-            for (int obj = 0; obj < before && size_t(obj) < g_objAttribs.size(); ++obj)
-                if (!g_objAttribs[size_t(obj)].contains(source)) g_objAttribs[size_t(obj)][source] = previousFiles.first();
+            for (int obj = 0; obj < before && size_t(obj) < g_objAttribs.size(); ++obj) {
+                QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
+                if (!props.contains(source))
+                    props[source] = previousFiles.first();
+                else if (props[source] != previousFiles.first() && size_t(obj) < g_objAttribsChanged.size())
+                    g_objAttribsChanged[size_t(obj)][source] = true;
+            }
     } else {
         // No journal: the one beside the file stays as it is.
         LogFileOpen(journal);
@@ -743,8 +793,10 @@ bool Pg_UnresumedEditsOf(const QString& dataFile)
 {
     // A journal beside a file that is gone numbers nothing a save replaces.
     if (!QFileInfo::exists(dataFile)) return false;
+    // Records after a header that cannot be read are not known to be no
+    // edits, whatever they read as.
     for (const QString& journal : JournalsOf(dataFile))
-        if (!OwnJournal(journal) && JournalHoldsEdits(journal)) return true;
+        if (!OwnJournal(journal) && (HeaderLost(journal) || JournalHoldsEdits(journal))) return true;
     return false;
 }
 

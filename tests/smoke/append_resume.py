@@ -3,8 +3,9 @@
 
 With the built program, a fresh home whose stored settings bind "Add files"
 to F4 (group "shortcuts", with "Rename" on F2 and the context help on "$"), a writable copy of rdkit-data's bzr.sdf (163
-records) and a file of the first 5 records of cdk2.sdf beside it, twice,
-each time in a folder of its own:
+records, every second one with a "SourceFile" field of its own, "own-0",
+"own-2", ...) and a file of the first 5 records of cdk2.sdf beside it,
+twice, each time in a folder of its own:
 1. window A opens the copy; F4 opens "Open Molecule Files", the path of the
    5-record file is typed and taken with Return, the grouping prompt takes
    its default: the window's title names the appended file;
@@ -16,13 +17,19 @@ each time in a folder of its own:
    resuming the session (the question answered with its default) and
    writing the set to its "-out" file at close.  Read with Python RDKit,
    each file holds the 168 records, bzr.sdf's 163 and then cdk2.sdf's five,
-   in order and with their structures, and the new name on the renamed
-   molecule alone.
+   in order and with their structures, the new name on the renamed
+   molecule alone, and the "SourceFile" of the live set: a record's own
+   value, else the path of its file;
+5. after the kill, the first byte of the set's journal (its file count) is
+   overwritten with a NUL: window D opens the appended file, window E the
+   copy of bzr.sdf, each with "-out".  Neither is asked to resume: each is
+   told that the journal cannot be resumed and writes its own file's
+   records alone, unchanged; the journal and bzr.sdf's link to it stay
+   byte for byte.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
 import argparse
 import os
-import shutil
 import time
 
 from Xlib.error import XError
@@ -46,22 +53,35 @@ NEW_NAME = "renamed-in-A"
 
 
 def rdkit_records(path):
-    """(name, structure) of each record, read by RDKit as it reads SD files."""
+    """(name, structure, "SourceFile") of each record, read by RDKit as it
+    reads SD files."""
     from rdkit import Chem, RDLogger
     RDLogger.DisableLog("rdApp.*")
     out = []
     for mol in Chem.SDMolSupplier(path, sanitize=False, removeHs=False):
         if mol is None:
-            out.append((None, None))
+            out.append((None, None, None))
             continue
         name = mol.GetProp("_Name") if mol.HasProp("_Name") else ""
+        source = mol.GetProp("SourceFile") if mol.HasProp("SourceFile") else None
         try:
             Chem.SanitizeMol(mol)
             structure = Chem.MolToSmiles(mol, isomericSmiles=False)
         except Exception:  # noqa: BLE001 (RDKit's own errors)
             structure = "?%d atoms" % mol.GetNumAtoms()
-        out.append((name, structure))
+        out.append((name, structure, source))
     return out
+
+
+def with_own_sources(source, target):
+    """The records of source, every second one (from the first) with a
+    "SourceFile" field of its own."""
+    with open(source, "rb") as f:
+        records = f.read().split(b"$$$$\n")[:-1]
+    with open(target, "wb") as f:
+        for k, r in enumerate(records):
+            own = b"> <SourceFile>\nown-%d\n\n" % k if k % 2 == 0 else b""
+            f.write(r + own + b"$$$$\n")
 
 
 def first_records(source, target, count):
@@ -129,16 +149,55 @@ def rename_a_first_file_molecule(win, journal):
 
 
 def check_written(path, expected, renamed, who):
+    """expected: (name, structure, "SourceFile") of each record as the live
+    set has it."""
     got = rdkit_records(path)
     if len(got) != len(expected):
         fail("%s: %s has %d records, not %d" % (who, path, len(got), len(expected)))
-    for k, ((name, structure), (want_name, want_structure)) in enumerate(zip(got, expected)):
+    for k, ((name, structure, source), (want_name, want_structure, want_source)) in enumerate(zip(got, expected)):
         if structure != want_structure:
             fail("%s: record %d holds %s, not %s" % (who, k, structure, want_structure))
         want = NEW_NAME if k in renamed else want_name
         if name != want:
             fail("%s: record %d is named %r, not %r" % (who, k, name, want))
-    print("%s: %d records, the new name on records %r alone" % (who, len(got), renamed), flush=True)
+        if source != want_source:
+            fail("%s: record %d has the SourceFile %r, not %r" % (who, k, source, want_source))
+    print("%s: %d records, the new name on records %r alone, %d own SourceFile values"
+          % (who, len(got), renamed, sum(1 for r in got if r[2] and r[2].startswith("own-"))), flush=True)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def unreadable_header(args, home, folder, copy, added, journal):
+    """The journal's file count overwritten with a NUL: opened from either
+    file, it is resumed onto neither, told, and kept with the link."""
+    link = os.path.join(folder, "bzr", "log.link")
+    data = bytearray(read_bytes(journal))
+    data[0] = 0
+    with open(journal, "wb") as f:
+        f.write(data)
+    link_bytes = read_bytes(link)
+    for opener, name in ((added, "D"), (copy, "E")):
+        out = os.path.join(folder, "out_%s.sdf" % name)
+        w = Window("kill_%s" % name, [opener, "-out", out], args, home)
+        try:
+            w.wait_for_frame(opener, args.bound)
+            w.close()
+        finally:
+            w.kill()
+        who = "%s on the damaged journal, from %s" % (name, os.path.basename(opener))
+        # The file alone, as it is: read with its own "SourceFile" fields.
+        check_written(out, rdkit_records(opener), [], who)
+        if "Session File" in w.screen.answered:
+            fail("%s: asked to resume (%r)" % (who, w.screen.answered))
+        told = "The session journal %s cannot be resumed" % journal
+        if told not in w.output():
+            fail("%s: not told %r (log %s)" % (who, told, w.log_path))
+        if read_bytes(journal) != bytes(data) or not os.path.exists(link) or read_bytes(link) != link_bytes:
+            fail("%s: the journal or the link changed" % who)
 
 
 def round_trip(args, home, samples, ending):
@@ -146,9 +205,12 @@ def round_trip(args, home, samples, ending):
     os.makedirs(folder)
     copy = os.path.join(folder, "bzr.sdf")
     added = os.path.join(folder, "added.sdf")
-    shutil.copy(rr.SAMPLE, copy)
+    with_own_sources(rr.SAMPLE, copy)
     first_records(CDK2, added, ADDED)
-    expected = rdkit_records(copy) + rdkit_records(added)
+    # Live, a record of the first file keeps its own "SourceFile"; every
+    # other names its file.
+    expected = [(n, s, own or copy) for n, s, own in rdkit_records(copy)]
+    expected += [(n, s, added) for n, s, _ in rdkit_records(added)]
     if len(expected) != RECORDS + ADDED:
         fail("the sources give %d records" % len(expected))
     journal = os.path.join(folder, "added", "log.log")
@@ -180,6 +242,8 @@ def round_trip(args, home, samples, ending):
             check_written(out, expected, renamed, who)
             if added not in title or "Session File" not in w.screen.answered:
                 fail("%s: the window titled %r, asked %r" % (who, title, w.screen.answered))
+    if ending == "kill":
+        unreadable_header(args, home, folder, copy, added, journal)
     return 0
 
 

@@ -4,6 +4,7 @@
 // SD files of rdkit-data into a folder of the test's own.
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include <QAction>
 #include <QClipboard>
@@ -938,7 +939,14 @@ namespace {
 
 void ExpectNote(int obj, const char* value)
 {
-    EXPECT_EQ(ObjectGetAttrib(obj, "Note"), value) << "object " << obj;
+    EXPECT_EQ(ObjectGetAttrib(obj, "Note").toStdString(), value) << "object " << obj;
+}
+
+// The record with a data field added after its own.
+QByteArray WithField(const QByteArray& record, const QByteArray& name, const QByteArray& value)
+{
+    const int end = record.lastIndexOf("$$$$");
+    return record.left(end) + "> <" + name + ">\n" + value + "\n\n" + record.mid(end);
 }
 
 }  // namespace
@@ -949,11 +957,20 @@ void ExpectNote(int obj, const char* value)
 // killed after edits before and after the append, the set reopened from
 // either file comes back as it was left: every object, each edit on its own
 // molecule, the groups where they were, and fingerprints of its molecules.
+// A record of the first file with a "SourceFile" field of its own keeps its
+// value, live and resumed; the others name their file.
 TEST_F(DataSetOpen, AnAppendedSetResumesWholeFromEitherFile)
 {
     fptest::MakeWorker();
-    const QString base = File("base.sdf", Bzr().mid(0, 6));
+    QList<QByteArray> records = Bzr().mid(0, 6);
+    for (int k : {0, 3}) records[k] = WithField(records[k], "SourceFile", "own-" + QByteArray::number(k));
+    const QString base = File("base.sdf", records);
     const QString added = File("added.sdf", Bzr().mid(20, 3));
+    auto expectSources = [&] {
+        const QStringList sources = {"own-0", base, base, "own-3", base, base, added, added, added};
+        for (int obj = 0; obj < sources.size(); ++obj)
+            EXPECT_EQ(ObjectGetAttrib(obj, "SourceFile").toStdString(), sources[obj].toStdString()) << "object " << obj;
+    };
     const QString both = File("both.sdf", Bzr().mid(0, 6) + Bzr().mid(20, 3));
     for (bool killed : {false, true}) {
         for (const QString& opener : {base, added}) {
@@ -975,6 +992,7 @@ TEST_F(DataSetOpen, AnAppendedSetResumesWholeFromEitherFile)
             ObjectDelete(2);
             g_bgThread->wait();
             ProcessEvents();
+            expectSources();
             const replaytest::Snapshot live = replaytest::TakeSnapshot();
             if (killed)
                 LogFileClose();
@@ -994,6 +1012,7 @@ TEST_F(DataSetOpen, AnAppendedSetResumesWholeFromEitherFile)
             ExpectNote(4, "after");
             ExpectNote(7, "appended");
             EXPECT_EQ(ObjectIsDeleted(2), 1);
+            expectSources();
             ExpectFingerprintsOf(both, Path("scratch"));
             LogFileClose();
             Pg_UnlockDataDir();
@@ -1205,6 +1224,105 @@ TEST_F(DataSetOpen, ASetAppendedTwiceResumesFromAnyOfItsFiles)
         EXPECT_EQ(JournalLines().mid(0, 4), (QStringList{"3", LogEscape(first), LogEscape(second), LogEscape(third)}));
         ExpectNote(1, "first");
         ExpectNote(5, "second");
+        LogFileClose();
+        Pg_UnlockDataDir();
+    }
+}
+
+// A journal whose header cannot be read (its file count or a path
+// overwritten with NUL bytes, a count beyond any journal) is replayed onto
+// no file: it may number the objects of a set of several files.  Opened from
+// either file of an appended set, or a file's own journal so damaged opened
+// alone, the file comes alone without a journal and without the edits, the
+// user is told which journal, the journal and the link stay byte for byte,
+// and a save does not replace the file they number.  Mended, the journal
+// resumes the whole set.
+TEST_F(DataSetOpen, AJournalWhoseHeaderCannotBeReadIsReplayedOntoNoFile)
+{
+    const QString base = File("base.sdf", Bzr().mid(0, 6));
+    const QString added = File("added.sdf", Bzr().mid(20, 3));
+    const QString alone = File("alone.sdf", Bzr().mid(40, 4));
+    const QString journal = Path("added/log.log");
+    const QString link = Path("base/log.link");
+    ASSERT_EQ(ObjectOpenFiles({alone}), 4);
+    ObjectSetAttrib(0, "Note", "edited", true, true);
+    LogFileClose();  // killed
+    Pg_UnlockDataDir();
+    ASSERT_EQ(ObjectOpenFiles({base}), 6);
+    ASSERT_EQ(ObjectAddFiles({added}), 9);
+    ObjectSetAttrib(0, "Note", "edited", true, true);
+    LogFileClose();
+    Pg_UnlockDataDir();
+    const QByteArray clean = Bytes(journal);
+    const QByteArray linkBytes = Bytes(link);
+    ASSERT_FALSE(linkBytes.isEmpty());
+    ASSERT_TRUE(clean.startsWith("2\n%2F"));
+
+    auto damage = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    struct Case {
+        const char* what;
+        std::function<QByteArray(const QByteArray&)> make;
+    };
+    const Case cases[] = {
+        {"the count a NUL", [](const QByteArray& b) { return QByteArray(1, '\0') + b.mid(1); }},
+        {"NULs over the first path", [](const QByteArray& b) { return b.left(5) + QByteArray(6, '\0') + b.mid(11); }},
+        {"a count beyond any journal", [](const QByteArray& b) { return "100001" + b.mid(1); }},
+    };
+    struct Opener {
+        QString file, journal;
+        int objects;
+    };
+    const Opener openers[] = {{added, journal, 3}, {base, journal, 6}, {alone, Path("alone/log.log"), 4}};
+    const QByteArray aloneClean = Bytes(openers[2].journal);
+    for (const Case& c : cases) {
+        for (const Opener& o : openers) {
+            SCOPED_TRACE(std::string(c.what) + ", opened from " + o.file.toStdString());
+            const QByteArray damaged = c.make(o.journal == journal ? clean : aloneClean);
+            damage(o.journal, damaged);
+            ModalScript::ClearShown();
+            // Yes to what is asked first: a resume, were it offered.
+            ModalScript::QueueButton(QMessageBox::Yes);
+            ASSERT_EQ(ObjectOpenFiles({o.file}), o.objects);
+            EXPECT_EQ(ModalScript::Pending(), 0);
+            EXPECT_EQ(g_objCount, o.objects);
+            EXPECT_EQ(g_dataFile, o.file);
+            EXPECT_EQ(ModalScript::ShownTexts().value(0).toStdString(),
+                      QString("The session journal %1 cannot be resumed: its header, which names the data files of "
+                              "the session and so the molecules its edits belong to, cannot be read.  %2 opens "
+                              "without a session journal; the journal is kept as it is.")
+                          .arg(o.journal, o.file)
+                          .toStdString());
+            for (const ModalScript::Shown& shown : ModalScript::ShownLog())
+                EXPECT_NE(shown.title.toStdString(), "Session File");
+            EXPECT_FALSE(g_logFile.isOpen());
+            for (int obj = 0; obj < g_objCount; ++obj) ExpectNote(obj, "");
+            EXPECT_EQ(Bytes(o.journal), damaged);
+            EXPECT_EQ(Bytes(link), linkBytes);
+            // The file the journal numbers stays as it is.
+            const QByteArray data = Bytes(o.file);
+            ModalScript::ClearShown();
+            ModalScript::QueueButton(QMessageBox::No);
+            EXPECT_FALSE(ObjWrite());
+            EXPECT_EQ(ModalScript::ShownTexts(), QStringList{kUnresumed.arg(o.file)});
+            EXPECT_EQ(Bytes(o.file), data);
+            Pg_UnlockDataDir();
+            if (HasFailure()) return;
+        }
+    }
+
+    // Mended, each journal resumes its set with the edit on its molecule.
+    damage(journal, clean);
+    damage(openers[2].journal, aloneClean);
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.file.toStdString());
+        ModalScript::QueueButton(QMessageBox::Yes);
+        ASSERT_EQ(ObjectOpenFiles({o.file}), o.file == alone ? 4 : 9);
+        ExpectNote(0, "edited");
+        for (int obj = 1; obj < g_objCount; ++obj) ExpectNote(obj, "");
         LogFileClose();
         Pg_UnlockDataDir();
     }
