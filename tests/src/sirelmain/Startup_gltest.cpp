@@ -29,6 +29,7 @@
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "molspecific/PgHooks.h"
+#include "molspecific/PgOptions.h"
 #include "molspecific/WorkerThreads.h"
 #include "platform/Platform.h"
 #include "sirelmain/ModalScript.h"
@@ -478,6 +479,11 @@ void ReportSettingsAtExit()
                  store->value("shortcuts/Open...").toString().toUtf8().constData(),
                  store->value("proxy/hostName").toString().toUtf8().constData(),
                  int(store->value("Contexthelp/3").toBool()), kept);
+    // Every value left in the file decodes, and what the plug-in took.
+    for (const QString& key : store->allKeys()) store->value(key);
+    std::fprintf(stderr, "also: x %d blackandwhite [%s] pg %d imageSize %d\n", int(store->contains("options/x")),
+                 store->value("options/blackandwhite").toString().toUtf8().constData(),
+                 int(store->contains("options/pg")), g_pgOptions.imageSize);
     std::fflush(stderr);
     QDir(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))).removeRecursively();
 }
@@ -555,4 +561,53 @@ TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
     EXPECT_EXIT(StartOnSettingsFile(intact, false), testing::ExitedWithCode(0),
                 HasSubstr("settings: messages 0 titleLength 55 iconSize 16 opt 1 sopt 1" + keptGroups.toStdString() +
                           " kept 0\n"));
+}
+
+// Each fixture's "x" in [options] is one stored variant: invalid values
+// inside lists, maps and hashes and nested lists (Qt reads a string after an
+// invalid value in the stream form settings use), and a list count of 2^31
+// right after one item of each type the check follows.  The check walked past
+// an invalid value without its string, lost step with Qt and let through a
+// count Qt then took as a list size: std::bad_alloc at every start (code
+// 134).  What the check keeps Qt must decode whole; what it cannot follow is
+// taken out alone, and told.
+TEST_F(ProgramEnds, EveryStoredVariantTheCheckKeepsIsOneQtDecodes)
+{
+    const struct {
+        const char* fixture;
+        bool kept;
+    } cases[] = {
+        {"list_invalid_first", false},  // the 29 bytes: a count of 1.9 billion
+        {"map_invalid_value", false},
+        {"hash_invalid_value", false},
+        {"nested_list_invalid", false},
+        {"invalid_with_text", false},
+        {"list_invalid_as_written", true},  // as Qt writes it: invalid value, null string
+        {"count_after_invalid", false},
+        {"count_after_bool", false},
+        {"count_after_int", false},
+        {"count_after_uint", false},
+        {"count_after_longlong", false},
+        {"count_after_ulonglong", false},
+        {"count_after_double", false},
+        {"count_after_string", false},
+        {"count_after_bytearray", false},
+        {"count_after_stringlist", false},
+        {"count_after_list", false},
+        {"count_after_map", false},
+        {"count_after_hash", false},
+        {"count_after_rect", false},
+        {"count_after_size", false},
+        {"count_after_point", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString fixture = TestDataPath(QString("options/variants/%1.conf").arg(c.fixture));
+        ASSERT_TRUE(QFileInfo::exists(fixture));
+        const std::string start = c.kept ? "settings: messages 0 " : "settings: messages 1 ";
+        const std::string told = c.kept ? start : "were reset to their defaults: options/x.\n";
+        const std::string also = std::string("also: x ") + (c.kept ? "1" : "0") + " blackandwhite [false]";
+        EXPECT_EXIT(StartOnSettingsFile(fixture, false), testing::ExitedWithCode(0),
+                    testing::AllOf(HasSubstr(start), HasSubstr(told), HasSubstr(also)));
+    }
 }
