@@ -526,6 +526,7 @@ TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
     const struct {
         const char* fixture;
         const char* start;  // the stored records' fields and what is left of the file
+        const char* plugin = "";  // the plug-in's stored record and live picture size
     } cases[] = {
         {"point_count", "titleLength 30 iconSize 16 opt 0 sopt 1"},
         {"named_point_list", "titleLength 30 iconSize 16 opt 0 sopt 1"},
@@ -536,6 +537,9 @@ TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
         {"shortcut_list_count", "titleLength 55 iconSize 16 opt 1 sopt 1"},
         {"recent_list_element",
          "titleLength 55 iconSize 16 opt 1 sopt 1 recent [] open [F9] proxy [proxy.example] help 1"},
+        // The plug-in's record with a colour model word of 0x80 (and a
+        // picture size of 200): refused whole, the plug-in's defaults taken.
+        {"colour_model", "titleLength 55 iconSize 16 opt 1 sopt 1", "pg 0 imageSize 128"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -546,7 +550,7 @@ TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
         start += " kept 1\n";
         EXPECT_EXIT(StartOnSettingsFile(fixture, false), testing::ExitedWithCode(0),
                     testing::AllOf(HasSubstr(start), HasSubstr("message [Some stored preferences could not be read"),
-                                   HasSubstr("Veldra.conf.damaged")));
+                                   HasSubstr("Veldra.conf.damaged"), HasSubstr(c.plugin)));
         // The preferences go unread, whatever they hold; a damaged value
         // outside them goes too, kept in the copy.
         const bool outside = QString(c.fixture).startsWith("shortcut");
