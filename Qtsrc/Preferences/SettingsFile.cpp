@@ -582,12 +582,18 @@ QString StorePath()
 {
     // Making the object reads the file's text only: Qt decodes a section when
     // one of its keys is first used.
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                             QCoreApplication::applicationName());
+    const ProgramSettings settings;
     return settings.fileName();
 }
 
 }  // namespace
+
+ProgramSettings::ProgramSettings()
+    : QSettings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                QCoreApplication::applicationName())
+{
+    setFallbacksEnabled(false);
+}
 
 bool SettingsVariantSafe(const QByteArray& bytes)
 {

@@ -28,6 +28,8 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Preferences/SettingsScrambler.h"
+#include "molspecific/NetManager.h"
 #include "molspecific/PgHooks.h"
 #include "molspecific/PgOptions.h"
 #include "molspecific/WorkerThreads.h"
@@ -488,15 +490,29 @@ void ReportSettingsAtExit()
     QDir(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))).removeRecursively();
 }
 
-// The child: the fixture is the user's settings file, then the program
-// starts (with "-clearpref" when asked) and ends at once, unsaved.
-[[noreturn]] void StartOnSettingsFile(const QString& fixture, bool clearPref)
+void CopyFile(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) std::exit(6);
+    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The child: the fixture is the user's settings file (none when empty), then
+// the program starts (with "-clearpref" when asked) and ends at once,
+// unsaved.  An organisation fixture is the organisation's file in the user's
+// folder and both files in the system's folder.
+[[noreturn]] void StartOnSettingsFile(const QString& fixture, bool clearPref, const QString& organisation = QString())
 {
     const QString path = ProgramStore()->fileName();
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
-    if (!QFile::copy(fixture, path)) std::exit(6);
-    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!fixture.isEmpty()) CopyFile(fixture, path);
+    if (!organisation.isEmpty()) {
+        const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, config + "/system");
+        for (const char* name : {"/Quindrel.conf", "/system/Quindrel.conf", "/system/Quindrel/Veldra.conf"})
+            CopyFile(organisation, config + name);
+    }
     PlatformSetOpenGLAnswer(1);
     // "-clearpref" resets the stored splash before it is read.
     static SplashWatch splash;
@@ -507,6 +523,12 @@ void ReportSettingsAtExit()
     for (QByteArray& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     SirelMain* window = VeldraStartup(int(args.size()), argv.data());
+    if (!organisation.isEmpty()) {
+        // The readers off the start path: the vendor client's proxy and
+        // service address, the scrambler's key.
+        NetManager net(nullptr);
+        ScramblerKeySetting();
+    }
     std::exit(window && window->isVisible() ? 0 : 5);
 }
 
@@ -613,5 +635,29 @@ TEST_F(ProgramEnds, EveryStoredVariantTheCheckKeepsIsOneQtDecodes)
         const std::string also = std::string("also: x ") + (c.kept ? "1" : "0") + " blackandwhite [false]";
         EXPECT_EXIT(StartOnSettingsFile(fixture, false), testing::ExitedWithCode(0),
                     testing::AllOf(HasSubstr(start), HasSubstr(told), HasSubstr(also)));
+    }
+}
+
+// The organisation's settings files (Quindrel.conf in the user's folder and
+// in the system's, and the system's Veldra.conf) are files the program never
+// writes and never checks.  Qt took every key Veldra.conf lacked from them
+// and decoded their sections whole: a damaged value there (here in each
+// group the program reads) ended every start with SIGSEGV, and "-clearpref"
+// too.  The program reads its own file alone.
+TEST_F(ProgramEnds, TheOrganisationsSettingsFilesAreNeverRead)
+{
+    const QString organisation = TestDataPath("options/settings/organization_wide.conf");
+    const QString intact = TestDataPath("options/settings/intact.conf");
+    ASSERT_TRUE(QFileInfo::exists(organisation));
+    EXPECT_EXIT(StartOnSettingsFile(QString(), false, organisation), testing::ExitedWithCode(0),
+                HasSubstr("settings: messages 0 titleLength 30 iconSize 32 opt 0 sopt 0 recent [] open [] proxy [] "
+                          "help 0 kept 0\n"));
+    EXPECT_EXIT(StartOnSettingsFile(intact, false, organisation), testing::ExitedWithCode(0),
+                HasSubstr("settings: messages 0 titleLength 55 iconSize 16 opt 1 sopt 1 recent "
+                          "[/data/a.sdf|/data/b.sdf] open [F9] proxy [proxy.example] help 1 kept 0\n"));
+    for (const QString& user : {QString(), intact}) {
+        EXPECT_EXIT(StartOnSettingsFile(user, true, organisation), testing::ExitedWithCode(0),
+                    testing::AllOf(HasSubstr(":\nPreferences reset\nVeldra 1.25]"),
+                                   HasSubstr("settings: messages 1 ")));
     }
 }
