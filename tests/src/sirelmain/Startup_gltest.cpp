@@ -591,7 +591,7 @@ TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
 
 // Each fixture's "x" in [options] is one stored variant: invalid values
 // inside lists, maps and hashes and nested lists (Qt reads a string after an
-// invalid value in the stream form settings use), and a list count of 2^31
+// invalid value in the stream form settings use), and a list count near 2^31
 // right after one item of each type the check follows.  The check walked past
 // an invalid value without its string, lost step with Qt and let through a
 // count Qt then took as a list size: std::bad_alloc at every start (code
@@ -643,8 +643,8 @@ TEST_F(ProgramEnds, EveryStoredVariantTheCheckKeepsIsOneQtDecodes)
 // writes and never checks.  Qt took every key Veldra.conf lacked from them
 // and decoded their sections whole: a damaged value there (here in each
 // group the program reads) ended every start with SIGSEGV, and "-clearpref"
-// too.  The program reads its own file alone.
-TEST_F(ProgramEnds, TheOrganisationsSettingsFilesAreNeverRead)
+// too.  The program takes its values from its own file alone.
+TEST_F(ProgramEnds, ValuesComeFromTheProgramsOwnSettingsFileAlone)
 {
     const QString organisation = TestDataPath("options/settings/organization_wide.conf");
     const QString intact = TestDataPath("options/settings/intact.conf");
