@@ -162,7 +162,7 @@ ContextHelp::ContextHelp(QObject* parent) : QObject(parent)
     font = QFont(QStringLiteral("Arial"), fontSize);
     ReadHelpFile();
     SettingsStoreGuard();
-    QSettings settings;
+    ProgramSettings settings;
     settings.beginGroup(QStringLiteral("Contexthelp"));
     for (const QString& key : settings.childKeys()) {
         bool ok = false;
@@ -519,7 +519,7 @@ void hconfdiag::accept()
     }
     m_help->UpdateState(true, false);
     SettingsStoreGuard();
-    QSettings settings;
+    ProgramSettings settings;
     settings.beginGroup(QStringLiteral("Contexthelp"));
     // A row shown again loses its key, so the choice holds after a restart.
     for (size_t i = 0; i < a.recordOfRow.size(); ++i) {
@@ -565,7 +565,7 @@ void ContextHelpSetTextSize(int size)
 void ContextHelpReset()
 {
     SettingsStoreGuard();
-    QSettings().remove(QStringLiteral("Contexthelp"));
+    ProgramSettings().remove(QStringLiteral("Contexthelp"));
     if (ContextHelp* help = MainOverlay()) {
         help->ShowAll();
         help->Rebuild();

@@ -269,11 +269,7 @@ T VariantToRecord(const QVariant& v, const T& fallback)
 // while its type is unknown would stay unreadable for the whole process.
 const bool s_typesRegistered = (OptionsRegisterTypes(), true);
 
-QSettings* OpenSettings()
-{
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                         QCoreApplication::applicationName());
-}
+QSettings* OpenSettings() { return new ProgramSettings; }
 
 }  // namespace
 

@@ -274,7 +274,9 @@ bool OwnRecordName(const QByteArray& name)
 
 // Walks a variant as Qt would read it from a settings value (stream version
 // 4.0), without making any of Qt's objects: every count and length must fit
-// in the bytes that remain.
+// in the bytes that remain.  The walk must take exactly the bytes Qt takes,
+// item by item, or a count it never looked at is one Qt reads; whatever it
+// cannot follow step for step is damaged.
 class VariantWalk {
 public:
     explicit VariantWalk(const QByteArray& bytes) : m_bytes(bytes) {}
@@ -339,7 +341,9 @@ private:
         quint32 n = 0;
         switch (type) {
         case QMetaType::UnknownType:
-            return true;  // an invalid value
+            // An invalid value: a 4.0 stream holds a string after it, and
+            // Qt reads that string whatever it holds.
+            return String();
         case QMetaType::Bool:
             return Skip(1);
         case QMetaType::Int:
@@ -578,12 +582,18 @@ QString StorePath()
 {
     // Making the object reads the file's text only: Qt decodes a section when
     // one of its keys is first used.
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                             QCoreApplication::applicationName());
+    const ProgramSettings settings;
     return settings.fileName();
 }
 
 }  // namespace
+
+ProgramSettings::ProgramSettings()
+    : QSettings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                QCoreApplication::applicationName())
+{
+    setFallbacksEnabled(false);
+}
 
 bool SettingsVariantSafe(const QByteArray& bytes)
 {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,16 @@ SettingsCheck SettingsFileCheck(const QString& path, SettingsDrop drop = Setting
 // True when one stored variant's bytes (what follows "@Variant(") can be
 // decoded by Qt without harm and, for our records, read whole.
 bool SettingsVariantSafe(const QByteArray& bytes);
+
+// The application's own store, Veldra.conf alone.  Every settings object the
+// program makes is one of these.  Qt would otherwise take each key the file
+// lacks from the organisation's files (Quindrel.conf in the user's and the
+// system's folders): files the program never writes and no check has seen,
+// whose section Qt decodes whole at that first read.
+class ProgramSettings : public QSettings {
+public:
+    ProgramSettings();
+};
 
 // The application's own store.  Start-up checks it before the first QSettings
 // is made; later readers call SettingsStoreGuard, which checks again only when

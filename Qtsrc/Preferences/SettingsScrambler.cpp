@@ -1,12 +1,11 @@
 #include "Preferences/SettingsScrambler.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QScopedPointer>
 #include <QSettings>
 #include <QtEndian>
 
+#include "Preferences/SettingsFile.h"
 #include "sirelmain/Diagnostics.h"
 
 namespace {
@@ -173,10 +172,7 @@ QString SettingsScrambler::DecryptToString(const QString& text)
 
 quint64 ScramblerKeySetting()
 {
-    QScopedPointer<QSettings> settings(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                                                     QCoreApplication::organizationName(),
-                                                     QCoreApplication::applicationName()));
-    const QVariant stored = settings->value(QStringLiteral("options/scramblerKey"));
+    const QVariant stored = ProgramSettings().value(QStringLiteral("options/scramblerKey"));
     if (!stored.isValid()) return kDefaultScramblerKey;
     bool ok = false;
     quint64 value = 0;

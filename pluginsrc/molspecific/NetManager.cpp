@@ -124,7 +124,7 @@ QString CertificateKey(const QUrl& url, const QSslCertificate& certificate)
 QUrl MolportBaseUrl()
 {
     SettingsStoreGuard();
-    const QString text = QSettings().value(QLatin1String(kMolportBaseUrlKey)).toString().trimmed();
+    const QString text = ProgramSettings().value(QLatin1String(kMolportBaseUrlKey)).toString().trimmed();
     if (text.isEmpty()) return QUrl(QLatin1String(kMolportDefaultBaseUrl));
     const QUrl url(text, QUrl::StrictMode);
     if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && url.userInfo().isEmpty() &&
@@ -365,7 +365,7 @@ void NetManager::sslErrors(QNetworkReply* reply, const QList<QSslError>& errors)
 void NetManager::loadSettings()
 {
     SettingsStoreGuard();
-    QSettings settings;
+    ProgramSettings settings;
     settings.beginGroup(QStringLiteral("proxy"));
     QNetworkProxy proxy(QNetworkProxy::DefaultProxy);
     if (settings.value(QStringLiteral("enabled"), false).toBool()) {

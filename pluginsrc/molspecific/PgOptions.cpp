@@ -18,11 +18,34 @@ const QColor kRed(255, 0, 0);
 const int kMaxImageSize = 1000;  // the page's limit
 const int kDefaultTimeout = 60;   // seconds
 
-// A colour of a model the toolkit does not know is damage, not a colour.
-bool KnownModel(const QColor& c)
+// One colour of the stream.  Its model word is checked as a number before
+// it becomes a colour: a word outside QColor's models is damage, and as a
+// QColor::Spec it would be no value of that type at all.  A known word goes
+// through the toolkit's own reader, so the colour is exactly the stored one.
+// An unknown one marks the stream corrupt and leaves the colour alone.
+void ReadColor(QDataStream& s, QColor& color)
 {
-    const int model = c.spec();
-    return model >= QColor::Invalid && model <= QColor::ExtendedRgb;
+    if (s.version() < QDataStream::Qt_4_0) {  // one RGB word, no model
+        s >> color;
+        return;
+    }
+    qint8 model = 0;
+    quint16 words[5] = {};  // alpha, three components, pad
+    s >> model;
+    for (quint16& w : words) s >> w;
+    if (s.status() != QDataStream::Ok) return;
+    if (model < qint8(QColor::Invalid) || model > qint8(QColor::ExtendedRgb)) {
+        s.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(s.version());
+    out << model;
+    for (quint16 w : words) out << w;
+    QDataStream in(bytes);
+    in.setVersion(s.version());
+    in >> color;
 }
 
 // Registered before anything can read the settings: a stored record decoded
@@ -43,12 +66,13 @@ QDataStream& operator>>(QDataStream& s, PgOptions& o)
     PgOptions r = o;  // the run-time switches are not in the stream
     qint32 imageSize = 0;
     qint32 timeout = 0;
-    s >> r.useChirality >> r.useAromaticity >> r.bgColor >> r.fgColor >> imageSize >> timeout >> r.scaffoldColor;
+    s >> r.useChirality >> r.useAromaticity;
+    ReadColor(s, r.bgColor);
+    ReadColor(s, r.fgColor);
+    s >> imageSize >> timeout;
+    ReadColor(s, r.scaffoldColor);
     r.imageSize = imageSize;
     r.molportTimeout = timeout;
-    if (s.status() == QDataStream::Ok &&
-        !(KnownModel(r.bgColor) && KnownModel(r.fgColor) && KnownModel(r.scaffoldColor)))
-        s.setStatus(QDataStream::ReadCorruptData);
     if (s.status() != QDataStream::Ok) {
         DEBUG_TRACE("stored plug-in options unreadable, defaults taken\n");
         PgOptions zero;

@@ -158,7 +158,7 @@ void SirelMain::AddRecentFile(const QString& path)
     windowFilePath = path;
     setWindowFilePath(path);
     SettingsStoreGuard();
-    QSettings settings;
+    ProgramSettings settings;
     QStringList files = settings.value(QLatin1String(kRecentKey)).toStringList();
     if (files.contains(path, Qt::CaseInsensitive)) {
         // A variant in case goes first and the listed form stays.
@@ -177,7 +177,7 @@ void SirelMain::UpdateRecentFileActions()
 {
     if (!recentFileActions[0]) return;
     SettingsStoreGuard();
-    const QStringList stored = QSettings().value(QLatin1String(kRecentKey)).toStringList();
+    const QStringList stored = ProgramSettings().value(QLatin1String(kRecentKey)).toStringList();
     // The first entry shows even when its file is gone; of the others only
     // those whose file exists, so a long stored list costs five look-ups.
     QStringList shown;

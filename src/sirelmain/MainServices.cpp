@@ -101,7 +101,7 @@ void SirelMain::ResetPrefs()
     if (MainAskOkCancel(tr("Shortcuts"), tr("Restore shortcuts too?"), QString())) {
         // The live keys stay until the next start.
         SettingsStoreGuard();
-        QSettings().remove(QStringLiteral("shortcuts"));
+        ProgramSettings().remove(QStringLiteral("shortcuts"));
         MainInfoPopup(tr("Shortcuts will be restored at the next launch of the program"), 1);
     }
     OptionsReset();

@@ -388,7 +388,7 @@ void SirelMain::LoadShortcuts()
 {
     // Also a key profile loaded from the menu: the file may be another by now.
     SettingsStoreGuard();
-    QSettings settings;
+    ProgramSettings settings;
     if (!settings.childGroups().contains(QStringLiteral("shortcuts"))) return;
     settings.beginGroup(QStringLiteral("shortcuts"));
     for (QAction* action : shortcutActions) {

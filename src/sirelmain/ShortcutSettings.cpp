@@ -38,7 +38,7 @@ QString Portable(const QKeySequence& s) { return s.toString(QKeySequence::Portab
 void SirelMain::SaveShortcuts()
 {
     SettingsStoreGuard();
-    QSettings settings;
+    ProgramSettings settings;
     settings.beginGroup(kGroup);
     for (QAction* action : shortcutActions) settings.setValue(action->text(), action->shortcut());
     settings.endGroup();
@@ -276,7 +276,7 @@ void ShortcutSettings::filterChanged(const QString& f)
 void ShortcutSettings::exportAction()
 {
     SettingsStoreGuard();
-    QSettings settings;
+    ProgramSettings settings;
     settings.beginGroup(kGroup);
     for (const ShortcutItem* item : m_items) settings.setValue(item->action->text(), item->sequence);
     settings.endGroup();
@@ -285,7 +285,7 @@ void ShortcutSettings::exportAction()
 void ShortcutSettings::importAction()
 {
     SettingsStoreGuard();
-    QSettings settings;
+    ProgramSettings settings;
     settings.beginGroup(kGroup);
     for (ShortcutItem* item : m_items) {
         item->sequence = StoredSequence(settings, item->action->text());

@@ -227,7 +227,7 @@ SirelMain* VeldraStartup(int argc, char** argv)
     bool splash = true;
     bool blackAndWhite = true;
     {
-        QSettings settings;
+        ProgramSettings settings;
         settings.beginGroup(QStringLiteral("options"));
         splash = settings.value(QStringLiteral("splash"), true).toBool();
         blackAndWhite = settings.value(QStringLiteral("blackandwhite"), true).toBool();

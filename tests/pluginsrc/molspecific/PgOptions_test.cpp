@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QDataStream>
 #include <QScopedPointer>
@@ -316,9 +318,16 @@ TEST_F(PgOptionsStore, ValueOfAnotherTypeGivesTheZeroedRecordCorrected)
 TEST_F(PgOptionsStore, TruncatedOrDamagedRecordGivesTheZeroedRecordCorrected)
 {
     const QByteArray good = Payload(true, true, QColor(10, 20, 30), QColor(200, 100, 50), 300, 45, kRed);
-    QByteArray badModel = good;
-    badModel[2] = 99;  // the background colour's model byte
-    for (const QByteArray& payload : {good.left(good.size() - 3), good.left(1), QByteArray(), badModel}) {
+    std::vector<QByteArray> payloads = {good.left(good.size() - 3), good.left(1), QByteArray()};
+    // Model words of no colour model, in each colour's model byte (background,
+    // foreground, highlight); 0x80 is -128 as the stream's signed byte.
+    const std::pair<int, int> models[] = {{2, 99}, {2, QColor::ExtendedRgb + 1}, {2, 0x80}, {13, 0x80}, {32, 0x80}};
+    for (const auto& bad : models) {
+        QByteArray payload = good;
+        payload[bad.first] = char(bad.second);
+        payloads.push_back(payload);
+    }
+    for (const QByteArray& payload : payloads) {
         SCOPED_TRACE(payload.toHex().constData());
         QDataStream s(payload);
         PgOptions read = Pattern();

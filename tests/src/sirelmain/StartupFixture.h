@@ -21,10 +21,13 @@
 
 namespace startuptest {
 
-// The store the start-up reads (its own application name).
+// The store the start-up reads (its own application name), without the
+// organisation's files, as the program reads it.
 inline std::unique_ptr<QSettings> ProgramStore()
 {
-    return std::make_unique<QSettings>(QStringLiteral("Quindrel"), QStringLiteral("Veldra"));
+    auto store = std::make_unique<QSettings>(QStringLiteral("Quindrel"), QStringLiteral("Veldra"));
+    store->setFallbacksEnabled(false);
+    return store;
 }
 
 // A fresh user's store; splash off unless asked.

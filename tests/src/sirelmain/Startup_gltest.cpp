@@ -28,7 +28,10 @@
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Preferences/SettingsScrambler.h"
+#include "molspecific/NetManager.h"
 #include "molspecific/PgHooks.h"
+#include "molspecific/PgOptions.h"
 #include "molspecific/WorkerThreads.h"
 #include "platform/Platform.h"
 #include "sirelmain/ModalScript.h"
@@ -478,19 +481,38 @@ void ReportSettingsAtExit()
                  store->value("shortcuts/Open...").toString().toUtf8().constData(),
                  store->value("proxy/hostName").toString().toUtf8().constData(),
                  int(store->value("Contexthelp/3").toBool()), kept);
+    // Every value left in the file decodes, and what the plug-in took.
+    for (const QString& key : store->allKeys()) store->value(key);
+    std::fprintf(stderr, "also: x %d blackandwhite [%s] pg %d imageSize %d\n", int(store->contains("options/x")),
+                 store->value("options/blackandwhite").toString().toUtf8().constData(),
+                 int(store->contains("options/pg")), g_pgOptions.imageSize);
     std::fflush(stderr);
     QDir(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))).removeRecursively();
 }
 
-// The child: the fixture is the user's settings file, then the program
-// starts (with "-clearpref" when asked) and ends at once, unsaved.
-[[noreturn]] void StartOnSettingsFile(const QString& fixture, bool clearPref)
+void CopyFile(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) std::exit(6);
+    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The child: the fixture is the user's settings file (none when empty), then
+// the program starts (with "-clearpref" when asked) and ends at once,
+// unsaved.  An organisation fixture is the organisation's file in the user's
+// folder and both files in the system's folder.
+[[noreturn]] void StartOnSettingsFile(const QString& fixture, bool clearPref, const QString& organisation = QString())
 {
     const QString path = ProgramStore()->fileName();
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
-    if (!QFile::copy(fixture, path)) std::exit(6);
-    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!fixture.isEmpty()) CopyFile(fixture, path);
+    if (!organisation.isEmpty()) {
+        const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, config + "/system");
+        for (const char* name : {"/Quindrel.conf", "/system/Quindrel.conf", "/system/Quindrel/Veldra.conf"})
+            CopyFile(organisation, config + name);
+    }
     PlatformSetOpenGLAnswer(1);
     // "-clearpref" resets the stored splash before it is read.
     static SplashWatch splash;
@@ -501,6 +523,12 @@ void ReportSettingsAtExit()
     for (QByteArray& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     SirelMain* window = VeldraStartup(int(args.size()), argv.data());
+    if (!organisation.isEmpty()) {
+        // The readers off the start path: the vendor client's proxy and
+        // service address, the scrambler's key.
+        NetManager net(nullptr);
+        ScramblerKeySetting();
+    }
     std::exit(window && window->isVisible() ? 0 : 5);
 }
 
@@ -520,6 +548,7 @@ TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
     const struct {
         const char* fixture;
         const char* start;  // the stored records' fields and what is left of the file
+        const char* plugin = "";  // the plug-in's stored record and live picture size
     } cases[] = {
         {"point_count", "titleLength 30 iconSize 16 opt 0 sopt 1"},
         {"named_point_list", "titleLength 30 iconSize 16 opt 0 sopt 1"},
@@ -530,6 +559,9 @@ TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
         {"shortcut_list_count", "titleLength 55 iconSize 16 opt 1 sopt 1"},
         {"recent_list_element",
          "titleLength 55 iconSize 16 opt 1 sopt 1 recent [] open [F9] proxy [proxy.example] help 1"},
+        // The plug-in's record with a colour model word of 0x80 (and a
+        // picture size of 200): refused whole, the plug-in's defaults taken.
+        {"colour_model", "titleLength 55 iconSize 16 opt 1 sopt 1", "pg 0 imageSize 128"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -540,7 +572,7 @@ TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
         start += " kept 1\n";
         EXPECT_EXIT(StartOnSettingsFile(fixture, false), testing::ExitedWithCode(0),
                     testing::AllOf(HasSubstr(start), HasSubstr("message [Some stored preferences could not be read"),
-                                   HasSubstr("Veldra.conf.damaged")));
+                                   HasSubstr("Veldra.conf.damaged"), HasSubstr(c.plugin)));
         // The preferences go unread, whatever they hold; a damaged value
         // outside them goes too, kept in the copy.
         const bool outside = QString(c.fixture).startsWith("shortcut");
@@ -555,4 +587,77 @@ TEST_F(ProgramEnds, ADamagedSettingsFileStartsWithTheDefaultsAndOneMessage)
     EXPECT_EXIT(StartOnSettingsFile(intact, false), testing::ExitedWithCode(0),
                 HasSubstr("settings: messages 0 titleLength 55 iconSize 16 opt 1 sopt 1" + keptGroups.toStdString() +
                           " kept 0\n"));
+}
+
+// Each fixture's "x" in [options] is one stored variant: invalid values
+// inside lists, maps and hashes and nested lists (Qt reads a string after an
+// invalid value in the stream form settings use), and a list count near 2^31
+// right after one item of each type the check follows.  The check walked past
+// an invalid value without its string, lost step with Qt and let through a
+// count Qt then took as a list size: std::bad_alloc at every start (code
+// 134).  What the check keeps Qt must decode whole; what it cannot follow is
+// taken out alone, and told.
+TEST_F(ProgramEnds, EveryStoredVariantTheCheckKeepsIsOneQtDecodes)
+{
+    const struct {
+        const char* fixture;
+        bool kept;
+    } cases[] = {
+        {"list_invalid_first", false},  // the 29 bytes: a count of 1.9 billion
+        {"map_invalid_value", false},
+        {"hash_invalid_value", false},
+        {"nested_list_invalid", false},
+        {"invalid_with_text", false},
+        {"list_invalid_as_written", true},  // as Qt writes it: invalid value, null string
+        {"count_after_invalid", false},
+        {"count_after_bool", false},
+        {"count_after_int", false},
+        {"count_after_uint", false},
+        {"count_after_longlong", false},
+        {"count_after_ulonglong", false},
+        {"count_after_double", false},
+        {"count_after_string", false},
+        {"count_after_bytearray", false},
+        {"count_after_stringlist", false},
+        {"count_after_list", false},
+        {"count_after_map", false},
+        {"count_after_hash", false},
+        {"count_after_rect", false},
+        {"count_after_size", false},
+        {"count_after_point", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString fixture = TestDataPath(QString("options/variants/%1.conf").arg(c.fixture));
+        ASSERT_TRUE(QFileInfo::exists(fixture));
+        const std::string start = c.kept ? "settings: messages 0 " : "settings: messages 1 ";
+        const std::string told = c.kept ? start : "were reset to their defaults: options/x.\n";
+        const std::string also = std::string("also: x ") + (c.kept ? "1" : "0") + " blackandwhite [false]";
+        EXPECT_EXIT(StartOnSettingsFile(fixture, false), testing::ExitedWithCode(0),
+                    testing::AllOf(HasSubstr(start), HasSubstr(told), HasSubstr(also)));
+    }
+}
+
+// The organisation's settings files (Quindrel.conf in the user's folder and
+// in the system's, and the system's Veldra.conf) are files the program never
+// writes and never checks.  Qt took every key Veldra.conf lacked from them
+// and decoded their sections whole: a damaged value there (here in each
+// group the program reads) ended every start with SIGSEGV, and "-clearpref"
+// too.  The program takes its values from its own file alone.
+TEST_F(ProgramEnds, ValuesComeFromTheProgramsOwnSettingsFileAlone)
+{
+    const QString organisation = TestDataPath("options/settings/organization_wide.conf");
+    const QString intact = TestDataPath("options/settings/intact.conf");
+    ASSERT_TRUE(QFileInfo::exists(organisation));
+    EXPECT_EXIT(StartOnSettingsFile(QString(), false, organisation), testing::ExitedWithCode(0),
+                HasSubstr("settings: messages 0 titleLength 30 iconSize 32 opt 0 sopt 0 recent [] open [] proxy [] "
+                          "help 0 kept 0\n"));
+    EXPECT_EXIT(StartOnSettingsFile(intact, false, organisation), testing::ExitedWithCode(0),
+                HasSubstr("settings: messages 0 titleLength 55 iconSize 16 opt 1 sopt 1 recent "
+                          "[/data/a.sdf|/data/b.sdf] open [F9] proxy [proxy.example] help 1 kept 0\n"));
+    for (const QString& user : {QString(), intact}) {
+        EXPECT_EXIT(StartOnSettingsFile(user, true, organisation), testing::ExitedWithCode(0),
+                    testing::AllOf(HasSubstr(":\nPreferences reset\nVeldra 1.25]"),
+                                   HasSubstr("settings: messages 1 ")));
+    }
 }
