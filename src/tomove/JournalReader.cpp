@@ -114,6 +114,7 @@ bool JournalReader::Fill()
     // What a probe may go back to stays.
     const int drop = m_holdFrom >= 0 ? std::min(m_pos, int(m_holdFrom - BufferStart())) : m_pos;
     if (drop > 0) {
+        m_lastDropped = m_buffer[drop - 1];
         m_buffer.remove(0, drop);
         m_pos -= drop;
     }
@@ -143,6 +144,12 @@ QByteArray JournalReader::Word()
     m_wordCut = false;
     m_cleanTail = -1;
     if (m_pos >= m_buffer.size()) return QByteArray();
+    {
+        // The byte before the word: a line end, none, or one no writer
+        // writes (damage that may have taken the line end).
+        const uchar before = uchar(m_pos > 0 ? m_buffer[m_pos - 1] : m_lastDropped);
+        m_lineStart = before == '\n' || before == '\r' || (!IsSpace(char(before)) && (before < ' ' || before >= 0x7F));
+    }
     bool garbled = false;
     int lastBad = -1;
     const char* data = m_buffer.constData();
@@ -200,6 +207,7 @@ QByteArray JournalReader::Need(JournalRecord& r)
             r.badWord = "end of file";
         }
     }
+    if (!m_lineStart) m_sharedLine = true;
     if (!word.isEmpty() && m_keepWords) r.words << Copy(word);
     return word;
 }
@@ -371,16 +379,47 @@ bool JournalReader::Next(JournalRecord& r)
     r.bad = false;
     r.cut = false;
     r.damaged = false;
+    r.misfit = false;
+    r.noRecord = false;
     r.damagedBytes = 0;
     r.badWord.clear();
     m_stop = false;
+    m_sharedLine = false;
     if (previous == LOG_LOGFOCUSTIME) r.focusTimes.clear();
     if (previous == LOG_COLPROP) r.colouring = ColoredDispOptions();
     if (previous == LOG_FILTERS) r.filters.clear();
     if (previous == LOG_HIDDENPROP) r.names.clear();
     if (AtEnd()) return false;
     r.start = Offset();
+    // A record whose words do not fit it is read again from its keyword.
+    const qint64 hold = m_holdFrom;
+    if (hold < 0) m_holdFrom = r.start;
+    const bool read = ReadRecord(r);
+    m_holdFrom = hold;
+    return read;
+}
+
+namespace {
+int FieldCount(int type);
+}  // namespace
+
+bool JournalReader::ReadRecord(JournalRecord& r)
+{
+    if (m_repeatedLine) {
+        // Damage that holds no record, and the next begins right after it.
+        m_repeatedLine = false;
+        r.number = m_records;
+        r.keyword.clear();
+        r.f1.clear();
+        r.f2.clear();
+        r.badWord = Copy(Word());
+        r.bad = r.damaged = r.misfit = r.noRecord = true;
+        AtEnd();
+        r.damagedBytes = Offset() - r.start;
+        return true;
+    }
     const QByteArray keyword = Word();
+    m_keywordLineStart = m_lineStart;
     if (m_garbled) {
         r.number = ++m_records;
         r.keyword.clear();
@@ -431,17 +470,34 @@ bool JournalReader::Next(JournalRecord& r)
     default:
         break;
     }
-    if (m_garbled) Damaged(r);
+    if (m_garbled) {
+        Damaged(r);
+    } else if (!r.cut && !m_probing && !RecordBeginsHere()) {
+        // The record's last line written twice: the record stands, and the
+        // repeated line is told as the next.
+        if (LastLineRepeated(r))
+            m_repeatedLine = true;
+        else
+            Misfit(r, FieldCount(r.type));
+    }
     return true;
 }
 
 namespace {
 
-bool Integer(const QString& text)
+bool Integer(const QString& text, qint64* out = nullptr)
 {
     bool ok = false;
-    text.toLongLong(&ok);
+    const qint64 v = text.toLongLong(&ok);
+    if (out) *out = v;
     return ok;
+}
+
+// An object number as the writers write one ("%d" of an object).
+bool ObjectNumber(const QString& text)
+{
+    qint64 v = -1;
+    return Integer(text, &v) && v >= 0;
 }
 
 bool Real(const QString& text)
@@ -451,55 +507,123 @@ bool Real(const QString& text)
     return ok;
 }
 
-// Whether the fields are the kind the keyword's writers write: a record the
-// reading resumes at after damage must look like one.
-bool Plausible(const JournalRecord& r)
+bool OneOf(const QString& text, const char* a, const char* b)
 {
+    return text == QLatin1String(a) || text == QLatin1String(b);
+}
+
+// A word where a keyword belongs: upper-case letters, digits and
+// underscores, as every keyword but the old "TAG_Current" is.
+bool KeywordShaped(const QByteArray& word)
+{
+    if (word.isEmpty() || word[0] < 'A' || word[0] > 'Z') return false;
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+// The fields of the plain records: the keyword's count (the others have a
+// structure of their own, 0).
+int FieldCount(int type)
+{
+    switch (type) {
+    case LOG_OBJ_PROP:
+    case LOG_OBJ_PROPFULL:
+    case LOG_OBJ_UNDELETE:
+    case LOG_TAG_CURRENT:
+        return 3;
+    case LOG_LOGFOCUSTIME:
+    case LOG_COLPROP:
+    case LOG_FILTERS:
+    case LOG_HIDDENPROP:
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+}  // namespace
+
+bool JournalReader::Plausible(const JournalRecord& r) const
+{
+    // The keyword and each field on a line of their own; the structures put
+    // several numbers on some lines.
+    if (!m_keywordLineStart || (FieldCount(r.type) > 0 && m_sharedLine)) return false;
     switch (r.type) {
     case LOG_OBJ_MOVE:
     case LOG_OBJ_PROP:
     case LOG_OBJ_PROPFULL:
     case LOG_OBJ_DELPROP:
-        return Integer(r.f2);
+        return ObjectNumber(r.f2);
     case LOG_OBJ_DELETE:
     case LOG_PROTECT:
-        return Integer(r.f1) && r.f1 == r.f2;
+        return ObjectNumber(r.f1) && r.f1 == r.f2;
     case LOG_CLUSTER_DELETE:
     case LOG_RECLUSTER:
     case LOG_DELPROP:
     case LOG_SET_CLUSTERPROP:
         return r.f1 == r.f2;
     case LOG_CLUSTER_CREATE:
-        return r.f1 == QLatin1String("SUPER") || r.f1 == QLatin1String("REGULAR");
+        return OneOf(r.f1, "SUPER", "REGULAR");
     case LOG_CLUSTER_MOVE: {
         const QStringList parts = r.f2.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const bool marked = parts.size() == 3 && parts[2] == QLatin1String(kLogNoUndoStep);
         return (parts.size() == 2 || marked) && Real(parts[0]) && Real(parts[1]);
     }
     case LOG_CLUSTER_STATE:
-        return r.f2 == QLatin1String("DONE") || r.f2 == QLatin1String("NOT_DONE");
+        return OneOf(r.f2, "DONE", "NOT_DONE");
     case LOG_CLUSTER_HIDE:
-        return r.f2 == QLatin1String("YES") || r.f2 == QLatin1String("NO");
+        return OneOf(r.f2, "YES", "NO");
+    case LOG_CLUSTER_COMPACT:
+        return OneOf(r.f2, "0", "1");
+    case LOG_COMPACT_ALL:
+    case LOG_REDO:
+        return r.f1.isEmpty() && r.f2.isEmpty();
     case LOG_HOMOTHETY:
-        return Real(r.f1);
-    case LOG_UNDO:
-        return r.f1.isEmpty() || Integer(r.f1);
-    case LOG_OBJ_UNDELETE:
-        return Integer(r.f1) && Integer(r.f3);
+        return Real(r.f1) && r.f2.isEmpty();
+    case LOG_UNDO: {
+        // Older journals leave both fields empty.  Otherwise the first
+        // record of the step taken back and the records from there to the
+        // undo's own, which makes the undo's own number; a damaged record
+        // may hold none of the session's, so the numbers read may run ahead
+        // by one per damaged record.
+        if (r.f1.isEmpty() && r.f2.isEmpty()) return true;
+        qint64 first = -1;
+        qint64 distance = -1;
+        return Integer(r.f1, &first) && Integer(r.f2, &distance) && first >= 0 && distance >= 0 &&
+               first + distance + 1 >= r.number - m_damagedRecords;
+    }
+    case LOG_OBJ_UNDELETE: {
+        const QStringList groups = r.f2.split(QLatin1Char(' '));
+        return ObjectNumber(r.f1) && groups.size() == 2 && Integer(groups[0]) && Integer(groups[1]) &&
+               Integer(r.f3);
+    }
     case LOG_TAG_CURRENT:
         return Integer(r.f3);
     case LOG_COMMAND:
-        return r.f1 == QLatin1String("BEGIN") || r.f1 == QLatin1String("END");
+        return OneOf(r.f1, "BEGIN", "END");
     case LOG_OBJ_NEW:
-        return Integer(r.f1);
+        return ObjectNumber(r.f1);
     case LOG_BINS:
         return Real(r.f1) && Real(r.f2);
-    default:
+    case LOG_COLPROP:
+        return Integer(r.f1) && OneOf(r.f2, "0", "1");
+    case LOG_HIDDENPROP:
+        return r.f1 == r.f2;
+    case LOG_CLUSTER_MERGE:
+    case LOG_CLUSTER_RENAME:
+    case LOG_CLUSTER_ADD:
+    case LOG_PROP_RENAME:
+    case LOG_TAG_ADD:
+    case LOG_LAYOUT:
+    case LOG_GROUPS:
+    case LOG_LOGFOCUSTIME:
+    case LOG_FILTERS:
         return true;
+    default:
+        // The ignored keywords: nothing writes them.
+        return false;
     }
 }
-
-}  // namespace
 
 void JournalReader::Damaged(JournalRecord& r)
 {
@@ -507,8 +631,88 @@ void JournalReader::Damaged(JournalRecord& r)
     r.damaged = true;
     r.badWord = "damaged";
     if (m_probing) return;
+    ++m_damagedRecords;
     // Nothing whole after the damage: the torn tail of an interrupted write.
     if (!Resync()) r.cut = true;
+    r.damagedBytes = Offset() - r.start;
+}
+
+bool JournalReader::RecordBeginsHere()
+{
+    if (AtEnd()) return true;
+    const qint64 at = Offset();
+    const QByteArray word = Word();
+    // Damage, reported with the next record; a known keyword; a word the
+    // input ends inside, the torn tail of an interrupted write.
+    bool fits = m_garbled || KeywordType(word) >= 0 || m_wordCut;
+    if (!fits && KeywordShaped(word)) {
+        // An unknown keyword (a later version's) with its two fields, then
+        // the next record or the end; or one the input ends inside.
+        fits = true;
+        int k = 0;
+        for (; k < 2 && !m_garbled; ++k) {
+            const QByteArray field = Word();
+            if (field.isEmpty() || m_wordCut) break;
+        }
+        if (k == 2 && !m_garbled && !AtEnd()) {
+            const QByteArray next = Word();
+            fits = m_garbled || m_wordCut || KeywordType(next) >= 0 || KeywordShaped(next);
+        }
+    }
+    m_garbled = false;
+    Rewind(at);
+    return fits;
+}
+
+bool JournalReader::LastLineRepeated(const JournalRecord& r)
+{
+    const int fields = FieldCount(r.type);
+    if (fields == 0 || !Plausible(r)) return false;
+    const qint64 at = Offset();
+    const QByteArray word = Word();
+    const QString& last = fields == 3 ? r.f3 : r.f2;
+    const bool repeated = !m_garbled && !m_wordCut && m_lineStart &&
+                          (r.type == LOG_TAG_CURRENT ? QString::fromLatin1(word) : Field(word)) == last &&
+                          RecordBeginsHere();
+    m_garbled = false;
+    Rewind(at);
+    return repeated;
+}
+
+void JournalReader::Misfit(JournalRecord& r, int fields)
+{
+    const qint64 end = Offset();
+    const QByteArray stray = Copy(Word());
+    Rewind(end);
+    r.misfit = true;
+    r.damaged = true;
+    if (!r.bad) r.badWord = stray;
+    r.bad = true;
+    ++m_damagedRecords;
+    // The words right after the keyword are its fields, whatever they hold,
+    // but for the keyword itself at the start of a line: the keyword line
+    // written twice, and the record begins again there.
+    bool resumed = false;
+    if (fields > 0) {
+        Rewind(r.start);
+        Word();
+        for (int k = 0; k < fields && !resumed && !AtEnd(); ++k) {
+            const qint64 at = Offset();
+            const QByteArray word = Word();
+            const qint64 after = Offset();
+            if (word == r.keyword && m_lineStart && RecordsFrom(at, after)) {
+                resumed = true;
+                if (k == 0) {
+                    r.noRecord = true;
+                    --m_damagedRecords;
+                    r.number = --m_records;
+                }
+            }
+        }
+        if (!resumed) Rewind(end);
+    }
+    // Nothing whole after it: the words to the end are lost with it.
+    if (!resumed) Resync();
     r.damagedBytes = Offset() - r.start;
 }
 
@@ -551,14 +755,15 @@ bool JournalReader::WholeRecordsHere()
     const bool keepWords = m_keepWords;
     m_probing = true;
     m_keepWords = false;
-    // A record of a known keyword whose fields are what its writers write,
-    // followed by the end of the input or by another known keyword: a text
-    // field that happens to be a keyword is not both.
+    // A record of a known keyword laid out and filled as its writers write
+    // one, followed by the end of the input or by another known keyword at
+    // the start of a line: a text field that happens to be a keyword is not
+    // all of these.
     JournalRecord r;
     bool whole = Next(r) && !r.bad && Plausible(r);
     if (whole && !AtEnd()) {
         const QByteArray next = Word();
-        whole = !m_garbled && KeywordType(next) >= 0;
+        whole = !m_garbled && m_lineStart && KeywordType(next) >= 0;
     }
     m_garbled = false;
     m_probing = false;

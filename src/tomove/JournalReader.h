@@ -12,6 +12,22 @@
 // keyword: the record it falls in comes back damaged, and the reading goes
 // on at the next whole record after the damage, so that a damaged middle
 // costs the records it hit and nothing after it.
+//
+// A record ends where the next begins: after its words come the end of the
+// input or a keyword.  One followed by anything else (a line written twice,
+// as a copying tool or a damaged disk can leave) has words that do not fit
+// it, and none of them is taken as a value: it comes back damaged too.  A
+// keyword line written twice, or a record's last line, is damage alone: the
+// record stands.
+//
+// After damage the reading resumes only at the start of a line (or right
+// after the bad bytes, which may have taken the line end) that begins a
+// record as the writers lay one out: the keyword and each field on a line
+// of their own, fields of the kinds its writers write ("UNDO" numbers that
+// make its own place in the journal, an empty second field of "HOMOTHETY"),
+// and the next keyword at the start of the line after them.  So the name,
+// object and value of a property named like a keyword read as that record
+// only where they are what such a record holds.
 #pragma once
 
 #include <vector>
@@ -64,9 +80,15 @@ struct JournalRecord {
     // damaged record that no whole record follows.
     bool cut = false;
     // Bytes no writer writes were met in the record (bad, badWord
-    // "damaged"): the reading went on at the next whole record, which begins
+    // "damaged"), or its words do not fit it (misfit, badWord the word at
+    // fault): the reading went on at the next whole record, which begins
     // damagedBytes after the start of this one.
     bool damaged = false;
+    bool misfit = false;
+    // The damaged bytes hold no record: a keyword line, or the last line of
+    // the record before, written twice.  The record after them takes this
+    // number again.
+    bool noRecord = false;
     qint64 damagedBytes = 0;
     // Where the record's keyword begins, in bytes from the start of the input.
     qint64 start = 0;
@@ -101,13 +123,27 @@ private:
     // Back or on to a place of the buffer (one a probe kept).
     void Rewind(qint64 offset) { m_pos = int(offset - BufferStart()); }
     JournalHeader ReadHeaderWords();
+    // Next's reading of the record that begins at the reading position.
+    bool ReadRecord(JournalRecord& r);
     // Reports the damage met in r and resumes the reading after it.
     void Damaged(JournalRecord& r);
     // After damage: on to the next word that begins whole records (false:
     // none before the end of the input).
     bool Resync();
+    // A record whose words do not fit it: reported, and the reading resumes
+    // at the next whole record.
+    void Misfit(JournalRecord& r, int fields);
+    // Whether the next record, or the end, begins at the reading position
+    // (which is kept): a known keyword, or an unknown one with its two fields
+    // before the next; damage and a torn tail are told with the next.
+    bool RecordBeginsHere();
+    // Whether the word at the reading position (which is kept) is the last
+    // line of r written again, and a record or the end follows it.
+    bool LastLineRepeated(const JournalRecord& r);
     // Whether whole records begin at the reading position (which is kept).
     bool WholeRecordsHere();
+    // Whether r is laid out and filled as its writers write one.
+    bool Plausible(const JournalRecord& r) const;
     // Whether whole records begin at from, where the reading then goes on;
     // when not, it goes on at after.
     bool RecordsFrom(qint64 from, qint64 after);
@@ -147,6 +183,12 @@ private:
     bool m_stop = false;     // the record being read cannot be read on
     bool m_probing = false;  // WholeRecordsHere reads ahead
     qint64 m_holdFrom = -1;  // while probing: the buffer is kept from this offset
+    char m_lastDropped = '\n';  // the byte before the buffer
+    bool m_lineStart = true;     // the last word begins a line (or follows bytes no writer writes)
+    bool m_keywordLineStart = true;  // the keyword of the record being read begins a line
+    bool m_sharedLine = false;   // a field of the record being read shares a line
+    bool m_repeatedLine = false;  // the last record's last line follows it again
+    qint64 m_damagedRecords = 0;  // damaged records so far: numbers after them may run ahead
 };
 
 // The header of the journal file at path; readable is false when the file

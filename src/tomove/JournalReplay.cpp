@@ -70,6 +70,8 @@ struct Replay {
     // where it begins before the session appends.
     bool torn = false;
     qint64 tornAt = 0;
+    // What is cut off is words that fit no record, told as damage.
+    bool tornIsDamage = false;
     // The record after the current one, when it was read ahead.
     JournalRecord ahead;
     bool haveAhead = false;
@@ -88,6 +90,7 @@ struct Replay {
     // journal (a damaged tail is torn).  The reading went on after each.
     int damagedParts = 0;
     qint64 damagedBytes = 0;
+    qint64 firstDamageAt = -1;  // where the first begins, in bytes
     int damagedRecords = 0;  // records the damage began in, each counted once
     // Records read before the first damaged part: the record numbers up to
     // there are the session's, those after it are not (at least lostRecords
@@ -755,16 +758,18 @@ void ApplyCommandMark(const JournalRecord& r)
     }
 }
 
-// Bytes no writer writes in the middle of the journal: the records they hit
-// are lost, the reading went on at the first whole record after them.
+// Bytes no writer writes in the middle of the journal, or words that fit no
+// record: the records they hit are lost, the reading went on at the first
+// whole record after them.
 void DamagedPart(const JournalRecord& r)
 {
     Trace(r, r.badWord);
-    if (s_replay.beforeDamage < 0) s_replay.beforeDamage = r.number - 1;
+    if (s_replay.beforeDamage < 0) s_replay.beforeDamage = r.noRecord ? r.number : r.number - 1;
+    if (s_replay.firstDamageAt < 0) s_replay.firstDamageAt = r.start;
     ++s_replay.damagedParts;
-    ++s_replay.damagedRecords;
+    if (!r.noRecord) ++s_replay.damagedRecords;
     s_replay.damagedBytes += r.damagedBytes;
-    s_replay.objectsMayBeLost = true;
+    if (!r.noRecord) s_replay.objectsMayBeLost = true;
     // The damaged record counts as one, as the session counted it.
     g_logRecordCount = r.number;
     if (!UndoToolStepOpen()) UndoStepBoundary();
@@ -784,10 +789,11 @@ QString ReplayReport()
     QStringList parts;
     if (s_replay.damagedParts > 0) {
         const qint64 lost = std::max<qint64>(s_replay.lostRecords, s_replay.damagedRecords);
-        QString text = Tr("Part of the session journal could not be read (%1 bytes holding no record, as a power "
-                          "loss can leave): the edits recorded there are lost, and every whole record after them "
-                          "has been replayed.")
-                           .arg(s_replay.damagedBytes);
+        QString text = Tr("Part of the session journal could not be read (%1 bytes holding no whole record, from "
+                          "byte %2 on, as a power loss, a damaged disk or a copying tool can leave): the edits "
+                          "recorded there are lost, and every whole record after them has been replayed.")
+                           .arg(s_replay.damagedBytes)
+                           .arg(std::max<qint64>(s_replay.firstDamageAt, 0));
         if (lost > 0) text += QLatin1Char('\n') + Tr("Records skipped: at least %1").arg(lost);
         parts << text;
     }
@@ -802,7 +808,7 @@ QString ReplayReport()
         parts << Tr("The last command of the session journal (%1) was interrupted before it finished and has been "
                     "dropped: the session resumes as it was before that command.")
                      .arg(s_replay.droppedCommand);
-    else if (s_replay.torn)
+    else if (s_replay.torn && !s_replay.tornIsDamage)
         parts << Tr("The last record of the session journal was incomplete (the session was interrupted while "
                     "writing it) and has been dropped.");
     return parts.join(QStringLiteral("\n\n"));
@@ -845,6 +851,13 @@ bool LogPlayStep()
             g_logRecordCount = r.number - 1;
         } else if (r.damaged) {
             DamagedPart(r);
+            // Words that fit no record up to the end are cut off before the
+            // session appends, as a torn tail is.
+            if (r.misfit && AtEnd()) {
+                s_replay.torn = true;
+                s_replay.tornAt = r.start;
+                s_replay.tornIsDamage = true;
+            }
         } else if (r.type == LOG_COMMAND) {
             LayoutDueBefore(r);
             ApplyCommandMark(r);
@@ -914,6 +927,7 @@ int LogUseFile(const QString& path)
     if (header.bad) DebugTrace(__FILE__, "LogUseFile", __LINE__, "Logread header %s!\n", header.countWord.constData());
     if (header.damaged) {
         s_replay.beforeDamage = 0;
+        s_replay.firstDamageAt = 0;
         ++s_replay.damagedParts;
         s_replay.damagedBytes += header.damagedBytes;
         s_replay.objectsMayBeLost = true;

@@ -36,6 +36,14 @@ JournalRecord ReadOne(const QByteArray& text)
     return r;
 }
 
+// A damaged journal kept beside this test.
+QByteArray DamagedJournal(const char* name)
+{
+    QFile file(QStringLiteral(VELDRA_SOURCE_DIR "/tests/src/tomove/damaged_journals/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
 JournalHeader Header(QByteArray text)
 {
     QBuffer buffer(&text);
@@ -303,6 +311,73 @@ TEST(JournalReader, DamageCostsTheRecordsItHitAndTheReadingGoesOn)
     int whole = 0;
     while (reader.Next(r)) whole += r.bad ? 0 : 1;
     EXPECT_EQ(whole, 6);
+}
+
+// Damage never makes a record out of a value, nor gives a record a value:
+// after bytes no writer writes the reading resumes only at a line that
+// begins a record (a property named like a keyword, with its object and
+// value after it, begins none), and a record followed by words that fit no
+// record (a line written twice) is damage, whatever its own words hold; the
+// reading goes on at the next whole record.  The journals end with values
+// typed on objects 1 to 4 of cdk2.sdf: mkE30, then their damage.
+TEST(JournalReader, DamageNeverMakesARecordOrAValue)
+{
+    LogKeywordsInit();
+    struct Case {
+        const char* file;
+        // The records read after the grouping and the move: "object=value"
+        // for a value; "!" and the word at fault for damage, "-" and the word
+        // for damage that holds no record (a keyword line or a record's last
+        // line written twice);
+        // any other record by its keyword.
+        const char* read;
+    };
+    const Case cases[] = {
+        // The run took the keyword line of a value of "HOMOTHETY" or "UNDO".
+        {"nuls_before_homothety.log", "1=mkE30 !damaged 4=mkE34"},
+        {"nuls_then_homothety_line.log", "1=mkE30 !damaged 4=mkE34"},
+        {"nuls_before_undo.log", "1=mkE30 !damaged 4=mkE34"},
+        {"nuls_then_undo_line.log", "1=mkE30 !damaged 4=mkE34"},
+        // The last two edits, 2=mkE31 and 3=mkE32, with one line written twice.
+        {"twice_first_keyword.log", "1=mkE30 -mkE31 2=mkE31 3=mkE32"},
+        {"twice_first_name.log", "1=mkE30 !mkE31 3=mkE32"},
+        {"twice_first_object.log", "1=mkE30 !mkE31 3=mkE32"},
+        {"twice_first_value.log", "1=mkE30 2=mkE31 -mkE31 3=mkE32"},
+        {"twice_second_keyword.log", "1=mkE30 2=mkE31 -mkE32 3=mkE32"},
+        {"twice_second_name.log", "1=mkE30 2=mkE31 !mkE32"},
+        {"twice_second_object.log", "1=mkE30 2=mkE31 !mkE32"},
+        {"twice_second_value.log", "1=mkE30 2=mkE31 3=mkE32 -mkE32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QByteArray bytes = DamagedJournal(c.file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        JournalReader reader(&buffer);
+        EXPECT_FALSE(reader.ReadHeader().bad);
+        QStringList read;
+        JournalRecord r;
+        for (const char* keyword : {"RECLUSTER", "CLUSTER_MOVE"}) {
+            ASSERT_TRUE(reader.Next(r));
+            EXPECT_EQ(r.keyword, keyword);
+        }
+        qint64 number = 2;
+        while (reader.Next(r)) {
+            // A keyword line written twice takes no number.
+            EXPECT_EQ(r.number, r.noRecord ? number : ++number);
+            if (r.damaged) {
+                read << (r.noRecord ? "-" : "!") + QString::fromLatin1(r.badWord);
+                // Resumed at the start of a line, or at the end.
+                const qint64 resume = r.start + r.damagedBytes;
+                EXPECT_TRUE(resume == bytes.size() || bytes[int(resume) - 1] == '\n') << resume;
+            } else if (!r.bad && r.keyword == "OBJ_PROP" && r.f1 == "MODEL.CCRATIO") {
+                read << r.f2 + "=" + r.f3;
+            } else {
+                read << QString::fromLatin1(r.keyword + (r.cut ? " cut" : r.bad ? " bad" : ""));
+            }
+        }
+        EXPECT_EQ(read.join(' ').toStdString(), c.read);
+    }
 }
 
 // Whether a journal holds edits its data files lack, which a save must not

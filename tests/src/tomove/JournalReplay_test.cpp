@@ -18,14 +18,17 @@
 #include "Cluster/ClusterState.h"
 #include "Cluster/ClusterPlotLayout.h"
 #include "Cluster/ClusterRegistry.h"
+#include "Pg_RDKit/MolStore.h"
 #include "ReplayFixture.h"
 #include "platform/Platform.h"
 #include "sirelmain/SirelMain.h"
+#include "support/SdTestSupport.h"
 #include "support/TestSupport.h"
 #include "tomove/JournalCompaction.h"
 #include "tomove/JournalGroups.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using namespace clustertest;
 using objtest::Traced;
 
@@ -655,6 +658,109 @@ TEST_F(JournalReplay, ADamagedMiddleCostsTheRecordsItHitAndIsToldOnce)
         EXPECT_EQ(ModalScript::ShownTexts().size(), 1);
         EXPECT_EQ(g_objAttribs[7].value("After"), "w");
         EXPECT_EQ(g_objDeleted[5], 1);
+        LogFileClose();
+        if (HasFailure()) break;
+    }
+}
+
+namespace {
+
+// The damaged journals kept beside the reader's test, on cdk2.sdf.
+class DamagedCdk2Journal : public replaytest::Test {
+protected:
+    void TearDown() override
+    {
+        MolStoreClear(0);
+        replaytest::Test::TearDown();
+    }
+    void Open()
+    {
+        MolStoreClear(1);
+        Start(0, "Cluster");
+        ASSERT_EQ(ReadSdIntoTable(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf")), 47);
+        ModalScript::ClearShown();
+    }
+    // "MODEL.CCRATIO" of objects 1 to 4: "1" in the file.
+    static QString Values()
+    {
+        QStringList values;
+        for (int obj = 1; obj <= 4; ++obj) values << ObjectGetAttrib(obj, "MODEL.CCRATIO");
+        return values.join(' ');
+    }
+};
+
+}  // namespace
+
+// Damage never gives a record a value nobody typed nor makes a record out of
+// a value.  Each journal sets "MODEL.CCRATIO" of objects 1 to 4 (mkE30 to
+// mkE34) and moves group 2; a run of NULs took the keyword line of a value
+// set on a property named "HOMOTHETY" or "UNDO", or one line of the last two
+// edits is written twice.  The resume keeps the values of the whole records
+// alone, the group where the journal moved it (neither scaled nor moved back
+// by an undo), tells once that part of the journal could not be read, from
+// which byte, and what was skipped; words that fit no record at the end are
+// cut off before the session appends, which the next resume then shows.
+TEST_F(DamagedCdk2Journal, NeverGivesAValueNobodyTypedNorMakesARecordOfOne)
+{
+    struct Case {
+        const char* file;
+        const char* values;  // of objects 1 to 4
+        int at, bytes;       // the damaged part
+        int skipped;         // records skipped, as told
+    };
+    const Case cases[] = {
+        {"nuls_before_homothety.log", "mkE30 1 1 mkE34", 122, 27, 1},
+        {"nuls_then_homothety_line.log", "mkE30 1 1 mkE34", 122, 27, 1},
+        {"nuls_before_undo.log", "mkE30 1 1 mkE34", 122, 20, 1},
+        {"nuls_then_undo_line.log", "mkE30 1 1 mkE34", 122, 18, 1},
+        {"twice_first_keyword.log", "mkE30 mkE31 mkE32 1", 122, 9, 0},
+        {"twice_first_name.log", "mkE30 1 mkE32 1", 122, 45, 1},
+        {"twice_first_object.log", "mkE30 1 mkE32 1", 122, 33, 1},
+        {"twice_first_value.log", "mkE30 mkE31 mkE32 1", 153, 6, 0},
+        {"twice_second_keyword.log", "mkE30 mkE31 mkE32 1", 153, 9, 0},
+        {"twice_second_name.log", "mkE30 mkE31 1 1", 153, 45, 1},
+        {"twice_second_object.log", "mkE30 mkE31 1 1", 153, 33, 1},
+        {"twice_second_value.log", "mkE30 mkE31 mkE32 1", 184, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(QStringLiteral(VELDRA_SOURCE_DIR "/tests/src/tomove/damaged_journals/") + c.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray journal = file.readAll();
+        Open();
+        WriteJournal(journal);
+        int result = 0;
+        const std::string trace = Traced([&] { CapturedStdout([&] { result = Resume(); }); });
+        ASSERT_EQ(result, 1);
+        EXPECT_EQ(Values(), c.values);
+        for (int obj = 0; obj < g_objCount; ++obj)
+            EXPECT_FALSE(g_objAttribs[size_t(obj)].contains("HOMOTHETY") || g_objAttribs[size_t(obj)].contains("UNDO"));
+        ASSERT_NE(Named("\\2"), nullptr);
+        EXPECT_EQ(Named("\\2")->position.x, 100);
+        EXPECT_EQ(Named("\\2")->position.y, -50);
+        EXPECT_EQ(CountOf(trace, "Logread"), 1) << trace;
+        ASSERT_EQ(ModalScript::ShownTexts().size(), 2);  // the resume question, then this
+        const std::string told = ModalScript::ShownTexts().last().toStdString();
+        EXPECT_THAT(told, HasSubstr("could not be read (" + std::to_string(c.bytes) +
+                                    " bytes holding no whole record, from byte " + std::to_string(c.at) + " on"));
+        if (c.skipped > 0)
+            EXPECT_THAT(told, HasSubstr("Records skipped: at least " + std::to_string(c.skipped)));
+        else
+            EXPECT_THAT(told, Not(HasSubstr("Records skipped")));
+        EXPECT_THAT(told, Not(HasSubstr("incomplete")));
+        // Appended to as it is, or cut where the words that fit no record begin.
+        const bool toTheEnd = c.at + c.bytes == journal.size();
+        EXPECT_EQ(JournalBytes(), toTheEnd ? journal.left(c.at) : journal);
+
+        // The session goes on, is killed, and resumes with its edit; the
+        // damage, still in the file unless it was cut off, is told again.
+        ObjectSetAttrib(5, "MODEL.CCRATIO", "mkE35", true, true);
+        LogFileClose();
+        Open();
+        Traced([&] { CapturedStdout([&] { result = Resume(); }); });
+        ASSERT_EQ(result, 1);
+        EXPECT_EQ(Values() + " " + ObjectGetAttrib(5, "MODEL.CCRATIO"), QString(c.values) + " mkE35");
+        EXPECT_EQ(ModalScript::ShownTexts().size(), toTheEnd ? 1 : 2);
         LogFileClose();
         if (HasFailure()) break;
     }
