@@ -67,6 +67,20 @@ namespace {
 
 QString Cdk2() { return RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"); }
 
+// The minimap marks the camera's centre with a point that blinks twice a
+// second: frames at rest may differ by it.
+constexpr int kBlinkingMark = 16;
+
+// Pixels in which two pictures differ; all of them for pictures of two sizes.
+int Differing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return std::max(a.width() * a.height(), b.width() * b.height());
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 class SceneWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -113,8 +127,8 @@ protected:
         return window->scene->m_glWidget->grabFrameBuffer();
     }
     // Frames until the scene is at rest, its camera's flight over and the
-    // view at its size: a frame then draws what the one before drew.  Its
-    // picture.
+    // view at its size: a frame then draws what the one before drew, but for
+    // the minimap's blinking mark.  Its picture.
     QImage AtRest()
     {
         QElapsedTimer waited;
@@ -123,7 +137,8 @@ protected:
         for (;;) {
             ProcessEvents();
             const QImage now = FramePicture();
-            if ((g_camera.animStep > 40 && now == before) || waited.elapsed() > 60000) return now;
+            if ((g_camera.animStep > 40 && Differing(now, before) <= kBlinkingMark) || waited.elapsed() > 60000)
+                return now;
             before = now;
         }
     }
@@ -382,7 +397,7 @@ TEST_F(SceneWindow, ARecentFileThatCannotBeOpenedLeavesTheOpenSetOpenAndSaysSo)
         EXPECT_TRUE(window->windowTitle().startsWith(kept));
         EXPECT_TRUE(window->view->isVisible());
         EXPECT_EQ(g_setReady, 1);
-        EXPECT_TRUE(FramePicture() == rest);  // the scene draws the set as it did
+        EXPECT_LE(Differing(FramePicture(), rest), kBlinkingMark);  // the scene draws the set as it did
     }
 }
 
