@@ -173,7 +173,7 @@ void WorkerThreadStart(WorkerThread* thread, const QString& name, int count, con
     thread->restartFlag = false;
     if (qobject_cast<BgThreadClass*>(thread)) g_fingerprintsReady = false;
     thread->BeginPass(s_generation);
-    // Qt's priorities mean nothing to Linux's default scheduler, and its idle
+    // Linux's default scheduler ignores Qt's low priorities, and the idle
     // class starves the pass beside busy programs while the window waits for
     // it to stop: the worker lowers its own niceness instead (started()).
     thread->start();

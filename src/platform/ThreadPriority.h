@@ -1,5 +1,5 @@
-// Thread priorities as this platform has them: Qt's priorities mean nothing
-// to Linux's default scheduler, and its idle class is no background class.
+// Thread priorities as this platform has them: Linux's default scheduler
+// ignores Qt's low priorities, and its idle class is no background class.
 #pragma once
 
 // Lowers the calling thread ten steps of niceness (at most to 19), the usual
