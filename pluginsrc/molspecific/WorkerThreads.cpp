@@ -7,6 +7,7 @@
 
 #include "Pg_RDKit/Fingerprints.h"
 #include "molspecific/PgHooks.h"
+#include "platform/ThreadPriority.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainState.h"
 
@@ -23,6 +24,8 @@ int s_generation = 0;
 WorkerThread::WorkerThread(QObject* parent) : QThread(parent)
 {
     connect(this, &QThread::finished, this, &WorkerThread::end);
+    // started() comes on the worker itself, before run().
+    connect(this, &QThread::started, this, [] { PlatformLowerThreadPriority(); }, Qt::DirectConnection);
 }
 
 WorkerThread::~WorkerThread() { StopAndWait(); }
@@ -170,8 +173,10 @@ void WorkerThreadStart(WorkerThread* thread, const QString& name, int count, con
     thread->restartFlag = false;
     if (qobject_cast<BgThreadClass*>(thread)) g_fingerprintsReady = false;
     thread->BeginPass(s_generation);
-    // Linux's default scheduler ignores the lowest priority; idle is SCHED_IDLE.
-    thread->start(QThread::IdlePriority);
+    // Linux's default scheduler ignores Qt's low priorities, and the idle
+    // class starves the pass beside busy programs while the window waits for
+    // it to stop: the worker lowers its own niceness instead (started()).
+    thread->start();
     emit thread->startGenerate(g_fingerprintTitle, thread, count);
 }
 

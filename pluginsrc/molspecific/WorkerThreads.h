@@ -1,5 +1,5 @@
 // The plug-in's two worker threads: the fingerprint worker, which writes the
-// fingerprint file of a newly opened set at idle priority, and the flip-flop
+// fingerprint file of a newly opened set at low priority, and the flip-flop
 // worker, which is made and wired up but never started.  Both report by
 // signals that reach the main window queued.
 //

@@ -1,11 +1,13 @@
 #include "platform/Platform.h"
 #include "platform/RegularFile.h"
+#include "platform/ThreadPriority.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -63,6 +65,15 @@ uint64_t PlatformPeakWorkingSet()
         return 0;
     }
     return uint64_t(usage.ru_maxrss) * 1024u;  // kilobytes on Linux
+}
+
+void PlatformLowerThreadPriority()
+{
+    // The nice value is the thread's own on Linux; 0 names the calling thread.
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, 0);
+    if (errno != 0 || setpriority(PRIO_PROCESS, 0, std::min(now + 10, 19)) != 0)
+        DEBUG_TRACE("thread priority unchanged: %s\n", std::strerror(errno));
 }
 
 bool PlatformSetHidden(const QString& path)

@@ -1103,6 +1103,20 @@ def stored_shortcuts(config):
     return text.split("[shortcuts]", 1)[1].split("\n[", 1)[0]
 
 
+def text_bands(picture, left, view):
+    """Bands of dark text from the scene's top down, between the left edge
+    the scene had and the left edge of the view it has now: under the tree's
+    header "Title", a row with the group's name ("No_Info") makes two."""
+    x0, y0 = left, view[1]
+    bands, inside = 0, False
+    for py in range(y0, min(y0 + 150, picture.height)):
+        dark = sum(1 for px in range(x0 + 5, view[0] - 5) if max(picture.getpixel((px, py))[:3]) <= 90)
+        if dark and not inside:
+            bands += 1
+        inside = dark > 0
+    return bands
+
+
 def help_and_tree_scenario(args, home):
     """Context help on by default: its boxes in the scene's top right corner,
     "$" hides and shows them; F8 opens the key editor and Escape leaves the
@@ -1151,27 +1165,21 @@ def help_and_tree_scenario(args, home):
         proc, screen, main_window = start_and_wait(args, started, home, copy, config, log, time.monotonic())
         box = view_box(screen, main_window)
         chord(screen, main_window, ["Control_L", "t"])
-        deadline = time.monotonic() + 60
-        while True:
-            time.sleep(0.5)
-            after = view_box(screen, main_window)
-            if after[0] > box[0] + 50 or time.monotonic() > deadline:
-                break
-        picture = screen.picture(main_window)
-        picture.save(os.path.join(args.artefacts, "tree_run.png"))
-        if after[0] <= box[0] + 50:
-            fail("Ctrl+T left the scene where it was: %r then %r" % (box, after))
-        # The dock at the left: under the header "Title", a row with the
-        # group's name ("No_Info") written in it: two bands of dark text.
-        x0, y0 = box[0], after[1]
-        bands, inside = 0, False
-        for py in range(y0, min(y0 + 150, picture.height)):
-            dark = sum(1 for px in range(x0 + 5, after[0] - 5) if max(picture.getpixel((px, py))[:3]) <= 90)
-            if dark and not inside:
-                bands += 1
-            inside = dark > 0
-        if bands < 2:
-            fail("no named row under the tree's header at the left of the window (%d text bands)" % bands)
+        # The dock pushes the scene to the right first; its header and rows
+        # come with a later paint, which a busy machine may hold back.
+        seen = {}
+
+        def named_row():
+            seen["after"] = after = view_box(screen, main_window)
+            seen["picture"] = screen.picture(main_window)
+            seen["bands"] = text_bands(seen["picture"], box[0], after) if after[0] > box[0] + 50 else 0
+            return seen["bands"] >= 2
+        wait_until(named_row, 120)
+        seen["picture"].save(os.path.join(args.artefacts, "tree_run.png"))
+        if seen["after"][0] <= box[0] + 50:
+            fail("Ctrl+T left the scene where it was: %r then %r" % (box, seen["after"]))
+        if seen["bands"] < 2:
+            fail("no named row under the tree's header at the left of the window (%d text bands)" % seen["bands"])
         print("Ctrl+T opens the group tree at the left", flush=True)
         close_and_wait(screen, proc, main_window)
     finally:

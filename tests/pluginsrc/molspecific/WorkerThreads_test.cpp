@@ -1,7 +1,11 @@
 // The fingerprint worker's life cycle: one test per case.  Passes are held
 // at a chosen object through the worker's per-object hook, so nothing here
 // depends on timing.  Meant to run clean under ThreadSanitizer as well.
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <stdexcept>
 
@@ -266,4 +270,28 @@ TEST_F(WorkerThreads, DeletingTheWorkerWaitsForItsPass)
     delete worker;
     EXPECT_EQ(g_bgThread, nullptr);
     ProcessEvents();
+}
+
+// A pass yields to the window's threads, yet stays in the normal scheduling
+// class with a share worth having: beside busy programs the idle class gets
+// next to no time, and closing or replacing the set waits for the pass to
+// stop (over a minute on a loaded machine).
+TEST_F(WorkerThreads, APassRunsBelowTheWindowWithoutBeingStarved)
+{
+    MakeMoleculeSet(2);
+    DataDir data;
+    BgThreadClass* worker = MakeWorker();
+    int policy = -1, nice = -100;
+    worker->beforeItem = [&](int item) {
+        if (item != 0) return;
+        policy = sched_getscheduler(0);
+        errno = 0;
+        nice = getpriority(PRIO_PROCESS, 0);  // the calling thread's own on Linux
+        if (errno != 0) nice = -100;
+    };
+    RunPass(data);
+    const int window = getpriority(PRIO_PROCESS, 0);
+    EXPECT_EQ(policy, SCHED_OTHER);
+    EXPECT_GT(nice, window);
+    EXPECT_LE(nice, window + 10);  // a tenth of the window's share or more
 }

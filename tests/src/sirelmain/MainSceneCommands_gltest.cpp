@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QGLWidget>
 #include <QGraphicsSceneMouseEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -65,10 +67,27 @@ namespace {
 
 QString Cdk2() { return RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf"); }
 
+// The minimap marks the camera's centre with a point that blinks twice a
+// second: frames at rest may differ by it.
+constexpr int kBlinkingMark = 16;
+
+// Pixels in which two pictures differ; all of them for pictures of two sizes.
+int Differing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return std::max(a.width() * a.height(), b.width() * b.height());
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 class SceneWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The start-up fills the camera's flight curve before the window is
+        // built; without it every flight would stay where it starts.
+        FlightEaseFill();
         window.reset(new SirelMain);
         window->CreateGLView();
         window->show();
@@ -96,6 +115,32 @@ protected:
         window->scene->m_glWidget->makeCurrent();
         g_needRedraw = true;
         window->scene->DrawScene(false);
+    }
+    // One frame drawn over a buffer cleared to magenta, and its picture: a
+    // frame that draws nothing leaves the magenta.
+    QImage FramePicture()
+    {
+        window->scene->m_glWidget->makeCurrent();
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Frame();
+        return window->scene->m_glWidget->grabFrameBuffer();
+    }
+    // Frames until the scene is at rest, its camera's flight over and the
+    // view at its size: a frame then draws what the one before drew, but for
+    // the minimap's blinking mark.  Its picture.
+    QImage AtRest()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QImage before;
+        for (;;) {
+            ProcessEvents();
+            const QImage now = FramePicture();
+            if ((g_camera.animStep > 40 && Differing(now, before) <= kBlinkingMark) || waited.elapsed() > 60000)
+                return now;
+            before = now;
+        }
     }
     // The mouse event the scene's view hands on, at a GL pixel of the viewport.
     void Mouse(QEvent::Type type, const QPoint& glPixel, Qt::MouseButton button = Qt::NoButton,
@@ -149,6 +194,17 @@ std::vector<std::set<QString>> LabelsPerGroup(const QString& property, const QSt
             return ::testing::AssertionFailure() << "two groups of label " << labels.begin()->toStdString();
     }
     return ::testing::AssertionSuccess();
+}
+
+// Pixels of another colour than the picture's most common one, its background.
+int Drawn(const QImage& picture)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) ++counts[picture.pixel(x, y)];
+    int most = 0;
+    for (const auto& c : counts) most = std::max(most, c.second);
+    return picture.width() * picture.height() - most;
 }
 
 }  // namespace
@@ -313,6 +369,10 @@ TEST_F(SceneWindow, ARecentFileThatCannotBeOpenedLeavesTheOpenSetOpenAndSaysSo)
     // The stored list names this test's files: the windows of later tests
     // start without it.
     const auto forget = qScopeGuard([] { QSettings().remove("recentFileList"); });
+    // The set as the scene draws it once the frames after its open are over:
+    // its groups over the background.
+    const QImage rest = AtRest();
+    ASSERT_GT(Drawn(rest), rest.width() * rest.height() / 20);
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,9 +397,7 @@ TEST_F(SceneWindow, ARecentFileThatCannotBeOpenedLeavesTheOpenSetOpenAndSaysSo)
         EXPECT_TRUE(window->windowTitle().startsWith(kept));
         EXPECT_TRUE(window->view->isVisible());
         EXPECT_EQ(g_setReady, 1);
-        std::fill(g_objVisible, g_objVisible + g_objCount, 0);
-        Frame();
-        EXPECT_GT(std::count(g_objVisible, g_objVisible + g_objCount, 1), 0);  // the scene draws the set
+        EXPECT_LE(Differing(FramePicture(), rest), kBlinkingMark);  // the scene draws the set as it did
     }
 }
 
