@@ -574,6 +574,29 @@ TEST_F(MainCommands, UndoWritesOneRecordUnlessTheJournalIsSuspended)
     }
 }
 
+// Ctrl+Y from the scene: Redo makes again the step Undo took back, with a
+// "REDO" record naming it; with nothing to make again, nothing is written.
+TEST_F(MainCommands, RedoMakesAgainWhatUndoTookBack)
+{
+    OpenCdk2();
+    ObjectSetAttrib(0, "id", "edited", true, true);
+    Run("actionUndo");
+    ASSERT_EQ(ObjectGetAttrib(0, "id"), "ZINC03814457");
+    const QStringList undone = JournalSinceMark();
+    ASSERT_EQ(undone.size(), 2);
+    MarkJournal();
+    Run("actionRedo");
+    EXPECT_EQ(ObjectGetAttrib(0, "id"), "edited");
+    // Its step begins at the edit's record, as the "UNDO" says.
+    const QStringList redone = JournalSinceMark();
+    ASSERT_EQ(redone.size(), 1);
+    EXPECT_EQ(redone[0].section(' ', 0, 1), "REDO " + undone[1].section(' ', 1, 1));
+    MarkJournal();
+    Run("actionRedo");
+    EXPECT_EQ(ObjectGetAttrib(0, "id"), "edited");
+    EXPECT_TRUE(JournalSinceMark().isEmpty());
+}
+
 TEST_F(MainCommands, UndoOfTheGroupPlotUnchecksItAndFitsAllGroups)
 {
     OpenCdk2();
