@@ -19,14 +19,23 @@
 
 namespace {
 
-// The undo of the sheet is the main window's Undo command, which also
-// switches the group plot layout off when it undoes that step.
+// The undo and redo of the sheet are the main window's Undo and Redo
+// commands (its Undo also switches the group plot layout off when it undoes
+// that step).
 void RunUndo()
 {
     if (g_mainWindow)
         g_mainWindow->RunCommand(4);
     else
         UndoGroupUndo();
+}
+
+void RunRedo()
+{
+    if (g_mainWindow)
+        g_mainWindow->RunCommand(138);
+    else
+        UndoGroupRedo();
 }
 
 bool MatchesAction(const QKeyEvent* key, const QAction* action)
@@ -71,7 +80,7 @@ SheetFrame::SheetFrame(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     setupUi(this);
     setFocusPolicy(Qt::ClickFocus);
     statusBarf->hide();
-    connect(actionRedo, &QAction::triggered, this, [] { UndoGroupRedo(); });
+    connect(actionRedo, &QAction::triggered, this, [] { RunRedo(); });
 
     m_model = new TableModel;
     m_Sheet->SetSourceModel(m_model);
@@ -106,7 +115,7 @@ bool SheetFrame::event(QEvent* e)
             RunUndo();
             key->accept();
         } else if (key->matches(QKeySequence::Redo) || MatchesAction(key, actionRedo)) {
-            UndoGroupRedo();
+            RunRedo();
             key->accept();
         } else if (IsSheetKey(key)) {
             QWidget* focus = QApplication::focusWidget();

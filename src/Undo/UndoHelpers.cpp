@@ -30,9 +30,18 @@ QUndoGroup& TheGroup()
     return group;
 }
 
-// Per open macro, the stack it was opened on (null: opened while recording
-// was off, or with no active stack).
-std::vector<QPointer<QUndoStack>> s_macroStacks;
+// Per macro begun and not ended, the stack it belongs to (null: begun while
+// recording was off, inside a tool's step, or with no active stack) and its
+// text.  It opens on its stack with the first command pushed into it: an
+// action that changed nothing (a click that moved no group) leaves no step,
+// which Undo would take back in place of the last edit, and keeps the redo
+// history that opening a macro clears.
+struct Macro {
+    QPointer<QUndoStack> stack;
+    QString text;
+    bool opened = false;
+};
+std::vector<Macro> s_macros;
 
 // Commands running an undo or redo; stacks are not deleted under them.
 int s_commandDepth = 0;
@@ -52,11 +61,31 @@ StepStart s_boundary;
 
 void MarkBoundary() { s_boundary = StepStart{g_logRecordCount, g_logGeneration}; }
 
+// A macro begun on the stack is not ended (opened on it or not yet).
 bool MacroOpenOn(const QUndoStack* stack)
 {
-    for (const QPointer<QUndoStack>& open : s_macroStacks)
-        if (open == stack) return true;
+    for (const Macro& macro : s_macros)
+        if (macro.stack == stack) return true;
     return false;
+}
+
+// Some macro is begun on a stack and not ended.
+bool AnyMacroOpen()
+{
+    for (const Macro& macro : s_macros)
+        if (macro.stack) return true;
+    return false;
+}
+
+// Before a command goes onto the stack: the macros begun on it open there,
+// outermost first.
+void OpenMacrosOn(QUndoStack* stack)
+{
+    for (Macro& macro : s_macros) {
+        if (macro.stack != stack || macro.opened) continue;
+        stack->beginMacro(macro.text);
+        macro.opened = true;
+    }
 }
 
 // The top-level command at the stack's index - 1 is complete.
@@ -70,11 +99,12 @@ void StepDone(const QUndoStack* stack)
     MarkBoundary();
 }
 
-// The "UNDO" fields: the first record of the step at index (a step made
-// before this journal began names the next record, which takes back
-// nothing), and the records from there to the undo's own, by which a resume
-// finds the step when a damaged part of the journal before it took records.
-// Older readers read the first field alone.
+// The "UNDO" and "REDO" fields: the first record of the step at index (a
+// step made before this journal began names the next record, which takes
+// back nothing), and the records from there to the record's own, by which a
+// resume finds the step when a damaged part of the journal before it took
+// records.  Older readers read the first field of an "UNDO" alone and none
+// of a "REDO".
 QString StepField(const QUndoStack* stack, int index)
 {
     const qint64 first = UndoStepFirstRecord(stack, index);
@@ -127,6 +157,7 @@ void Push(Args&&... args)
     }
     QUndoStack* stack = g_undoGroup->activeStack();
     if (!stack) return;
+    OpenMacrosOn(stack);
     stack->push(new Command(std::forward<Args>(args)...));
     if (!MacroOpenOn(stack)) StepDone(stack);
 }
@@ -155,21 +186,19 @@ QUndoStack* RedoStack()
 
 void UndoOrRedo(bool undo)
 {
-    // Nothing to do, or a macro still open: no record either.
+    // Nothing to do, or an action under way (its macro begun, even when
+    // nothing went into it yet): no record either.
     QUndoStack* stack = undo ? g_undoGroup->activeStack() : RedoStack();
-    if (!stack || !(undo ? stack->canUndo() : stack->canRedo())) return;
+    if (!stack || MacroOpenOn(stack) || !(undo ? stack->canUndo() : stack->canRedo())) return;
     // Flights still under way end first: the records of their ends belong
     // to the steps that started them, before this record, where a replay
     // reads them without dropping what this step leaves to redo.
     for (int id = 0, n = ClusterCountedGroups(); id < n; ++id)
         if (ClusterClass* g = ClusterGroupAt(id)) g->AnimateStop();
     const bool suspended = g_logSuspended;
-    if (!suspended) {
-        if (undo)
-            LogWrite(LOG_UNDO, StepField(stack, stack->index() - 1), StepDistance(stack, stack->index() - 1));
-        else
-            LogWrite(LOG_REDO, QString(), QString());
-    }
+    // Each record names the step it takes back or makes again.
+    const int step = undo ? stack->index() - 1 : stack->index();
+    if (!suspended) LogWrite(undo ? LOG_UNDO : LOG_REDO, StepField(stack, step), StepDistance(stack, step));
     // What the commands repeat is covered by the record above.
     g_logSuspended = true;
     UndoRecordingOff();
@@ -347,10 +376,7 @@ bool UndoToolStepBegin(const QString& text)
 {
     if (s_tool.depth++ > 0) return false;
     // Records written since the last step, outside any, are not this one's.
-    bool inMacro = false;
-    for (const QPointer<QUndoStack>& open : s_macroStacks)
-        if (open) inMacro = true;
-    if (!inMacro) MarkBoundary();
+    if (!AnyMacroOpen()) MarkBoundary();
     s_tool.recording = g_undoRecording;
     if (s_tool.recording) s_tool.run.reset(new cmd_tool_run(text));
     s_tool.start = s_boundary;
@@ -369,12 +395,13 @@ void UndoToolStepEnd()
     if (!run || run->Empty()) return;
     // Inside a macro, the step is part of it.
     QUndoStack* stack = g_undoGroup->activeStack();
-    for (auto it = s_macroStacks.rbegin(); it != s_macroStacks.rend(); ++it)
-        if (*it) {
-            stack = *it;
+    for (auto it = s_macros.rbegin(); it != s_macros.rend(); ++it)
+        if (it->stack) {
+            stack = it->stack;
             break;
         }
     if (!stack) return;
+    OpenMacrosOn(stack);
     // Qt's first redo of the step, made on the push, changes nothing: its
     // parts are made.
     stack->push(run.release());
@@ -417,21 +444,26 @@ void UndoMacroBegin(const QString& text)
 {
     // Inside a tool's step everything is already one step.
     QUndoStack* stack = g_undoRecording && !Collecting() ? g_undoGroup->activeStack() : nullptr;
-    if (stack) stack->beginMacro(text);
-    s_macroStacks.emplace_back(stack);
+    s_macros.push_back(Macro{stack, text, false});
 }
 
 void UndoMacroEnd()
 {
-    if (s_macroStacks.empty()) {
+    if (s_macros.empty()) {
         DEBUG_TRACE("UndoMacroEnd: no macro is open\n");
         return;
     }
-    const QPointer<QUndoStack> stack = s_macroStacks.back();
-    s_macroStacks.pop_back();
-    if (!stack) return;
-    stack->endMacro();
-    if (!MacroOpenOn(stack)) StepDone(stack);
+    const Macro macro = s_macros.back();
+    s_macros.pop_back();
+    if (!macro.stack) return;
+    if (macro.opened) {
+        macro.stack->endMacro();
+        if (!MacroOpenOn(macro.stack)) StepDone(macro.stack);
+        return;
+    }
+    // Nothing went into it: no step.  What it journalled with recording
+    // off is no later step's.
+    if (!AnyMacroOpen() && s_tool.depth == 0) MarkBoundary();
 }
 
 void UndoRecordingOff()
@@ -445,9 +477,7 @@ void UndoRecordingOff()
 // record by record itself.
 static void RecordingBackOn()
 {
-    if (!g_undoRecording || g_logReplaying) return;
-    for (const QPointer<QUndoStack>& open : s_macroStacks)
-        if (open) return;
+    if (!g_undoRecording || g_logReplaying || AnyMacroOpen()) return;
     MarkBoundary();
 }
 
@@ -500,7 +530,7 @@ qint64 UndoStepFirstRecord(const QUndoStack* stack, int index)
 
 void UndoClearStacks()
 {
-    if (s_commandDepth > 0 || !s_macroStacks.empty() || s_tool.depth > 0) return;
+    if (s_commandDepth > 0 || !s_macros.empty() || s_tool.depth > 0) return;
     for (QUndoStack* stack : g_undoGroup->stacks()) stack->clear();
     s_stepStarts.clear();
     s_redoLinks.clear();
@@ -525,5 +555,5 @@ void UndoRemoveStacks()
             delete stack;
     }
     // Macros open on the removed stacks end with them.
-    s_macroStacks.clear();
+    s_macros.clear();
 }

@@ -65,9 +65,11 @@ void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent, const QS
                                const QString& oldFullName = QString());
 void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const QModelIndex& cell);
 
-// Begin and end of a several-step edit, paired in the same function.  The end
-// closes the macro on the stack where its begin opened it; a begin made while
-// recording was off opens nothing and its end closes nothing.
+// Begin and end of a several-step edit, paired in the same function.  The
+// macro belongs to the stack active at its begin and opens there with the
+// first command pushed onto that stack; the end closes it there.  A macro
+// nothing went into makes no step.  A begin made while recording was off
+// opens nothing and its end closes nothing.
 void UndoMacroBegin(const QString& text);
 void UndoMacroEnd();
 
@@ -110,8 +112,10 @@ void UndoRecordingOn();
 void UndoRecordingRestore();
 
 // Undo and redo of the active stack with recording off.  Unless the caller
-// has suspended the journal, an "UNDO" (or "REDO") record is written first
-// and the journal stays suspended while the commands run.  A step undone
+// has suspended the journal, an "UNDO" (or "REDO") record naming the step is
+// written first and the journal stays suspended while the commands run.
+// With nothing to take back or make again, or while a macro begun on the
+// stack is not ended, neither does anything nor writes a record.  A step undone
 // that regrouped leaves another stack active; the redo that follows takes
 // it from its own stack.
 void UndoGroupUndo();

@@ -65,7 +65,7 @@ int SirelMain::RunCommand(int k)
         const int done = (this->*group)(k);
         if (done >= 0) return done;
     }
-    return 1;  // 85 Informations, 138 Redo, 144 Splitter: nothing
+    return 1;  // 85 Informations, 144 Splitter: nothing
 }
 
 void SirelMain::ShowStartPage()
@@ -221,6 +221,9 @@ int SirelMain::RunFileEditCommand(int k)
         }
         return 1;
     }
+    case 138:  // Redo: Ctrl+Y makes the step Ctrl+Z took back again, wherever the focus is
+        UndoGroupRedo();
+        return 1;
     case 115:
         RenameObjectCommand();
         return 1;

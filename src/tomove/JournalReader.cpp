@@ -576,16 +576,16 @@ bool JournalReader::Plausible(const JournalRecord& r) const
     case LOG_CLUSTER_COMPACT:
         return OneOf(r.f2, "0", "1");
     case LOG_COMPACT_ALL:
-    case LOG_REDO:
         return r.f1.isEmpty() && r.f2.isEmpty();
     case LOG_HOMOTHETY:
         return Real(r.f1) && r.f2.isEmpty();
-    case LOG_UNDO: {
+    case LOG_UNDO:
+    case LOG_REDO: {
         // Older journals leave both fields empty.  Otherwise the first
-        // record of the step taken back and the records from there to the
-        // undo's own, which makes the undo's own number; a damaged record
-        // may hold none of the session's, so the numbers read may run ahead
-        // by one per damaged record.
+        // record of the step taken back (or made again) and the records from
+        // there to this one's own, which makes its own number; a damaged
+        // record may hold none of the session's, so the numbers read may run
+        // ahead by one per damaged record.
         if (r.f1.isEmpty() && r.f2.isEmpty()) return true;
         qint64 first = -1;
         qint64 distance = -1;

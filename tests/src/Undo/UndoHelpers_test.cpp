@@ -241,8 +241,9 @@ TEST(UndoGroup, UndoAndRedoRecords)
     // release, record 0), so the replay takes back both records, and the
     // two records from there to itself.
     const QByteArray bytes = journaltest::JournalBytes();
-    EXPECT_TRUE(bytes.endsWith("UNDO\n0\n2\nREDO\nNo_Info\nNo_Info\n")) << bytes.toStdString();
-    EXPECT_EQ(journaltest::JournalRecords(), (QStringList{"UNDO 0 2", "REDO  "}));
+    // The "REDO" names the same step, two records before it.
+    EXPECT_TRUE(bytes.endsWith("UNDO\n0\n2\nREDO\n0\n3\n")) << bytes.toStdString();
+    EXPECT_EQ(journaltest::JournalRecords(), (QStringList{"UNDO 0 2", "REDO 0 3"}));
 
     // The caller has suspended the journal: nothing is written twice.
     journaltest::JournalMark();
@@ -259,4 +260,81 @@ TEST(UndoGroup, UndoAndRedoRecords)
     LogFileClose();
     ClusterDeleteAll();
     ObjectTableFree();
+}
+
+// An action wrapped in a macro that changed nothing (a click on a group that
+// moved none, a selection cleared while none was selected) leaves no step:
+// Ctrl+Z after it takes back the last edit, Ctrl+Y still has the step undone
+// before it, each record names the step it took back or made again, and an
+// undo with nothing left writes no record.
+TEST(UndoMacros, AnActionThatChangedNothingLeavesNoStep)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QStringList journalled;  // what the action wrote to the journal
+    };
+    const Case cases[] = {
+        {"an empty macro",
+         [] {
+             UndoMacroBegin("move group");
+             UndoMacroEnd();
+         },
+         {}},
+        {"nested empty macros",
+         [] {
+             UndoMacroBegin("outer");
+             UndoMacroBegin("inner");
+             UndoMacroEnd();
+             UndoMacroEnd();
+         },
+         {}},
+        {"a macro whose edit was not recorded",
+         [] {
+             UndoMacroBegin("not recorded");
+             UndoRecordingOff();
+             ObjectSetAttrib(1, "Q", "q", true, true);
+             UndoRecordingRestore();
+             UndoMacroEnd();
+         },
+         {"OBJ_PROP Q 1 q"}},
+        {"a macro begun on a stack left before anything went into it",
+         [] {
+             UndoMacroBegin("on A");
+             UndoStackActivate("B");
+             UndoStackActivate("A");
+             UndoMacroEnd();
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeObjects(2);
+        journaltest::UndoFreshStack("A");
+        journaltest::OpenJournal();
+        ObjectSetAttrib(0, "P", "edit", true, true);
+        ObjectSetAttrib(0, "P", "second", true, true);
+        UndoGroupUndo();
+        ASSERT_EQ(journaltest::JournalRecords(), (QStringList{"OBJ_PROP P 0 edit", "OBJ_PROP P 0 second", "UNDO 1 1"}));
+
+        journaltest::JournalMark();
+        c.act();
+        EXPECT_EQ(journaltest::UndoEntries(), (QStringList{"object property", "object property"}));
+        EXPECT_EQ(journaltest::JournalRecords(), c.journalled);
+
+        journaltest::JournalMark();
+        UndoGroupRedo();
+        EXPECT_EQ(ObjectGetAttrib(0, "P"), "second");
+        UndoGroupUndo();
+        UndoGroupUndo();
+        EXPECT_FALSE(g_objAttribs[0].contains("P"));
+        UndoGroupUndo();  // nothing left: no record
+        const qint64 redo = 3 + c.journalled.size();
+        EXPECT_EQ(journaltest::JournalRecords(),
+                  (QStringList{QStringLiteral("REDO 1 %1").arg(redo - 1), QStringLiteral("UNDO 1 %1").arg(redo),
+                               QStringLiteral("UNDO 0 %1").arg(redo + 2)}));
+        UndoRemoveStacks();
+        LogFileClose();
+        ObjectTableFree();
+    }
 }

@@ -585,6 +585,29 @@ TEST_F(MainCommands, UndoWritesOneRecordUnlessTheJournalIsSuspended)
     }
 }
 
+// Ctrl+Y from the scene: Redo makes again the step Undo took back, with a
+// "REDO" record naming it; with nothing to make again, nothing is written.
+TEST_F(MainCommands, RedoMakesAgainWhatUndoTookBack)
+{
+    OpenCdk2();
+    ObjectSetAttrib(0, "id", "edited", true, true);
+    Run("actionUndo");
+    ASSERT_EQ(ObjectGetAttrib(0, "id"), "ZINC03814457");
+    const QStringList undone = JournalSinceMark();
+    ASSERT_EQ(undone.size(), 2);
+    MarkJournal();
+    Run("actionRedo");
+    EXPECT_EQ(ObjectGetAttrib(0, "id"), "edited");
+    // Its step begins at the edit's record, as the "UNDO" says.
+    const QStringList redone = JournalSinceMark();
+    ASSERT_EQ(redone.size(), 1);
+    EXPECT_EQ(redone[0].section(' ', 0, 1), "REDO " + undone[1].section(' ', 1, 1));
+    MarkJournal();
+    Run("actionRedo");
+    EXPECT_EQ(ObjectGetAttrib(0, "id"), "edited");
+    EXPECT_TRUE(JournalSinceMark().isEmpty());
+}
+
 TEST_F(MainCommands, UndoOfTheGroupPlotUnchecksItAndFitsAllGroups)
 {
     OpenCdk2();
@@ -779,17 +802,21 @@ TEST_F(MainCommands, NextObjectOverTheTemporaryWindowStepsTheStrip)
 TEST_F(MainCommands, SelectionCommandsAndTheirUndoSteps)
 {
     OpenCdk2();
-    // Select leaves its macro open until the lasso ends.
+    // Select leaves its macro open until the lasso ends: Undo meanwhile
+    // takes nothing back.  The lasso is then one step when it changed the
+    // selection (Select clears it first), and none when it did not.
     for (const char* name : {"actionSelect", "actionAppend_to_Selection"}) {
         SCOPED_TRACE(name);
+        const bool append = QString(name) == "actionAppend_to_Selection";
         ObjectSelect(4);
+        const int steps = g_undoGroup->activeStack()->index();
         Run(name);
-        QUndoStack* stack = g_undoGroup->activeStack();
-        EXPECT_FALSE(stack->canUndo());  // a macro is open
-        EXPECT_EQ(UndoTexts().last(), "lasso selection");
-        EXPECT_EQ(g_objSelected[4] != 0, QString(name) == "actionAppend_to_Selection");
+        EXPECT_EQ(g_objSelected[4] != 0, append);
+        UndoGroupUndo();  // the lasso's macro is open
+        EXPECT_EQ(g_objSelected[4] != 0, append);
         UndoMacroEnd();  // the lasso's end
-        EXPECT_TRUE(stack->canUndo());
+        EXPECT_EQ(g_undoGroup->activeStack()->index(), steps + (append ? 0 : 1));
+        EXPECT_EQ(UndoTexts().last(), append ? "select object" : "lasso selection");
     }
 
     ObjectSelect(1);
