@@ -1056,7 +1056,11 @@ void ClusterClass::RenameTo(const QString& name, bool journal)
 
 void ClusterClass::RestoreShortName(const QString& name, const QString& oldFullName)
 {
-    if (name.isNull() || name == shortName) return;
+    // The same short name is not enough: whether a group bearing its
+    // parent's name shares its parent's full name depends on its history
+    // (named so inside it, or its parent renamed after it), and a nesting
+    // decides it afresh.  The full name it had tells.
+    if (name.isNull() || (name == shortName && (oldFullName.isNull() || FullName() == oldFullName))) return;
     // The sub-groups' names as they were, for the walk below to compare.
     for (ClusterClass* sub : subGroups)
         if (sub) sub->FullName();

@@ -217,6 +217,56 @@ TEST_F(ClusterUniqueNames, RandomEditsKeepFullNamesUnique)
     RandomEdits(24, 6, 4, 3, 4, {"A", "B", "Q"}, 40, 60);
 }
 
+// In the default grouping a regular group that bears its super group's
+// short name may share the super group's full name or not, as its history
+// made it: shared when named so inside it, apart when the super group was
+// renamed after it.  Whichever way it leaves the super group (a drop on
+// empty space, a merge into another group, the super group's deletion),
+// undo puts it back under the full name it had there.
+TEST_F(ClusterUniqueNames, UndoOfALeavingGivesBackTheNameTheGroupHadInside)
+{
+    // The group leaving, its super group and another regular group.
+    using Leave = std::function<void(ClusterClass*, ClusterClass*, ClusterClass*)>;
+    const std::pair<const char*, Leave> leavings[] = {
+        {"a drop on empty space", [](ClusterClass* g, ClusterClass*, ClusterClass*) { ClusterMerge(g->id, -1); }},
+        {"a merge into another group", [](ClusterClass* g, ClusterClass*, ClusterClass* r) { ClusterMerge(g->id, r->id); }},
+        {"the deletion of its super group", [](ClusterClass*, ClusterClass* s, ClusterClass*) { ClusterDelete(s->id); }},
+    };
+    for (const bool shared : {false, true}) {
+        for (const auto& leaving : leavings) {
+            SCOPED_TRACE(std::string(shared ? "shared, " : "apart, ") + leaving.first);
+            Start(6, "Cluster");
+            ClusterClass* s;
+            ClusterClass* g;
+            if (shared) {  // inside a nested super group: "\T\A"
+                s = Sub(Group("T", {}, true), "A", {}, true);
+                g = Sub(s, "A", {0, 1});
+            } else {  // "\A\B", then the super group renamed: "\B\B"
+                s = Group("A", {}, true);
+                g = Sub(s, "B", {0, 1});
+                s->SetName("B", false);
+            }
+            ClusterClass* r = Group("R", {5});
+            const std::string inside = shared ? "\\T\\A" : "\\B\\B";
+            ASSERT_EQ(g->FullName().toStdString(), inside);
+            Mark();
+            const std::string before = Names().join('\n').toStdString();
+            leaving.second(g, s, r);
+            const std::string after = Names().join('\n').toStdString();
+            ASSERT_EQ(g_undoGroup->activeStack()->count(), 1);
+            UndoGroupUndo();
+            EXPECT_EQ(g->FullName().toStdString(), inside);
+            EXPECT_EQ(g->parent, s);
+            EXPECT_EQ(Names().join('\n').toStdString(), before);
+            UndoGroupRedo();
+            EXPECT_EQ(Names().join('\n').toStdString(), after);
+            UndoGroupUndo();
+            EXPECT_EQ(Names().join('\n').toStdString(), before);
+            EXPECT_EQ(Clash(), "");
+        }
+    }
+}
+
 // Many groups of a kind bearing one short name (the name index files them
 // by parent name too): the same edits keep names unique.
 TEST_F(ClusterUniqueNames, RandomEditsAmongManyNamesakesKeepFullNamesUnique)
