@@ -989,9 +989,11 @@ void ClusterClass::WriteMembersName()
 void ClusterClass::SetName(const QString& name, bool journal)
 {
     const QString old = FullName();
-    // The sub-groups' names as they were, for their walks below to compare.
+    // The sub-groups' names as they were, for their walks below to compare
+    // and for the undo to give back.
+    std::vector<UndoSubGroupNames> subNames;
     for (ClusterClass* sub : subGroups)
-        if (sub) sub->FullName();
+        if (sub) subNames.push_back({int(sub->isSuper), sub->shortName, sub->FullName(), QString(), QString()});
     // Checked against the key the name ends up under, so that a super
     // sub-group named after its parent never takes the parent's full name.
     shortName = ClusterUniqueNameFor(this, name, [this](const QString& c) { return ParentNodeWith(c); });
@@ -1003,6 +1005,10 @@ void ClusterClass::SetName(const QString& name, bool journal)
             innerGroup->shortName = shortName;
             innerGroup->SetStoredNames(ParentFullName(), FullName());
         }
+        // The members' super-group columns follow the new names; the rename's
+        // own undo and redo write them again, so they make no steps of their
+        // own that would split the rename.
+        UndoRecordingOff();
         for (ClusterClass* sub : subGroups)
             if (sub) SetLevel(sub, level + 1, true);
         if (innerGroup) {
@@ -1011,11 +1017,18 @@ void ClusterClass::SetName(const QString& name, bool journal)
             // The inner group's names follow the super group's in every grouping.
             SetLevel(innerGroup, level + 1, members);
         }
+        UndoRecordingRestore();
+        size_t i = 0;
+        for (ClusterClass* sub : subGroups)
+            if (sub && i < subNames.size()) {
+                subNames[i].shortAfter = sub->shortName;
+                subNames[i++].fullAfter = sub->FullName();
+            }
     } else {
         WriteMembersName();
     }
     if (journal) LogWrite(LOG_CLUSTER_RENAME, old, FullName());
-    UndoPushClusterRename(old, this);
+    UndoPushClusterRename(old, this, subNames);
     titleDirty = true;
 }
 
@@ -1056,7 +1069,11 @@ void ClusterClass::RenameTo(const QString& name, bool journal)
 
 void ClusterClass::RestoreShortName(const QString& name, const QString& oldFullName)
 {
-    if (name.isNull() || name == shortName) return;
+    // The same short name is not enough: whether a group bearing its
+    // parent's name shares its parent's full name depends on its history
+    // (named so inside it, or its parent renamed after it), and a nesting
+    // decides it afresh.  The full name it had tells.
+    if (name.isNull() || (name == shortName && (oldFullName.isNull() || FullName() == oldFullName))) return;
     // The sub-groups' names as they were, for the walk below to compare.
     for (ClusterClass* sub : subGroups)
         if (sub) sub->FullName();

@@ -317,10 +317,11 @@ void UndoPushClusterMoveFixed(const QString& tag, ClusterClass* group, const Vec
     Push<cmd_cluster_move_fixed>(tag, group->FullName(), UndoGroupKind(group), MoveStart(group, oldPos), newPos);
 }
 
-void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group)
+void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group,
+                           const std::vector<UndoSubGroupNames>& subGroups)
 {
     if (!group) return;
-    Push<cmd_cluster_rename>(oldFullName, group->FullName(), UndoGroupKind(group));
+    Push<cmd_cluster_rename>(oldFullName, group->FullName(), UndoGroupKind(group), subGroups);
 }
 
 void UndoPushClusterState(ClusterClass* group, const float ownColour[4], bool doneBefore)

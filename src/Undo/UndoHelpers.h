@@ -48,7 +48,15 @@ void UndoPushClusterCreate(ClusterClass* group, bool super);
 void UndoPushClusterDelete(ClusterClass* group);
 void UndoPushClusterMove(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos);
 void UndoPushClusterMoveFixed(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos);
-void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group);
+// A sub-group's names before and after its super group's rename re-levelled
+// it (kind 0 regular, 1 super): whether it shares its parent's full name
+// depends on its history, which the undo and redo give back.
+struct UndoSubGroupNames {
+    int kind;
+    QString shortBefore, fullBefore, shortAfter, fullAfter;
+};
+void UndoPushClusterRename(const QString& oldFullName, ClusterClass* group,
+                           const std::vector<UndoSubGroupNames>& subGroups = {});
 void UndoPushClusterState(ClusterClass* group, const float ownColour[4], bool doneBefore);
 void UndoPushClusterHide(ClusterClass* group, bool hidden);
 // The slot state of a super group is its inner group's.

@@ -1,13 +1,17 @@
 // Undo command of a group rename.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 
 #include "Undo/UndoCommandBase.h"
+#include "Undo/UndoHelpers.h"
 
 class cmd_cluster_rename : public UndoCommandBase {
 public:
-    cmd_cluster_rename(const QString& oldFullName, const QString& newFullName, int kind);
+    cmd_cluster_rename(const QString& oldFullName, const QString& newFullName, int kind,
+                       const std::vector<UndoSubGroupNames>& subGroups = {});
     void undo() override;
     int id() const override;
 
@@ -22,4 +26,5 @@ private:
     QString m_oldLookup;
     QString m_newLookup;
     int m_kind;  // 0 regular, 1 super
+    std::vector<UndoSubGroupNames> m_subGroups;
 };

@@ -217,6 +217,67 @@ TEST_F(ClusterUniqueNames, RandomEditsKeepFullNamesUnique)
     RandomEdits(24, 6, 4, 3, 4, {"A", "B", "Q"}, 40, 60);
 }
 
+// In the default grouping a regular group that bears its super group's
+// short name may share the super group's full name or not, as its history
+// made it: shared when named so inside it, apart when the super group was
+// renamed after it.  Whichever way it leaves the super group (a drop on
+// empty space, a merge into another group, the super group's deletion) or
+// loses its name (its own rename or its super group's), undo puts it back
+// under the full name it had there.
+TEST_F(ClusterUniqueNames, UndoGivesBackTheNameAGroupHadInsideItsSuperGroup)
+{
+    // The group, its super group and another regular group.
+    using Edit = std::function<void(ClusterClass*, ClusterClass*, ClusterClass*)>;
+    const std::pair<const char*, Edit> edits[] = {
+        {"a drop on empty space", [](auto* g, auto*, auto*) { ClusterMerge(g->id, -1); }},
+        {"a merge into another group", [](auto* g, auto*, auto* r) { ClusterMerge(g->id, r->id); }},
+        {"the deletion of its super group", [](auto*, auto* s, auto*) { ClusterDelete(s->id); }},
+        {"its rename", [](auto* g, auto*, auto*) { g->SetName("C", true); }},
+        {"its super group's rename", [](auto*, auto* s, auto*) { s->SetName("C", true); }},
+    };
+    for (const bool shared : {false, true}) {
+        for (const auto& edit : edits) {
+            SCOPED_TRACE(std::string(shared ? "shared, " : "apart, ") + edit.first);
+            Start(6, "Cluster");
+            ClusterClass* s;
+            ClusterClass* g;
+            if (shared) {  // inside a nested super group: "\T\A"
+                s = Sub(Group("T", {}, true), "A", {}, true);
+                g = Sub(s, "A", {0, 1});
+            } else {  // "\A\B", then the super group renamed: "\B\B"
+                s = Group("A", {}, true);
+                g = Sub(s, "B", {0, 1});
+                s->SetName("B", false);
+            }
+            ClusterClass* r = Group("R", {5});
+            const std::string inside = shared ? "\\T\\A" : "\\B\\B";
+            ASSERT_EQ(g->FullName().toStdString(), inside);
+            Mark();
+            // The names, and the super-group columns of the members.
+            auto state = [] {
+                QStringList out = Names();
+                for (int obj = 0; obj < g_objCount; ++obj)
+                    for (auto it = g_objAttribs[size_t(obj)].cbegin(); it != g_objAttribs[size_t(obj)].cend(); ++it)
+                        if (it.key().startsWith("SUPERCLUSTER_")) out << QString("%1 %2").arg(obj).arg(it.value());
+                return out.join('\n').toStdString();
+            };
+            const std::string before = state();
+            edit.second(g, s, r);
+            const std::string after = state();
+            ASSERT_EQ(g_undoGroup->activeStack()->count(), 1);
+            UndoGroupUndo();
+            EXPECT_EQ(g->FullName().toStdString(), inside);
+            EXPECT_EQ(g->parent, s);
+            EXPECT_EQ(state(), before);
+            UndoGroupRedo();
+            EXPECT_EQ(state(), after);
+            UndoGroupUndo();
+            EXPECT_EQ(state(), before);
+            EXPECT_EQ(Clash(), "");
+        }
+    }
+}
+
 // Many groups of a kind bearing one short name (the name index files them
 // by parent name too): the same edits keep names unique.
 TEST_F(ClusterUniqueNames, RandomEditsAmongManyNamesakesKeepFullNamesUnique)
@@ -248,7 +309,8 @@ TEST_F(ClusterUniqueNames, RandomEditsAmongManyNamesakesKeepFullNamesUnique)
 // every level: the names read after each step, after a rename of the
 // outermost group and after its undo are the ones the parent chain spells
 // (the regular group shares its parent's in the default grouping until its
-// parent is renamed, and then keeps its own short name), lookups by
+// parent is renamed, and then keeps its own short name; the rename's undo
+// gives it back the name it shared), lookups by
 // full name find every group, and a super group put beside one of its name
 // deep down takes the suffix.
 TEST_F(ClusterUniqueNames, DeepNestingNamesFollowTheParentChain)
@@ -292,7 +354,7 @@ TEST_F(ClusterUniqueNames, DeepNestingNamesFollowTheParentChain)
         supers.back()->SetName("Top", true);
         check("Top", false);
         UndoGroupUndo();
-        check(QString("L%1").arg(depth - 1), false);
+        check(QString("L%1").arg(depth - 1), true);
 
         ClusterClass* other = Group("L40", {}, true);
         supers[41]->AddSubCluster(other, true, false);
