@@ -371,9 +371,10 @@ int LogFileOpen(const QString& path)
 
 int LogFileClose()
 {
-    // A step under way ends with the file: its marks stay paired in it.
-    FinishStep(s_ending);
-    FinishStep(s_open);
+    // A step under way has no end mark in this file: a resume makes a
+    // step of each of its records.
+    s_ending = Step();
+    s_open = Step();
     // What still waits will never reach this file.
     if (!WriteUnwritten()) Lose("closed behind");
     if (g_logFile.isOpen()) {

@@ -164,8 +164,9 @@ void LogWriteRecords(const QByteArray& text, int records);
 // under way).  End: it ended; flying: the groups whose flights it started
 // are still under way (by full name), so the records of their landings are
 // the step's too and its end mark follows the last of them.  Any other
-// record written first ends the step before it; so does a new step that
-// writes a record, and closing the journal.
+// record written first ends the step before it, and so does a new step that
+// writes a record.  Closing the journal drops a step under way: it has no
+// end mark there.
 void LogStepBegin(const QString& text);
 void LogStepEnd(const QStringList& flying = QStringList());
 

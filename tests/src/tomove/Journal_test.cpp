@@ -400,7 +400,8 @@ TEST(JournalWriteFailures, WhatWaitsIsWrittenFirstAndToldOnce)
 // right after its first record, "STEP END" after its last, the landings of
 // the group flights it started included.  A step of one record or none has
 // no marks; a record that is not the step's, written while the step waits
-// for its landings, ends the step before it, and so does closing the journal.
+// for its landings, ends the step before it.  One under way when the journal
+// closes has no end mark (a resume makes a step of each of its records).
 TEST(JournalRecords, StepsOfSeveralRecordsAreMarked)
 {
     // Acts: "(" a step begins; ")" it ends, ")AB" with groups A and B still
@@ -425,8 +426,8 @@ TEST(JournalRecords, StepsOfSeveralRecordsAreMarked)
         {"another group's move first", "( v0 v1 )A mB mA", "v0 [ v1 ] mB mA"},
         {"the next step first", "( v0 v1 )A ( v2 v3 ) mA", "v0 [ v1 ] v2 [ v3 ] mA"},
         {"the next step waits", "( v0 v1 )A ( ) mA", "v0 [ v1 mA ]"},
-        {"closed while they fly", "( v0 v1 )A |", "v0 [ v1 ]"},
-        {"closed in the step", "( v0 v1 |", "v0 [ v1 ]"},
+        {"closed while they fly", "( v0 v1 )A | mA", "v0 [ v1"},
+        {"closed in the step", "( v0 v1 | v2 )", "v0 [ v1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
