@@ -40,8 +40,26 @@ struct Macro {
     QPointer<QUndoStack> stack;
     QString text;
     bool opened = false;
+    bool marked = false;  // the outermost of a step: its records are marked in the journal
 };
 std::vector<Macro> s_macros;
+
+// The groups whose journalled flights the marked step started (full name
+// and kind): those still flying when it ends land in it.
+std::vector<std::pair<QString, int>> s_stepFlights;
+
+bool MarkedStepOpen() { return !s_macros.empty() && s_macros.front().marked; }
+
+QStringList StillFlying()
+{
+    QStringList flying;
+    for (const auto& [name, kind] : s_stepFlights) {
+        const ClusterClass* g = ClusterGroupAt(ClusterFindByName(name, kind));
+        if (g && g->animating && g->animJournal && g->animRecorded && !flying.contains(name)) flying << name;
+    }
+    s_stepFlights.clear();
+    return flying;
+}
 
 // Commands running an undo or redo; stacks are not deleted under them.
 int s_commandDepth = 0;
@@ -308,6 +326,10 @@ Vec3f MoveStart(const ClusterClass* group, const Vec3f& oldPos)
 void UndoPushClusterMove(const QString& tag, ClusterClass* group, const Vec3f& oldPos, const Vec3f& newPos)
 {
     if (!group) return;
+    // A flight the step starts: the record of its landing, written when it
+    // lands, is the step's.
+    if (g_undoRecording && MarkedStepOpen() && tag == QLatin1String("ClusterClass::AnimateStart"))
+        s_stepFlights.emplace_back(group->FullName(), UndoGroupKind(group));
     Push<cmd_cluster_move>(tag, group->FullName(), UndoGroupKind(group), MoveStart(group, oldPos), newPos);
 }
 
@@ -445,7 +467,14 @@ void UndoMacroBegin(const QString& text)
 {
     // Inside a tool's step everything is already one step.
     QUndoStack* stack = g_undoRecording && !Collecting() ? g_undoGroup->activeStack() : nullptr;
-    s_macros.push_back(Macro{stack, text, false});
+    // The outermost macro of a step marks its records, so that a resume
+    // makes them one step again (a step of one record has no marks).
+    const bool marked = stack && !AnyMacroOpen() && s_tool.depth == 0;
+    if (marked) {
+        s_stepFlights.clear();
+        LogStepBegin(text);
+    }
+    s_macros.push_back(Macro{stack, text, false, marked});
 }
 
 void UndoMacroEnd()
@@ -456,6 +485,7 @@ void UndoMacroEnd()
     }
     const Macro macro = s_macros.back();
     s_macros.pop_back();
+    if (macro.marked) LogStepEnd(StillFlying());
     if (!macro.stack) return;
     if (macro.opened) {
         macro.stack->endMacro();
@@ -556,5 +586,9 @@ void UndoRemoveStacks()
             delete stack;
     }
     // Macros open on the removed stacks end with them.
+    if (MarkedStepOpen()) {
+        s_stepFlights.clear();
+        LogStepEnd();
+    }
     s_macros.clear();
 }

@@ -30,6 +30,7 @@ const QString g_familyWord = QStringLiteral("Halbrin");
 const QString g_logLayoutKeyword = QStringLiteral("LAYOUT");
 const QString g_logGroupsKeyword = QStringLiteral("GROUPS");
 const QString g_logCommandKeyword = QStringLiteral("COMMAND");
+const QString g_logStepKeyword = QStringLiteral("STEP");
 const QString g_logObjNewKeyword = QStringLiteral("OBJ_NEW");
 const QString g_logBinsKeyword = QStringLiteral("BINS");
 qint64 g_logRecordCount = 0;
@@ -203,9 +204,85 @@ QString KeywordOf(int type)
     if (type == LOG_LAYOUT) return g_logLayoutKeyword;
     if (type == LOG_GROUPS) return g_logGroupsKeyword;
     if (type == LOG_COMMAND) return g_logCommandKeyword;
+    if (type == LOG_STEP) return g_logStepKeyword;
     if (type == LOG_OBJ_NEW) return g_logObjNewKeyword;
     if (type == LOG_BINS) return g_logBinsKeyword;
     return g_logKeywords[type];
+}
+
+// ---------------------------------------------------------------- step marks
+
+// An undo step of several records (LogStepBegin): its BEGIN mark goes right
+// after its first record, when its second is written.
+struct Step {
+    bool active = false;
+    QString text;
+    int records = 0;      // its records written so far
+    bool begun = false;   // its BEGIN mark is written
+    QStringList flights;  // groups whose landings are still its
+};
+// The step whose macro is under way, and the one whose macro ended while
+// flights it started were still under way.
+Step s_open;
+Step s_ending;
+
+void WriteRecord(int type, std::initializer_list<const QString*> fields);
+
+void WriteMark(const Step& step, const QString& which)
+{
+    WriteRecord(LOG_STEP, {&which, &step.text});
+}
+
+void FinishStep(Step& step)
+{
+    if (step.active && step.begun) WriteMark(step, QStringLiteral("END"));
+    step = Step();
+}
+
+void CountRecord(Step& step)
+{
+    if (step.records == 1 && !step.begun) {
+        step.begun = true;
+        WriteMark(step, QStringLiteral("BEGIN"));
+    }
+    ++step.records;
+}
+
+// The landing of a flight the step started: a group move with a step of
+// its own, as the landing of a flight that was one writes it.
+bool Landing(const Step& step, int type, const QString* group, const QString* place)
+{
+    return type == LOG_CLUSTER_MOVE && group && place && !place->endsWith(QLatin1String(kLogNoUndoStep)) &&
+           step.flights.contains(*group);
+}
+
+// A group move no undo step holds (the frame's room made around a group
+// that grew): inside a step's marks it changes nothing of the step.
+bool NoStepMove(int type, const QString* place)
+{
+    return type == LOG_CLUSTER_MOVE && place && place->endsWith(QLatin1String(kLogNoUndoStep));
+}
+
+// Before a record is written: the steps it belongs to or ends.  True when
+// it is the last landing of the step that waits for them: its end mark
+// follows the record.
+bool StepsBefore(int type, const QString* first, const QString* second)
+{
+    if (type == LOG_STEP) return false;
+    if (s_ending.active) {
+        if (Landing(s_ending, type, first, second)) {
+            CountRecord(s_ending);
+            s_ending.flights.removeOne(*first);
+            return s_ending.flights.isEmpty();
+        }
+        if (!s_open.active && NoStepMove(type, second)) {
+            if (s_ending.records > 0) CountRecord(s_ending);
+            return false;
+        }
+        FinishStep(s_ending);
+    }
+    if (s_open.active) CountRecord(s_open);
+    return false;
 }
 
 // A record: its keyword and each field on a line of its own, written whole.
@@ -217,7 +294,7 @@ void WriteRecord(int type, std::initializer_list<const QString*> fields)
     // Start-up fills the list; a record is never lost for want of it.
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
     if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT && type != LOG_GROUPS &&
-        type != LOG_COMMAND && type != LOG_OBJ_NEW && type != LOG_BINS) {
+        type != LOG_COMMAND && type != LOG_STEP && type != LOG_OBJ_NEW && type != LOG_BINS) {
         DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
         return;
     }
@@ -240,7 +317,10 @@ void WriteRecord(int type, std::initializer_list<const QString*> fields)
         }
         ++k;
     }
+    const QString* const* field = fields.begin();
+    const bool ends = StepsBefore(type, fields.size() > 0 ? field[0] : nullptr, fields.size() > 1 ? field[1] : nullptr);
     if (WriteWhole(record)) ++g_logRecordCount;
+    if (ends) FinishStep(s_ending);
 }
 
 }  // namespace
@@ -291,6 +371,10 @@ int LogFileOpen(const QString& path)
 
 int LogFileClose()
 {
+    // A step under way has no end mark in this file: a resume makes a
+    // step of each of its records.
+    s_ending = Step();
+    s_open = Step();
     // What still waits will never reach this file.
     if (!WriteUnwritten()) Lose("closed behind");
     if (g_logFile.isOpen()) {
@@ -367,7 +451,29 @@ void LogWriteHeader(const QStringList& files, const QString& groupingProperty)
 void LogWriteRecords(const QByteArray& text, int records)
 {
     if (g_logSuspended || text.isEmpty()) return;
+    if (g_logFile.isOpen()) StepsBefore(-1, nullptr, nullptr);
     if (WriteWhole(text)) g_logRecordCount += records;
+}
+
+void LogStepBegin(const QString& text)
+{
+    FinishStep(s_open);
+    s_open.active = true;
+    s_open.text = text;
+}
+
+void LogStepEnd(const QStringList& flying)
+{
+    if (!s_open.active) return;
+    if (flying.isEmpty()) {
+        FinishStep(s_open);
+        return;
+    }
+    // One step waits for its landings at a time: the one before ends here.
+    FinishStep(s_ending);
+    s_ending = s_open;
+    s_ending.flights = flying;
+    s_open = Step();
 }
 
 QString LogEscape(const QString& text)

@@ -75,6 +75,17 @@ enum LogRecord {
     // regrouping after them): a resume applies a run whose end it finds and
     // drops one a kill cut short.  Outside the numbered table as "LAYOUT" is.
     LOG_COMMAND = 55,
+    // "STEP": "BEGIN" or "END"; the undo step's name.  The marks of an undo
+    // step of several records that is no tool's run (an undo macro: a merge,
+    // packing, a new group from the selection, a move of several objects):
+    // "STEP BEGIN" right after its first record, "STEP END" after its last,
+    // the landings of the group flights it started included.  A resume
+    // makes the records between one step again, as the session's Ctrl+Z
+    // took them back; a step whose end mark is missing (a kill in it)
+    // comes back a step per record, as before.  A step of one record has
+    // no marks.  Outside the numbered table as "LAYOUT" is: older readers
+    // skip the marks and make a step of each record, as they always did.
+    LOG_STEP = 56,
     // "OBJ_NEW": object number; the object as one word (JournalNewObjects.h):
     // an object the data file lacks (a paste, a vendor import), made again
     // before the records that name it.  Outside the numbered table as
@@ -94,6 +105,7 @@ extern QStringList g_logKeywords;  // the 46 keywords; empty until LogKeywordsIn
 extern const QString g_logLayoutKeyword;  // "LAYOUT", the keyword of LOG_LAYOUT
 extern const QString g_logGroupsKeyword;  // "GROUPS", the keyword of LOG_GROUPS
 extern const QString g_logCommandKeyword;  // "COMMAND", the keyword of LOG_COMMAND
+extern const QString g_logStepKeyword;  // "STEP", the keyword of LOG_STEP
 extern const QString g_logObjNewKeyword;  // "OBJ_NEW", the keyword of LOG_OBJ_NEW
 extern const QString g_logBinsKeyword;  // "BINS", the keyword of LOG_BINS
 // The user-interface text "No_Info" (a group without a name).  The journal's
@@ -146,6 +158,17 @@ void LogWriteHeader(const QStringList& files, const QString& groupingProperty);
 // Whole records made elsewhere (records of them), written as one unit; not
 // while the journal is suspended.
 void LogWriteRecords(const QByteArray& text, int records);
+
+// The marks of an undo step of several records (LOG_STEP), called by the
+// undo macros.  Begin: the outermost macro of a step begins (at most one is
+// under way).  End: it ended; flying: the groups whose flights it started
+// are still under way (by full name), so the records of their landings are
+// the step's too and its end mark follows the last of them.  Any other
+// record written first ends the step before it, and so does a new step that
+// writes a record.  Closing the journal drops a step under way: it has no
+// end mark there.
+void LogStepBegin(const QString& text);
+void LogStepEnd(const QStringList& flying = QStringList());
 
 // The journal file lacks edits of the session: what could not be written
 // still waits (LogCatchUp tries again), or some will never reach it (more

@@ -349,6 +349,7 @@ const Keywords& KeywordTable()
         table.types.insert(g_logLayoutKeyword.toLatin1(), LOG_LAYOUT);
         table.types.insert(g_logGroupsKeyword.toLatin1(), LOG_GROUPS);
         table.types.insert(g_logCommandKeyword.toLatin1(), LOG_COMMAND);
+        table.types.insert(g_logStepKeyword.toLatin1(), LOG_STEP);
         table.types.insert(g_logObjNewKeyword.toLatin1(), LOG_OBJ_NEW);
         table.types.insert(g_logBinsKeyword.toLatin1(), LOG_BINS);
     }
@@ -362,6 +363,7 @@ QByteArray KeywordBytes(int type)
     if (type == LOG_LAYOUT) return g_logLayoutKeyword.toLatin1();
     if (type == LOG_GROUPS) return g_logGroupsKeyword.toLatin1();
     if (type == LOG_COMMAND) return g_logCommandKeyword.toLatin1();
+    if (type == LOG_STEP) return g_logStepKeyword.toLatin1();
     if (type == LOG_OBJ_NEW) return g_logObjNewKeyword.toLatin1();
     if (type == LOG_BINS) return g_logBinsKeyword.toLatin1();
     return KeywordTable().bytes.value(type);
@@ -600,6 +602,7 @@ bool JournalReader::Plausible(const JournalRecord& r) const
     case LOG_TAG_CURRENT:
         return Integer(r.f3);
     case LOG_COMMAND:
+    case LOG_STEP:
         return OneOf(r.f1, "BEGIN", "END");
     case LOG_OBJ_NEW:
         return ObjectNumber(r.f1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -72,9 +73,8 @@ struct Replay {
     qint64 tornAt = 0;
     // What is cut off is words that fit no record, told as damage.
     bool tornIsDamage = false;
-    // The record after the current one, when it was read ahead.
-    JournalRecord ahead;
-    bool haveAhead = false;
+    // The records after the current one that were read ahead, in order.
+    std::deque<JournalRecord> ahead;
     // The next "LAYOUT" was applied by the regrouping before it.
     bool layoutTaken = false;
     // Per undo stack, the number of steps each "UNDO" took back, last last;
@@ -82,6 +82,9 @@ struct Replay {
     std::map<QString, std::vector<int>> undone;
     // Inside the records of a tool's run ("COMMAND" marks) whose end is there.
     bool inCommand = false;
+    // Inside the records of an undo step of several ("STEP" marks) whose
+    // end is there.
+    bool inStep = false;
     // A run a kill cut short: the replay stopped at its begin mark, and the
     // file is cut there.
     bool stopped = false;
@@ -111,19 +114,36 @@ Replay s_replay;
 
 bool NextRecord(JournalRecord& r)
 {
-    if (!s_replay.haveAhead) return s_replay.reader->Next(r);
-    std::swap(r, s_replay.ahead);
-    s_replay.haveAhead = false;
+    if (s_replay.ahead.empty()) return s_replay.reader->Next(r);
+    std::swap(r, s_replay.ahead.front());
+    s_replay.ahead.pop_front();
     return true;
 }
 
-const JournalRecord* PeekRecord()
+// The k-th record ahead (0: the next), or null at the end.
+const JournalRecord* Ahead(size_t k)
 {
-    if (!s_replay.haveAhead) s_replay.haveAhead = s_replay.reader->Next(s_replay.ahead);
-    return s_replay.haveAhead ? &s_replay.ahead : nullptr;
+    while (s_replay.ahead.size() <= k) {
+        s_replay.ahead.emplace_back();
+        if (!s_replay.reader->Next(s_replay.ahead.back())) {
+            s_replay.ahead.pop_back();
+            return nullptr;
+        }
+    }
+    return &s_replay.ahead[k];
 }
 
-bool AtEnd() { return s_replay.stopped || (!s_replay.haveAhead && s_replay.reader->AtEnd()); }
+// The next record that is an edit: a step's marks between two records change
+// nothing of what the one is read with (a regrouping's layout, a run of moves).
+const JournalRecord* PeekRecord()
+{
+    // Marks come one at a time; a damaged file's run of them is no edit.
+    const JournalRecord* r = Ahead(0);
+    for (size_t k = 1; k < 3 && r && r->type == LOG_STEP; ++k) r = Ahead(k);
+    return r;
+}
+
+bool AtEnd() { return s_replay.stopped || (s_replay.ahead.empty() && s_replay.reader->AtEnd()); }
 
 void Trace(const JournalRecord& r, const QByteArray& word)
 {
@@ -642,7 +662,8 @@ public:
     explicit RecordStep(int type)
     {
         m_stack = g_undoGroup->activeStack();
-        if (OneStepAtMost(type) || !m_stack || m_stack->index() != m_stack->count()) {
+        // Inside a marked step the step's macro holds what the record makes.
+        if (s_replay.inStep || OneStepAtMost(type) || !m_stack || m_stack->index() != m_stack->count()) {
             m_stack = nullptr;
             return;
         }
@@ -738,7 +759,7 @@ void ApplyCommandMark(const JournalRecord& r)
         switch (CommandEnding(r)) {
         case RunEnding::Cut:
             s_replay.stopped = true;
-            s_replay.haveAhead = false;
+            s_replay.ahead.clear();
             s_replay.torn = true;
             s_replay.tornAt = r.start;
             s_replay.droppedCommand = r.f2;
@@ -758,6 +779,80 @@ void ApplyCommandMark(const JournalRecord& r)
     }
 }
 
+// Whether the undo step whose "STEP BEGIN" mark starts at byte `at` has its
+// end mark: read ahead on a file of its own to it, to another step's begin
+// or to the end.  A step a kill cut short, or one whose macro never ended,
+// has none, nor one a damaged part went through: its records come back a
+// step each, as they did before steps were marked, and none is lost.
+bool StepIsWhole(qint64 at)
+{
+    QFile file(s_replay.file->fileName());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(at)) return false;
+    JournalReader reader(&file, false);
+    JournalRecord r;
+    reader.Next(r);  // the begin mark
+    while (reader.Next(r) && !r.cut && !r.damaged)
+        if (r.type == LOG_STEP) return r.f1 == QLatin1String("END");
+    return false;
+}
+
+void OpenStep(const JournalRecord& first, const QString& text)
+{
+    g_logRecordCount = first.number - 1;
+    UndoStepBoundary();
+    UndoMacroBegin(text);
+    s_replay.inStep = true;
+}
+
+void CloseStep()
+{
+    if (!s_replay.inStep) return;
+    s_replay.inStep = false;
+    UndoMacroEnd();
+}
+
+bool IsMark(const JournalRecord* r, const char* which)
+{
+    return r && r->type == LOG_STEP && !r->bad && r->f1 == QLatin1String(which);
+}
+
+// Before record r: the begin mark of a whole step right after it makes r
+// the first record of that step.
+void StepBefore(const JournalRecord& r)
+{
+    if (s_replay.inStep || r.type == LOG_UNDO || r.type == LOG_REDO) return;
+    const JournalRecord* next = Ahead(0);
+    if (IsMark(next, "BEGIN") && StepIsWhole(next->start)) OpenStep(r, next->f2);
+}
+
+// A "STEP" mark: the step's records from its first to its end mark are one
+// undo step, as they were live.  A begin mark with no step open (its first
+// record was damaged) begins the step there.
+void ApplyStepMark(const JournalRecord& r)
+{
+    if (IsMark(&r, "BEGIN") && !s_replay.inStep && StepIsWhole(r.start)) OpenStep(r, r.f2);
+    g_logRecordCount = r.number;
+    if (IsMark(&r, "END") && s_replay.inStep) {
+        CloseStep();
+        UndoStepBoundary();
+    }
+}
+
+// What the frame does between two edits of the session: fit the changed
+// super groups (one holding objects of its own and no sub-group stays where
+// the last fit put it), retitle, and clear the flags later edits read.  Not
+// inside a run of moves: one edit journals them together (packing, making
+// room, compacting, a super group's move after its sub-groups').
+void FrameAfter(int type)
+{
+    if (ValuesOnly(type)) return;
+    const JournalRecord* next = PeekRecord();
+    if (next && next->type == LOG_CLUSTER_MOVE) return;
+    ClusterFitChangedSupers(false);
+    ClusterRefreshChangedTitles();
+    ClusterClearFrameFlags();
+}
+
 // Bytes no writer writes in the middle of the journal, or words that fit no
 // record: the records they hit are lost, the reading went on at the first
 // whole record after them.
@@ -772,7 +867,7 @@ void DamagedPart(const JournalRecord& r)
     if (!r.noRecord) s_replay.objectsMayBeLost = true;
     // The damaged record counts as one, as the session counted it.
     g_logRecordCount = r.number;
-    if (!UndoToolStepOpen()) UndoStepBoundary();
+    if (!UndoToolStepOpen() && !s_replay.inStep) UndoStepBoundary();
     // The records after it name groups: when the damage took the first
     // grouping, the set is grouped as an opening groups it.
     if (ClusterCountedGroups() <= 0 && !g_baseGroupProp.isEmpty()) {
@@ -841,7 +936,7 @@ bool LogPlayStep()
     JournalRecord& r = s_replay.record;
     if (NextRecord(r)) {
         // A regrouping's layout is taken with it or not at all.
-        if (r.type != LOG_LAYOUT) s_replay.layoutTaken = false;
+        if (r.type != LOG_LAYOUT && r.type != LOG_STEP) s_replay.layoutTaken = false;
         if (r.cut) {
             // The input ended inside it: the tail of an interrupted write,
             // never applied, and cut off before anything is appended.
@@ -860,16 +955,21 @@ bool LogPlayStep()
             }
         } else if (r.type == LOG_COMMAND) {
             LayoutDueBefore(r);
+            StepBefore(r);
             ApplyCommandMark(r);
+        } else if (r.type == LOG_STEP) {
+            ApplyStepMark(r);
         } else {
             LayoutDueBefore(r);
+            StepBefore(r);
             QUndoStack* stack = g_undoGroup->activeStack();
             bool applied = false;
             {
                 // Every step the record's edit makes begins at the record,
-                // but inside a tool's run, whose step began at its mark.
+                // but inside a tool's run or a marked step, whose step began
+                // at its mark or its first record.
                 g_logRecordCount = r.number - 1;
-                if (!UndoToolStepOpen()) UndoStepBoundary();
+                if (!UndoToolStepOpen() && !s_replay.inStep) UndoStepBoundary();
                 RecordStep step(r.type);
                 g_logReplaying = true;
                 applied = Apply(r);
@@ -877,18 +977,7 @@ bool LogPlayStep()
             }
             g_logRecordCount = r.number;
             BlockAfter(r);
-            // What the frame does between two edits of the session: fit the
-            // changed super groups (one holding objects of its own and no
-            // sub-group stays where the last fit put it), retitle, and clear
-            // the flags later edits read.  Not inside a run of moves: one
-            // edit journals them together (packing, making room, compacting,
-            // a super group's move after its sub-groups').
-            const JournalRecord* next = ValuesOnly(r.type) ? nullptr : PeekRecord();
-            if (!ValuesOnly(r.type) && (!next || next->type != LOG_CLUSTER_MOVE)) {
-                ClusterFitChangedSupers(false);
-                ClusterRefreshChangedTitles();
-                ClusterClearFrameFlags();
-            }
+            FrameAfter(r.type);
             // New steps dropped what was waiting to be redone.
             if (!s_replay.undone.empty() && stack && stack == g_undoGroup->activeStack() && !stack->canRedo())
                 s_replay.undone.erase(stack->objectName());
@@ -952,6 +1041,7 @@ int LogUseFile(const QString& path)
     }
 
     if (s_replay.inCommand) UndoToolStepEnd();
+    CloseStep();
     // Empty groups stay as the session left them (a new group not filled
     // yet, a super group whose sub-groups left): deleting them here would
     // make the next replay, which meets them alive, part from this session.

@@ -71,7 +71,7 @@ QStringList ParseRecords(const QByteArray& text)
     for (int i = 0; i < words.size();) {
         const QString keyword = words[i++];
         if (!g_logKeywords.contains(keyword) && keyword != g_logLayoutKeyword && keyword != g_logCommandKeyword &&
-            keyword != g_logObjNewKeyword && keyword != g_logBinsKeyword) {
+            keyword != g_logStepKeyword && keyword != g_logObjNewKeyword && keyword != g_logBinsKeyword) {
             records << "?" + keyword;
             continue;
         }

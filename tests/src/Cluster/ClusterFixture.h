@@ -2,6 +2,7 @@
 // journal and an empty undo stack.
 #pragma once
 
+#include <algorithm>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -65,8 +66,16 @@ inline ClusterClass* NewGroup(bool super, const QString& name)
     return g;
 }
 
-// Journal records since the last Mark, "KEYWORD field field".
-inline QStringList Records() { return journaltest::JournalRecords(); }
+// Journal records since the last Mark, "KEYWORD field field", without the
+// marks around undo steps (the journal's tests check those).
+inline QStringList Records()
+{
+    QStringList records = journaltest::JournalRecords();
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [](const QString& r) { return r.startsWith(QLatin1String("STEP ")); }),
+                  records.end());
+    return records;
+}
 // Commands of the active undo stack since the last Mark.
 inline QStringList UndoEntries() { return journaltest::UndoEntries(); }
 // Forgets the records, the undo commands and the queued object moves so far.

@@ -49,7 +49,9 @@ TEST_F(ObjectMoves, TheSelectionMovesLastSelectedFirstInOneMacro)
     EXPECT_EQ(g_objGroup[1], t->id);
     EXPECT_EQ(g_objGroup[4], t->id);
     EXPECT_EQ(g_objAttribs[4].value("Other"), "T");
-    EXPECT_EQ(Records(), (QStringList{"OBJ_MOVE \\T 1", "OBJ_MOVE \\T 4"}));
+    // One step of two records: marked so that a resume makes it one again.
+    EXPECT_EQ(journaltest::JournalRecords(), (QStringList{"OBJ_MOVE \\T 1", "STEP BEGIN object move", "OBJ_MOVE \\T 4",
+                                                          "STEP END object move"}));
     EXPECT_EQ(UndoEntries(), QStringList{"object move[compact group, move object, move object]"});
     EXPECT_TRUE(QueuedMoves().isEmpty());  // not animated
 

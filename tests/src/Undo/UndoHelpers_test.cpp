@@ -227,8 +227,10 @@ TEST(UndoGroup, UndoAndRedoRecords)
     a->SetName("A", false);
     top->AddSubCluster(a, true, false);
     ClusterDelete(top->id);
+    // One step of two records: marked, so that a resume makes it one again.
     ASSERT_EQ(journaltest::JournalRecords(),
-              (QStringList{"CLUSTER_MERGE >OUT< \\Top\\A", "CLUSTER_DELETE \\Top \\Top"}));
+              (QStringList{"CLUSTER_MERGE >OUT< \\Top\\A", "STEP BEGIN delete group", "CLUSTER_DELETE \\Top \\Top",
+                           "STEP END delete group"}));
 
     journaltest::JournalMark();
     UndoGroupUndo();
@@ -238,12 +240,12 @@ TEST(UndoGroup, UndoAndRedoRecords)
     EXPECT_EQ(top->memberCount, -1);
     EXPECT_FALSE(g_logSuspended);
     // The "UNDO" names the first record of the step it takes back (the
-    // release, record 0), so the replay takes back both records, and the
-    // two records from there to itself.
+    // release, record 0), so the replay takes back the whole step, and the
+    // four records from there to itself.
     const QByteArray bytes = journaltest::JournalBytes();
-    // The "REDO" names the same step, two records before it.
-    EXPECT_TRUE(bytes.endsWith("UNDO\n0\n2\nREDO\n0\n3\n")) << bytes.toStdString();
-    EXPECT_EQ(journaltest::JournalRecords(), (QStringList{"UNDO 0 2", "REDO 0 3"}));
+    // The "REDO" names the same step, four records before it.
+    EXPECT_TRUE(bytes.endsWith("UNDO\n0\n4\nREDO\n0\n5\n")) << bytes.toStdString();
+    EXPECT_EQ(journaltest::JournalRecords(), (QStringList{"UNDO 0 4", "REDO 0 5"}));
 
     // The caller has suspended the journal: nothing is written twice.
     journaltest::JournalMark();

@@ -380,6 +380,62 @@ TEST(JournalReader, DamageNeverMakesARecordOrAValue)
     }
 }
 
+// The marks of an undo step of several records ("STEP BEGIN" after its first
+// record, "STEP END" after its last) are whole records after damage: the
+// reading resumes at a mark right after the damage, and a property named
+// like the mark's keyword, with its object and value after it, is none.
+// The journals hold a value of object 1, a step of the values of objects 2
+// (its property named "STEP", the value "BEGIN") and 3, and a deletion.
+TEST(JournalReader, StepMarksAreReadAfterDamage)
+{
+    LogKeywordsInit();
+    struct Case {
+        const char* file;
+        // After the grouping: "[" and "]" the marks, "name@object=value" a
+        // value, "!" damage, "-" damage that holds no record (a line
+        // written twice), any other record by its keyword.
+        const char* read;
+    };
+    const Case cases[] = {
+        {"step_nuls_in_first_record.log", "! [ STEP@2=BEGIN P@3=a ] OBJ_DELETE"},
+        {"step_nuls_before_property_named_step.log", "P@1=a [ ! P@3=a ] OBJ_DELETE"},
+        {"step_nuls_in_last_record.log", "P@1=a [ STEP@2=BEGIN ! ] OBJ_DELETE"},
+        {"step_twice_end_keyword.log", "P@1=a [ STEP@2=BEGIN P@3=a - ] OBJ_DELETE"},
+        {"step_twice_begin_name.log", "P@1=a [ - STEP@2=BEGIN P@3=a ] OBJ_DELETE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QByteArray bytes = DamagedJournal(c.file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        JournalReader reader(&buffer);
+        EXPECT_FALSE(reader.ReadHeader().bad);
+        JournalRecord r;
+        ASSERT_TRUE(reader.Next(r));
+        EXPECT_EQ(r.keyword, "RECLUSTER");
+        QStringList read;
+        while (reader.Next(r)) {
+            if (r.damaged) {
+                read << (r.noRecord ? "-" : "!");
+                // Resumed at the start of a line, or right after the bad
+                // bytes, which took the line end.
+                const qint64 resume = r.start + r.damagedBytes;
+                EXPECT_TRUE(bytes[int(resume) - 1] == '\n' || bytes[int(resume) - 1] == '\0') << resume;
+            } else if (r.bad) {
+                read << "bad " + QString::fromLatin1(r.keyword);
+            } else if (r.keyword == "STEP") {
+                read << (r.f1 == "BEGIN" ? "[" : r.f1 == "END" ? "]" : "?");
+                EXPECT_EQ(r.f2, "paste");
+            } else if (r.keyword == "OBJ_PROP") {
+                read << r.f1 + "@" + r.f2 + "=" + r.f3;
+            } else {
+                read << QString::fromLatin1(r.keyword);
+            }
+        }
+        EXPECT_EQ(read.join(' ').toStdString(), c.read);
+    }
+}
+
 // Whether a journal holds edits its data files lack, which a save must not
 // throw away: values, deletions, protect flags, property removals, view
 // times and objects made in the session do; a header, groupings, group

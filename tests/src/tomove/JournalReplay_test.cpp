@@ -556,6 +556,71 @@ TEST_F(JournalReplay, RunsMarkedAsCommands)
     EXPECT_EQ(values(), (QStringList{"a", "-", "-", "-"}));
 }
 
+// An undo step of several records marked in the journal comes back as one
+// step: Ctrl+Z takes it back whole and Ctrl+Y makes it again, as they did
+// live.  A step whose end mark is missing (a kill in it, a macro that never
+// ended) or that damage went through comes back a step per record, and none
+// of its records, nor any after it, is lost.
+TEST_F(JournalReplay, StepsMarkedInTheJournal)
+{
+    const QByteArray nuls = QByteArray(16, '\0');  // a power loss's run, on a line of its own
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> records;  // after the grouping and a move
+        const char* keys;                 // pressed after the resume: z Ctrl+Z, y Ctrl+Y
+        std::vector<const char*> values;  // P of objects 0 to 3, after the resume and each key
+    };
+    const Case cases[] = {
+        {"a whole step",
+         {"OBJ_PROP P 0 x", "OBJ_PROP P 1 a", "STEP BEGIN paste", "OBJ_PROP P 2 a", "OBJ_PROP P 3 a", "STEP END paste"},
+         "zzyy",
+         {"x a a a", "x - - -", "- - - -", "x - - -", "x a a a"}},
+        {"taken back before the kill",
+         {"OBJ_PROP P 0 x", "OBJ_PROP P 1 a", "STEP BEGIN paste", "OBJ_PROP P 2 a", "OBJ_PROP P 3 a", "STEP END paste",
+          "UNDO 3 5"},
+         "yz",
+         {"x - - -", "x a a a", "x - - -"}},
+        {"cut by a kill", {"OBJ_PROP P 0 x", "OBJ_PROP P 1 a", "STEP BEGIN paste", "OBJ_PROP P 2 a"}, "zz",
+         {"x a a -", "x a - -", "x - - -"}},
+        {"never ended, a whole step after it",
+         {"OBJ_PROP P 0 x", "STEP BEGIN lasso", "OBJ_PROP P 1 y", "OBJ_PROP P 2 a", "STEP BEGIN paste",
+          "OBJ_PROP P 3 a", "STEP END paste"},
+         "zz",
+         {"x y a a", "x y - -", "x - - -"}},
+        {"its first record damaged",
+         {"OBJ_PROP P 0 x", nuls, "STEP BEGIN paste", "OBJ_PROP P 2 a", "OBJ_PROP P 3 a", "STEP END paste"}, "z",
+         {"x - a a", "x - - -"}},
+        {"damage inside it",
+         {"OBJ_PROP P 0 x", "OBJ_PROP P 1 a", "STEP BEGIN paste", nuls, "OBJ_PROP P 3 a", "STEP END paste"}, "zz",
+         {"x a - a", "x a - -", "x - - -"}},
+    };
+    auto values = [] {
+        QStringList out;
+        for (int obj = 0; obj < 4; ++obj) out << g_objAttribs[size_t(obj)].value("P", "-");
+        return out.join(' ').toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeSet();
+        // The group placed: the resume packs nothing.
+        QByteArray text = kHeader + Lines("RECLUSTER Other Other") + Lines("CLUSTER_MOVE %5CA 0.000%200.000");
+        for (const QByteArray& r : c.records) text += r == nuls ? nuls + "\n" : Lines(r);
+        WriteJournal(text);
+        Traced([&] { EXPECT_EQ(Resume(), 1); });
+        EXPECT_EQ(values(), c.values[0]);
+        for (size_t k = 0; c.keys[k]; ++k) {
+            if (c.keys[k] == 'z')
+                UndoGroupUndo();
+            else
+                UndoGroupRedo();
+            EXPECT_EQ(values(), c.values[k + 1]) << "after key " << k + 1;
+        }
+        LogFileClose();
+        UndoRemoveStacks();
+        if (HasFailure()) break;
+    }
+}
+
 // Bytes no writer writes in the middle of a journal (a run of NULs, as a
 // power loss leaves in place of what was written) cost the records they hit
 // and nothing after them: the resume equals one of the journal with those

@@ -26,6 +26,7 @@
 #include "Coloring/ColoredDispOptions.h"
 #include "Object/ObjectDelete.h"
 #include "Object/ObjectFilter.h"
+#include "Object/ObjectMoves.h"
 #include "Object/ObjectSelection.h"
 #include "Pg_RDKit/MolDisplayList.h"
 #include "Pg_RDKit/MolStore.h"
@@ -45,6 +46,7 @@
 #include "tomove/JournalCompaction.h"
 #include "tomove/JournalNewObjects.h"
 #include "tomove/JournalReader.h"
+#include "tomove/Lasso.h"
 
 using namespace clustertest;
 
@@ -1514,7 +1516,7 @@ void FramesUntilAtRest()
 
 // What a user does in the window on twelve records of cdk2.sdf grouped by
 // "Cluster" (groups \1 to \6; \4 holds object 8 alone).
-enum class Act { Merge, Delete, Paste, Murcko, Sort, Undo, Redo };
+enum class Act { Merge, Delete, Paste, Murcko, Sort, Pack, NewGroup, MoveObjects, Undo, Redo };
 
 const char* ActName(Act act)
 {
@@ -1524,10 +1526,29 @@ const char* ActName(Act act)
     case Act::Paste: return "paste";
     case Act::Murcko: return "Murcko";
     case Act::Sort: return "sort";
+    case Act::Pack: return "pack";
+    case Act::NewGroup: return "new group";
+    case Act::MoveObjects: return "move objects";
     case Act::Undo: return "Ctrl+Z";
     case Act::Redo: return "Ctrl+Y";
     }
     return "?";
+}
+
+// The first objects of groups other than `group`, selected as a click does,
+// but as no step of its own: a selection is not journalled.
+void SelectOutside(const QString& group, int count)
+{
+    const int id = ClusterFindByName(group, 0);
+    ASSERT_GE(id, 0);
+    UndoRecordingOff();
+    ObjectClearSelection();
+    for (int obj = 0; obj < g_objCount && count > 0; ++obj) {
+        if (g_objDeleted[obj] || g_objGroup[obj] == id) continue;
+        ObjectSelect(obj);
+        --count;
+    }
+    UndoRecordingRestore();
 }
 
 void Play(Act act)
@@ -1568,6 +1589,26 @@ void Play(Act act)
     case Act::Sort:
         ClusterPackingSorted(0);
         break;
+    case Act::Pack:
+        ClusterPacking(50);
+        break;
+    case Act::NewGroup:
+        // Objects of three groups, and Display > Group Selected.
+        SelectOutside("\\6", 3);
+        UndoMacroBegin("group Selected");
+        ClusterNewFromSelection();
+        ObjectClearSelection();
+        LassoClear();
+        UndoMacroEnd();
+        break;
+    case Act::MoveObjects: {
+        // Two selected objects sent into group \6 together.
+        SelectOutside("\\6", 2);
+        const int target = ClusterFindByName("\\6", 0);
+        ASSERT_GE(target, 0);
+        ObjectSetClusterWithSpace(g_selOrder.front(), target, true, true, true);
+        break;
+    }
     case Act::Undo:
         UndoGroupUndo();
         break;
@@ -1615,6 +1656,17 @@ TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
         {{A::Paste, A::Murcko, A::Undo, A::Redo}, {A::Undo, A::Undo}},
         {{A::Murcko, A::Undo, A::Redo}, {A::Undo, A::Undo}},
         {{A::Merge, A::Paste, A::Murcko, A::Delete, A::Undo}, {A::Redo, A::Undo, A::Undo}},
+        // Steps of several records each, taken back and made again after the resume.
+        {{A::Merge}, {A::Undo, A::Redo, A::Undo}},
+        {{A::Paste, A::Merge, A::Delete}, {A::Undo, A::Undo, A::Undo, A::Redo, A::Redo}},
+        {{A::Merge, A::Sort}, {A::Undo, A::Undo, A::Redo}},
+        {{A::Merge, A::Pack}, {A::Undo, A::Redo, A::Undo, A::Undo}},
+        {{A::Paste, A::NewGroup}, {A::Undo, A::Undo, A::Redo, A::Redo}},
+        {{A::MoveObjects}, {A::Undo, A::Redo, A::Undo}},
+        {{A::Merge, A::MoveObjects, A::Undo}, {A::Redo, A::Undo, A::Undo}},
+        {{A::Merge, A::NewGroup, A::Sort}, {A::Undo, A::Undo, A::Undo}, false},
+        // Taken back before the kill: nothing left to take back writes no record.
+        {{A::Merge, A::Undo}, {A::Undo, A::Redo, A::Undo, A::Undo}},
     };
     auto undoRecords = [this] { return CountRecords("UNDO") * 1000 + CountRecords("REDO"); };
     for (const Session& session : sessions) {

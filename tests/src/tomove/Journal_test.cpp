@@ -396,6 +396,72 @@ TEST(JournalWriteFailures, WhatWaitsIsWrittenFirstAndToldOnce)
     EXPECT_EQ(ModalScript::ShownTexts(), (QStringList{kWriteFailed, kWriteFailed}));
 }
 
+// An undo step of several records is marked for the resume: "STEP BEGIN"
+// right after its first record, "STEP END" after its last, the landings of
+// the group flights it started included.  A step of one record or none has
+// no marks; a record that is not the step's, written while the step waits
+// for its landings, ends the step before it.  One under way when the journal
+// closes has no end mark (a resume makes a step of each of its records).
+TEST(JournalRecords, StepsOfSeveralRecordsAreMarked)
+{
+    // Acts: "(" a step begins; ")" it ends, ")AB" with groups A and B still
+    // flying; "vN" a value of object N; "mA" group A moved (a landing when A
+    // flies); "rA" group A moved with no step of its own (room made); "|"
+    // the journal closed.  Records: the same words, "[" and "]" the marks.
+    struct Case {
+        const char* what;
+        const char* acts;
+        const char* records;
+    };
+    const Case cases[] = {
+        {"one record", "( v0 ) v1", "v0 v1"},
+        {"none", "( ) v1", "v1"},
+        {"several", "( v0 v1 v2 ) v3", "v0 [ v1 v2 ] v3"},
+        {"flights that land later", "( v0 )AB mA mB v1", "v0 [ mA mB ] v1"},
+        {"flights alone", "( )AB mB mA", "mB [ mA ]"},
+        {"one flight alone", "( )A mA v1", "mA v1"},
+        {"room made while they fly", "( v0 )A rB mA", "v0 [ rB mA ]"},
+        {"room made before any", "( )AB rC mA mB", "rC mA [ mB ]"},
+        {"another edit first", "( v0 v1 )A v2 mA", "v0 [ v1 ] v2 mA"},
+        {"another group's move first", "( v0 v1 )A mB mA", "v0 [ v1 ] mB mA"},
+        {"the next step first", "( v0 v1 )A ( v2 v3 ) mA", "v0 [ v1 ] v2 [ v3 ] mA"},
+        {"the next step waits", "( v0 v1 )A ( ) mA", "v0 [ v1 mA ]"},
+        {"closed while they fly", "( v0 v1 )A | mA", "v0 [ v1"},
+        {"closed in the step", "( v0 v1 | v2 )", "v0 [ v1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenedJournal journal;
+        for (const QString& act : QString(c.acts).split(' ')) {
+            if (act == "(") {
+                LogStepBegin("step");
+            } else if (act.startsWith(')')) {
+                QStringList flying;
+                for (const QChar group : act.mid(1)) flying << group;
+                LogStepEnd(flying);
+            } else if (act == "|") {
+                LogFileClose();
+            } else if (act[0] == 'v') {
+                LogWrite3(LOG_OBJ_PROP, "P", act.mid(1), "x");
+            } else {
+                LogWrite(LOG_CLUSTER_MOVE, act.mid(1), LogPositionText(1, 2, act[0] == 'm'));
+            }
+        }
+        LogFileClose();
+        QStringList read;
+        for (const QString& record : journaltest::ParseRecords(journal.Bytes())) {
+            const QStringList w = record.split(' ');
+            if (w[0] == "OBJ_PROP")
+                read << "v" + w[2];
+            else if (w[0] == "CLUSTER_MOVE")
+                read << (w.last() == kLogNoUndoStep ? "r" : "m") + w[1];
+            else if (w[0] == "STEP")
+                read << (w[1] == "BEGIN" ? "[" : "]");
+        }
+        EXPECT_EQ(read.join(' ').toStdString(), c.records);
+    }
+}
+
 // What could not be written never reaches the next data set's journal: a
 // journal closed while writing still fails lacks it for good and takes no
 // more records, until a new journal starts.  A deleted journal takes no
