@@ -189,16 +189,32 @@ def set_problem(path, edit):
     return ", ".join(wrong) or None
 
 
-def apply_filter(win, key):
+def atom_pixels(img):
+    """Pixels of atoms drawn in full colour (blue nitrogens, red oxygens and
+    the like).  A group's cell lines take a random hue at the default
+    saturation, 0.4, so no channel of theirs is 130 below the strongest: they
+    are left out, whatever hue they got."""
+    count = 0
+    for r, g, b in img.convert("RGB").getdata():
+        top = max(r, g, b)
+        if top - min(r, g, b) > 130 and top in (r, b):
+            count += 1
+    return count
+
+
+def apply_filter(win, key, artefacts):
     """Ctrl and the filter's key; the rule of 3 must leave out most of the
-    molecules (their blue nitrogens)."""
-    before = rr.colour_counts(rr.steady_picture(win.screen, win.view))[1]
+    molecules, and their coloured atoms with them."""
+    shots = [rr.steady_picture(win.screen, win.view)]
     win.key(key, "Control_L")
     rr.handled(win.screen, win.window)
-    after = rr.colour_counts(rr.steady_picture(win.screen, win.view))[1]
-    print("%s: %d blue pixels before the filter, %d after" % (win.name, before, after), flush=True)
+    shots.append(rr.steady_picture(win.screen, win.view))
+    for shot, when in zip(shots, ("before", "after")):
+        shot.save(os.path.join(artefacts, "%s_filter_%s.png" % (win.name, when)))
+    before, after = (atom_pixels(shot) for shot in shots)
+    print("%s: %d atom pixels before the filter, %d after" % (win.name, before, after), flush=True)
     if key == RULE_OF_3 and not after < before / 2:
-        fail("%s: the rule of 3 left %d of %d blue pixels drawn" % (win.name, after, before))
+        fail("%s: the rule of 3 left %d of %d atom pixels drawn" % (win.name, after, before))
 
 
 def case(args, home, name, sheet, filtered, focus):
@@ -222,7 +238,7 @@ def case(args, home, name, sheet, filtered, focus):
         g = win.view.get_geometry()
         click(win, 12, g.height - 12)
         if filtered:
-            apply_filter(win, filtered)
+            apply_filter(win, filtered, own.artefacts)
         murcko = run_tool(win, "F5", None, "Murcko", " Murcko")
         smile = run_tool(win, "F6", "Control_L", "canonical SMILES", " Smile")
         rr.steady_picture(win.screen, win.view).save(os.path.join(own.artefacts, "%s_tools.png" % name))
