@@ -43,6 +43,13 @@ void cmd_cluster_create::Reapply()
 {
     UndoCommandScope scope;
     ClusterClass* group = UndoFindGroup(m_fullName, m_super ? 1 : 0, true);
+    // A regrouping redone before it in the same step (a tool's run) made
+    // every group afresh: the group is made again, as its journal record
+    // makes it in a replay.
+    if (!group) {
+        group = ClusterGroupAt(ClusterNew(m_super, false, false));
+        if (group && group->FullName() != m_fullName) group->RenameTo(m_fullName, false);
+    }
     if (!group) {
         UndoDiagnostic("cmd_cluster_create not a cluster %s\n", m_fullName.toUtf8().constData());
         return;

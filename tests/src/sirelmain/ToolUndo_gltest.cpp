@@ -173,9 +173,6 @@ TEST_F(ToolUndoWindow, CtrlZRightAfterEachToolTakesBackItsRunThenTheEdit)
     struct Tool {
         const char* name;
         std::function<void()> run;
-        // It makes a group and moves objects into it after its regrouping,
-        // which a redo does not make again (the group commands' redo).
-        bool movesAfter = false;
     };
     const QString descriptors = dir.filePath("desc.csv");
     const Tool tools[] = {
@@ -204,8 +201,7 @@ TEST_F(ToolUndoWindow, CtrlZRightAfterEachToolTakesBackItsRunThenTheEdit)
          [this] {
              ModalScript::QueueText("70");
              window->Form().action("actionGroup_by_Similarity")->trigger();
-         },
-         true},
+         }},
         {"similarity in a group", [] { ClusterSplitBySimilarity(Largest(), 60); }},
         {"formula column",
          [] {
@@ -244,7 +240,7 @@ TEST_F(ToolUndoWindow, CtrlZRightAfterEachToolTakesBackItsRunThenTheEdit)
         UndoGroupRedo();
         UndoGroupRedo();
         Settle();
-        if (!tool.movesAfter) EXPECT_EQ(replaytest::Difference(Shown(), ran), "");
+        EXPECT_EQ(replaytest::Difference(Shown(), ran), "");
 
         CtrlZ();
         const replaytest::Snapshot live = Shown();

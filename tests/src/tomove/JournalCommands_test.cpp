@@ -47,10 +47,6 @@ struct Tool {
     // a resume, takes its sub-groups along, as the move did not when the
     // journal replayed it, so [Undo, Redo] is left out.
     bool splits = false;
-    // It moves objects in the grouping it made after the values: those
-    // moves are steps of that grouping, which a Redo in the first one does
-    // not repeat.
-    bool movesAfter = false;
 };
 
 // The largest regular group of the grouping shown.
@@ -88,7 +84,7 @@ const std::vector<Tool>& Tools()
         {"Murcko", [](const QString&) { Pg_MurckoGroups(); }},
         {"substring", [](const QString&) { ClusterGroupBySubstring(1, 0, 1, kProperty); }},
         {"substring in a group", [](const QString&) { ClusterSplitBySubstring(Largest(), 3, 0, 1, kProperty); }, true},
-        {"similarity", [](const QString&) { ClusterGroupBySimilarity(70); }, false, true},
+        {"similarity", [](const QString&) { ClusterGroupBySimilarity(70); }},
         {"similarity in a group", [](const QString&) { ClusterSplitBySimilarity(Largest(), 60); }, true},
         {"formula column",
          [](const QString&) {
@@ -208,32 +204,36 @@ protected:
 
 }  // namespace
 
-// [edit, tool, Undo] and [edit, tool, Undo, Redo]: the Undo takes back the
-// tool's values and leaves the edit; the Redo gives them back; the session
-// killed then resumes as it was.  [edit, tool], killed and resumed: one Undo
-// takes back the whole run there too.
+// [edit, tool] then Undo, Redo and kills with a resume in between, in the
+// orders a user meets them: an Undo takes back the tool's values and leaves
+// the edit; a Redo gives back the values and groups the run made, its
+// regrouping and what it did in the grouping it made; the session killed
+// then resumes as it was.
 TEST_F(JournalCommands, EachRunIsOneUndoStepLiveAndAfterAResume)
 {
-    enum Then { Undo, UndoRedo, ResumeThenUndo };
-    const char* thenNames[] = {"undo", "undo, redo", "resume, undo"};
+    // U: Undo, R: Redo, K: kill and resume.
+    const char* const sequences[] = {"U", "UR", "KU", "KUR", "UKR"};
     for (const Tool& tool : Tools()) {
-        for (Then then : {Undo, UndoRedo, ResumeThenUndo}) {
-            if (then == UndoRedo && tool.splits) continue;
-            SCOPED_TRACE(std::string(tool.name) + ", " + thenNames[then]);
+        for (const std::string steps : sequences) {
+            if (tool.splits && steps.find('R') != std::string::npos) continue;
+            SCOPED_TRACE(std::string(tool.name) + ", " + steps);
             OpenNew();
             const auto before = Values();
             Run(tool);
             const auto after = Values();
+            const replaytest::Snapshot made = Settled();
             ASSERT_NE(replaytest::Difference(after, before), "");  // the tool wrote values
-            if (then == ResumeThenUndo) Reopen();
-            UndoGroupUndo();
+            for (char step : steps) {
+                if (step == 'K') Reopen();
+                if (step == 'U') UndoGroupUndo();
+                if (step == 'R') UndoGroupRedo();
+            }
             EXPECT_EQ(ObjectGetAttrib(3, "Note"), "edited");
-            EXPECT_EQ(replaytest::Difference(Values(), before), "");
-            if (then == UndoRedo) {
-                UndoGroupRedo();
-                if (!tool.movesAfter) {
-                    EXPECT_EQ(replaytest::Difference(Values(), after), "");
-                }
+            if (steps.back() == 'U') {
+                EXPECT_EQ(replaytest::Difference(Values(), before), "");
+            } else {
+                EXPECT_EQ(replaytest::Difference(Values(), after), "");
+                EXPECT_EQ(replaytest::Difference(Settled(), made), "");
             }
             const replaytest::Snapshot live = Settled();
             Reopen();
