@@ -191,8 +191,9 @@ void ObjectEraseAttribAll(const QString& name, bool journal)
     PropListDeleteProperty(name, true);
 }
 
-void ObjectRenameAttrib(const QString& oldName, const QString& newName)
+void ObjectRenameAttrib(const QString& oldName, const QString& newName, std::vector<int>* marked)
 {
+    if (marked) marked->clear();
     for (int obj = 0; obj < g_objCount; ++obj) {
         if (!InTable(obj)) break;
         QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
@@ -202,13 +203,22 @@ void ObjectRenameAttrib(const QString& oldName, const QString& newName)
         map.erase(it);
         QMap<QString, bool>& changed = g_objAttribsChanged[size_t(obj)];
         QMap<QString, bool>& erased = g_objAttribsErased[size_t(obj)];
-        changed.remove(oldName);
+        if (changed.remove(oldName) > 0 && marked) marked->push_back(obj);
         map[newName] = value;
         changed[newName] = true;
         erased.remove(newName);
         erased[oldName] = true;
         SyncProtect(obj, oldName);
         SyncProtect(obj, newName);
+    }
+}
+
+void ObjectRenameAttribUndone(const QString& oldName, const QString& newName, const std::vector<int>& marked)
+{
+    for (int obj = 0; InTable(obj); ++obj) {
+        if (!g_objAttribs[size_t(obj)].contains(oldName)) continue;
+        if (!std::binary_search(marked.begin(), marked.end(), obj)) g_objAttribsChanged[size_t(obj)].remove(oldName);
+        g_objAttribsErased[size_t(obj)].remove(newName);
     }
 }
 

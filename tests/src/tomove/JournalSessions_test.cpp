@@ -1516,7 +1516,7 @@ void FramesUntilAtRest()
 
 // What a user does in the window on twelve records of cdk2.sdf grouped by
 // "Cluster" (groups \1 to \6; \4 holds object 8 alone).
-enum class Act { Merge, Delete, Paste, Murcko, Sort, Pack, NewGroup, MoveObjects, Undo, Redo };
+enum class Act { Merge, Delete, Paste, Rename, Murcko, Sort, Pack, NewGroup, MoveObjects, Undo, Redo };
 
 const char* ActName(Act act)
 {
@@ -1524,6 +1524,7 @@ const char* ActName(Act act)
     case Act::Merge: return "merge";
     case Act::Delete: return "delete";
     case Act::Paste: return "paste";
+    case Act::Rename: return "rename";
     case Act::Murcko: return "Murcko";
     case Act::Sort: return "sort";
     case Act::Pack: return "pack";
@@ -1583,6 +1584,10 @@ void Play(Act act)
         UndoMacroEnd();
         UndoMacroEnd();
         break;
+    case Act::Rename:
+        // The pasted value's column renamed from the sheet's header menu.
+        ASSERT_TRUE(PropListRenameColumn(PropListColumnOf("id"), "REMARK"));
+        break;
     case Act::Murcko:
         CapturedStdout([] { Pg_MurckoGroups(); });
         break;
@@ -1618,6 +1623,14 @@ void Play(Act act)
     }
 }
 
+// The first twelve records of cdk2.sdf, as a data file in the folder.
+QString TwelveRecords(const QTemporaryDir& folder)
+{
+    const QString path = folder.path() + "/cdk2.sdf";
+    EXPECT_TRUE(WriteSdFile(path, SdRecords(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf")).mid(0, 12)));
+    return path;
+}
+
 }  // namespace
 
 // Sessions of edits, undos and redos as the window plays them (its frames
@@ -1630,8 +1643,7 @@ TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
 {
     QTemporaryDir source;
     ASSERT_TRUE(source.isValid());
-    const QString twelve = source.path() + "/cdk2.sdf";
-    ASSERT_TRUE(WriteSdFile(twelve, SdRecords(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf")).mid(0, 12)));
+    const QString twelve = TwelveRecords(source);
     m_base = "Cluster";
     // The groups fly as the window's do (the fixture has them jump).
     g_dOptions.noGroupAnim = false;
@@ -1667,6 +1679,9 @@ TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
         {{A::Merge, A::NewGroup, A::Sort}, {A::Undo, A::Undo, A::Undo}, false},
         // Taken back before the kill: nothing left to take back writes no record.
         {{A::Merge, A::Undo}, {A::Undo, A::Redo, A::Undo, A::Undo}},
+        // A column renamed: a step of its own, before and after the resume.
+        {{A::Paste, A::Rename}, {A::Undo, A::Undo, A::Redo, A::Redo}},
+        {{A::Paste, A::Rename, A::Undo}, {A::Redo, A::Undo, A::Undo, A::Redo}},
     };
     auto undoRecords = [this] { return CountRecords("UNDO") * 1000 + CountRecords("REDO"); };
     for (const Session& session : sessions) {
@@ -1706,4 +1721,87 @@ TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
         }
         if (HasFailure()) return;
     }
+}
+
+namespace {
+
+// Where the pasted value's property stands: the column of "id", that of
+// "REMARK", and the number of columns.
+std::vector<int> Columns() { return {PropListColumnOf("id"), PropListColumnOf("REMARK"), PropListCount()}; }
+
+}  // namespace
+
+// A value pasted into a column that is then renamed: Ctrl+Z takes back the
+// rename first and then the value, Ctrl+Y makes them again, each giving
+// back a state the user made, with the property under the name the user
+// had given it and in its column, never a property of the old name beside
+// the new one; live, and killed after any of the keys and resumed.  A
+// journal written while a rename was no undo step of its own resumes as
+// its session left it.
+TEST_F(JournalSessions, UndoAcrossAColumnRenameGivesBackWhatTheUserHad)
+{
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    const QString twelve = TwelveRecords(source);
+    m_base = "Cluster";
+    const Act keys[] = {Act::Undo, Act::Undo, Act::Redo, Act::Redo};
+    // The state each key leaves: 0 the file, 1 the value pasted, 2 the column renamed.
+    const int leaves[] = {1, 0, 1, 2};
+    for (int kill = 0; kill <= 4; ++kill) {
+        SCOPED_TRACE("killed after " + std::to_string(kill) + " keys");
+        OpenNew(true, twelve);
+        const int column = PropListColumnOf("id");
+        ASSERT_GE(column, 0);
+        const std::vector<std::vector<int>> columns = {{column, -1, PropListCount()}, {column, -1, PropListCount()},
+                                                       {-1, column, PropListCount()}};
+        std::vector<replaytest::Snapshot> made = {Settled()};
+        Play(Act::Paste);
+        made.push_back(Settled());
+        const auto changed = g_objAttribsChanged;
+        const auto erased = g_objAttribsErased;
+        Play(Act::Rename);
+        made.push_back(Settled());
+        ASSERT_EQ(made[2].properties[1].value("REMARK"), "pasted");
+        int state = 2;
+        for (int k = 0; k < 4; ++k) {
+            if (k == kill) {
+                LogFileClose();
+                Reopen();
+                EXPECT_EQ(replaytest::Difference(made[size_t(state)], Settled()), "") << "resumed";
+                EXPECT_EQ(Columns(), columns[size_t(state)]) << "resumed";
+            }
+            Play(keys[k]);
+            state = leaves[k];
+            const std::string when = std::string(k < kill ? "live, " : "resumed, ") + ActName(keys[k]) + " (" +
+                                     std::to_string(k + 1) + ")";
+            EXPECT_EQ(replaytest::Difference(made[size_t(state)], Settled()), "") << when;
+            EXPECT_EQ(Columns(), columns[size_t(state)]) << when;
+            // Taken back, the rename leaves the marks the paste left: a
+            // compaction restates nothing of it.
+            if (k == 0 && kill > 0) EXPECT_TRUE(g_objAttribsChanged == changed && g_objAttribsErased == erased);
+        }
+        if (kill == 4) {
+            LogFileClose();
+            Reopen();
+            EXPECT_EQ(replaytest::Difference(made[2], Settled()), "") << "resumed after the keys";
+            EXPECT_EQ(Columns(), columns[2]) << "resumed after the keys";
+        }
+        if (HasFailure()) return;
+    }
+
+    // Before, the rename wrote its record alone and made no step: Ctrl+Z
+    // took back the paste before it, and the resume does the same.
+    SCOPED_TRACE("a journal of a rename that was no undo step");
+    OpenNew(true, twelve);
+    Play(Act::Paste);
+    UndoRecordingOff();
+    ASSERT_TRUE(PropListRename("id", "REMARK"));
+    UndoRecordingRestore();
+    Play(Act::Undo);
+    const replaytest::Snapshot left = Settled();
+    const std::vector<int> columnsLeft = Columns();
+    LogFileClose();
+    Reopen();
+    EXPECT_EQ(replaytest::Difference(left, Settled()), "");
+    EXPECT_EQ(Columns(), columnsLeft);
 }
