@@ -305,7 +305,10 @@ void SpreadSheet::keyPressEvent(QKeyEvent* event)
     const QModelIndexList selected = selectedIndexes();
     if (selected.isEmpty()) return;
     if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        // One undo step for the cells cleared together.
+        UndoMacroBegin(tr("spreadsheet clear"));
         for (const QModelIndex& index : selected) model()->setData(index, QString(), Qt::EditRole);
+        UndoMacroEnd();
         return;
     }
     if (event->matches(QKeySequence::Copy)) {
@@ -365,9 +368,12 @@ void SpreadSheet::on_Paste()
     // Only an empty remainder after the final newline is dropped: a text
     // copied without one keeps its last line.
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    // One undo step, as the keyboard's paste.
+    UndoMacroBegin(tr("spreadsheet paste"));
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList pieces = lines[i].split(QLatin1Char('\t'), Qt::KeepEmptyParts);
         for (int j = 0; j < pieces.size(); ++j)
             model()->setData(model()->index(anchor.row() + i, anchor.column() + j), pieces[j], Qt::EditRole);
     }
+    UndoMacroEnd();
 }
