@@ -308,7 +308,10 @@ void SpreadSheet::keyPressEvent(QKeyEvent* event)
     const QModelIndexList selected = selectedIndexes();
     if (selected.isEmpty()) return;
     if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        // One undo step for the cells cleared together.
+        UndoMacroBegin(tr("spreadsheet clear"));
         for (const QModelIndex& index : selected) model()->setData(index, QString(), Qt::EditRole);
+        UndoMacroEnd();
         return;
     }
     if (event->matches(QKeySequence::Copy)) {
@@ -474,6 +477,9 @@ void SpreadSheet::on_Paste()
     // copied without one keeps its last line.
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     int linesLeft = 0, valuesLeft = 0;
+    // One undo step, as the keyboard's paste.
+    UndoMacroBegin(tr("spreadsheet paste"));
     PasteLines(lines, row, column, linesLeft, valuesLeft);
+    UndoMacroEnd();
     TellWhatThePasteLeftOut(lines.size(), linesLeft, valuesLeft);
 }

@@ -155,7 +155,8 @@ void ObjEdit(int obj);
 // Asks the similarity threshold and groups every object (subGroup false) or
 // sub-groups the group under the mouse.
 void Pg_GroupBySimilarity(QWidget* window, bool subGroup);
-// Selects (or adds to the selection) the object and its 10 most similar objects.
+// Selects (or adds to the selection) the object and its 10 most similar
+// objects, as one undo step.
 void Pg_SelectNeighbors(int obj, bool append);
 // The similarity labels " Similarity" (the leader's index) and " SimScore"
 // (percent) above the threshold in percent: over every object, each taking

@@ -1,5 +1,7 @@
 #include "Object/ObjectDelete.h"
 
+#include <QCoreApplication>
+
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
@@ -180,6 +182,8 @@ void ObjectTag(int k)
     }
 
     const std::vector<int> objects = g_objSelected[o] ? g_selOrder : std::vector<int>{o};
+    // The whole selection is one undo step.
+    UndoMacroBegin(QCoreApplication::translate("", "tag"));
     for (int obj : objects) {
         if (!ValidObject(obj)) continue;
         const QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
@@ -189,4 +193,5 @@ void ObjectTag(int k)
         ObjGenListHomeColor(obj);
         ObjectSetAttrib(obj, g_tagProperty, text, true, true);
     }
+    UndoMacroEnd();
 }

@@ -499,14 +499,18 @@ void SirelMain::ListSearchDialog()
     const QString scope = tr(" All");
     QStringList found, notFound;
     int total = 0;
-    for (const QString& line : edit->toPlainText().split(QLatin1Char('\n'))) {
-        if (line.isEmpty()) continue;
-        const int n = ObjectSearchWord(line, scope, true, regEx->isChecked());
-        if (n > 0) {
-            found << line;
-            total += n;
-        } else {
-            notFound << line;
+    {
+        // The whole list is one undo step.
+        const UndoToolRun run(QCoreApplication::translate("", "search list"));
+        for (const QString& line : edit->toPlainText().split(QLatin1Char('\n'))) {
+            if (line.isEmpty()) continue;
+            const int n = ObjectSearchWord(line, scope, true, regEx->isChecked());
+            if (n > 0) {
+                found << line;
+                total += n;
+            } else {
+                notFound << line;
+            }
         }
     }
     MainInfoPopup(QString::number(total), 1);

@@ -87,16 +87,28 @@ TEST_F(SheetWindow, KeyboardAndMenuPastes)
             QTest::keyClick(Sheet(), Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(Values("A"), c.a);
         EXPECT_EQ(Values("B"), c.b);
-        // The keyboard paste is one step, the menu paste one step per cell.
-        const QStringList steps = StepTexts();
-        if (c.menu) {
-            EXPECT_EQ(steps.size(), journaltest::JournalRecords().size());
-            for (const QString& step : steps) EXPECT_EQ(step, "spreadsheet edit");
-        } else {
-            EXPECT_EQ(steps, QStringList{"spreadsheet paste"});
-        }
+        // Either paste is one step: one undo gives back every cell.
+        EXPECT_EQ(StepTexts(), QStringList{"spreadsheet paste"});
+        UndoGroupUndo();
+        EXPECT_EQ(Values("A"), (QStringList{"0", "1", "2", "3"}));
+        EXPECT_EQ(Values("B"), (QStringList{"b0", "b1", "b2", "b3"}));
         window.reset();
     }
+}
+
+TEST_F(SheetWindow, DelOverSeveralCellsClearsThemAsOneStep)
+{
+    MakeTable(FourRows());
+    Open();
+    SelectCells({{1, PropListColumnOf("A")}, {2, PropListColumnOf("A")}, {3, PropListColumnOf("B")}});
+    clustertest::Mark();  // the selection's own step
+    QTest::keyClick(Sheet(), Qt::Key_Delete);
+    EXPECT_EQ(Values("A"), (QStringList{"0", "", "", "3"}));
+    EXPECT_EQ(Values("B"), (QStringList{"b0", "b1", "b2", ""}));
+    EXPECT_EQ(StepTexts(), QStringList{"spreadsheet clear"});
+    UndoGroupUndo();
+    EXPECT_EQ(Values("A"), (QStringList{"0", "1", "2", "3"}));
+    EXPECT_EQ(Values("B"), (QStringList{"b0", "b1", "b2", "b3"}));
 }
 
 TEST_F(SheetWindow, ThePasteCommandPastesIntoTheSheetOnlyWithThePointerInside)

@@ -35,11 +35,13 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterPlotLayout.h"
+#include "Cluster/ClusterState.h"
 #include "Cluster/ClusterRegistry.h"
 #include "ColorPicker/ColorButton.h"
 #include "Coloring/ColoredDispOptions.h"
@@ -1014,6 +1016,118 @@ TEST_F(MainCommands, CompactCommandsAreOneUndoStepEach)
             EXPECT_EQ(UndoTexts().size(), steps + 1) << c.first;
             EXPECT_EQ(UndoTexts().last(), c.second);
         }
+}
+
+namespace {
+
+// What the commands below change: selection, hidden objects and groups, values.
+struct Seen {
+    std::vector<int> selected, hidden, groups;
+    std::vector<QMap<QString, QString>> values;
+};
+
+Seen TakeSeen()
+{
+    Seen s;
+    s.selected.assign(g_objSelected, g_objSelected + g_objCount);
+    s.hidden.assign(g_objHidden, g_objHidden + g_objCount);
+    for (int id = 0; id < g_clusterCount; ++id) s.groups.push_back((*g_clusters)[size_t(id)]->hidden ? 1 : 0);
+    s.values.assign(g_objAttribs.begin(), g_objAttribs.begin() + g_objCount);
+    return s;
+}
+
+// The first thing that differs, empty when nothing does.
+std::string Difference(const Seen& a, const Seen& b)
+{
+    auto count = [](const std::vector<int>& v) { return std::to_string(std::count(v.begin(), v.end(), 1)); };
+    if (a.selected != b.selected) return "selected objects: " + count(a.selected) + " vs " + count(b.selected);
+    if (a.hidden != b.hidden) return "hidden objects: " + count(a.hidden) + " vs " + count(b.hidden);
+    if (a.groups != b.groups) return "hidden groups: " + count(a.groups) + " vs " + count(b.groups);
+    for (size_t obj = 0; obj < a.values.size() && obj < b.values.size(); ++obj)
+        if (a.values[obj] != b.values[obj]) return "values of object " + std::to_string(obj);
+    return a.values.size() == b.values.size() ? std::string() : "object count";
+}
+
+}  // namespace
+
+// Each user action that edits several groups or objects is one undo step:
+// one Undo gives back what was there before it, one Redo does it again.
+TEST_F(MainCommands, AnActionOverSeveralGroupsOrObjectsIsOneUndoStep)
+{
+    OpenCdk2();
+    if (g_bgThread) g_bgThread->wait();
+    ProcessEvents();
+    ASSERT_TRUE(g_fingerprintsReady);
+    auto firstOf = [this](const char* group) { return (*g_clusters)[size_t(GroupNamed(group))]->CollectObjects().front(); };
+    auto selectInThreeGroups = [&] {
+        for (const char* group : {"1", "2", "3"}) ObjectSelect(firstOf(group));
+        ObjSelect = firstOf("2");
+    };
+    const QString tagProperty = g_tagProperty;
+    g_tagProperty = "Tag";
+    g_tagNames[0] = "t0";
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::function<void()> act;
+        const char* step;  // its text
+    };
+    const Case cases[] = {
+            {"Hide Selected", selectInThreeGroups, [&] { Run("actionHide_Selected"); }, "hide selected"},
+            {"Hide Unselected", selectInThreeGroups, [&] { Run("actionHide_Unselected"); }, "hide unselected"},
+            {"Show All",
+             [&] {
+                 for (const char* group : {"1", "2", "3"}) ClusterChangeHideState(GroupNamed(group));
+             },
+             [&] { Run("actionShow_All"); }, "show all"},
+            {"J over an object, another one selected",
+             [&] {
+                 ObjectSelect(firstOf("1"));
+                 ObjSelect = firstOf("4");
+             },
+             [&] { Run("actionSelect_10_closest_neighbors"); }, "select 10 closest neighbors"},
+            {"Shift+J", [&] { ObjSelect = firstOf("4"); }, [&] { Run("actionAppend_10_closest_neighbors"); },
+             "append 10 closest neighbors"},
+            {"a tag over the selection", selectInThreeGroups, [&] { Run("actionTag1"); }, "tag"},
+            {"a list of two words searched",
+             [&] {
+                 QueueFill([](QDialog* d) {
+                     d->findChild<QTextEdit*>("ShowlistWidget")->setPlainText("ZINC03814457\nZINC03814459");
+                 });
+             },
+             [&] { Run("actionListSearch"); }, "search list"},
+            {"a group chosen in Select:",
+             [&] {
+                 ObjectSelect(firstOf("1"));
+                 GroupCombosRefresh();  // as the next frame does
+             },
+             [&] {
+                 QComboBox* combo = m_window->comboBoxSelect;
+                 combo->setCurrentIndex(combo->findText("2"));
+             },
+             "select group"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        const Seen before = TakeSeen();
+        const int steps = g_undoGroup->activeStack()->index();
+        c.act();
+        const Seen after = TakeSeen();
+        EXPECT_NE(Difference(before, after), "");
+        EXPECT_EQ(g_undoGroup->activeStack()->index(), steps + 1);
+        EXPECT_EQ(g_undoGroup->activeStack()->undoText(), c.step);
+        UndoGroupUndo();
+        EXPECT_EQ(Difference(TakeSeen(), before), "") << "after Undo";
+        UndoGroupRedo();
+        EXPECT_EQ(Difference(TakeSeen(), after), "") << "after Redo";
+        // The next case starts with every group shown and nothing selected.
+        UndoRecordingOff();
+        ClusterShowAll();
+        ObjectClearSelection();
+        UndoRecordingRestore();
+    }
+    g_tagProperty = tagProperty;
 }
 
 TEST_F(MainCommands, DestinationGroupIsSetFromTheHoveredGroupOrUnset)

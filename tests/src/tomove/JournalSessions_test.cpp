@@ -1176,6 +1176,65 @@ TEST_F(JournalSessions, AHiddenGroupComesBackHiddenWithOrWithoutASaveInBetween)
     }
 }
 
+// Hide Selected, Hide Unselected and Show All over several groups are one
+// undo step each: one Ctrl+Z gives the groups and their objects back as they
+// were, one Ctrl+Y does the command again, each with one record, live and
+// after a kill and a resume.
+TEST_F(JournalSessions, HidingOrShowingSeveralGroupsIsOneStepLiveAndResumed)
+{
+    struct Case {
+        const char* name;
+        void (*command)();
+        bool hideFirst;  // five groups hidden first, else an object of each selected
+    };
+    const Case cases[] = {
+            {"Hide Selected", ClusterHideWithSelection, false},
+            {"Hide Unselected", ClusterHideWithoutSelection, false},
+            {"Show All", [] { ClusterShowAll(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenNew();
+        const std::vector<int> groups = GroupsOfAtLeast(2);
+        ASSERT_GE(groups.size(), 7u);
+        for (size_t k = 0; k < 5; ++k) {
+            if (c.hideFirst)
+                ClusterChangeHideState(groups[k]);
+            else
+                ObjectSelect(G(groups[k])->CollectObjects().front());
+        }
+        Frame();
+        const replaytest::Snapshot before = Settled();
+        c.command();
+        Frame();
+        const replaytest::Snapshot after = Settled();
+        ASSERT_NE(replaytest::Difference(before, after), "");
+        const QByteArray killed = JournalBytes();
+        auto undoAndRedo = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const int undos = CountRecords("UNDO");
+            const int redos = CountRecords("REDO");
+            UndoGroupUndo();
+            Frame();
+            EXPECT_EQ(replaytest::Difference(before, Settled()), "") << "after Ctrl+Z";
+            UndoGroupRedo();
+            Frame();
+            EXPECT_EQ(replaytest::Difference(after, Settled()), "") << "after Ctrl+Y";
+            EXPECT_EQ(CountRecords("UNDO"), undos + 1);
+            EXPECT_EQ(CountRecords("REDO"), redos + 1);
+        };
+        undoAndRedo("live");
+
+        LogFileClose();
+        WriteJournal(killed);
+        Reopen();
+        Frame();
+        EXPECT_EQ(replaytest::Difference(after, Settled()), "") << "resumed";
+        undoAndRedo("resumed");
+        if (HasFailure()) return;
+    }
+}
+
 namespace {
 
 // The saved copy of the base grouping: each object's home group and its cell
