@@ -1402,10 +1402,13 @@ TEST_F(DataSetOpen, AJournalIsResumedOnlyOntoTheFileStateItNames)
                               "journal is kept as %2.")
                           .arg(file, Path("set/") + kept[0])
                           .toStdString());
-            // The new session's journal names the file as it is now.
-            const QList<QByteArray> now = Bytes(journal).split('\n');
-            EXPECT_EQ(now.value(3), "FILE_STATE");
-            EXPECT_EQ(now.value(5), QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+            // The new session's journal names the file as it is now, also
+            // once compacted as closing the set compacts it.
+            const QList<QByteArray> state{"FILE_STATE", QByteArray::number(data.size()),
+                                          QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex()};
+            EXPECT_EQ(Bytes(journal).split('\n').mid(3, 3), state);
+            EXPECT_EQ(LogCleanup(), 0);
+            EXPECT_EQ(Bytes(journal).split('\n').mid(3, 3), state);
         }
         LogFileClose();
         Pg_UnlockDataDir();
