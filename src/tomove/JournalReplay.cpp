@@ -968,6 +968,9 @@ bool LogPlayStep()
             ApplyCommandMark(r);
         } else if (r.type == LOG_STEP) {
             ApplyStepMark(r);
+        } else if (r.type == LOG_FILE_STATE) {
+            // No edit: the opening checked the file against it.
+            g_logRecordCount = r.number;
         } else {
             LayoutDueBefore(r);
             StepBefore(r);
