@@ -639,7 +639,6 @@ bool ObjWrite()
     }
     MainSetWindowModified(false);
     g_setModified = false;
-    Pg_MarkSaved();
     return true;
 }
 
@@ -682,7 +681,6 @@ bool ObjWriteAs(const QString& path)
     MainSetCurrentFile(g_dataFile);
     MainSetWindowModified(false);
     g_setModified = false;
-    Pg_MarkSaved();
     return true;
 }
 
