@@ -9,7 +9,9 @@
 // shown), peak at most 1.1x.  The files are the NCI sample's (NciSdFile.h)
 // repeated to 20,000 and 100,000 records.
 // Also: one record of 100,000 data fields, read by the program against
-// RDKit's own parse of it.
+// RDKit's own parse of it; and the state of the file a session journal
+// names (its size and SHA-1, computed once the file is read), against the
+// opening of the same file.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,6 +33,7 @@
 #include "Pg_RDKit/SDReader.h"
 #include "PropListClass/PropList.h"
 #include "sirelmain/SirelMain.h"
+#include "tomove/JournalFileState.h"
 
 namespace {
 
@@ -184,6 +187,30 @@ void OpenAgainstBareLoop(benchmark::State& state, bool window)
     FreshMemory();
 }
 
+// The state an opening computes for its journal (LogFileStateOf), right
+// after the opening of the same file, each from fresh memory: its time, the
+// opening's and their ratio.
+void BM_FileStateVsOpen(benchmark::State& state)
+{
+    const QString path = SdFile(int(state.range(0)));
+    CloseSet();
+    Figures open, hashed;
+    LogFileState fileState;
+    for (auto _ : state) {
+        open = Measure([&] { OpenSdSet(path); });
+        hashed = Measure([&] { fileState = LogFileStateOf(path); });
+        CloseSet();
+        state.SetIterationTime(hashed.ms / 1000);
+    }
+    if (!fileState.Known()) state.SkipWithError("not read");
+    state.counters["state_ms"] = hashed.ms;
+    state.counters["open_ms"] = open.ms;
+    state.counters["state_share"] = hashed.ms / open.ms;
+    state.counters["file_MB"] = double(fileState.size) / 1048576;
+    CloseSet();
+    FreshMemory();
+}
+
 void BM_OpenSetVsBareLoop(benchmark::State& state) { OpenAgainstBareLoop(state, false); }
 void BM_OpenSetVsBareLoopWindowShown(benchmark::State& state) { OpenAgainstBareLoop(state, true); }
 
@@ -232,3 +259,11 @@ BENCHMARK(BM_OpenSetVsBareLoopWindowShown)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_WideRecordRdkitParse)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_WideRecordOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// The time is the state's.
+BENCHMARK(BM_FileStateVsOpen)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);

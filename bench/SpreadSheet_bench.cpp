@@ -19,21 +19,34 @@
 // - one click on that header (the column selected, and with it every
 //   object) against selecting the same objects with ObjectSelect in one
 //   undo macro.  Target: well under a second at 100,000 rows.
-// Counters: callMs, baseMs, ratio = callMs / baseMs.
+// - showing the sheet (the spreadsheet command: the window, its model and
+//   proxy, the columns of hidden properties and the rows of deleted objects
+//   hidden) in the shown main window's dock until its cells are painted,
+//   against a bare QTableView over a QAbstractTableModel reading the same
+//   property maps, put in the same dock and painted, in the same run; with
+//   20 properties and 1%, 10% and 50% of the objects gone (half deleted,
+//   half hidden), and the same sheet with none gone (noneGoneMs).  Target:
+//   callMs at most 1.5 x baseMs + 200 ms (budgetMs), and the time the gone
+//   rows add linear in their number (usPerGone about level).
+// Counters: callMs, baseMs, ratio = callMs / baseMs (medians for the show).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -50,6 +63,7 @@
 #include "SheetFrame/SpreadSheetFormulaDlg.h"
 #include "SheetFrame/SpreadSheetView.h"
 #include "Undo/UndoHelpers.h"
+#include "sirelmain/MainWidgets.h"
 #include "sirelmain/ModalScript.h"
 #include "sirelmain/SirelMain.h"
 #include "support/GlTestSupport.h"
@@ -374,6 +388,172 @@ void BM_HeaderClick(benchmark::State& state)
     Finish();
 }
 
+// The table the user sees: only the property maps, column c the c-th name.
+class BareModel : public QAbstractTableModel {
+public:
+    explicit BareModel(QStringList names) : m_names(std::move(names)) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(g_objAttribs.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_names.size();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole) return QVariant();
+        const QMap<QString, QString>& map = g_objAttribs[size_t(index.row())];
+        const auto it = map.constFind(m_names[index.column()]);
+        return it == map.constEnd() ? QVariant() : QVariant(it.value());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole) return QVariant();
+        return orientation == Qt::Horizontal ? QVariant(m_names[section]) : QVariant(section + 1);
+    }
+
+private:
+    QStringList m_names;
+};
+
+// Notes the paints of a widget.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* viewport) { viewport->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+    bool painted = false;
+};
+
+// Handles events until the widget is painted and a round of events brings
+// no further paint (the header's deferred work done).
+bool WaitPainted(PaintWatch& watch)
+{
+    QElapsedTimer bound;
+    bound.start();
+    while (!watch.painted && bound.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!watch.painted) return false;
+    for (int round = 0; round < 10; ++round) {
+        watch.painted = false;
+        QCoreApplication::processEvents();
+        if (!watch.painted) break;
+    }
+    return true;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// n objects with the 18 properties of first_200.props.sdf, " index" and
+// "Cluster" (20 in all).
+void PrepareShow(int n, QTemporaryDir& dir)
+{
+    Prepare(n, dir);
+    for (int obj = 0; obj < n; ++obj) {
+        auto& map = g_objAttribs[size_t(obj)];
+        map.remove(QStringLiteral("P1"));
+        map.insert(QStringLiteral(" index"), QString::number(obj));
+        map.insert(QStringLiteral("Cluster"), QString::number(obj % 37));
+    }
+    PropListRebuild();
+}
+
+// `gone` objects spread evenly, every other one deleted and the rest hidden
+// (as Hide Selected leaves them); none when `on` is false.
+void MarkGone(int n, int gone, bool on)
+{
+    for (int k = 0; k < gone; ++k) {
+        const int obj = int(int64_t(k) * n / gone);
+        (k % 2 ? g_objHidden : g_objDeleted)[obj] = on ? 1 : 0;
+    }
+    g_nbDeleted = on ? (gone + 1) / 2 : 0;
+}
+
+// Seconds from the spreadsheet command to the sheet painted and the
+// events of the show handled; false when it was not painted or rows other
+// than those of the gone objects are hidden.
+bool ShowSeconds(SirelMain* window, int gone, double& seconds)
+{
+    CloseSheet();
+    QCoreApplication::processEvents();
+    bench::FreshMemory();
+    QElapsedTimer t;
+    t.start();
+    g_spreadSheetOn = 1;
+    window->ShowSpreadSheet();
+    SpreadSheet* sheet = static_cast<SheetFrame*>(window->sheetFrame)->m_Sheet;
+    PaintWatch watch(sheet->viewport());
+    const bool painted = WaitPainted(watch);
+    seconds = double(t.nsecsElapsed()) * 1e-9;
+    int hidden = 0;
+    for (int row = 0; row < sheet->model()->rowCount(); ++row) hidden += sheet->isRowHidden(row) ? 1 : 0;
+    CloseSheet();
+    QCoreApplication::processEvents();
+    return painted && hidden == gone;
+}
+
+// The same for a bare view over the same property maps in the same dock.
+bool BareSeconds(SirelMain* window, double& seconds)
+{
+    bench::FreshMemory();
+    QElapsedTimer t;
+    t.start();
+    auto* view = new QTableView;
+    BareModel model(PropListNames(true));
+    view->setModel(&model);
+    window->dock->setWidget(view);
+    window->addDockWidget(Qt::BottomDockWidgetArea, window->dock);
+    window->dock->setVisible(true);
+    PaintWatch watch(view->viewport());
+    const bool painted = WaitPainted(watch);
+    seconds = double(t.nsecsElapsed()) * 1e-9;
+    window->dock->setWidget(nullptr);
+    window->dock->hide();
+    delete view;
+    QCoreApplication::processEvents();
+    return painted;
+}
+
+void BM_ShowSheet(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const int gone = int(state.range(1));
+    QTemporaryDir dir;
+    PrepareShow(n, dir);
+    if (PropListCount() != 20) state.SkipWithError("not 20 properties");
+    SirelMain* window = Window();
+    window->resize(1200, 900);
+    window->show();
+    QCoreApplication::processEvents();
+    std::vector<double> call, none, base;
+    for (auto _ : state) {
+        state.PauseTiming();
+        double seconds = 0;
+        MarkGone(n, gone, true);
+        if (!ShowSeconds(window, gone, seconds)) state.SkipWithError("the sheet was not painted as it should be");
+        call.push_back(seconds);
+        MarkGone(n, gone, false);
+        if (!ShowSeconds(window, 0, seconds)) state.SkipWithError("the sheet was not painted as it should be");
+        none.push_back(seconds);
+        if (!BareSeconds(window, seconds)) state.SkipWithError("the bare view was not painted");
+        base.push_back(seconds);
+        state.ResumeTiming();
+    }
+    const double callS = Median(call), baseS = Median(base);
+    bench::RatioCounters(state, callS, baseS);
+    state.counters["budgetMs"] = 1e3 * (1.5 * baseS + 0.2);
+    state.counters["noneGoneMs"] = 1e3 * Median(none);
+    if (gone > 0) state.counters["usPerGone"] = 1e6 * (callS - Median(none)) / gone;
+    Finish();
+}
+
 }  // namespace
 
 BENCHMARK(BM_SortWholeTableSelected)->Name("SpreadSheet/sortWholeTableSelected")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -381,3 +561,13 @@ BENCHMARK(BM_HeaderClick)->Name("SpreadSheet/headerClick")->Arg(100000)->Unit(be
 BENCHMARK(BM_SortColumn)->Name("SpreadSheet/sortNumericColumn")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FormulaColumn)->Name("SpreadSheet/formulaColumn")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+BENCHMARK(BM_ShowSheet)
+    ->Name("SpreadSheet/show")
+    ->Args({10000, 100})
+    ->Args({10000, 1000})
+    ->Args({10000, 5000})
+    ->Args({100000, 1000})
+    ->Args({100000, 10000})
+    ->Args({100000, 50000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);

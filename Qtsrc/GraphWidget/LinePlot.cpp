@@ -29,6 +29,7 @@
 #include "GraphWidget/plotCurve.h"
 #include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
+#include "Undo/UndoHelpers.h"
 #include "sirelmain/ModalScript.h"
 
 int g_curveCounter = 0;
@@ -275,6 +276,14 @@ void LinePlot::refreshCurves()
 
 // ---------------------------------------------------------------- selection protocol
 
+namespace {
+
+// A pick, rectangle or lasso of the user's is one undo step, the selection
+// it clears included.
+QString PlotSelectionStep() { return LinePlot::tr("plot selection"); }
+
+}  // namespace
+
 void LinePlot::objectsSelect(const QVector<int>& objects)
 {
     busy = true;
@@ -346,6 +355,7 @@ void LinePlot::pointSelect(const QPointF& pos)
     const QPoint pixel(int(xMap.transform(pos.x())), int(yMap.transform(pos.y())));
     bool picked = false;
     busy = true;
+    UndoMacroBegin(PlotSelectionStep());
     for (plotCurve* curve : curves) {
         double distance = 1e10;
         const int index = curve->closestPoint(pixel, &distance);
@@ -354,6 +364,7 @@ void LinePlot::pointSelect(const QPointF& pos)
             picked = true;
         }
     }
+    UndoMacroEnd();
     busy = false;
     if (picked) replot();
 }
@@ -363,6 +374,7 @@ void LinePlot::recSelect(const QRectF& r)
     if (curves.isEmpty()) return;
     applyPendingNotices();
     busy = true;
+    UndoMacroBegin(PlotSelectionStep());
     if (senderNamed("selpicker")) clearPlotSelection();
     QVector<PointRef> all, hits;
     for (plotCurve* curve : curves) {
@@ -387,6 +399,7 @@ void LinePlot::recSelect(const QRectF& r)
     } else {
         qDebug("empty plot selection");
     }
+    UndoMacroEnd();
     busy = false;
     replot();
 }
@@ -400,6 +413,7 @@ void LinePlot::lassoSelect(const QPolygon& pol)
     polygon.reserve(pol.size());
     for (const QPoint& p : pol) polygon << QPointF(xMap.invTransform(p.x()), yMap.invTransform(p.y()));
     applyPendingNotices();
+    UndoMacroBegin(PlotSelectionStep());
     if (senderNamed("lassopicker")) clearPlotSelection();
     QVector<PointRef> all, hits;
     for (plotCurve* curve : curves) {
@@ -413,6 +427,7 @@ void LinePlot::lassoSelect(const QPolygon& pol)
     } else {
         qDebug("empty");
     }
+    UndoMacroEnd();
     busy = false;
     replot();
 }
@@ -437,8 +452,10 @@ void LinePlot::updateRecSelect(const QRectF& rold, const QRectF& rnew)
     }
     PointRefPairOrder(allAdded);
     PointRefPairOrder(allRemoved);
+    UndoMacroBegin(PlotSelectionStep());
     objectsDeselect(ObjectsOf(allRemoved));
     objectsSelect(ObjectsOf(allAdded));
+    UndoMacroEnd();
     busy = false;
     // Squares of points the rectangle left lie outside what the editor repaints.
     replot();

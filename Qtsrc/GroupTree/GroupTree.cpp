@@ -15,6 +15,7 @@
 #include "Cluster/ClusterRegistry.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Undo/UndoHelpers.h"
 #include "opengl/Picking.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainServices.h"
@@ -278,18 +279,23 @@ std::vector<int> GroupIds(const QModelIndexList& indexes, const QSortFilterProxy
 }
 }  // namespace
 
+// The rows chosen are one undo step.
 void myTreeView::HideObject()
 {
+    UndoMacroBegin(QCoreApplication::translate("", "change group visibility state"));
     for (int id : GroupIds(Chosen(false), proxy, nullptr))
         if (ClusterClass* group = ClusterGroupAt(id)) group->SetHidden(true, true);
+    UndoMacroEnd();
 }
 
 void myTreeView::ShowObject()
 {
     int missing = 0;
     const std::vector<int> ids = GroupIds(Chosen(true), proxy, &missing);
+    UndoMacroBegin(QCoreApplication::translate("", "change group visibility state"));
     for (int id : ids)
         if (ClusterClass* group = ClusterGroupAt(id)) group->SetHidden(false, true);
+    UndoMacroEnd();
     for (int i = 0; i < missing; ++i)
         MainInfoPopup(QCoreApplication::translate("", "Couldn't find selected group"), 1);
 }

@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QSet>
 
+#include <algorithm>
+#include <climits>
+
 #include "Camera/Camera.h"
 #include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
@@ -305,7 +308,10 @@ void SpreadSheet::keyPressEvent(QKeyEvent* event)
     const QModelIndexList selected = selectedIndexes();
     if (selected.isEmpty()) return;
     if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        // One undo step for the cells cleared together.
+        UndoMacroBegin(tr("spreadsheet clear"));
         for (const QModelIndex& index : selected) model()->setData(index, QString(), Qt::EditRole);
+        UndoMacroEnd();
         return;
     }
     if (event->matches(QKeySequence::Copy)) {
@@ -319,55 +325,161 @@ void SpreadSheet::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+namespace {
+
+// The header's shown sections from visual index `first` to `last`, in the
+// order the user sees them: hidden ones skipped, moved ones where they stand.
+std::vector<int> ShownSections(const QHeaderView* header, int first, int last, int most = INT_MAX)
+{
+    std::vector<int> out;
+    for (int visual = std::max(first, 0); visual <= last && visual < header->count() && int(out.size()) < most;
+         ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) out.push_back(logical);
+    }
+    return out;
+}
+
+// The visual span [first, last] of the logical sections from..to.
+void VisualSpan(const QHeaderView* header, int from, int to, int& first, int& last)
+{
+    if (!header->sectionsMoved()) {
+        first = std::min(first, from);
+        last = std::max(last, to);
+        return;
+    }
+    for (int logical = from; logical <= to; ++logical) {
+        const int visual = header->visualIndex(logical);
+        if (visual < 0) continue;
+        first = std::min(first, visual);
+        last = std::max(last, visual);
+    }
+}
+
+// Tells the user what of a paste found no shown cell; silent when all did.
+void TellWhatThePasteLeftOut(int lines, int linesLeft, int valuesLeft)
+{
+    QStringList told;
+    if (linesLeft == 1)
+        told << SpreadSheet::tr("1 of the %1 pasted lines was not written: the sheet shows no more rows below it.")
+                        .arg(lines);
+    else if (linesLeft > 1)
+        told << SpreadSheet::tr("%1 of the %2 pasted lines were not written: the sheet shows no more rows below them.")
+                        .arg(linesLeft)
+                        .arg(lines);
+    if (valuesLeft == 1)
+        told << SpreadSheet::tr("1 pasted value was not written: the sheet shows no more columns to its right.");
+    else if (valuesLeft > 1)
+        told << SpreadSheet::tr("%1 pasted values were not written: the sheet shows no more columns to their right.")
+                        .arg(valuesLeft);
+    if (!told.isEmpty()) MainMessage(told.join(QLatin1Char('\n')));
+}
+
+}  // namespace
+
+bool SpreadSheet::CopyArea(std::vector<int>& rows, std::vector<int>& columns) const
+{
+    const QItemSelection selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
+    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+    for (const QItemSelectionRange& range : selection) {
+        VisualSpan(verticalHeader(), range.top(), range.bottom(), top, bottom);
+        VisualSpan(horizontalHeader(), range.left(), range.right(), left, right);
+    }
+    rows = ShownSections(verticalHeader(), top, bottom);
+    columns = ShownSections(horizontalHeader(), left, right);
+    return !rows.empty() && !columns.empty();
+}
+
+bool SpreadSheet::PasteAnchor(int& row, int& column) const
+{
+    const QItemSelection selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
+    for (const QItemSelectionRange& range : selection) {
+        int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+        VisualSpan(verticalHeader(), range.top(), range.bottom(), top, bottom);
+        VisualSpan(horizontalHeader(), range.left(), range.right(), left, right);
+        const std::vector<int> rows = ShownSections(verticalHeader(), top, bottom, 1);
+        const std::vector<int> columns = ShownSections(horizontalHeader(), left, right, 1);
+        if (rows.empty() || columns.empty()) continue;
+        row = rows.front();
+        column = columns.front();
+        return true;
+    }
+    return false;
+}
+
 void SpreadSheet::CopyToClipboard()
 {
-    const QItemSelection selection = selectionModel()->selection();
-    if (selection.isEmpty()) return;
-    const QItemSelectionRange& range = selection.first();
+    // What the user sees of the selected area, so that pasting it back over
+    // the same cells changes nothing.
+    std::vector<int> rows, columns;
+    if (!CopyArea(rows, columns)) return;
     QString text;
     if (copyTitles) {
-        for (int c = range.left(); c <= range.right(); ++c)
-            text += model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() + QLatin1Char('\t');
+        for (int c : columns) text += model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() + QLatin1Char('\t');
         text += QLatin1Char('\n');
     }
-    for (int r = range.top(); r <= range.bottom(); ++r) {
-        for (int c = range.left(); c <= range.right(); ++c) {
-            if (c > range.left()) text += QLatin1Char('\t');
-            text += model()->data(model()->index(r, c), Qt::DisplayRole).toString();
+    for (int r : rows) {
+        for (size_t j = 0; j < columns.size(); ++j) {
+            if (j > 0) text += QLatin1Char('\t');
+            text += model()->data(model()->index(r, columns[j]), Qt::DisplayRole).toString();
         }
         text += QLatin1Char('\n');
     }
     QApplication::clipboard()->setText(text);
 }
 
+void SpreadSheet::PasteLines(const QStringList& lines, int row, int column, int& linesLeft, int& valuesLeft)
+{
+    // Line i goes to the i-th row the user sees from the anchor down, piece
+    // j to the j-th column shown from the anchor rightwards: a hidden row or
+    // column (a deleted or hidden object, an unselected one in only-selected
+    // mode, a hidden property) never takes a value meant for the next.
+    std::vector<QStringList> pieces;
+    pieces.reserve(size_t(lines.size()));
+    int widest = 0;
+    for (const QString& line : lines) {
+        pieces.push_back(line.split(QLatin1Char('\t'), Qt::KeepEmptyParts));
+        widest = std::max(widest, int(pieces.back().size()));
+    }
+    const std::vector<int> rows = ShownSections(verticalHeader(), verticalHeader()->visualIndex(row),
+                                                verticalHeader()->count() - 1, int(lines.size()));
+    const std::vector<int> columns = ShownSections(horizontalHeader(), horizontalHeader()->visualIndex(column),
+                                                   horizontalHeader()->count() - 1, widest);
+    linesLeft = int(lines.size()) - int(rows.size());
+    valuesLeft = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QStringList& line = pieces[i];
+        valuesLeft += std::max(0, int(line.size()) - int(columns.size()));
+        for (int j = 0; j < line.size() && size_t(j) < columns.size(); ++j)
+            model()->setData(model()->index(rows[i], columns[size_t(j)]), line[j], Qt::EditRole);
+    }
+}
+
 void SpreadSheet::PasteFromKeyboard()
 {
-    const QModelIndexList selected = selectedIndexes();
-    if (selected.isEmpty()) return;
-    const int r0 = selected.first().row();
-    const int c0 = selected.first().column();
+    int row = -1, column = -1;
+    if (!PasteAnchor(row, column)) return;
     const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int linesLeft = 0, valuesLeft = 0;
     UndoMacroBegin(tr("spreadsheet paste"));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QStringList pieces = lines[i].split(QLatin1Char('\t'), Qt::KeepEmptyParts);
-        for (int j = 0; j < pieces.size(); ++j) model()->setData(model()->index(r0 + i, c0 + j), pieces[j], Qt::EditRole);
-    }
+    PasteLines(lines, row, column, linesLeft, valuesLeft);
     UndoMacroEnd();
+    TellWhatThePasteLeftOut(lines.size(), linesLeft, valuesLeft);
 }
 
 void SpreadSheet::on_Paste()
 {
     if (selectedIndexes().isEmpty()) return;
-    const QItemSelection selection = selectionModel()->selection();
-    if (selection.isEmpty()) return;
-    const QModelIndex anchor = selection.first().topLeft();
+    int row = -1, column = -1;
+    if (!PasteAnchor(row, column)) return;
     QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::KeepEmptyParts);
     // Only an empty remainder after the final newline is dropped: a text
     // copied without one keeps its last line.
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (int i = 0; i < lines.size(); ++i) {
-        const QStringList pieces = lines[i].split(QLatin1Char('\t'), Qt::KeepEmptyParts);
-        for (int j = 0; j < pieces.size(); ++j)
-            model()->setData(model()->index(anchor.row() + i, anchor.column() + j), pieces[j], Qt::EditRole);
-    }
+    int linesLeft = 0, valuesLeft = 0;
+    // One undo step, as the keyboard's paste.
+    UndoMacroBegin(tr("spreadsheet paste"));
+    PasteLines(lines, row, column, linesLeft, valuesLeft);
+    UndoMacroEnd();
+    TellWhatThePasteLeftOut(lines.size(), linesLeft, valuesLeft);
 }

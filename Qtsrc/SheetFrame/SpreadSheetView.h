@@ -40,7 +40,11 @@ public:
     // The view row of the object (-1 when it has none).
     int ViewRowOf(int obj) const;
     void ShowColumns(const QStringList& names);
+    // Ctrl+C: the shown rows and columns of the selected area, in the order
+    // shown.
     void CopyToClipboard();
+    // Ctrl+V: one undo step.  Both pastes fill shown cells only, from the
+    // selection's first shown cell on, and tell what found no cell.
     void PasteFromKeyboard();
 
     bool onlySelected = false;  // rows of unselected objects are hidden
@@ -76,6 +80,12 @@ protected:
 
 private:
     int SourceRow(const QModelIndex& viewIndex) const;
+    // The shown view rows and columns of the selection's bounding area.
+    bool CopyArea(std::vector<int>& rows, std::vector<int>& columns) const;
+    // The first shown cell (top, then left as shown) of the first selection
+    // range that has one.
+    bool PasteAnchor(int& row, int& column) const;
+    void PasteLines(const QStringList& lines, int row, int column, int& linesLeft, int& valuesLeft);
     int FirstColumnInView() const;
     void SetObjectRowHidden(int obj, bool hidden);
     // Moves the current object to obj and flies the camera there.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,15 +31,23 @@
 #include "molspecific/DataDirLock.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
-#include "platform/SaveFile.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/ModalScript.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalCompaction.h"
+#include "tomove/JournalFileState.h"
+#include "tomove/JournalNewObjects.h"
+
+void (*g_saveStepSeam)(SaveStep step) = nullptr;
 
 namespace {
+
+void Step(SaveStep step)
+{
+    if (g_saveStepSeam) g_saveStepSeam(step);
+}
 
 QString Tr(const char* text) { return QCoreApplication::translate("", text); }
 
@@ -188,7 +197,7 @@ void Translate(RDKit::ROMol& mol, const Vec3f& by)
 }
 
 // The stream RDKit's writer writes to: bytes go to the save file, whose
-// own write errors are kept as well.
+// own write errors are kept as well, and into the state they make.
 class DeviceStreamBuf : public std::streambuf {
 public:
     explicit DeviceStreamBuf(QIODevice& device) : m_device(device), m_buffer(size_t(1) << 16)
@@ -196,6 +205,13 @@ public:
         setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
     }
     bool Failed() const { return m_failed; }
+    LogFileState State()
+    {
+        LogFileState state;
+        state.size = m_written;
+        state.sha1 = m_hash.result();
+        return state;
+    }
 
 protected:
     int_type overflow(int_type c) override
@@ -214,6 +230,10 @@ private:
     {
         const qint64 n = pptr() - pbase();
         if (n > 0 && !m_failed && m_device.write(pbase(), n) != n) m_failed = true;
+        if (n > 0 && !m_failed) {
+            m_hash.addData(pbase(), int(n));
+            m_written += n;
+        }
         setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
         return !m_failed;
     }
@@ -221,6 +241,8 @@ private:
     QIODevice& m_device;
     std::vector<char> m_buffer;
     bool m_failed = false;
+    QCryptographicHash m_hash{QCryptographicHash::Sha1};
+    qint64 m_written = 0;
 };
 
 // g_setReady is 0 for the whole of a save, whatever way it ends.
@@ -417,11 +439,20 @@ void TellChangedFields(const QString& path, const std::vector<RecordChanges>& re
     g_popupOpen = 0;
 }
 
-// Writes the objects of the kind to path, and the refused records with them
-// when withRefused is set.  True when the new file is in place; dropped then
-// holds the objects left out (the deleted ones, and any not written).  Only a regular file (or a link to
-// one, which stays) is replaced.
-bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bool withRefused)
+// A file written whole beside the one it replaces, not in place yet.
+struct WrittenFile {
+    std::unique_ptr<QSaveFile> file;
+    LogFileState state;                  // of the bytes written
+    std::vector<int> dropped;            // the objects left out (deleted, or not written)
+    std::vector<RecordChanges> changed;  // fields it does not hold as they are
+    size_t refusedLeftOut = 0;           // records the reader refused, not written
+};
+
+// Writes the objects of the kind beside path, and the refused records with
+// them when withRefused is set, whole and checked but not in place (PutInPlace).
+// Only a regular file (or a link to one, which stays) is replaced.  False,
+// once the user has been told, when the write failed or was stopped.
+bool WriteFile(const QString& path, SaveKind kind, bool withRefused, WrittenFile& out)
 {
     const char* function = FunctionOf(kind);
     const QFileInfo target(path);
@@ -431,7 +462,8 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
     }
     FingerprintPassStop();
 
-    QSaveFile file(path);
+    out.file = std::make_unique<QSaveFile>(path);
+    QSaveFile& file = *out.file;
     if (!file.open(QIODevice::WriteOnly)) {
         MainMessage(Tr("Cannot save %1:\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
         return false;
@@ -442,18 +474,18 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
     int saved = 1;
     int perceived = 0;
     unsigned written = 0;
-    std::vector<RecordChanges> changed;
     {
         RDKit::SDWriter writer(&stream, false);
         RefusedWriter refused(stream, withRefused);
         StopwatchStart();
         MainProgressCreate(g_objCount, QString());
         for (int obj = 0; obj < g_objCount; ++obj) {
+            if (obj == g_objCount / 2) Step(SaveStep::Writing);
             refused.Before(obj);
             if (g_objDeleted[obj]) {
                 if (kind == SaveKind::Selected) continue;
                 if (!RowWithoutStructure(obj)) {
-                    dropped.push_back(obj);
+                    out.dropped.push_back(obj);
                     continue;
                 }
             }
@@ -472,10 +504,10 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
             // numbers the objects as the file does.
             const bool ok = g_objDeleted[obj] ? WriteRowWithoutStructure(writer, obj, kind, changes)
                                               : WriteObject(writer, obj, kind, perceived, changes);
-            if (!ok && kind != SaveKind::Selected) dropped.push_back(obj);
+            if (!ok && kind != SaveKind::Selected) out.dropped.push_back(obj);
             if (ok && !changes.empty()) {
                 const QString title = g_builtinColumns.value(10, QStringLiteral(" Title"));
-                changed.push_back({record, g_objAttribs[size_t(obj)].value(title), std::move(changes)});
+                out.changed.push_back({record, g_objAttribs[size_t(obj)].value(title), std::move(changes)});
             }
             ++saved;
         }
@@ -497,18 +529,35 @@ bool WriteFile(const QString& path, SaveKind kind, std::vector<int>& dropped, bo
         return false;
     }
     stream.flush();
-    if (!stream || buffer.Failed() || !SaveFileCommit(file)) {
+    if (!stream || buffer.Failed() || !file.flush()) {
         MainMessage(Tr("Cannot save %1:\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
-    if (!withRefused && !g_refusedRecords.empty()) {
+    out.state = buffer.State();
+    out.refusedLeftOut = withRefused ? 0 : g_refusedRecords.size();
+    Step(SaveStep::Written);
+    return true;
+}
+
+// The written file takes the old one's place in one step; false, once the
+// user has been told, when it cannot (the old file stays as it was).
+bool PutInPlace(WrittenFile& written, const QString& path)
+{
+    if (written.file->commit()) return true;
+    MainMessage(Tr("Cannot save %1:\n%2").arg(QDir::toNativeSeparators(path), written.file->errorString()));
+    return false;
+}
+
+// Once the file is in place: what it left out or holds otherwise.
+void TellWhatTheFileHolds(const QString& path, const WrittenFile& written)
+{
+    if (written.refusedLeftOut > 0) {
         MainInfoPopup(Tr("%1 saved; %2 record(s) that could not be read when the set was opened were left out")
                           .arg(QDir::toNativeSeparators(path))
-                          .arg(g_refusedRecords.size()),
+                          .arg(written.refusedLeftOut),
                       3);
     }
-    TellChangedFields(path, changed);
-    return true;
+    TellChangedFields(path, written.changed);
 }
 
 // Another window's session numbers the objects by the file at path as it is
@@ -557,25 +606,6 @@ void ClearChangedMarks()
     if (g_objAttribsChanged.size() < size_t(std::max(g_objCount, 0))) g_objAttribsChanged.resize(size_t(g_objCount));
 }
 
-// A new journal at path with the set's header and what the saved file does
-// not hold (the groups as they are, hidden values, colouring, filters), so
-// that a session killed from now on resumes as it is.  One that is there
-// already belongs to an older session of that file: replaying it onto the
-// set just saved would corrupt it, so it goes first.  The stored layouts
-// stay, numbered as the saved file numbers the objects (before: as they
-// were numbered until now): a grouping left before the save comes back as it
-// was left, as it does without a save.
-void StartJournal(const QString& path, const LogNumbering& before)
-{
-    if (!g_opt.noLog && QFileInfo(path).isFile() && !QFile::remove(path))
-        DEBUG_TRACE("cannot remove the journal %s\n", path.toUtf8().constData());
-    const auto layouts = ClusterLayoutFiles();
-    LogFileOpen(path);
-    if (!g_opt.noLog) ClusterLayoutFilesRestore(layouts, before);
-    LogWriteHeader({g_dataFile}, g_groupByProperty);
-    LogRestateSaved();
-}
-
 // What a save leaves behind whatever the journal: the file holds the edits,
 // and the undo steps before it (which name objects it left out and states
 // the new journal does not hold) are gone.
@@ -586,15 +616,97 @@ void AfterSave(const std::vector<int>& dropped)
     ClearChangedMarks();
 }
 
-void CopyLayoutFiles(const QString& fromDir, const QString& toDir)
+// The layouts that go with the set into toDir: those there, and those of
+// fromDir it lacks, each under its path in toDir.
+std::vector<std::pair<QString, QByteArray>> LayoutsFor(const QString& fromDir, const QString& toDir)
 {
-    const QDir from(fromDir);
-    const QFileInfoList layouts =
-        from.entryInfoList(QStringList{QStringLiteral("*.layout")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& layout : layouts) {
-        const QString target = toDir + layout.fileName();
-        if (!QFileInfo::exists(target)) QFile::copy(layout.absoluteFilePath(), target);
+    std::vector<std::pair<QString, QByteArray>> layouts = ClusterLayoutFiles(toDir);
+    if (QFileInfo(fromDir) == QFileInfo(toDir)) return layouts;
+    for (const auto& [path, text] : ClusterLayoutFiles(fromDir)) {
+        const QString target = toDir + QFileInfo(path).fileName();
+        if (!QFileInfo::exists(target)) layouts.emplace_back(target, text);
     }
+    return layouts;
+}
+
+// Puts the written file in place at file with its new journal at journal: the
+// header, the state of the written file, and what the file does not hold
+// (the groups as they are, hidden values, colouring, filters), so that a
+// session killed from then on resumes as it is; and the stored layouts
+// (their paths in the journal's directory) numbered as the saved file
+// numbers the objects (before: as they were numbered until now), so that a
+// grouping left before the save comes back as it was left.  The journal
+// and the layouts are written whole beside what they replace before the
+// file is put in place, and take their places after it, the journal last
+// (JournalFileState.h): a kill at any step leaves a file and a journal that
+// belong together.  A journal already at journal belongs to the file as it
+// was (an older session of that file, for Save As) and is replaced.  When the
+// new journal cannot be written while one is there, nothing is replaced and
+// the user is told; with none there, the file is saved without a journal, as
+// when none can be made.  False when the file is not in place; the journal,
+// the changed marks and g_droppedObjects are then as they were.
+bool SaveWithJournal(WrittenFile& written, const QString& file, const QString& journal,
+                     const std::vector<std::pair<QString, QByteArray>>& layouts)
+{
+    const QString dir = QFileInfo(journal).absolutePath() + QLatin1Char('/');
+    const QString name = QFileInfo(journal).fileName();
+    const LogNumbering before = LogObjectNumbering();
+    const std::vector<int> droppedBefore = g_droppedObjects;
+    const std::vector<QMap<QString, bool>> changedBefore = g_objAttribsChanged;
+    const LogKept kept = LogFileKeep();
+    auto goBack = [&] {
+        LogFileBackTo(kept);
+        LogPendingDrop(dir, name);
+        g_droppedObjects = droppedBefore;
+        g_objAttribsChanged = changedBefore;
+    };
+    // The file is what the journal's object numbers count from now on.
+    g_droppedObjects = written.dropped;
+    ClearChangedMarks();
+    QString reason;
+    bool pending = LogFileOpenPending(journal);
+    if (pending) {
+        LogWriteHeader({file}, g_groupByProperty);
+        LogWriteFileState(written.state);
+        LogRestateSaved();
+        std::vector<std::pair<QString, QByteArray>> beside;
+        for (const auto& [path, text] : layouts) beside.emplace_back(path + kLogPendingSuffix, text);
+        ClusterLayoutFilesRestore(beside, before);
+        pending = LogFileSyncPending(reason);
+    } else {
+        reason = g_logFile.errorString();
+    }
+    if (!pending && QFileInfo::exists(journal)) {
+        goBack();
+        MainMessage(Tr("Cannot save %1:\nthe session journal beside it cannot be written (%2).  The file and its "
+                       "journal are left as they were.")
+                        .arg(QDir::toNativeSeparators(file), reason));
+        return false;
+    }
+    if (!pending) {
+        LogFileClose();
+        LogPendingDrop(dir, name);
+        MainMessage(QCoreApplication::translate("", "cannot open logfile LogFileOpen 0"));
+    }
+    Step(SaveStep::JournalWritten);
+    if (!PutInPlace(written, file)) {
+        goBack();
+        return false;
+    }
+    Step(SaveStep::Replaced);
+    // The file holds the objects made in the session.
+    LogNewObjectsForget();
+    UndoClearStacks();
+    if (pending) {
+        if (!LogPendingPutInPlace(dir, name))
+            // The session goes on in the journal left pending, which the next
+            // opening puts in place: it belongs to the file.
+            g_logFileName = journal + kLogPendingSuffix;
+        else if (!LogFileAppend(journal))
+            MainMessage(Tr("Cannot open logfile to append"));
+    }
+    Step(SaveStep::JournalReplaced);
+    return true;
 }
 
 }  // namespace
@@ -620,26 +732,25 @@ bool ObjWrite()
     QString instead;
     if (AnotherSessionsFile(g_dataFile, SaveKind::Save, instead)) return !instead.isEmpty() && ObjWriteAs(instead);
     NotReadyWhileSaving notReady;
-    std::vector<int> dropped;
-    if (!WriteFile(g_dataFile, SaveKind::Save, dropped, true)) return false;
-    const LogNumbering before = LogObjectNumbering();
-    // The file is what the journal's object numbers count from now on.
-    AfterSave(dropped);
-
+    WrittenFile written;
+    if (!WriteFile(g_dataFile, SaveKind::Save, true, written)) return false;
     if (g_opt.noLog) {
+        if (!PutInPlace(written, g_dataFile)) return false;
+        AfterSave(written.dropped);
         // No journal to start afresh: what one would remove goes all the same.
         Pg_DataDirAfresh(g_dataDir);
         Pg_SetIsFile(g_dataFile, QString());
     } else {
         const QString journal = g_logFileName.isEmpty() ? g_dataDir + kJournalName : g_logFileName;
-        LogFileClose();
-        LogFileDelete();
-        StartJournal(journal, before);
+        if (!SaveWithJournal(written, g_dataFile, journal, ClusterLayoutFiles(g_dataDir))) return false;
+        // Made from the file as it was.
+        Pg_RemoveFingerprintFile();
         Pg_SetIsFile(g_dataFile, journal);
     }
+    TellWhatTheFileHolds(g_dataFile, written);
     MainSetWindowModified(false);
     g_setModified = false;
-    Pg_MarkSaved();
+    Step(SaveStep::Saved);
     return true;
 }
 
@@ -649,40 +760,56 @@ bool ObjWriteAs(const QString& path)
     QString instead;
     if (AnotherSessionsFile(path, SaveKind::SaveAs, instead)) return !instead.isEmpty() && ObjWriteAs(instead);
     NotReadyWhileSaving notReady;
-    std::vector<int> dropped;
     // Saved over its own data file, the set keeps what the reader refused.
     const bool ownFile = !g_dataFile.isEmpty() && QFileInfo(path) == QFileInfo(g_dataFile);
-    if (!WriteFile(path, SaveKind::SaveAs, dropped, ownFile)) return false;
-
-    MainSetWindowModified(false);
-    const LogNumbering before = LogObjectNumbering();
-    // The old journal is compacted against the old file, which keeps the
-    // objects this save left out.
-    LogCleanup();
-    LogFileClose();
-    AfterSave(dropped);
-    if (!ownFile) g_refusedRecords.clear();
+    WrittenFile written;
+    if (!WriteFile(path, SaveKind::SaveAs, ownFile, written)) return false;
 
     const QString oldDir = g_dataDir;
+    const bool withDir = !oldDir.isEmpty() && QFileInfo(oldDir).isDir();
+    const bool journalled = withDir && !g_opt.noLog;
+    if (journalled) {
+        // The old journal is compacted against the old file, which keeps the
+        // objects this save left out; it stays the set's journal until the
+        // new file is in place.
+        LogCleanup();
+        const QString newDir = Pg_DataDirOf(path);
+        if (!QFileInfo(newDir).isDir() && !QDir().mkdir(newDir))
+            DEBUG_TRACE("cannot make the data directory %s\n", newDir.toUtf8().constData());
+        if (!SaveWithJournal(written, path, newDir + kJournalName, LayoutsFor(oldDir, newDir))) return false;
+    } else {
+        if (!PutInPlace(written, path)) return false;
+        LogCleanup();
+        LogFileClose();
+        AfterSave(written.dropped);
+    }
+    MainSetWindowModified(false);
+    if (!ownFile) g_refusedRecords.clear();
+
     g_dataFile = path;
     g_dataFileIsWorkbook = false;
     const QString newDir = Pg_PrepareDataDir(path);
-    if (oldDir.isEmpty() || !QFileInfo(oldDir).isDir()) {
+    if (!withDir) {
         Pg_SetIsFile(path, QString());
+        TellWhatTheFileHolds(path, written);
         return true;
     }
     g_dataDir = newDir;
     Pg_LockDataDir(g_dataDir);
-    if (g_opt.noLog)
+    if (journalled) {
+        // Made from another file, or from this one as it was.
+        Pg_RemoveFingerprintFile();
+        Pg_SetIsFile(path, g_dataDir + kJournalName);
+    } else {
         Pg_DataDirAfresh(g_dataDir);
-    else
-        CopyLayoutFiles(oldDir, g_dataDir);
-    StartJournal(g_dataDir + kJournalName, before);
-    Pg_SetIsFile(path, g_opt.noLog ? QString() : g_dataDir + kJournalName);
+        LogFileOpen(g_dataDir + kJournalName);  // none under "-nolog": the session goes on suspended
+        Pg_SetIsFile(path, QString());
+    }
     MainSetCurrentFile(g_dataFile);
     MainSetWindowModified(false);
     g_setModified = false;
-    Pg_MarkSaved();
+    TellWhatTheFileHolds(path, written);
+    Step(SaveStep::Saved);
     return true;
 }
 
@@ -698,11 +825,22 @@ bool ObjWriteSelected(const QString& path)
 {
     // With nothing selected an empty file would only replace what was there.
     if (path.isEmpty() || !Pg_SelectionToSave()) return false;
+    // The journal numbers the objects of the set's own data file: the
+    // selection alone there would move its edits onto other molecules.
+    if (!g_dataFile.isEmpty() && QFileInfo(path) == QFileInfo(g_dataFile) && !g_opt.noLog &&
+        QFileInfo::exists(g_dataDir + kJournalName)) {
+        MainMessage(Tr("%1 is the data file of the open set, whose session journal numbers its molecules: Save "
+                       "Selected writes the selection to another file.")
+                        .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
     QString instead;
     if (AnotherSessionsFile(path, SaveKind::Selected, instead)) return false;
     NotReadyWhileSaving notReady;
-    std::vector<int> dropped;
-    return WriteFile(path, SaveKind::Selected, dropped, false);
+    WrittenFile written;
+    if (!WriteFile(path, SaveKind::Selected, false, written) || !PutInPlace(written, path)) return false;
+    TellWhatTheFileHolds(path, written);
+    return true;
 }
 
 void Pg_SaveToOutFile()

@@ -7,7 +7,10 @@
 // failed write or "Stop" is reported and leaves the old file, the journal,
 // the changed marks, the modified flag and g_droppedObjects as they were.
 // A running fingerprint pass is stopped first (its end still marks the
-// fingerprints ready).  Molecules RDKit refuses to perceive or kekulise are
+// fingerprints ready).  Save and Save As write the set's new journal whole
+// before the file is replaced, and put it in place after it
+// (tomove/JournalFileState.h): a kill at any step leaves a data file and a
+// journal that belong together.  Molecules RDKit refuses to perceive or kekulise are
 // written as they were read.  When an object still cannot be written the
 // user is asked, before anything is replaced, whether to save the others.
 // Save and Save As also write the rows read without a structure (deleted
@@ -55,7 +58,8 @@ bool ObjWriteAs(const QString& path);
 // Save Selected: the live selected objects to the path; nothing else
 // changes.  Its note says how many refused records were left out.  An empty
 // path does nothing; without a live selected object no file is written or
-// replaced (Pg_SelectionToSave).
+// replaced (Pg_SelectionToSave), nor the set's own data file while a
+// journal numbers its objects (the user is told).
 bool ObjWriteSelected(const QString& path);
 // Whether a live object is selected for Save Selected; if not, the user is
 // told so.  Asked before the file prompt, so no file is named for nothing.
@@ -64,3 +68,15 @@ bool Pg_SelectionToSave();
 void Pg_SaveToOutFile();
 // The path chosen in the save dialog, empty when cancelled.
 QString Pg_SaveFileDialog();
+
+// The steps of Save and Save As after which a kill leaves the disk as it is,
+// in order, for tests: each is passed to g_saveStepSeam when it is set.
+enum class SaveStep {
+    Writing,          // the new file half written beside the old one
+    Written,          // written whole beside it
+    JournalWritten,   // the new journal and layouts written whole beside the old ones
+    Replaced,         // the new file in place, the old journal too
+    JournalReplaced,  // the new journal in place
+    Saved             // the save done
+};
+extern void (*g_saveStepSeam)(SaveStep step);

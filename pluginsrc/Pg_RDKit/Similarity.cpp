@@ -13,6 +13,7 @@
 #include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
 #include "Pg_RDKit/Fingerprints.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgClassify.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/Picking.h"
@@ -367,8 +368,12 @@ void FingerprintSelectSimilar(int ref)
 void Pg_SelectNeighbors(int obj, bool append)
 {
     if (obj < 0 || obj >= g_objCount) return;
+    // One undo step, the cleared selection included.
+    UndoMacroBegin(append ? QCoreApplication::translate("", "append 10 closest neighbors")
+                          : QCoreApplication::translate("", "select 10 closest neighbors"));
     if (!append) ObjectClearSelection();
     FingerprintSelectSimilar(obj);
+    UndoMacroEnd();
 }
 
 SimilarityList FingerprintNearest(int ref, int count)

@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QUndoGroup>
-#include <QUndoStack>
 
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
@@ -40,6 +38,7 @@
 #include "sirelmain/ModalScript.h"
 #include "tomove/Journal.h"
 #include "tomove/JournalCompaction.h"
+#include "tomove/JournalFileState.h"
 #include "tomove/JournalNewObjects.h"
 #include "tomove/JournalReader.h"
 #include "tomove/JournalReplay.h"
@@ -242,6 +241,68 @@ struct OpenPlan {
     bool journalOff = false;
 };
 
+// A save killed after it wrote its new journal beside the one it replaces
+// (tomove/JournalFileState.h) left it pending: the file on disk tells which
+// of the two belongs to it.  In the state the pending journal names, the
+// save went through and the pending files take their places; in any other,
+// it never did and they go.  The file is the one the pending journal names
+// when it lies beside the directory (another file may share it), else
+// dataFile.  A directory another live window holds is left alone: its save
+// may be under way.
+void SettleInterruptedSave(const QString& journal, const QString& dataFile)
+{
+    const QString pending = journal + kLogPendingSuffix;
+    const QString dir = DirOf(journal);
+    if (!QFileInfo(pending).isFile() || Pg_DataDirHeldElsewhere(dir)) return;
+    QString file = dataFile;
+    const JournalHeader header = JournalFileHeader(pending);
+    if (header.files.size() == 1 && QFileInfo(header.files.first()).isFile() &&
+        SameDir(Pg_DataDirOf(header.files.first()), dir))
+        file = header.files.first();
+    const QString name = QFileInfo(journal).fileName();
+    const bool saved = LogFileInState(file, LogJournalFileState(pending));
+    if (saved)
+        LogPendingPutInPlace(dir, name);
+    else
+        LogPendingDrop(dir, name);
+    DEBUG_TRACE("a save of %s was interrupted %s\n", file.toUtf8().constData(),
+                saved ? "after the file was replaced: its new journal is put in place"
+                      : "before the file was replaced: the file and its journal stay as they were");
+}
+
+// A journal of one file that names another state of it than the one on disk
+// (the file was replaced or edited since, by another program, say) would move
+// its edits onto other molecules or values: it is not resumed but kept aside
+// under a name of its own, and the user is told; the file opens as it is,
+// with a new session.  When it cannot be moved, the file opens without a
+// journal and the journal stays as it is.
+void SetAsideIfAnotherState(OpenPlan& plan, const QString& journal, const QString& dataFile)
+{
+    const LogFileState state = LogJournalFileState(journal);
+    if (!state.Known() || Pg_DataDirHeldElsewhere(DirOf(journal)) || LogFileInState(dataFile, state)) return;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = journal + QStringLiteral(".%1.kept").arg(stamp);
+    for (int n = 2; QFileInfo::exists(kept); ++n) kept = journal + QStringLiteral(".%1-%2.kept").arg(stamp).arg(n);
+    const bool moved = QFile::rename(journal, kept);
+    const QString shown = QDir::toNativeSeparators(dataFile);
+    const QString text =
+        moved ? Tr("The session journal of %1 was written for the file as it was then, and the file has changed since "
+                   "(it was replaced or edited): its edits would land on other molecules or values, so the session "
+                   "is not resumed.  %1 opens as it is now, with a new session; the journal is kept as %2.")
+                    .arg(shown, QDir::toNativeSeparators(kept))
+              : Tr("The session journal of %1 was written for the file as it was then, and the file has changed since "
+                   "(it was replaced or edited): its edits would land on other molecules or values, so the session "
+                   "is not resumed.  %1 opens as it is now, without a session journal; the journal %2 is kept as it "
+                   "is.")
+                    .arg(shown, QDir::toNativeSeparators(journal));
+    if (!moved) plan.journalOff = true;
+    // Kept in the log view and on the standard output.
+    DEBUG_TRACE("%s\n", text.toUtf8().constData());
+    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+    MainMessage(text);
+}
+
 // One file opened whose session covers a set of several (appended to it, or
 // opened with it): the journal beside it, or the one its data directory
 // links to, names every file of the set in order and numbers their objects
@@ -255,8 +316,13 @@ OpenPlan PlanOpening(const QStringList& files)
     OpenPlan plan{files, files.first()};
     // A journal switched off for the set before is on again.
     Pg_UnlockDataDir();
-    if (g_opt.noLog) return plan;
     const QString file = files.first();
+    // Whichever journal a save killed midway left in place, the one that
+    // belongs to the file on disk is there from now on.
+    SettleInterruptedSave(Pg_DataDirOf(file) + kJournalName, file);
+    const QString target = files.size() == 1 ? LinkTarget(Pg_DataDirOf(file)) : QString();
+    if (!target.isEmpty()) SettleInterruptedSave(target, DataFileOfJournal(JournalFileHeader(target).files, target));
+    if (g_opt.noLog) return plan;
     // Replayed onto the files opened, its records could land on other
     // molecules (those of a set of several files, numbered after another
     // file's): kept as it is, linked as it is, for a later look.
@@ -278,6 +344,10 @@ OpenPlan PlanOpening(const QStringList& files)
         MainMessage(text);
         plan.journalOff = true;
         return plan;
+    }
+    if (linked.isEmpty()) {
+        SetAsideIfAnotherState(plan, beside, file);
+        if (plan.journalOff) return plan;
     }
     if (files.size() != 1) return plan;
     const QString journal = linked.isEmpty() ? beside : linked;
@@ -349,7 +419,11 @@ void FirstGrouping(bool append, const QStringList* headerFiles)
     MainAskGroupingProperty(name, copyFrom, g_builtinColumns.value(4, QStringLiteral("Cluster")));
     g_baseGroupProp = name;
     if (!append) g_groupByProperty = name;
-    if (headerFiles) LogWriteHeader(*headerFiles, g_groupByProperty);
+    if (headerFiles) {
+        LogWriteHeader(*headerFiles, g_groupByProperty);
+        // The file as it was read: the journal's records apply to it alone.
+        if (headerFiles->size() == 1 && g_logFile.isOpen()) LogWriteFileState(LogFileStateOf(headerFiles->first()));
+    }
     if (!copyFrom.isEmpty()) ObjectCopyAttrib(g_baseGroupProp, copyFrom);
     UndoRecordingOff();
     if (append && g_baseGroupingShown)
@@ -376,6 +450,9 @@ void FinishOpening(const OpenPlan& plan)
     // The fingerprint file there belongs to the journal's set.
     KeepFingerprintsApart(Pg_DataDirForeign() || plan.journalOff);
     const QString journal = g_dataDir + kJournalName;
+    // Reading the files changed nothing; a resumed session's replay marks
+    // the set changed where the session changed it.
+    MainSetWindowModified(false);
     LogUseFileAnswer(plan.resume);
     const int opened = LogFileOpen(journal);
     LogUseFileAnswer(0);
@@ -385,6 +462,8 @@ void FinishOpening(const OpenPlan& plan)
         if (g_logFile.isOpen()) Pg_ForgetLink(g_dataDir);
         FirstGrouping(false, &plan.files);
     }
+    // Nor is the first grouping a change of the user's.
+    if (opened != 1) MainSetWindowModified(false);
     FinishSet();
 }
 
@@ -729,11 +808,8 @@ bool Pg_UnsavedWithoutJournal()
     if (LogJournalBehind() && !LogCatchUp()) return true;
     if (g_logFile.isOpen()) return false;
     if (s_outsideFiles) return true;
-    if (g_setModified) return true;
-    if (g_undoGroup)
-        for (const QUndoStack* stack : g_undoGroup->stacks())
-            if (!stack->isClean()) return true;
-    return false;
+    // A selection or a group's place is no edit a save would keep.
+    return g_setModified;
 }
 
 void Pg_ForgetSourceFiles()
@@ -742,12 +818,6 @@ void Pg_ForgetSourceFiles()
     s_setFiles.clear();
     s_setJournal.clear();
     s_outsideFiles = false;
-}
-
-void Pg_MarkSaved()
-{
-    if (!g_undoGroup) return;
-    for (QUndoStack* stack : g_undoGroup->stacks()) stack->setClean();
 }
 
 void Pg_DataDirAfresh(const QString& dir)

@@ -117,7 +117,7 @@ extern QStringList g_builtinColumns;
 extern std::vector<int> g_droppedObjects;  // objects the last save left out (deleted, or not written)
 extern bool g_fingerprintsReady;
 extern int g_setReady;        // 0 while a set is loaded, saved or perceived
-extern bool g_setModified;    // changes not saved yet
+extern bool g_setModified;    // a save would write what the files lack (MainSetWindowModified)
 
 // Data-set paths.
 extern QString g_dataFile;          // the set's data file
@@ -155,7 +155,8 @@ void ObjEdit(int obj);
 // Asks the similarity threshold and groups every object (subGroup false) or
 // sub-groups the group under the mouse.
 void Pg_GroupBySimilarity(QWidget* window, bool subGroup);
-// Selects (or adds to the selection) the object and its 10 most similar objects.
+// Selects (or adds to the selection) the object and its 10 most similar
+// objects, as one undo step.
 void Pg_SelectNeighbors(int obj, bool append);
 // The similarity labels " Similarity" (the leader's index) and " SimScore"
 // (percent) above the threshold in percent: over every object, each taking

@@ -220,6 +220,7 @@ public:
     int DragStart();
     void DragMove(bool inPlane, bool markParent);
     void DragEnd(bool resetDepth, bool journal);
+    void DragCancel();
 
     // Compaction.  Compact removes a regular group's free slots (journalled
     // and undoable) or packs a super group's sub-groups (CompactS); hidden

@@ -721,11 +721,13 @@ QByteArray Renumbered(const QByteArray& text, const LogNumbering& from, const Lo
 
 }  // namespace
 
-std::vector<std::pair<QString, QByteArray>> ClusterLayoutFiles()
+std::vector<std::pair<QString, QByteArray>> ClusterLayoutFiles() { return ClusterLayoutFiles(g_dataDir); }
+
+std::vector<std::pair<QString, QByteArray>> ClusterLayoutFiles(const QString& dir)
 {
     std::vector<std::pair<QString, QByteArray>> files;
-    if (g_dataDir.isEmpty()) return files;
-    const QFileInfoList layouts = QDir(g_dataDir).entryInfoList(QStringList{QStringLiteral("*.layout")},
+    if (dir.isEmpty()) return files;
+    const QFileInfoList layouts = QDir(dir).entryInfoList(QStringList{QStringLiteral("*.layout")},
                                                                  QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& layout : layouts) {
         QFile file(layout.absoluteFilePath());

@@ -43,9 +43,10 @@ QString ClusterLayoutPack(const QByteArray& text);
 QByteArray ClusterLayoutUnpack(const QString& word, bool* ok = nullptr);
 // Deletes every "*.layout" file of the data directory.
 void ClusterEraseLayouts();
-// Every "*.layout" file of the data directory: its path and its bytes (at
-// most the sane limit).
+// Every "*.layout" file of the data directory (or of dir): its path and its
+// bytes (at most the sane limit).
 std::vector<std::pair<QString, QByteArray>> ClusterLayoutFiles();
+std::vector<std::pair<QString, QByteArray>> ClusterLayoutFiles(const QString& dir);
 // Writes the files back, their object numbers turned from the numbering
 // before into the present one (LogObjectNumbering): an object the saved file
 // no longer holds leaves its slot free.  A file that does not read as a

@@ -347,6 +347,18 @@ void ClusterClass::DragEnd(bool resetDepth, bool journal)
     if (isSuper) StopFollowing();
 }
 
+void ClusterClass::DragCancel()
+{
+    if (isSuper && g_innerDragGroup == this) {
+        g_innerDragGroup = nullptr;
+    } else {
+        dragging = false;
+        titleDirty = true;
+        if (isSuper) StopFollowing();
+    }
+    dragStartPos = kNoPosition;
+}
+
 // The sub-groups followed this group's drag: its step moves them back, so
 // their drags end without a step or a start of their own.  Hidden ones were
 // started too: none may stay flagged as dragged.
@@ -390,6 +402,13 @@ void ClustDragDrop()
             ClusterDragEnd(g);
     }
     DoMakeRoom(i, 1, 10);
+    ClustDrag = -1;
+}
+
+void ClustDragCancel()
+{
+    if (ClustDrag == -1) return;
+    if (ClusterClass* g = ClusterGroupAt(ClustDrag)) g->DragCancel();
     ClustDrag = -1;
 }
 

@@ -31,6 +31,9 @@ void ClusterLogPosition(int i);
 int ClustDragStart(int i);
 // Ends the drag of ClustDrag: drops it, lets the neighbours make room.
 void ClustDragDrop();
+// Lets go of ClustDrag before it followed the mouse (the press was a click):
+// the group stays as it is, nothing is placed, recorded or pushed aside.
+void ClustDragCancel();
 // Ends the drag of group g as a drop does (nothing when it is not dragged):
 // the drag is one undo step and a journal record; lifted off the plane, the
 // group then settles on its level under the mouse.

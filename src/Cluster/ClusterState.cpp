@@ -67,8 +67,10 @@ void Resaturate(ClusterClass* g, float s)
     if (!g->done) CopyColour(g->colour, rgba);
 }
 
+// One undo step for the whole command, as the user made it.
 void HideWhere(bool withSelection)
 {
+    UndoMacroBegin(withSelection ? Tr("hide selected") : Tr("hide unselected"));
     const int n = ClusterCountedGroups();
     // Counted first: hiding a group deselects objects other groups count.
     std::vector<char> selected(size_t(n), 0);
@@ -82,6 +84,7 @@ void HideWhere(bool withSelection)
         ClusterClass* g = ClusterGroupAt(id);
         if (g && !g->hidden && bool(selected[size_t(id)]) == withSelection) g->SetHidden(true, true);
     }
+    UndoMacroEnd();
 }
 
 }  // namespace
@@ -163,12 +166,15 @@ void ClusterChangeHideState(int i)
 
 int ClusterShowAll()
 {
+    // One undo step, the objects put back into groups included.
+    UndoMacroBegin(Tr("show all"));
     for (int id = 0; id < ClusterCountedGroups(); ++id)
         if (ClusterClass* g = ClusterGroupAt(id); g && g->hidden) g->SetHidden(false, true);
     for (int id = 0; id < g_homeClusterCount && size_t(id) < g_homeClusters.size(); ++id)
         if (ClusterClass* home = g_homeClusters[size_t(id)]) home->hidden = false;
     const int result = ObjectRegroupOrphans(g_groupByProperty, true);
     g_camera.viewChanged = true;
+    UndoMacroEnd();
     return result;
 }
 

@@ -10,10 +10,11 @@ extern const float g_doneColour[4];
 // Hides or shows group i (journalled); the trace "ClusterHide!" for a bad index.
 void ClusterChangeHideState(int i);
 // Shows every hidden group (each journalled), clears the home groups' hidden
-// flags and puts orphaned objects back into groups; what
+// flags and puts orphaned objects back into groups, as one undo step; what
 // ObjectRegroupOrphans returns.
 int ClusterShowAll();
-// Hides every visible group that has selected members / that has none.
+// Hides every visible group that has selected members / that has none, as
+// one undo step.
 void ClusterHideWithSelection();
 void ClusterHideWithoutSelection();
 

@@ -51,7 +51,10 @@ void GraphicsView::on_customContextMenuRequested(const QPoint& point)
     if (GraphSelect >= 0 || modifier || m.rightDraggedPrev) return;
 
     m.contextMenuOpen = 1;
-    ClustDragDrop();
+    if (g_leftDragBegun)
+        ClustDragDrop();
+    else
+        ClustDragCancel();
     if (ClusterSelect == -1) ClusterSelect = ClusterHandleSelect >= 0 ? ClusterHandleSelect : ClusterNameSelect;
 
     QMenu menu(this);

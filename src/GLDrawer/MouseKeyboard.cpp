@@ -15,6 +15,7 @@ double g_pressScenePos[2] = {0, 0};
 int g_pressObject = -1;
 int g_middleObject = -1;
 char g_pressArmed = 0;
+char g_leftDragBegun = 0;
 int g_superDrag = -1;
 char g_minimapDrag = 0;
 char g_padDrag = 0;
@@ -205,6 +206,7 @@ void SceneInput::LeftPress()
     m.leftPressX = m.x;
     m.leftPressY = m.y;
     m.leftPressTick = g_eventTick;
+    g_leftDragBegun = 0;
     if (m.alt && ClusterSelect >= 0)
         ClustDragStart(ClusterSelect);
     else
@@ -301,7 +303,7 @@ void SceneInput::Move(QGraphicsSceneMouseEvent* event)
     MouseState& m = g_mouse;
     const QPointF moved = event->scenePos() - QPointF(g_pressScenePos[0], g_pressScenePos[1]);
     if (moved.manhattanLength() >= QApplication::startDragDistance()) {
-        if (m.leftDown) m.leftDragged = 1;
+        if (m.leftDown) m.leftDragged = g_leftDragBegun = 1;
         if (m.middleDown) m.middleDragged = 1;
         if (m.rightDown) m.rightDragged = 1;
     }
@@ -404,6 +406,14 @@ void SceneInput::LeftRelease()
         }
     }
     const bool groupDragged = ClustDrag >= 0 || g_superDrag >= 0;
+    // A group grabbed by a click never followed the mouse: let go, it stays
+    // where it is, merges into nothing and pushes no neighbour aside.
+    const bool dragBegun = g_leftDragBegun;
+    g_leftDragBegun = 0;
+    if (!dragBegun) {
+        ClustDragCancel();
+        g_superDrag = -1;
+    }
     bool toggled = false;
     if (m.control) {
         if (!m.leftDraggedPrev && ObjSelect >= 0 && !groupDragged) {

@@ -52,6 +52,10 @@ extern double g_pressScenePos[2];     // scene position of the last press
 extern int g_pressObject;             // ObjSelect at the last press that records it, -1 none
 extern int g_middleObject;            // ObjSelect at the middle press, -1 after the release
 extern char g_pressArmed;             // the next left drag over an object drags it
+// The held left button has moved the platform's drag distance since its
+// press: from then on a grabbed group follows the mouse; released before,
+// the press was a click.
+extern char g_leftDragBegun;
 extern int g_superDrag;               // super group dragged by its empty area, -1 none
 extern char g_minimapDrag;            // a Shift drag moves the minimap rectangle
 extern char g_padDrag;                // a Shift drag moves the pad rectangle

@@ -1,5 +1,7 @@
 #include "Object/ObjectDelete.h"
 
+#include <QCoreApplication>
+
 #include "Camera/Camera.h"
 #include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
@@ -15,6 +17,7 @@
 #include "opengl/Particles.h"
 #include "opengl/Picking.h"
 #include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainState.h"
 #include "tomove/Journal.h"
 #include "tomove/TempWindow.h"
 
@@ -111,6 +114,7 @@ void ObjectDelete(int obj)
     SpreadSheetDelete(obj);
     g_objDeleted[obj] = 1;
     ++g_nbDeleted;
+    MainSetWindowModified(true);  // a save leaves its record out
     g_needRedraw = true;
     g_camera.viewChanged = 1;
 }
@@ -136,6 +140,7 @@ bool ObjectUndelete(int obj, int group, int slot, int homeGroup, int homeSlot)
     g_objGroup[obj] = group;
     g_objHomeGroup[obj] = homeGroup;
     --g_nbDeleted;
+    MainSetWindowModified(true);
     g->AddObjectAt(obj, slot);
 
     if (!g_baseGroupingShown && g_homeClusterCount > 0 && !g_homeClusters.empty()) {
@@ -180,6 +185,8 @@ void ObjectTag(int k)
     }
 
     const std::vector<int> objects = g_objSelected[o] ? g_selOrder : std::vector<int>{o};
+    // The whole selection is one undo step.
+    UndoMacroBegin(QCoreApplication::translate("", "tag"));
     for (int obj : objects) {
         if (!ValidObject(obj)) continue;
         const QMap<QString, QString>& props = g_objAttribs[size_t(obj)];
@@ -189,4 +196,5 @@ void ObjectTag(int k)
         ObjGenListHomeColor(obj);
         ObjectSetAttrib(obj, g_tagProperty, text, true, true);
     }
+    UndoMacroEnd();
 }

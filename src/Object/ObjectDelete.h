@@ -36,5 +36,5 @@ bool ObjectUndelete(int obj, int group, int slot, int homeGroup, int homeSlot);
 // Tag command k (0..9): the tag text into the tag property of the object
 // under the mouse, or of the selection when that object is selected; when
 // the tag property is the grouping property the objects move into the group
-// of that name instead.
+// of that name instead.  One undo step.
 void ObjectTag(int k);

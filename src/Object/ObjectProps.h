@@ -3,6 +3,8 @@
 // property list, the spreadsheet cell, the journal and undo in step.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 #include <QVector>
 
@@ -22,7 +24,13 @@ void ObjectSetAttribFull(int obj, const QString& name, const QString& value, boo
 // 1 when the property was defined and is now removed, else 0.
 int ObjectEraseAttrib(int obj, const QString& name, bool journal);
 void ObjectEraseAttribAll(const QString& name, bool journal);
-void ObjectRenameAttrib(const QString& oldName, const QString& newName);
+// marked, when given, receives the objects whose value of oldName was
+// marked changed, in index order: what an undo of the rename gives back.
+void ObjectRenameAttrib(const QString& oldName, const QString& newName, std::vector<int>* marked = nullptr);
+// After a rename was taken back (newName renamed to oldName): the marks of
+// the objects as before the rename: oldName's value changed on the marked
+// objects alone, and newName, free before the rename, erased on none.
+void ObjectRenameAttribUndone(const QString& oldName, const QString& newName, const std::vector<int>& marked);
 // dst := src on every object that defines src (through ObjectSetAttrib).
 void ObjectCopyAttrib(const QString& dst, const QString& src);
 

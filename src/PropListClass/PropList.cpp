@@ -10,6 +10,7 @@
 #include "Object/ObjectTable.h"
 #include "PropListClass/PropTree.h"
 #include "SheetFrame/SpreadSheet.h"
+#include "Undo/UndoHelpers.h"
 #include "sirelmain/MainState.h"
 #include "tomove/Journal.h"
 
@@ -195,9 +196,11 @@ bool PropListClass::Rename(const QString& oldName, const QString& newText)
             m_statsExcludeFiltered.insert(newName, m_statsExcludeFiltered.take(oldName));
     }
 
-    ObjectRenameAttrib(oldName, newName);
+    std::vector<int> marked;
+    ObjectRenameAttrib(oldName, newName, &marked);
     m_listsValid = false;
     LogWrite(LOG_PROP_RENAME, oldName, newName);
+    UndoPushPropRename(oldName, newName, marked);
     return true;
 }
 
@@ -366,6 +369,10 @@ void PropListHideColumn(int column)
 bool PropListRenameColumn(int column, const QString& newName)
 {
     if (column < 0 || column >= g_propList.RegisteredCount()) return false;
+    // The user's rename rewrites the property of every object: one undo
+    // step, whose marks around its record let a resume make it one again
+    // (a journal's rename without them was no step).
+    const UndoToolRun run(QCoreApplication::translate("", "rename property"));
     g_propList.Rename(g_propList.NameAt(column), g_propList.UniqueName(newName));
     g_propList.Refresh();
     return true;

@@ -49,7 +49,8 @@ public:
     int StateOf(const QString& name) const;   // -1 when unregistered
     bool IsRegistered(const QString& name) const { return m_state.contains(name); }
 
-    // Renames to UniqueName(newText), moving everything kept for the name, and journals it.
+    // Renames to UniqueName(newText), moving everything kept for the name,
+    // journals it and pushes its undo command ("rename property").
     bool Rename(const QString& oldName, const QString& newText);
     void Show(const QString& name);
     void Hide(const QString& name);
@@ -131,6 +132,8 @@ void PropListDeleteProperty(const QString& name, bool refresh);
 void PropListDeleteColumn(int column, bool refresh);
 // Hides the column's name (when valid) and refreshes in any case.
 void PropListHideColumn(int column);
+// The user's rename: one undo step of its own, marked in the journal as a
+// run (UndoToolRun) so that a resume makes it one again.
 bool PropListRenameColumn(int column, const QString& newName);
 bool PropListRename(const QString& oldName, const QString& newName);
 void PropListShow(const QString& name);

@@ -16,6 +16,7 @@
 #include "Preferences/Options.h"
 #include "Undo/UndoCommands.h"
 #include "Undo/cmd_obj_props.h"
+#include "Undo/cmd_prop_rename.h"
 #include "Undo/cmd_tool_run.h"
 #include "sirelmain/Diagnostics.h"
 #include "tomove/Journal.h"
@@ -391,6 +392,11 @@ void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent, const QS
 void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const QModelIndex& cell)
 {
     Push<cmd_changecell>(oldValue, newValue, cell.row(), cell.column(), cell.model());
+}
+
+void UndoPushPropRename(const QString& oldName, const QString& newName, const std::vector<int>& marked)
+{
+    Push<cmd_prop_rename>(oldName, newName, marked);
 }
 
 // ---------------------------------------------------------------- tool steps

@@ -72,6 +72,8 @@ void UndoPushClusterRemoveCluster(ClusterClass* sub, ClusterClass* parent, const
 void UndoPushClusterAddCluster(ClusterClass* sub, ClusterClass* parent, const QString& oldShortName = QString(),
                                const QString& oldFullName = QString());
 void UndoPushChangeCell(const QString& oldValue, const QString& newValue, const QModelIndex& cell);
+// marked: the objects whose old value was marked changed (ObjectRenameAttrib).
+void UndoPushPropRename(const QString& oldName, const QString& newName, const std::vector<int>& marked);
 
 // Begin and end of a several-step edit, paired in the same function.  The
 // macro belongs to the stack active at its begin and opens there with the

@@ -115,7 +115,8 @@ int s_frameGroupCount = 0;
 
 void GroupsPrepare(int active)
 {
-    if (active && ClustDrag >= 0) {
+    // A grabbed group stays put until the press has become a drag.
+    if (active && ClustDrag >= 0 && g_leftDragBegun) {
         if (ClusterClass* g = LiveGroup(ClustDrag)) {
             if (g_dOptions.mode3D)
                 g->DragMove(false, true);

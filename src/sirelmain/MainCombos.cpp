@@ -29,6 +29,7 @@
 #include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Undo/UndoHelpers.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "sirelmain/MainServices.h"
@@ -456,8 +457,11 @@ void SirelMain::OnSelectCluster(const QString& text)
     setFocus();
     if (text.isEmpty()) return;
     const int id = MapId(destClusterMap, text);
+    // One undo step, the cleared selection included.
+    UndoMacroBegin(QCoreApplication::translate("", "select group"));
     if (!g_mouse.shift) ObjectClearSelection();
     if (id >= 0) ClusterInvertSelectionHome(id);
+    UndoMacroEnd();
     comboBoxSelect->setCurrentIndex(-1);
     g_needRedraw = true;
 }

@@ -1,11 +1,15 @@
 #include "tomove/Journal.h"
 
+#include <fcntl.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include <QCoreApplication>
@@ -14,10 +18,12 @@
 
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
 #include "tomove/JournalNewObjects.h"
+#include "tomove/JournalReader.h"
 #include "tomove/JournalReplay.h"
 
 QFile g_logFile;
@@ -33,6 +39,8 @@ const QString g_logCommandKeyword = QStringLiteral("COMMAND");
 const QString g_logStepKeyword = QStringLiteral("STEP");
 const QString g_logObjNewKeyword = QStringLiteral("OBJ_NEW");
 const QString g_logBinsKeyword = QStringLiteral("BINS");
+const QString g_logFileStateKeyword = QStringLiteral("FILE_STATE");
+const QString kLogPendingSuffix = QStringLiteral(".saving");
 qint64 g_logRecordCount = 0;
 int g_logGeneration = 0;
 
@@ -207,6 +215,7 @@ QString KeywordOf(int type)
     if (type == LOG_STEP) return g_logStepKeyword;
     if (type == LOG_OBJ_NEW) return g_logObjNewKeyword;
     if (type == LOG_BINS) return g_logBinsKeyword;
+    if (type == LOG_FILE_STATE) return g_logFileStateKeyword;
     return g_logKeywords[type];
 }
 
@@ -294,7 +303,7 @@ void WriteRecord(int type, std::initializer_list<const QString*> fields)
     // Start-up fills the list; a record is never lost for want of it.
     if (g_logKeywords.isEmpty()) LogKeywordsInit();
     if ((type < 0 || type >= g_logKeywords.size()) && type != LOG_LAYOUT && type != LOG_GROUPS &&
-        type != LOG_COMMAND && type != LOG_STEP && type != LOG_OBJ_NEW && type != LOG_BINS) {
+        type != LOG_COMMAND && type != LOG_STEP && type != LOG_OBJ_NEW && type != LOG_BINS && type != LOG_FILE_STATE) {
         DEBUG_TRACE("LogWrite: no keyword for record type %d\n", type);
         return;
     }
@@ -405,6 +414,85 @@ void LogFileDelete()
     if (g_logFile.isOpen() && QFileInfo(g_logFile.fileName()) == QFileInfo(g_logFileName)) LogFileClose();
     if (!QFileInfo::exists(g_logFileName)) return;
     if (!QFile::remove(g_logFileName)) MainMessage(QCoreApplication::translate("", "Cannot delete old logfile"));
+}
+
+LogKept LogFileKeep()
+{
+    LogKept kept;
+    kept.path = g_logFileName;
+    LogFileClose();
+    kept.unwritten = s_unwritten;
+    kept.lost = s_lost;
+    return kept;
+}
+
+bool LogFileOpenPending(const QString& path)
+{
+    LogFileClose();
+    g_logSuspended = false;
+    g_logFileName = path;
+    // The new journal holds the session whole: the file about to be put in place holds its edits.
+    LogMarkWhole();
+    g_logRecordCount = 0;
+    ++g_logGeneration;
+    g_logFile.setFileName(path + kLogPendingSuffix);
+    s_failureShown = false;
+    if (!g_logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered))
+        return false;
+    Attach();
+    return true;
+}
+
+bool LogFileSyncPending(QString& reason)
+{
+    if (!g_logFile.isOpen()) {
+        reason = g_logFile.errorString();
+        return false;
+    }
+    if (LogJournalBehind()) {
+        reason = g_logFile.errorString();
+        if (reason.isEmpty()) reason = QCoreApplication::translate("", "unknown error");
+        return false;
+    }
+    // A power loss must not keep the data file put in place after this and
+    // lose the journal that goes with it.
+    const int dir = ::open(QFile::encodeName(QFileInfo(g_logFile.fileName()).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = ::fsync(g_logFile.handle()) == 0 && dir >= 0 && ::fsync(dir) == 0;
+    if (!synced) reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (dir >= 0) ::close(dir);
+    return synced;
+}
+
+void LogFileBackTo(const LogKept& kept)
+{
+    const QString pending = g_logFile.fileName();
+    LogFileClose();
+    if (pending.endsWith(kLogPendingSuffix) && QFileInfo(pending).isFile() && !QFile::remove(pending))
+        DEBUG_TRACE("cannot remove the journal %s\n", pending.toUtf8().constData());
+    g_logFileName = kept.path;
+    s_unwritten = kept.unwritten;
+    s_lost = kept.lost;
+    // A journal that lost records stays closed, as it was.
+    if (kept.lost || kept.path.isEmpty() || !QFileInfo(kept.path).isFile()) return;
+    if (!LogFileAppend(kept.path)) {
+        MainMessage(QCoreApplication::translate("", "Cannot open logfile to append"));
+        return;
+    }
+    // It may have been rewritten meanwhile (compacted): undo steps count from its records as they are.
+    QFile file(kept.path);
+    qint64 records = 0;
+    if (file.open(QIODevice::ReadOnly)) {
+        JournalReader reader(&file, false);
+        reader.ReadHeader();
+        JournalRecord r;
+        while (reader.Next(r)) {
+        }
+        records = reader.RecordCount();
+    }
+    g_logRecordCount = records;
+    ++g_logGeneration;
+    UndoStepBoundary();
 }
 
 bool LogJournalBehind() { return s_lost || !s_unwritten.isEmpty(); }

@@ -94,7 +94,12 @@ enum LogRecord {
     // "BINS": the bin width in force; the width the base grouping's groups
     // were made with (ObjectRegroup.h), both as numbers.  Outside the
     // numbered table as "LAYOUT" is.
-    LOG_BINS = 70
+    LOG_BINS = 70,
+    // "FILE_STATE": the size in bytes and the SHA-1 (hexadecimal) of the
+    // data file the journal applies to: the first record after the header
+    // of a journal of one data file (JournalFileState.h).  Outside the
+    // numbered table as "LAYOUT" is.
+    LOG_FILE_STATE = 72
 };
 
 extern QFile g_logFile;            // open while a session is journalled
@@ -108,6 +113,7 @@ extern const QString g_logCommandKeyword;  // "COMMAND", the keyword of LOG_COMM
 extern const QString g_logStepKeyword;  // "STEP", the keyword of LOG_STEP
 extern const QString g_logObjNewKeyword;  // "OBJ_NEW", the keyword of LOG_OBJ_NEW
 extern const QString g_logBinsKeyword;  // "BINS", the keyword of LOG_BINS
+extern const QString g_logFileStateKeyword;  // "FILE_STATE", the keyword of LOG_FILE_STATE
 // The user-interface text "No_Info" (a group without a name).  The journal's
 // empty-field marker is always the literal "No_Info", whatever the interface
 // language, so that a journal reads back under any translation.
@@ -134,6 +140,31 @@ bool LogFileAppend(const QString& path);
 // Deletes the file at g_logFileName when it exists, closing it first when it
 // is the open journal; a message when it cannot.
 void LogFileDelete();
+
+// A save starts its new journal beside the one it replaces, under that
+// one's name followed by kLogPendingSuffix, and puts it in its place only
+// once the data file it names is in place (JournalFileState.h).
+extern const QString kLogPendingSuffix;  // ".saving"
+// What a save keeps of the journal it closes to write the new one: where it
+// is, and what of the session it still lacks (LogJournalBehind).
+struct LogKept {
+    QString path;
+    QByteArray unwritten;
+    bool lost = false;
+};
+// Closes the journal open now, as the save's new one replaces it.
+LogKept LogFileKeep();
+// Starts the new journal of path as LogFileOpen starts one, but at path +
+// kLogPendingSuffix, touching nothing else of its directory; g_logFileName
+// becomes path.  False, with the journal closed, when it cannot be made.
+bool LogFileOpenPending(const QString& path);
+// The pending journal whole on disk, its directory entry too: false, with
+// the reason, when any of it could not be written.
+bool LogFileSyncPending(QString& reason);
+// The save could not put its file in place: the pending journal goes, and
+// the kept one is the session's journal again, appended to (its records
+// counted afresh, one generation on) when it is there.
+void LogFileBackTo(const LogKept& kept);
 
 // Every writer below hands its text to the system whole and at once.  A
 // write that fails (a full disk, a file-size limit) is cut back off the file,

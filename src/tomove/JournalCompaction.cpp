@@ -54,9 +54,10 @@ public:
     void Real(double v) { Line(QByteArray::number(v, 'g', 6)); }
     void Keyword(int type)
     {
-        Line(type == LOG_OBJ_NEW ? g_logObjNewKeyword.toLatin1()
-             : type == LOG_BINS  ? g_logBinsKeyword.toLatin1()
-                                 : g_logKeywords.value(type).toLatin1());
+        Line(type == LOG_OBJ_NEW      ? g_logObjNewKeyword.toLatin1()
+             : type == LOG_BINS       ? g_logBinsKeyword.toLatin1()
+             : type == LOG_FILE_STATE ? g_logFileStateKeyword.toLatin1()
+                                      : g_logKeywords.value(type).toLatin1());
         ++m_records;
     }
     void Record(int type, const QString& a, const QString& b)
@@ -122,6 +123,7 @@ bool Restated(qint64 obj, const QString& name)
 // The property deletions of the old journal, whose object numbers are the
 // saved file's already.  Each is carried once, and not when the state
 // restates it: compacting again and again must not make the journal grow.
+// The data file's state, its first record, stays the first.
 void CarryOver(CopyWriter& out, JournalReader& reader, const LogNumbering& numbering, QSet<QByteArray>& carried)
 {
     JournalRecord r;
@@ -137,7 +139,7 @@ void CarryOver(CopyWriter& out, JournalReader& reader, const LogNumbering& numbe
             out.Keyword(r.type);
             out.Line(r.words.value(0));
             out.Line(r.words.value(1));
-        } else if (r.type == LOG_DELPROP && r.f1 != g_familyWord) {
+        } else if ((r.type == LOG_DELPROP && r.f1 != g_familyWord) || (r.type == LOG_FILE_STATE && r.number == 1)) {
             out.Keyword(r.type);
             for (const QByteArray& word : r.words) out.Line(word);
         }

@@ -352,6 +352,7 @@ const Keywords& KeywordTable()
         table.types.insert(g_logStepKeyword.toLatin1(), LOG_STEP);
         table.types.insert(g_logObjNewKeyword.toLatin1(), LOG_OBJ_NEW);
         table.types.insert(g_logBinsKeyword.toLatin1(), LOG_BINS);
+        table.types.insert(g_logFileStateKeyword.toLatin1(), LOG_FILE_STATE);
     }
     return table;
 }
@@ -366,6 +367,7 @@ QByteArray KeywordBytes(int type)
     if (type == LOG_STEP) return g_logStepKeyword.toLatin1();
     if (type == LOG_OBJ_NEW) return g_logObjNewKeyword.toLatin1();
     if (type == LOG_BINS) return g_logBinsKeyword.toLatin1();
+    if (type == LOG_FILE_STATE) return g_logFileStateKeyword.toLatin1();
     return KeywordTable().bytes.value(type);
 }
 
@@ -608,6 +610,8 @@ bool JournalReader::Plausible(const JournalRecord& r) const
         return ObjectNumber(r.f1);
     case LOG_BINS:
         return Real(r.f1) && Real(r.f2);
+    case LOG_FILE_STATE:
+        return ObjectNumber(r.f1) && r.f2.size() == 40;
     case LOG_COLPROP:
         return Integer(r.f1) && OneOf(r.f2, "0", "1");
     case LOG_HIDDENPROP:

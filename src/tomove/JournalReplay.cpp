@@ -508,13 +508,22 @@ bool Apply(const JournalRecord& r)
         if (!Object(r, r.f1, obj)) return false;
         if (obj >= 0) ObjectToggleProtect(obj);
         return true;
-    case LOG_PROP_RENAME:
-        if (!PropListRename(r.f1, r.f2)) {
+    case LOG_PROP_RENAME: {
+        // A rename between the marks of a run is the undo step the session
+        // made of it; one without them was none (a journal written before
+        // renames were steps), and the "UNDO" records after it took back
+        // the steps before it.
+        const bool step = UndoToolStepOpen();
+        if (!step) UndoRecordingOff();
+        const bool renamed = PropListRename(r.f1, r.f2);
+        if (!step) UndoRecordingRestore();
+        if (!renamed) {
             DebugTrace(__FILE__, "LogPlayStep", __LINE__, "Logread PROP_RENAME %s %s!\n", r.f1.toLocal8Bit().constData(),
                        r.f2.toLocal8Bit().constData());
             return false;
         }
         return true;
+    }
     case LOG_CLUSTER_ADD: {
         int super = -1;
         if (!Group(r, r.f2, -1, id) || !Group(r, r.f1, 1, super)) return false;
@@ -1008,6 +1017,9 @@ bool LogPlayStep()
             if (inRun && !s_replay.inCommand) Frame();
         } else if (r.type == LOG_STEP) {
             ApplyStepMark(r);
+        } else if (r.type == LOG_FILE_STATE) {
+            // No edit: the opening checked the file against it.
+            g_logRecordCount = r.number;
         } else {
             LayoutDueBefore(r);
             StepBefore(r);

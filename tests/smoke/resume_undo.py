@@ -14,23 +14,31 @@ rdkit-data's bzr.sdf grouped by "Cluster" (the grouping prompt's default):
    value's; closed, the set written by "-out" is the file as it was;
 2. window B does the same up to the run, waits for the scene to come to rest
    (the groups' moves journalled) and is killed with SIGKILL;
-3. window C resumes B's session (the question answered with its default) and
-   gets Ctrl+Z twice: the two "UNDO" records name the same records as A's
-   did, each in B's journal, and the set C writes with "-out" at the close,
-   read back with RDKit, equals A's record by record.
+   before the kill a left click on a group (its free cell, the button let
+   go where it was pressed) leaves the journal as it was: no group moves,
+   none is pushed aside;
+3. window C resumes B's session (the question answered with its default);
+   the same click there leaves the journal as it was; Ctrl+Z twice: the two
+   "UNDO" records name the same records as A's did, each in B's journal;
+   then a drag of that group writes its move, and Ctrl+Z names the drag's
+   first record; the set C writes with "-out" at the close, read back with
+   RDKit, equals A's record by record.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
 import argparse
 import os
 
 from rdkit import Chem
+from Xlib import X
+from Xlib.ext import xtest
 
 import readme_run as rr
 from readme_run import fail
 from smoke_support import focus, main, parser, tap, wait_or_fail
 from smoke_support import fresh_home
-from tool_undo import SETTINGS, click, murcko, records_from_header, settle, start, wait_fingerprints
-from two_windows import Windows
+from tool_undo import SETTINGS, click, murcko, records_from_header, settle, start, undo, wait_fingerprints
+from two_windows import Windows, read
+from undo_views import free_cell
 from workbook_clipboard import ClipboardOwner
 
 VALUE = "6.25"
@@ -99,6 +107,60 @@ def undo_twice(win, journal):
         fail("Ctrl+Z twice wrote %d UNDO records in %s, not two: %r" % (len(found), win.name, found))
     print("%s: Ctrl+Z twice wrote UNDO %s" % (win.name, ", ".join(str(f) for f in found)), flush=True)
     return found
+
+
+def button(win, kind):
+    """The left button pressed or released where the pointer is, once the
+    program has handled it."""
+    xtest.fake_input(win.screen.d, kind, 1)
+    win.screen.d.sync()
+    rr.handled(win.screen, win.window)
+
+
+def press_at(win, x, y):
+    """The pointer to pixel (x, y) of the scene, the scene at rest (its
+    frames have picked what lies there), the left button pressed."""
+    win.screen.point(win.view, x, y)
+    rr.steady_picture(win.screen, win.view)
+    button(win, X.ButtonPress)
+
+
+def click_on_group(win, journal):
+    """A click on the widest group's free cell, found once the scene is at
+    rest (the flights under way have landed and are journalled), the button
+    held while the scene draws and let go where it was pressed: the journal
+    stays as it was, the flights a drop would start included."""
+    x, y = free_cell(win)
+    before, records = read(journal), len(records_from_header(journal))
+    press_at(win, x, y)
+    rr.steady_picture(win.screen, win.view)
+    button(win, X.ButtonRelease)
+    settle(win)
+    if read(journal) != before:
+        fail("a click on a group in %s wrote to the journal: %r" % (win.name, records_from_header(journal)[records:]))
+    print("%s: a click on a group left the journal as it was" % win.name, flush=True)
+
+
+def drag_group(win, journal):
+    """The widest group, pressed on at its free cell, is dragged 60 pixels
+    right and 30 down and let go: its move is journalled, and Ctrl+Z names
+    the drag's first record."""
+    x, y = free_cell(win)
+    before = len(records_from_header(journal))
+    press_at(win, x, y)
+    for step in range(1, 4):
+        win.screen.point(win.view, x + 20 * step, y + 10 * step)
+        rr.handled(win.screen, win.window)
+    rr.steady_picture(win.screen, win.view)
+    button(win, X.ButtonRelease)
+    settle(win)
+    moves = [f[0] for k, f in records_from_header(journal)[before:] if k == b"CLUSTER_MOVE"]
+    if not moves:
+        fail("a drag of a group in %s journalled no move" % win.name)
+    field = undo(win, journal)
+    if field != before:
+        fail("Ctrl+Z after the drag in %s names record %d, not the drag's first (%d)" % (win.name, field, before))
+    print("%s: the drag moved %s, Ctrl+Z took it back" % (win.name, ", ".join(moves)), flush=True)
 
 
 def read_back(path):
@@ -173,6 +235,7 @@ def run(args, home):
         wait_fingerprints(b, samples)
         edit = paste_into_first_row(b, journal)
         begin = murcko(b, journal)
+        click_on_group(b, journal)
         settle(b).save(os.path.join(own.artefacts, "killed_B.png"))
         b.kill()
         moves = [f for k, f in records_from_header(journal)[begin:] if k == b"CLUSTER_MOVE"]
@@ -181,7 +244,9 @@ def run(args, home):
 
         c = start(windows, "C", copy, ["-out", out_c], own)
         settle(c).save(os.path.join(own.artefacts, "resumed_C.png"))
+        click_on_group(c, journal)
         resumed = undo_twice(c, journal)
+        drag_group(c, journal)
         c.close()
     set_c = read_back(out_c)
     murckos = sum(1 for _, fields in set_c if " Murcko" in fields)

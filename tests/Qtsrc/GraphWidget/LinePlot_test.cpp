@@ -69,10 +69,17 @@ TEST_F(Gestures, AltRectanglesSelectReplaceAddAndClear)
     EXPECT_EQ(shape->z(), 1000);
     EXPECT_FALSE(shape->testItemAttribute(QwtPlotItem::Legend));
 
-    // A second plain rectangle replaces the selection and the rectangle.
+    // A second plain rectangle replaces the selection and the rectangle, as
+    // one undo step.
     QwtPlotPicker* sel = Picker("selpicker");
     ASSERT_NE(sel, nullptr);
+    journaltest::UndoFreshStack(g_groupByProperty);
     emit sel->selected(QRectF(6.5, 65, 2, 20));  // 7 and 8
+    EXPECT_EQ(TableSelection(), (QVector<int>{7, 8}));
+    EXPECT_EQ(UndoTexts().size(), 1);
+    UndoGroupUndo();
+    EXPECT_EQ(TableSelection(), (QVector<int>{2, 3, 4}));
+    UndoGroupRedo();
     EXPECT_EQ(TableSelection(), (QVector<int>{7, 8}));
     ASSERT_EQ(canvas->shapes.size(), 1);
     EXPECT_EQ(Shape(0)->boundingRect(), QRectF(6.5, 65, 2, 20));
@@ -107,7 +114,7 @@ TEST_F(Gestures, DraggingARectangleDeselectsWhatItLeavesAndSelectsWhatItCovers)
     journaltest::UndoFreshStack(g_groupByProperty);
     Drag(area, Pixel(canvas, 2.2, 25), Pixel(canvas, 3.4, 35), Qt::NoModifier);
     EXPECT_EQ(TableSelection(), (QVector<int>{3, 4}));
-    EXPECT_EQ(UndoTexts(), (QStringList{"deselect object", "select object", "select object"}));
+    EXPECT_EQ(UndoTexts(), QStringList{"plot selection[deselect object, select object, select object]"});
     ASSERT_EQ(reported.count(), 1);
     EXPECT_EQ(reported[0][0].toRectF(), before);
     const QRectF after = shape->boundingRect();
@@ -196,6 +203,7 @@ TEST_F(Gestures, LassosClicksAndTheirModifiers)
     Mouse(area, QEvent::MouseButtonRelease, around[0], Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
     EXPECT_EQ(TableSelection(), (QVector<int>{2, 3}));
     EXPECT_TRUE(canvas->shapes.isEmpty());  // a lasso leaves no rectangle
+    EXPECT_EQ(UndoTexts(), QStringList{"plot selection[select object, select object]"});
 
     // A Ctrl click without moving: nothing inside, the selection cleared.
     {
@@ -214,9 +222,11 @@ TEST_F(Gestures, LassosClicksAndTheirModifiers)
         EXPECT_TRUE(debug.lines.isEmpty());
         EXPECT_TRUE(canvas->shapes.isEmpty());
     }
-    // A plain click replaces the selection, a Shift click toggles.
+    // A plain click replaces the selection, as one undo step; a Shift click toggles.
+    const int steps = UndoTexts().size();
     Click(area, At(4) + QPoint(5, 5));
     EXPECT_EQ(TableSelection(), QVector<int>{4});
+    EXPECT_EQ(UndoTexts().size(), steps + 1);
     EXPECT_EQ(SelectedPoints(curve), QVector<int>{4});
     Click(area, At(6), Qt::ShiftModifier);
     EXPECT_EQ(TableSelection(), (QVector<int>{4, 6}));

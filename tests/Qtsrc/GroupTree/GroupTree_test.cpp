@@ -277,11 +277,29 @@ TEST_F(GroupTree, MenuCommandsActOnTheSelectionTheClickedRowOrTheMenuRow)
         g_groupTreeView->expandAll();
         if (ClusterClass* clicked = std::get<2>(t)) Click(clicked);
         SelectRows(std::vector<const ClusterClass*>(std::get<1>(t).begin(), std::get<1>(t).end()));
+        clustertest::Mark();
         Menu(std::get<3>(t), "Hide");
-        std::vector<ClusterClass*> hidden;
-        for (ClusterClass* g : {a, b, c, x, y, z})
-            if (g->hidden) hidden.push_back(g);
-        EXPECT_EQ(hidden, std::get<4>(t));
+        auto hidden = [&] {
+            std::vector<ClusterClass*> out;
+            for (ClusterClass* g : {a, b, c, x, y, z})
+                if (g->hidden) out.push_back(g);
+            return out;
+        };
+        EXPECT_EQ(hidden(), std::get<4>(t));
+        // The rows hidden together are one undo step, and so are the rows
+        // shown together.
+        EXPECT_EQ(clustertest::UndoEntries().size(), 1);
+        UndoGroupUndo();
+        EXPECT_TRUE(hidden().empty());
+        UndoGroupRedo();
+        g_groupTreeView->expandAll();
+        if (ClusterClass* clicked = std::get<2>(t)) Click(clicked);
+        SelectRows(std::vector<const ClusterClass*>(std::get<1>(t).begin(), std::get<1>(t).end()));
+        Menu(std::get<3>(t), "Show");
+        EXPECT_TRUE(hidden().empty());
+        EXPECT_EQ(clustertest::UndoEntries().size(), 2);
+        UndoGroupUndo();
+        EXPECT_EQ(hidden(), std::get<4>(t));
     }
 }
 

@@ -1,6 +1,7 @@
 // The spreadsheet window in the main window's dock: copy and paste, the
 // selection and current object both ways, the notifications, the tool bar,
 // the column menu and the undo keys.
+#include <QAbstractButton>
 #include <QAction>
 #include <QTest>
 #include <QUndoGroup>
@@ -86,16 +87,28 @@ TEST_F(SheetWindow, KeyboardAndMenuPastes)
             QTest::keyClick(Sheet(), Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(Values("A"), c.a);
         EXPECT_EQ(Values("B"), c.b);
-        // The keyboard paste is one step, the menu paste one step per cell.
-        const QStringList steps = StepTexts();
-        if (c.menu) {
-            EXPECT_EQ(steps.size(), journaltest::JournalRecords().size());
-            for (const QString& step : steps) EXPECT_EQ(step, "spreadsheet edit");
-        } else {
-            EXPECT_EQ(steps, QStringList{"spreadsheet paste"});
-        }
+        // Either paste is one step: one undo gives back every cell.
+        EXPECT_EQ(StepTexts(), QStringList{"spreadsheet paste"});
+        UndoGroupUndo();
+        EXPECT_EQ(Values("A"), (QStringList{"0", "1", "2", "3"}));
+        EXPECT_EQ(Values("B"), (QStringList{"b0", "b1", "b2", "b3"}));
         window.reset();
     }
+}
+
+TEST_F(SheetWindow, DelOverSeveralCellsClearsThemAsOneStep)
+{
+    MakeTable(FourRows());
+    Open();
+    SelectCells({{1, PropListColumnOf("A")}, {2, PropListColumnOf("A")}, {3, PropListColumnOf("B")}});
+    clustertest::Mark();  // the selection's own step
+    QTest::keyClick(Sheet(), Qt::Key_Delete);
+    EXPECT_EQ(Values("A"), (QStringList{"0", "", "", "3"}));
+    EXPECT_EQ(Values("B"), (QStringList{"b0", "b1", "b2", ""}));
+    EXPECT_EQ(StepTexts(), QStringList{"spreadsheet clear"});
+    UndoGroupUndo();
+    EXPECT_EQ(Values("A"), (QStringList{"0", "1", "2", "3"}));
+    EXPECT_EQ(Values("B"), (QStringList{"b0", "b1", "b2", "b3"}));
 }
 
 TEST_F(SheetWindow, ThePasteCommandPastesIntoTheSheetOnlyWithThePointerInside)
@@ -477,4 +490,177 @@ TEST_F(SheetWindow, ClosingTheSetEmptiesTheSheet)
     EXPECT_EQ(View()->rowCount(), 0);
     EXPECT_EQ(View()->columnCount(), 0);
     Sheet()->repaint();
+}
+
+namespace {
+
+// Five objects: A = a0..a4, B = b0..b4, C = c0..c4 and the key Z = 4..0,
+// which sorted upwards shows the objects as 4, 3, 2, 1, 0.
+std::vector<Row> FiveRows()
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.push_back({{"A", QString("a%1").arg(i)},
+                        {"B", QString("b%1").arg(i)},
+                        {"C", QString("c%1").arg(i)},
+                        {"Z", QString::number(4 - i)}});
+    return rows;
+}
+
+// The ways a row or a column leaves the user's sight.
+enum class Hiding { Deleted, HiddenObjects, SelectedToggle, HiddenColumn, MovedColumn };
+
+struct Written {
+    int obj;
+    const char* column;
+    const char* value;
+};
+
+}  // namespace
+
+class SheetShown : public sheettest::Test {
+protected:
+    // The five rows in the sheet with some of them or a column out of sight:
+    // object 1 deleted (Del in the scene); objects 1 and 2 hidden, as Hide
+    // Selected leaves them, before the sheet is shown; objects 1 and 3
+    // unselected under the "Selected" toggle; column B hidden from its menu;
+    // column C dragged before B.  Sorted by Z upwards or not.
+    void Show(Hiding hiding, bool sorted)
+    {
+        MakeTable(FiveRows());
+        ASSERT_EQ(PropListNames(true), (QStringList{"A", "B", "C", "Z"}));
+        if (hiding == Hiding::HiddenObjects) g_objHidden[1] = g_objHidden[2] = 1;
+        Open();
+        switch (hiding) {
+        case Hiding::Deleted: ObjectDelete(1); break;
+        case Hiding::HiddenObjects: break;
+        case Hiding::SelectedToggle:
+            for (int obj : {0, 2, 4}) ObjectSelect(obj);
+            Frame()->actionSelected->setChecked(true);
+            break;
+        case Hiding::HiddenColumn:
+            Sheet()->targetColumns = {PropListColumnOf("B")};
+            Sheet()->on_ColHideMenu();
+            break;
+        case Hiding::MovedColumn: {
+            QHeaderView* header = Sheet()->horizontalHeader();
+            header->moveSection(header->visualIndex(PropListColumnOf("C")), header->visualIndex(PropListColumnOf("B")));
+            break;
+        }
+        }
+        if (sorted) Sheet()->on_Sort(PropListColumnOf("Z"));
+        ModalScript::ClearShown();
+        clustertest::Mark();
+    }
+    void SelectCell(int obj, const char* column) { SelectCells({{Sheet()->ViewRowOf(obj), PropListColumnOf(column)}}); }
+    // Every value of the four columns, "A:a0" and so on, object by object.
+    QStringList Table() const
+    {
+        QStringList out;
+        for (int obj = 0; obj < g_objCount; ++obj)
+            for (const char* name : {"A", "B", "C", "Z"})
+                out << QString("%1%2:%3").arg(name).arg(obj).arg(g_objAttribs[size_t(obj)].value(name));
+        return out;
+    }
+};
+
+TEST_F(SheetShown, APasteFillsTheRowsAndColumnsShownInTheirOrder)
+{
+    struct Case {
+        Hiding hiding;
+        bool sorted;
+        int anchorObj;
+        const char* anchorColumn;
+        const char* text;
+        std::vector<Written> written;
+        const char* told;  // the message, "" for none
+    };
+    const Case cases[] = {
+            {Hiding::Deleted, false, 0, "A", "x\ty\nz\tw\n", {{0, "A", "x"}, {0, "B", "y"}, {2, "A", "z"}, {2, "B", "w"}}, ""},
+            {Hiding::Deleted, true, 2, "A", "x\ny\nz\n", {{2, "A", "x"}, {0, "A", "y"}},
+             "1 of the 3 pasted lines was not written: the sheet shows no more rows below it."},
+            {Hiding::HiddenObjects, false, 0, "A", "x\ny\nz\n", {{0, "A", "x"}, {3, "A", "y"}, {4, "A", "z"}}, ""},
+            {Hiding::HiddenObjects, true, 4, "A", "x\ny\nz\n", {{4, "A", "x"}, {3, "A", "y"}, {0, "A", "z"}}, ""},
+            {Hiding::SelectedToggle, false, 0, "A", "x\ny\nz\nv\n", {{0, "A", "x"}, {2, "A", "y"}, {4, "A", "z"}},
+             "1 of the 4 pasted lines was not written: the sheet shows no more rows below it."},
+            {Hiding::SelectedToggle, true, 4, "B", "x\ny\n", {{4, "B", "x"}, {2, "B", "y"}}, ""},
+            {Hiding::HiddenColumn, false, 0, "A", "x\ty\n", {{0, "A", "x"}, {0, "C", "y"}}, ""},
+            {Hiding::HiddenColumn, true, 4, "A", "x\ty\tq\tr\nz\tw\n",
+             {{4, "A", "x"}, {4, "C", "y"}, {4, "Z", "q"}, {3, "A", "z"}, {3, "C", "w"}},
+             "1 pasted value was not written: the sheet shows no more columns to its right."},
+            {Hiding::MovedColumn, false, 0, "A", "x\ty\tz\n", {{0, "A", "x"}, {0, "C", "y"}, {0, "B", "z"}}, ""},
+            {Hiding::MovedColumn, true, 1, "C", "x\ty\nz\tw\n", {{1, "C", "x"}, {1, "B", "y"}, {0, "C", "z"}, {0, "B", "w"}},
+             ""},
+    };
+    for (const Case& c : cases)
+        for (bool menu : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "hiding " << int(c.hiding) << (c.sorted ? " sorted " : " ")
+                                            << QString(c.text).replace('\n', "\\n").toStdString()
+                                            << (menu ? " menu" : " keyboard"));
+            Show(c.hiding, c.sorted);
+            QStringList expected = Table();
+            for (const Written& w : c.written)
+                expected[w.obj * 4 + QStringList{"A", "B", "C", "Z"}.indexOf(w.column)] =
+                        QString("%1%2:%3").arg(w.column).arg(w.obj).arg(w.value);
+            SelectCell(c.anchorObj, c.anchorColumn);
+            QApplication::clipboard()->setText(c.text);
+            if (menu)
+                SpreadSheetPaste();
+            else
+                QTest::keyClick(Sheet(), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(Table(), expected);
+            EXPECT_EQ(ModalScript::ShownTexts().join('|'), c.told);
+            window.reset();
+        }
+}
+
+TEST_F(SheetShown, ACopyHoldsWhatIsShownAndPastedBackChangesNothing)
+{
+    struct Case {
+        Hiding hiding;
+        bool sorted;
+        std::vector<int> rows;  // the objects shown, in order
+        QStringList columns;    // the columns shown, in order
+    };
+    const Case cases[] = {
+            {Hiding::Deleted, false, {0, 2, 3, 4}, {"A", "B", "C", "Z"}},
+            {Hiding::Deleted, true, {4, 3, 2, 0}, {"A", "B", "C", "Z"}},
+            {Hiding::HiddenObjects, false, {0, 3, 4}, {"A", "B", "C", "Z"}},
+            {Hiding::SelectedToggle, true, {4, 2, 0}, {"A", "B", "C", "Z"}},
+            {Hiding::HiddenColumn, false, {0, 1, 2, 3, 4}, {"A", "C", "Z"}},
+            {Hiding::MovedColumn, true, {4, 3, 2, 1, 0}, {"A", "C", "B", "Z"}},
+    };
+    for (const Case& c : cases)
+        for (bool titles : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "hiding " << int(c.hiding) << (c.sorted ? " sorted" : "")
+                                            << (titles ? " titles" : ""));
+            Show(c.hiding, c.sorted);
+            QString expected;
+            if (titles) expected = c.columns.join('\t') + "\t\n";
+            for (int obj : c.rows) {
+                QStringList values;
+                for (const QString& name : c.columns) values << g_objAttribs[size_t(obj)].value(name);
+                expected += values.join('\t') + '\n';
+            }
+            Frame()->actioncopyTitles->setChecked(titles);
+            // The corner button selects the whole table.
+            Sheet()->findChild<QAbstractButton*>()->click();
+            QTest::keyClick(Sheet(), Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::clipboard()->text(), expected);
+
+            if (!titles) {
+                // Pasted back from its first cell, both ways, it changes nothing.
+                const QStringList before = Table();
+                for (bool menu : {false, true}) {
+                    SelectCell(c.rows.front(), c.columns.front().toLatin1().constData());
+                    if (menu)
+                        SpreadSheetPaste();
+                    else
+                        QTest::keyClick(Sheet(), Qt::Key_V, Qt::ControlModifier);
+                    EXPECT_EQ(Table(), before);
+                }
+                EXPECT_EQ(ModalScript::ShownTexts().join('|'), "");
+            }
+            window.reset();
+        }
 }

@@ -12,10 +12,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QRegularExpression>
 
 #include <gmock/gmock.h>
@@ -26,21 +30,27 @@
 #include <GraphMol/SmilesParse/SmilesWrite.h>
 
 #include "Cluster/ClusterLayout.h"
+#include "Cluster/ClusterClass.h"
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
 #include "Object/ObjectDelete.h"
+#include "Object/ObjectProps.h"
 #include "Object/ObjectSelection.h"
 #include "Pg_RDKit/MolStore.h"
+#include "Pg_RDKit/Perception.h"
 #include "Pg_RDKit/SDReader.h"
 #include "Pg_RDKit/SDWriter.h"
 #include "PropListClass/PropList.h"
+#include "molspecific/DataDirLock.h"
 #include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
+#include "molspecific/WorkerThreads.h"
 #include "pluginsrc/Pg_RDKit/ChemSetFixture.h"
 #include "pluginsrc/Pg_RDKit/FingerprintFixture.h"
 #include "sirelmain/ModalScript.h"
 #include "support/FileFaults.h"
 #include "support/XlsxTestSupport.h"
+#include "tomove/JournalFileState.h"
 #include "support/TestSupport.h"
 
 using namespace chemtest;
@@ -463,7 +473,8 @@ TEST_F(SdWriting, NameLinesSdCannotHoldAreWrittenSoThatEveryRecordReadsBack)
 
 // Save Selected writes the live selected objects and changes nothing else;
 // with none (only a deleted object flagged), it writes no file, leaves one
-// that is there as it was, and says so.
+// that is there as it was, and says so.  Nor does it write over the set's
+// own data file, whose objects the journal numbers.
 TEST_F(SdWriting, SaveSelectedWritesTheSelectionAndChangesNothingElse)
 {
     const QString path = OpenTwoHundredFifty();
@@ -472,12 +483,17 @@ TEST_F(SdWriting, SaveSelectedWritesTheSelectionAndChangesNothingElse)
     const QStringList journal = JournalLines();
     File("kept.sdf", {"an older file\n"});
 
+    const QString nothing = "Nothing is selected: no file was written";
+    const QString own = path + " is the data file of the open set, whose session journal numbers its molecules: "
+                               "Save Selected writes the selection to another file.";
     struct Case {
         const char* file;
         bool select;
         int records;  // -1: no file written
+        QString told;
     };
-    for (const Case c : {Case{"none.sdf", false, -1}, Case{"kept.sdf", false, -1}, Case{"chosen.sdf", true, 2}}) {
+    for (const Case& c : {Case{"none.sdf", false, -1, nothing}, Case{"kept.sdf", false, -1, nothing},
+                          Case{"many.sdf", true, -1, own}, Case{"chosen.sdf", true, 2, ""}}) {
         SCOPED_TRACE(c.file);
         for (int obj = 0; obj < g_objCount; ++obj) g_objSelected[obj] = 0;
         g_objSelected[3] = 1;  // deleted
@@ -490,7 +506,7 @@ TEST_F(SdWriting, SaveSelectedWritesTheSelectionAndChangesNothingElse)
         if (c.records < 0) {
             EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden), folder);
             EXPECT_EQ(Bytes(Path(c.file)), before);
-            EXPECT_EQ(ModalScript::ShownTexts(), QStringList{"Nothing is selected: no file was written"});
+            EXPECT_EQ(ModalScript::ShownTexts(), QStringList{c.told});
         } else {
             EXPECT_EQ(ReadBack(Path(c.file)).size(), c.records);
         }
@@ -539,7 +555,7 @@ TEST_F(SdWriting, AFailedOrStoppedSaveLeavesEverythingAsItWas)
         std::function<void()> save;
         QString message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"a folder that cannot be written", [this] { ObjWriteAs(Path("plain/new.sdf")); }, "Cannot save"},
         {"Stop in the middle",
          [] {
@@ -548,6 +564,15 @@ TEST_F(SdWriting, AFailedOrStoppedSaveLeavesEverythingAsItWas)
          },
          "Saving stopped"},
     };
+    // The journal would be left with a file it does not belong to (today's
+    // save replaced the file all the same).
+    if (UnwritableDir(Path("many")).Active())
+        cases.push_back({"a journal that cannot be replaced",
+                         [this] {
+                             UnwritableDir data(Path("many"));
+                             ObjWrite();
+                         },
+                         "Cannot save " + path + ":\nthe session journal beside it cannot be written"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ModalScript::ClearShown();
@@ -940,4 +965,197 @@ TEST_F(SdWriting, OnlyARegularFileIsEverReplaced)
     ASSERT_TRUE(ObjWrite());
     EXPECT_TRUE(QFileInfo(Path("link.sdf")).isSymLink());
     EXPECT_EQ(ReadBack(target).size(), 2);
+}
+
+namespace {
+
+// What a kill leaves: every file and folder under `from` copied to `to`, but
+// the lock a live window holds (a killed one's is stale).
+void CopyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(target);
+        } else if (it.fileName() != "log.lock") {
+            EXPECT_TRUE(QFile::copy(path, target)) << path.toStdString();
+        }
+    }
+}
+
+const char* StepName(SaveStep step)
+{
+    switch (step) {
+    case SaveStep::Writing:
+        return "the file half written";
+    case SaveStep::Written:
+        return "the file written";
+    case SaveStep::JournalWritten:
+        return "the journal written";
+    case SaveStep::Replaced:
+        return "the file replaced";
+    case SaveStep::JournalReplaced:
+        return "the journal replaced";
+    case SaveStep::Saved:
+        return "saved";
+    }
+    return "?";
+}
+
+// The folder as the save leaves it at each of its steps.
+struct Kills {
+    static QString folder;
+    static QString store;
+    static std::vector<std::pair<SaveStep, QString>> taken;
+    static void Take(SaveStep step)
+    {
+        const QString to = store + QString("/%1").arg(taken.size());
+        CopyTree(folder, to);
+        taken.push_back({step, to});
+    }
+};
+QString Kills::folder;
+QString Kills::store;
+std::vector<std::pair<SaveStep, QString>> Kills::taken;
+
+// One live object: its values (but the reader's object number), atoms and group.
+struct Kept {
+    QMap<QString, QString> values;
+    int atoms = -1;
+    QString group;
+};
+
+std::vector<Kept> LiveSet()
+{
+    std::vector<Kept> set;
+    for (int obj = 0; obj < g_objCount; ++obj) {
+        if (g_objDeleted[obj]) continue;
+        Kept k;
+        k.values = g_objAttribs[size_t(obj)];
+        k.values.remove(" index");
+        k.atoms = ObjMolecule(obj) ? int(ObjMolecule(obj)->getNumAtoms()) : -1;
+        const ClusterClass* group = g_objGroup[obj] >= 0 ? (*g_clusters)[size_t(g_objGroup[obj])] : nullptr;
+        k.group = group ? group->FullName() : QString();
+        set.push_back(k);
+    }
+    return set;
+}
+
+// The first difference between two sets, empty when none.
+std::string SetDifference(const std::vector<Kept>& live, const std::vector<Kept>& resumed)
+{
+    if (live.size() != resumed.size())
+        return std::to_string(resumed.size()) + " records, not " + std::to_string(live.size());
+    for (size_t k = 0; k < live.size(); ++k) {
+        if (live[k].atoms != resumed[k].atoms)
+            return "record " + std::to_string(k) + " has " + std::to_string(resumed[k].atoms) + " atoms, not " +
+                   std::to_string(live[k].atoms);
+        if (live[k].group != resumed[k].group)
+            return "record " + std::to_string(k) + " is in group " + resumed[k].group.toStdString() + ", not " +
+                   live[k].group.toStdString();
+        QStringList names = live[k].values.keys() + resumed[k].values.keys();
+        names.removeDuplicates();
+        for (const QString& name : names)
+            if (live[k].values.value(name, "(none)") != resumed[k].values.value(name, "(none)"))
+                return "record " + std::to_string(k) + " has " + name.toStdString() + " " +
+                       resumed[k].values.value(name, "(none)").toStdString() + ", not " +
+                       live[k].values.value(name, "(none)").toStdString();
+    }
+    return std::string();
+}
+
+}  // namespace
+
+// A session killed at any step of a save (the new file half written,
+// written, the new journal written, the file replaced, the journal replaced,
+// done) resumes to the set the user had: the old file with its journal
+// replayed or the saved file with nothing replayed that it holds.  Each step
+// is taken as the disk holds it then, for a deleted molecule, a pasted value
+// and a pasted molecule, saved with Save, with Save As over the set's own
+// file (as "-out" naming it does) and with Save As to another file, where
+// the old file resumes as well.  Killed once the file was replaced, today's
+// save left the old journal beside it: the deletion was replayed onto the
+// saved file and took the molecule after the one deleted.
+TEST_F(SdWriting, AKillAtAnyStepOfASaveResumesTheSetTheUserHad)
+{
+    QByteArray molfile = Bzr()[40];
+    molfile.truncate(molfile.indexOf("M  END") + 7);
+    struct Edit {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Edit edits[] = {
+        {"a deletion", [] { ObjectDelete(4); }},
+        {"a deletion and a value pasted after it",
+         [] {
+             ObjectDelete(4);
+             ObjectSetAttrib(7, "Note", "pasted", true, true);
+         }},
+        {"a pasted value", [] { ObjectSetAttrib(7, "Note", "pasted", true, true); }},
+        {"a pasted molecule",
+         [&molfile] {
+             auto* mime = new QMimeData;
+             mime->setData("chemical/x-mdl-molfile", molfile);
+             QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+             Pg_PasteObject(g_objGroup[0]);
+             QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+         }},
+    };
+    struct Save {
+        const char* what;
+        const char* target;  // the file the set is saved to; null: its own, with Save
+    };
+    const Save saves[] = {{"Save", nullptr}, {"Save As over its own file", "set.sdf"}, {"Save As", "other.sdf"}};
+    int run = 0;
+    for (const Save& save : saves) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(save.what) + ", " + edit.what);
+            Kills::folder = Path(QString("set%1").arg(run));
+            Kills::store = Path(QString("kills%1").arg(run++));
+            Kills::taken.clear();
+            ASSERT_TRUE(QDir().mkpath(Kills::folder));
+            const QString path = Kills::folder + "/set.sdf";
+            ASSERT_TRUE(WriteSdFile(path, Bzr().mid(0, 30)));
+            ASSERT_EQ(ObjectOpenFiles({path}), 30);
+            edit.make();
+            const std::vector<Kept> live = LiveSet();
+
+            g_saveStepSeam = &Kills::Take;
+            const QString target = save.target ? Kills::folder + "/" + save.target : QString();
+            const bool saved = save.target ? ObjWriteAs(target) : ObjWrite();
+            g_saveStepSeam = nullptr;
+            ASSERT_TRUE(saved);
+            ASSERT_EQ(SetDifference(live, LiveSet()), "");
+            ASSERT_EQ(Kills::taken.size(), 6u);
+
+            QStringList files{path};
+            if (save.target && target != path) files << target;
+            for (const auto& [step, copy] : Kills::taken) {
+                for (const QString& file : files) {
+                    SCOPED_TRACE(std::string("killed with ") + StepName(step) + ", " +
+                                 QFileInfo(file).fileName().toStdString() + " opened");
+                    // Killed: nothing more reaches the disk.
+                    LogFileClose();
+                    Pg_UnlockDataDir();
+                    WorkerThreadsAbort();
+                    WorkerThreadsWait();
+                    ASSERT_TRUE(QDir(Kills::folder).removeRecursively());
+                    CopyTree(copy, Kills::folder);
+                    // Not written yet: nothing to open.
+                    if (!QFileInfo::exists(file)) continue;
+                    ModalScript::QueueButton(QMessageBox::Yes);
+                    ObjectOpenFiles({file});
+                    if (ModalScript::Pending() > 0) ModalScript::Enable();
+                    EXPECT_EQ(SetDifference(live, LiveSet()), "");
+                    // Settled: no journal waits beside the file.
+                    EXPECT_EQ(LogPendingFiles(g_dataDir), QStringList());
+                }
+            }
+            LogFileClose();
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -1323,6 +1324,92 @@ TEST_F(DataSetOpen, AJournalWhoseHeaderCannotBeReadIsReplayedOntoNoFile)
         ASSERT_EQ(ObjectOpenFiles({o.file}), o.file == alone ? 4 : 9);
         ExpectNote(0, "edited");
         for (int obj = 1; obj < g_objCount; ++obj) ExpectNote(obj, "");
+        LogFileClose();
+        Pg_UnlockDataDir();
+    }
+}
+
+// A journal names the state of the file it was written for (its size and
+// bytes): onto that file as it is, it resumes; a journal of today's program,
+// which names none, resumes as it always did.  A file changed since (two
+// molecules swapped, the size kept; another file of fewer records) is not
+// replayed onto: the user is told, the journal is kept aside beside it, and
+// the file opens as it is with a new session that names it.
+TEST_F(DataSetOpen, AJournalIsResumedOnlyOntoTheFileStateItNames)
+{
+    const QList<QByteArray> records = Bzr().mid(0, 6);
+    const QString file = File("set.sdf", records);
+    ASSERT_EQ(ObjectOpenFiles({file}), 6);
+    ObjectSetAttrib(2, "Note", "edited", true, true);
+    LogFileClose();  // killed
+    Pg_UnlockDataDir();
+    const QString journal = Path("set/log.log");
+    const QByteArray written = Bytes(journal);
+    const QByteArray original = Bytes(file);
+    const QList<QByteArray> lines = written.split('\n');
+    ASSERT_EQ(lines.value(3), "FILE_STATE");
+    EXPECT_EQ(lines.value(4), QByteArray::number(original.size()));
+    EXPECT_EQ(lines.value(5), QCryptographicHash::hash(original, QCryptographicHash::Sha1).toHex());
+    QByteArray older = lines.mid(0, 3).join('\n') + '\n' + lines.mid(6).join('\n');
+    const QString swapped = File("swapped.sdf", QList<QByteArray>{records[1], records[0]} + records.mid(2));
+    ASSERT_EQ(Bytes(swapped).size(), original.size());
+    const QString shorter = File("shorter.sdf", records.mid(1));
+
+    struct Case {
+        const char* what;
+        QString data;  // the file set.sdf is made a copy of
+        QByteArray journal;
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"the file the journal was written for", file, written, true},
+        {"a journal that names no state", file, older, true},
+        {"two molecules swapped since", swapped, written, false},
+        {"another file of fewer records", shorter, written, false},
+    };
+    const QString copy = Path("copy.sdf");
+    ASSERT_TRUE(QFile::copy(file, copy));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(Path("set")).removeRecursively();
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("set"));
+        File("set/log.log", {c.journal});
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(c.data == file ? copy : c.data, file));
+        const QByteArray data = Bytes(file);
+        ModalScript::ClearShown();
+        // Yes to the resume question, when it is asked.
+        if (c.resumed) ModalScript::QueueButton(QMessageBox::Yes);
+
+        const int opened = ObjectOpenFiles({file});
+
+        EXPECT_EQ(opened, c.data == shorter ? 5 : 6);
+        EXPECT_EQ(ModalScript::Pending(), 0);
+        EXPECT_EQ(Bytes(file), data);
+        const QStringList kept = QDir(Path("set")).entryList({"log.log.*.kept"}, QDir::Files);
+        if (c.resumed) {
+            ExpectNote(2, "edited");
+            EXPECT_TRUE(kept.isEmpty());
+        } else {
+            for (int obj = 0; obj < g_objCount; ++obj) ExpectNote(obj, "");
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(Bytes(Path("set/") + kept[0]), written);
+            EXPECT_EQ(ModalScript::ShownLog().value(0).kind, ModalScript::Kind::Message);
+            EXPECT_EQ(ModalScript::ShownTexts().value(0).toStdString(),
+                      QString("The session journal of %1 was written for the file as it was then, and the file has "
+                              "changed since (it was replaced or edited): its edits would land on other molecules or "
+                              "values, so the session is not resumed.  %1 opens as it is now, with a new session; the "
+                              "journal is kept as %2.")
+                          .arg(file, Path("set/") + kept[0])
+                          .toStdString());
+            // The new session's journal names the file as it is now, also
+            // once compacted as closing the set compacts it.
+            const QList<QByteArray> state{"FILE_STATE", QByteArray::number(data.size()),
+                                          QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex()};
+            EXPECT_EQ(Bytes(journal).split('\n').mid(3, 3), state);
+            EXPECT_EQ(LogCleanup(), 0);
+            EXPECT_EQ(Bytes(journal).split('\n').mid(3, 3), state);
+        }
         LogFileClose();
         Pg_UnlockDataDir();
     }

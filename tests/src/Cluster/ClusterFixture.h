@@ -136,6 +136,7 @@ protected:
         g_rootInnerCluster = nullptr;
         g_innerDragGroup = nullptr;
         ClustDrag = -1;
+        g_leftDragBegun = 0;
     }
 
 private:

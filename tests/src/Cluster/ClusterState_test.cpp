@@ -1,5 +1,7 @@
 // Group state: hiding and showing through super groups, the done mark, the
 // fixed flag, colours, inverting the selection and collapsed titles.
+#include <map>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -148,8 +150,12 @@ TEST_F(ClusterState, ShowAllShowsEveryGroupAndRegroupsOrphans)
     ASSERT_GE(g_objGroup[7], 0);
     EXPECT_EQ(G(g_objGroup[7])->shortName, "Orphans");
     EXPECT_TRUE(g_camera.viewChanged);
-    // One step per group shown.
-    EXPECT_EQ(UndoEntries().filter("change group visibility state").size(), 2);
+    // One step: one Ctrl+Z hides both groups again.
+    ASSERT_EQ(UndoEntries().size(), 1);
+    EXPECT_TRUE(UndoEntries()[0].startsWith("show all"));
+    UndoGroupUndo();
+    EXPECT_TRUE(t.a->hidden && t.g->hidden);
+    EXPECT_FALSE(t.b->hidden || t.s->hidden);
 }
 
 TEST_F(ClusterState, HidingWithAndWithoutSelection)
@@ -177,6 +183,83 @@ TEST_F(ClusterState, HidingWithAndWithoutSelection)
     EXPECT_TRUE(s->hidden);  // an object of its tree was selected
     EXPECT_TRUE(a->hidden && b->hidden && h->hidden);
     EXPECT_FALSE(g->hidden);
+}
+
+namespace {
+
+// What hiding and showing change: each group's flag, each object's hidden
+// and selected flags.
+struct Shown {
+    std::vector<int> groups, objects, selected;
+    bool operator==(const Shown& o) const
+    {
+        return groups == o.groups && objects == o.objects && selected == o.selected;
+    }
+};
+
+Shown TakeShown()
+{
+    Shown s;
+    for (int id = 0; id < g_clusterCount; ++id) s.groups.push_back(G(id)->hidden ? 1 : 0);
+    s.objects.assign(g_objHidden, g_objHidden + g_objCount);
+    s.selected.assign(g_objSelected, g_objSelected + g_objCount);
+    return s;
+}
+
+void PrintTo(const Shown& s, std::ostream* os)
+{
+    *os << "groups " << objtest::Ints(s.groups).toStdString() << " objects " << objtest::Ints(s.objects).toStdString()
+        << " selected " << objtest::Ints(s.selected).toStdString();
+}
+
+}  // namespace
+
+// Each command over several groups is one undo step: one undo gives back
+// every group, hidden object and selected object as before, one redo does
+// the command again, and its records are marked as one step.
+TEST_F(ClusterState, HidingOrShowingSeveralGroupsIsOneStep)
+{
+    struct Case {
+        const char* text;
+        void (*command)();
+        std::vector<int> selected;  // before the command
+        QStringList hiddenBefore;
+        QStringList hiddenAfter;
+    };
+    const Case cases[] = {
+            {"hide selected", ClusterHideWithSelection, {0, 2, 5}, {}, {"S", "A", "B", "G"}},
+            {"hide unselected", ClusterHideWithoutSelection, {0}, {}, {"B", "G", "H"}},
+            {"show all", [] { ClusterShowAll(); }, {}, {"A", "G", "H"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Tree t = MakeTree({4});
+        ClusterClass* h = Group("H", {7});
+        const std::map<QString, ClusterClass*> named{{"S", t.s}, {"A", t.a}, {"B", t.b}, {"G", t.g}, {"H", h}};
+        for (const QString& name : c.hiddenBefore) named.at(name)->SetHidden(true, true);
+        for (int obj : c.selected) ObjectSelect(obj);
+        Mark();
+        const Shown before = TakeShown();
+        c.command();
+        QStringList hidden;
+        for (const auto& [name, g] : named)
+            if (g->hidden) hidden << name;
+        QStringList expected = c.hiddenAfter;
+        expected.sort();
+        EXPECT_EQ(hidden, expected);
+        const Shown after = TakeShown();
+        ASSERT_EQ(UndoEntries().size(), 1);
+        EXPECT_TRUE(UndoEntries()[0].startsWith(c.text)) << UndoEntries()[0].toStdString();
+        const QStringList records = journaltest::JournalRecords();
+        ASSERT_GE(records.size(), 4);
+        EXPECT_EQ(records[1], QString("STEP BEGIN ") + c.text);
+        EXPECT_EQ(records.last(), QString("STEP END ") + c.text);
+
+        UndoGroupUndo();
+        EXPECT_EQ(TakeShown(), before);
+        UndoGroupRedo();
+        EXPECT_EQ(TakeShown(), after);
+    }
 }
 
 TEST_F(ClusterState, DoneMarkAndColours)

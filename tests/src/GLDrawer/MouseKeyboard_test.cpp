@@ -3,6 +3,7 @@
 // their 100 ms timers on a real event loop, the middle button, the wheel,
 // the keys and the context menu through the scripted modal path.
 #include <QAction>
+#include <QApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QKeyEvent>
@@ -386,6 +387,7 @@ TEST_F(Input, GroupDragEndsInsideOneUndoMacro)
     ClusterHandleSelect = 1;
     Press(Qt::LeftButton, 50, 50);
     ASSERT_EQ(ClustDrag, 1);
+    Mouse(QEvent::GraphicsSceneMouseMove, Qt::NoButton, 90, 50, Qt::NoModifier, Qt::LeftButton);
     G(1)->position = Vec3f(150, 40, 0);  // where the frames dragged it
     ClusterHandleSelect = -1;
     ClusterSelect = -1;
@@ -402,14 +404,65 @@ TEST_F(Input, GroupDragEndsInsideOneUndoMacro)
     ClusterHandleSelect = 1;
     Press(Qt::LeftButton, 50, 50);
     ASSERT_EQ(ClustDrag, 1);
+    Mouse(QEvent::GraphicsSceneMouseMove, Qt::NoButton, 10, 50, Qt::AltModifier, Qt::LeftButton);
     ClusterHandleSelect = -1;
     ClusterSelect = 0;
-    Release(Qt::LeftButton, 50, 50, Qt::AltModifier);
+    Release(Qt::LeftButton, 10, 50, Qt::AltModifier);
     EXPECT_EQ(ClustDrag, -1);
     EXPECT_EQ(G(1)->memberCount, -1);
     EXPECT_EQ(G(0)->memberCount, 6);
     ASSERT_EQ(UndoEntries().size(), 1);
     EXPECT_TRUE(UndoEntries()[0].startsWith("move group[merge group")) << UndoEntries()[0].toStdString();
+}
+
+// A press on a group that the mouse leaves within the platform's drag
+// distance is a click, whatever grabbed the group: released, the group stays
+// where it is, merges into nothing and pushes no neighbour aside (here one
+// touching it on the right, which a drop would push); nothing is journalled
+// and no undo step is made.
+TEST_F(Input, AClickOnAGroupMovesNothing)
+{
+    G(1)->Place(Vec3f(G(0)->position.x + G(1)->contentBox.Width(), 0, 0), false, false);
+    const Vec3f at[2] = {G(0)->position, G(1)->position};
+    const int within = QApplication::startDragDistance() - 1;
+    struct Row {
+        const char* what;
+        Qt::KeyboardModifiers mods;
+        std::function<void()> set;
+    };
+    const Row rows[] = {
+        {"its handle", Qt::NoModifier, [] { ClusterHandleSelect = 0; }},
+        {"its name", Qt::NoModifier, [] { ClusterNameSelect = 0; }},
+        {"its empty area", Qt::NoModifier, [] { ClusterSelect = 0; }},
+        {"a super group's empty area", Qt::NoModifier,
+         [] {
+             G(0)->isSuper = true;
+             SclusterSelect = 0;
+         }},
+        {"Alt over it, another group under it at the release", Qt::AltModifier, [] { ClusterSelect = 0; }},
+    };
+    for (const Row& r : rows) {
+        SavedPickState::Reset();
+        r.set();
+        Mark();
+        Press(Qt::LeftButton, 50, 50, r.mods);
+        ASSERT_EQ(ClustDrag, 0) << r.what;
+        Mouse(QEvent::GraphicsSceneMouseMove, Qt::NoButton, 50 + within, 50, r.mods, Qt::LeftButton);
+        ClusterSelect = 1;
+        s_now += 300;
+        Release(Qt::LeftButton, 50 + within, 50, r.mods);
+        EXPECT_EQ(ClustDrag, -1) << r.what;
+        EXPECT_EQ(g_superDrag, -1) << r.what;
+        EXPECT_FALSE(G(0)->dragging) << r.what;
+        EXPECT_EQ(G(0)->dragStartPos, kNoPosition) << r.what;
+        EXPECT_EQ(G(0)->memberCount, 3) << r.what;
+        EXPECT_EQ(G(0)->position, at[0]) << r.what;
+        EXPECT_EQ(G(1)->position, at[1]) << r.what;
+        EXPECT_FALSE(G(1)->animating) << r.what;
+        EXPECT_TRUE(Records().isEmpty()) << r.what << ": " << Records().join(" | ").toStdString();
+        EXPECT_TRUE(UndoEntries().isEmpty()) << r.what << ": " << UndoEntries().join(" | ").toStdString();
+        G(0)->isSuper = false;
+    }
 }
 
 TEST_F(Input, RightClickOpensTheMenuAfter100MsUnlessDoubleClicked)

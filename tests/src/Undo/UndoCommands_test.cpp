@@ -23,6 +23,7 @@
 #include "Object/ObjectMoves.h"
 #include "Object/ObjectProps.h"
 #include "Object/ObjectSelection.h"
+#include "PropListClass/PropList.h"
 #include "Undo/UndoCommands.h"
 #include "platform/Platform.h"
 #include "src/Cluster/ClusterFixture.h"
@@ -269,6 +270,20 @@ TEST_F(UndoCommands, LookupFailuresChangeNothing)
          [&](const Scene& sc) { rename(sc.sub); }, "cmd_cluster_addcluster not a cluster \\S\\Sub\n"},
         {"add, parent", [](const Scene& sc) { UndoPushClusterAddCluster(sc.sub, sc.s); },
          [&](const Scene& sc) { rename(sc.s); }, "cmd_cluster_addcluster not a parent cluster \\S\n"},
+        // The old name taken again meanwhile (by an edit no step holds):
+        // giving it back would make it unique, "P_1".
+        {"property rename",
+         [](const Scene&) {
+             g_objAttribs[0]["P"] = "v";
+             PropListAdd("P", false);
+             PropListRename("P", "Q");
+         },
+         [](const Scene&) {
+             UndoRecordingOff();
+             ObjectSetAttrib(1, "P", "w", false, false);
+             UndoRecordingRestore();
+         },
+         "cmd_prop_rename cannot rename Q back to P\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -315,12 +315,17 @@ TEST_F(WorldFrame, OnlyTheActiveViewDragsLassosHoversAndPicks)
     const Vec3f before = group->position;
     ASSERT_EQ(ClustDragStart(group->id), 1);
     Look(Centre(0) + Vec3f(30, 0, 0), 200);
+    // Grabbed, it stays until the press has become a drag.
+    WorldUpdate(1);
+    EXPECT_EQ(group->position, before);
+    g_leftDragBegun = 1;
     WorldUpdate(0);
     EXPECT_EQ(group->position, before);
     WorldUpdate(1);
     EXPECT_NE(group->position, before);
     group->DragEnd(false, false);
     ClustDrag = -1;
+    g_leftDragBegun = 0;
 
     std::vector<WorldPass> passes = WorldPassesDefault();
     ASSERT_EQ(passes.size(), 32u);

@@ -1176,6 +1176,65 @@ TEST_F(JournalSessions, AHiddenGroupComesBackHiddenWithOrWithoutASaveInBetween)
     }
 }
 
+// Hide Selected, Hide Unselected and Show All over several groups are one
+// undo step each: one Ctrl+Z gives the groups and their objects back as they
+// were, one Ctrl+Y does the command again, each with one record, live and
+// after a kill and a resume.
+TEST_F(JournalSessions, HidingOrShowingSeveralGroupsIsOneStepLiveAndResumed)
+{
+    struct Case {
+        const char* name;
+        void (*command)();
+        bool hideFirst;  // five groups hidden first, else an object of each selected
+    };
+    const Case cases[] = {
+            {"Hide Selected", ClusterHideWithSelection, false},
+            {"Hide Unselected", ClusterHideWithoutSelection, false},
+            {"Show All", [] { ClusterShowAll(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenNew();
+        const std::vector<int> groups = GroupsOfAtLeast(2);
+        ASSERT_GE(groups.size(), 7u);
+        for (size_t k = 0; k < 5; ++k) {
+            if (c.hideFirst)
+                ClusterChangeHideState(groups[k]);
+            else
+                ObjectSelect(G(groups[k])->CollectObjects().front());
+        }
+        Frame();
+        const replaytest::Snapshot before = Settled();
+        c.command();
+        Frame();
+        const replaytest::Snapshot after = Settled();
+        ASSERT_NE(replaytest::Difference(before, after), "");
+        const QByteArray killed = JournalBytes();
+        auto undoAndRedo = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const int undos = CountRecords("UNDO");
+            const int redos = CountRecords("REDO");
+            UndoGroupUndo();
+            Frame();
+            EXPECT_EQ(replaytest::Difference(before, Settled()), "") << "after Ctrl+Z";
+            UndoGroupRedo();
+            Frame();
+            EXPECT_EQ(replaytest::Difference(after, Settled()), "") << "after Ctrl+Y";
+            EXPECT_EQ(CountRecords("UNDO"), undos + 1);
+            EXPECT_EQ(CountRecords("REDO"), redos + 1);
+        };
+        undoAndRedo("live");
+
+        LogFileClose();
+        WriteJournal(killed);
+        Reopen();
+        Frame();
+        EXPECT_EQ(replaytest::Difference(after, Settled()), "") << "resumed";
+        undoAndRedo("resumed");
+        if (HasFailure()) return;
+    }
+}
+
 namespace {
 
 // The saved copy of the base grouping: each object's home group and its cell
@@ -1516,7 +1575,9 @@ void FramesUntilAtRest()
 
 // What a user does in the window on twelve records of cdk2.sdf grouped by
 // "Cluster" (groups \1 to \6; \4 holds object 8 alone).
-enum class Act { Merge, Delete, Paste, Murcko, Sort, Pack, NewGroup, MoveObjects, Split, DragSuper, CompactSuper, Undo, Redo };
+enum class Act {
+    Merge, Delete, Paste, Rename, Murcko, Sort, Pack, NewGroup, MoveObjects, Split, DragSuper, CompactSuper, Undo, Redo
+};
 
 const char* ActName(Act act)
 {
@@ -1524,6 +1585,7 @@ const char* ActName(Act act)
     case Act::Merge: return "merge";
     case Act::Delete: return "delete";
     case Act::Paste: return "paste";
+    case Act::Rename: return "rename";
     case Act::Murcko: return "Murcko";
     case Act::Sort: return "sort";
     case Act::Pack: return "pack";
@@ -1594,6 +1656,10 @@ void Play(Act act)
         UndoMacroEnd();
         UndoMacroEnd();
         break;
+    case Act::Rename:
+        // The pasted value's column renamed from the sheet's header menu.
+        ASSERT_TRUE(PropListRenameColumn(PropListColumnOf("id"), "REMARK"));
+        break;
     case Act::Murcko:
         CapturedStdout([] { Pg_MurckoGroups(); });
         break;
@@ -1656,6 +1722,14 @@ void Play(Act act)
     }
 }
 
+// The first twelve records of cdk2.sdf, as a data file in the folder.
+QString TwelveRecords(const QTemporaryDir& folder)
+{
+    const QString path = folder.path() + "/cdk2.sdf";
+    EXPECT_TRUE(WriteSdFile(path, SdRecords(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf")).mid(0, 12)));
+    return path;
+}
+
 }  // namespace
 
 // Sessions of edits, undos and redos as the window plays them (its frames
@@ -1668,8 +1742,7 @@ TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
 {
     QTemporaryDir source;
     ASSERT_TRUE(source.isValid());
-    const QString twelve = source.path() + "/cdk2.sdf";
-    ASSERT_TRUE(WriteSdFile(twelve, SdRecords(RdkitDataPath("Contrib/Fastcluster/testdata/cdk2.sdf")).mid(0, 12)));
+    const QString twelve = TwelveRecords(source);
     m_base = "Cluster";
     // The groups fly as the window's do (the fixture has them jump).
     g_dOptions.noGroupAnim = false;
@@ -1712,6 +1785,9 @@ TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
         {{A::Split, A::Pack}, {A::Undo, A::Redo, A::Undo, A::Redo}},
         {{A::Split, A::DragSuper, A::CompactSuper}, {A::Undo, A::Undo, A::Redo, A::Redo}},
         {{A::Split, A::DragSuper, A::Pack}, {A::Undo, A::Undo, A::Undo, A::Redo, A::Redo, A::Redo}},
+        // A column renamed: a step of its own, before and after the resume.
+        {{A::Paste, A::Rename}, {A::Undo, A::Undo, A::Redo, A::Redo}},
+        {{A::Paste, A::Rename, A::Undo}, {A::Redo, A::Undo, A::Undo, A::Redo}},
     };
     auto undoRecords = [this] { return CountRecords("UNDO") * 1000 + CountRecords("REDO"); };
     for (const Session& session : sessions) {
@@ -1751,4 +1827,87 @@ TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
         }
         if (HasFailure()) return;
     }
+}
+
+namespace {
+
+// Where the pasted value's property stands: the column of "id", that of
+// "REMARK", and the number of columns.
+std::vector<int> Columns() { return {PropListColumnOf("id"), PropListColumnOf("REMARK"), PropListCount()}; }
+
+}  // namespace
+
+// A value pasted into a column that is then renamed: Ctrl+Z takes back the
+// rename first and then the value, Ctrl+Y makes them again, each giving
+// back a state the user made, with the property under the name the user
+// had given it and in its column, never a property of the old name beside
+// the new one; live, and killed after any of the keys and resumed.  A
+// journal written while a rename was no undo step of its own resumes as
+// its session left it.
+TEST_F(JournalSessions, UndoAcrossAColumnRenameGivesBackWhatTheUserHad)
+{
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    const QString twelve = TwelveRecords(source);
+    m_base = "Cluster";
+    const Act keys[] = {Act::Undo, Act::Undo, Act::Redo, Act::Redo};
+    // The state each key leaves: 0 the file, 1 the value pasted, 2 the column renamed.
+    const int leaves[] = {1, 0, 1, 2};
+    for (int kill = 0; kill <= 4; ++kill) {
+        SCOPED_TRACE("killed after " + std::to_string(kill) + " keys");
+        OpenNew(true, twelve);
+        const int column = PropListColumnOf("id");
+        ASSERT_GE(column, 0);
+        const std::vector<std::vector<int>> columns = {{column, -1, PropListCount()}, {column, -1, PropListCount()},
+                                                       {-1, column, PropListCount()}};
+        std::vector<replaytest::Snapshot> made = {Settled()};
+        Play(Act::Paste);
+        made.push_back(Settled());
+        const auto changed = g_objAttribsChanged;
+        const auto erased = g_objAttribsErased;
+        Play(Act::Rename);
+        made.push_back(Settled());
+        ASSERT_EQ(made[2].properties[1].value("REMARK"), "pasted");
+        int state = 2;
+        for (int k = 0; k < 4; ++k) {
+            if (k == kill) {
+                LogFileClose();
+                Reopen();
+                EXPECT_EQ(replaytest::Difference(made[size_t(state)], Settled()), "") << "resumed";
+                EXPECT_EQ(Columns(), columns[size_t(state)]) << "resumed";
+            }
+            Play(keys[k]);
+            state = leaves[k];
+            const std::string when = std::string(k < kill ? "live, " : "resumed, ") + ActName(keys[k]) + " (" +
+                                     std::to_string(k + 1) + ")";
+            EXPECT_EQ(replaytest::Difference(made[size_t(state)], Settled()), "") << when;
+            EXPECT_EQ(Columns(), columns[size_t(state)]) << when;
+            // Taken back, the rename leaves the marks the paste left: a
+            // compaction restates nothing of it.
+            if (k == 0 && kill > 0) EXPECT_TRUE(g_objAttribsChanged == changed && g_objAttribsErased == erased);
+        }
+        if (kill == 4) {
+            LogFileClose();
+            Reopen();
+            EXPECT_EQ(replaytest::Difference(made[2], Settled()), "") << "resumed after the keys";
+            EXPECT_EQ(Columns(), columns[2]) << "resumed after the keys";
+        }
+        if (HasFailure()) return;
+    }
+
+    // Before, the rename wrote its record alone and made no step: Ctrl+Z
+    // took back the paste before it, and the resume does the same.
+    SCOPED_TRACE("a journal of a rename that was no undo step");
+    OpenNew(true, twelve);
+    Play(Act::Paste);
+    UndoRecordingOff();
+    ASSERT_TRUE(PropListRename("id", "REMARK"));
+    UndoRecordingRestore();
+    Play(Act::Undo);
+    const replaytest::Snapshot left = Settled();
+    const std::vector<int> columnsLeft = Columns();
+    LogFileClose();
+    Reopen();
+    EXPECT_EQ(replaytest::Difference(left, Settled()), "");
+    EXPECT_EQ(Columns(), columnsLeft);
 }
