@@ -22,7 +22,6 @@ The pictures of A and C after Ctrl+Y are kept; they are not compared, since
 a resumed session draws its groups in colours of its own.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
-import argparse
 import glob
 import os
 import time
@@ -31,8 +30,8 @@ import urllib.parse
 import readme_run as rr
 from readme_run import fail
 from similarity_redo import step
-from smoke_support import fresh_home, main, parser, wait_or_fail
-from tool_undo import records_from_header, start, wait_fingerprints
+from smoke_support import main, parser, wait_or_fail
+from tool_undo import records_from_header, session, start, wait_fingerprints
 from two_windows import Windows
 
 SETTINGS = """[shortcuts]
@@ -112,21 +111,13 @@ def close_for_places(win, data_dir):
     return layout_places(written[0])
 
 
-def session(args, home):
-    samples, copy, _ = fresh_home(home, SETTINGS)
-    own = argparse.Namespace(**vars(args))
-    own.artefacts = os.path.join(args.artefacts, "split_redo")
-    os.makedirs(own.artefacts, exist_ok=True)
-    return samples, copy, own
-
-
 def run(args, home):
     homes = [os.path.join(home, name) for name in ("a", "b")]
     for h in homes:
         os.makedirs(h)
 
     # A: [split, Ctrl+Z, Ctrl+Y] live.
-    samples, copy, own = session(args, homes[0])
+    samples, copy, own = session(args, homes[0], SETTINGS, "split_redo")
     journal = os.path.join(samples, "bzr", "log.log")
     with Windows(copy, own, homes[0]) as windows:
         a = start(windows, "A", copy, [], own)
@@ -138,7 +129,7 @@ def run(args, home):
         fail("A's layout file holds %d groups, fewer than the %d its split made" % (len(live), made))
 
     # B: the split, killed; C resumes it and gets Ctrl+Z and Ctrl+Y.
-    samples, copy, own = session(args, homes[1])
+    samples, copy, own = session(args, homes[1], SETTINGS, "split_redo")
     journal = os.path.join(samples, "bzr", "log.log")
     with Windows(copy, own, homes[1]) as windows:
         b = start(windows, "B", copy, [], own)
