@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <QCoreApplication>
@@ -289,32 +290,85 @@ bool MovePlace(const JournalRecord* r, float& x, float& y)
            SceneCoordinate(parts[1].toDouble(&okY), y) && okY;
 }
 
+// A run of whole group moves read ahead once, from the record it was read
+// at up to the record that ends it: each group's moves in it, in order.  A
+// super group of thousands of sub-groups journals thousands of moves, and
+// each looks ahead for its super group's.
+struct MoveAhead {
+    qint64 at;  // where its record begins
+    float x;
+    float y;
+};
+struct MoveRun {
+    qint64 from = -1;
+    qint64 to = -1;  // -1: to the journal's end
+    std::unordered_map<const ClusterClass*, std::vector<MoveAhead>> moves;
+};
+MoveRun s_moveRun;
+
+// The run of moves after the record beginning at at, indexed.
+const MoveRun& MovesAfter(qint64 at)
+{
+    MoveRun& run = s_moveRun;
+    if (run.from >= 0 && at >= run.from && (run.to < 0 || at < run.to)) return run;
+    run = MoveRun();
+    run.from = at;
+    // A run of moves is a placement of every group at most, with its marks.
+    const size_t limit = 2 * size_t(std::max(ClusterCountedGroups(), 0)) + 8;
+    size_t k = 0;
+    for (; k < limit; ++k) {
+        const JournalRecord* r = Ahead(k);
+        if (!r) break;
+        if (r->type == LOG_STEP) continue;
+        float x = 0;
+        float y = 0;
+        const int id = MovePlace(r, x, y) ? ClusterFindByName(r->f1, -1) : -1;
+        const ClusterClass* h = id >= 0 ? GroupAt(id) : nullptr;
+        if (!h) {
+            run.to = r->start;
+            return run;
+        }
+        run.moves[h].push_back({r->start, x, y});
+    }
+    if (k == limit)
+        if (const JournalRecord* r = Ahead(k)) run.to = r->start;
+    return run;
+}
+
+// The next move of g in the run after at, or null.
+const MoveAhead* NextMove(const MoveRun& run, const ClusterClass* g, qint64 at)
+{
+    const auto found = run.moves.find(g);
+    if (found == run.moves.end()) return nullptr;
+    const auto& list = found->second;
+    const auto next = std::upper_bound(list.begin(), list.end(), at,
+                                       [](qint64 a, const MoveAhead& m) { return a < m.at; });
+    return next == list.end() ? nullptr : &*next;
+}
+
 // The shift that the move of g's nearest super group, later in the same run
-// of moves, will give g; none when no such move comes.  Such a move journals
-// each sub-group it shifts before itself, at its place after the shift, and
-// its one undo step, redone, takes them along again.
-Vec3f ShiftToCome(const ClusterClass* g)
+// of moves than the record beginning at at, will give g; none when no such
+// move comes before g's own next one.  Such a move journals each sub-group
+// it shifts before itself, at its place after the shift, and its one undo
+// step, redone, takes them along again.
+Vec3f ShiftToCome(const ClusterClass* g, qint64 at)
 {
     const Vec3f none(0, 0, 0);
     if (!g->parent) return none;
-    // A run of moves is a placement of every group at most, with its marks.
-    const size_t limit = 2 * size_t(std::max(ClusterCountedGroups(), 0)) + 8;
-    for (size_t k = 0; k < limit; ++k) {
-        const JournalRecord* r = Ahead(k);
-        if (r && r->type == LOG_STEP) continue;
-        float x = 0;
-        float y = 0;
-        if (!MovePlace(r, x, y)) return none;
-        const int id = ClusterFindByName(r->f1, -1);
-        const ClusterClass* h = id >= 0 ? GroupAt(id) : nullptr;
-        if (!h || h == g) return none;
-        for (const ClusterClass* up = g->parent; up; up = up->parent)
-            if (up == h)
-                return h->fixed ? none
-                                : Vec3f(x - h->position.x, y - h->position.y,
-                                        g_camera.depthUnit * h->depthOffset - h->position.z);
+    const MoveRun& run = MovesAfter(at);
+    const MoveAhead* own = NextMove(run, g, at);
+    const ClusterClass* h = nullptr;
+    const MoveAhead* first = nullptr;
+    for (const ClusterClass* up = g->parent; up; up = up->parent) {
+        const MoveAhead* m = NextMove(run, up, at);
+        if (m && (!first || m->at < first->at)) {
+            first = m;
+            h = up;
+        }
     }
-    return none;
+    if (!first || (own && own->at < first->at) || h->fixed) return none;
+    return Vec3f(first->x - h->position.x, first->y - h->position.y,
+                 g_camera.depthUnit * h->depthOffset - h->position.z);
 }
 
 // Applies the record; false when it was reported with a trace line.
@@ -381,7 +435,7 @@ bool Apply(const JournalRecord& r)
         ClusterClass* g = GroupAt(id);
         // A sub-group shifted by its super group's move goes where that move
         // found it, and comes to its place with the move, as it did live.
-        const Vec3f shift = ShiftToCome(g);
+        const Vec3f shift = ShiftToCome(g, r.start);
         // A move the session made with no undo step (a regrouping's packing,
         // room made after an edit or an undo) makes none here either: it
         // would drop the steps waiting to be redone and come first for Ctrl+Z.
@@ -970,6 +1024,7 @@ void FinishReplay()
     ClusterInvalidateBounds();
     s_replay.reader.reset();
     s_replay.file.reset();
+    s_moveRun = MoveRun();
     // Records appended to a torn tail would be glued to it and lost.
     if (s_replay.torn && !QFile(g_logFileName).resize(s_replay.tornAt)) {
         DEBUG_TRACE("cannot cut the torn record off %s\n", g_logFileName.toLocal8Bit().constData());
@@ -1068,6 +1123,7 @@ int LogUseFile(const QString& path)
     }
     LogFileClose();
     s_replay = Replay();
+    s_moveRun = MoveRun();
     s_replay.file = std::move(file);
     s_replay.reader = std::make_unique<JournalReader>(s_replay.file.get(), false);
     g_logRecordCount = 0;
