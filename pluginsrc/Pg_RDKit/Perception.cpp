@@ -30,6 +30,7 @@
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
 #include "sirelmain/MainHelpers.h"
+#include "sirelmain/MainState.h"
 #include "tomove/Lasso.h"
 
 namespace {
@@ -188,6 +189,8 @@ void ObjCenterReplaced(int obj, float share)
 {
     const float s = share * g_cellWidth / ObjCenter(obj);
     g_objScale[obj] = Vec3f(s, s, s);
+    // A new or moved molecule: a save writes its coordinates.
+    MainSetWindowModified(true);
 }
 
 RDGeom::Point3D MolCentroid(const RDKit::ROMol& mol, const RDKit::Conformer& conf)
@@ -416,4 +419,5 @@ void ObjFlip(int obj, bool vertical)
         else if (b->getBondDir() == RDKit::Bond::BEGINDASH)
             b->setBondDir(RDKit::Bond::BEGINWEDGE);
     }
+    MainSetWindowModified(true);
 }

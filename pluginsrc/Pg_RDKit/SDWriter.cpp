@@ -750,7 +750,6 @@ bool ObjWrite()
     TellWhatTheFileHolds(g_dataFile, written);
     MainSetWindowModified(false);
     g_setModified = false;
-    Pg_MarkSaved();
     Step(SaveStep::Saved);
     return true;
 }
@@ -809,7 +808,6 @@ bool ObjWriteAs(const QString& path)
     MainSetCurrentFile(g_dataFile);
     MainSetWindowModified(false);
     g_setModified = false;
-    Pg_MarkSaved();
     TellWhatTheFileHolds(path, written);
     Step(SaveStep::Saved);
     return true;

@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QUndoGroup>
-#include <QUndoStack>
 
 #include "Cluster/ClusterRegistry.h"
 #include "GLDrawer/GLDrawer.h"
@@ -452,6 +450,9 @@ void FinishOpening(const OpenPlan& plan)
     // The fingerprint file there belongs to the journal's set.
     KeepFingerprintsApart(Pg_DataDirForeign() || plan.journalOff);
     const QString journal = g_dataDir + kJournalName;
+    // Reading the files changed nothing; a resumed session's replay marks
+    // the set changed where the session changed it.
+    MainSetWindowModified(false);
     LogUseFileAnswer(plan.resume);
     const int opened = LogFileOpen(journal);
     LogUseFileAnswer(0);
@@ -461,6 +462,8 @@ void FinishOpening(const OpenPlan& plan)
         if (g_logFile.isOpen()) Pg_ForgetLink(g_dataDir);
         FirstGrouping(false, &plan.files);
     }
+    // Nor is the first grouping a change of the user's.
+    if (opened != 1) MainSetWindowModified(false);
     FinishSet();
 }
 
@@ -805,11 +808,8 @@ bool Pg_UnsavedWithoutJournal()
     if (LogJournalBehind() && !LogCatchUp()) return true;
     if (g_logFile.isOpen()) return false;
     if (s_outsideFiles) return true;
-    if (g_setModified) return true;
-    if (g_undoGroup)
-        for (const QUndoStack* stack : g_undoGroup->stacks())
-            if (!stack->isClean()) return true;
-    return false;
+    // A selection or a group's place is no edit a save would keep.
+    return g_setModified;
 }
 
 void Pg_ForgetSourceFiles()
@@ -818,12 +818,6 @@ void Pg_ForgetSourceFiles()
     s_setFiles.clear();
     s_setJournal.clear();
     s_outsideFiles = false;
-}
-
-void Pg_MarkSaved()
-{
-    if (!g_undoGroup) return;
-    for (QUndoStack* stack : g_undoGroup->stacks()) stack->setClean();
 }
 
 void Pg_DataDirAfresh(const QString& dir)

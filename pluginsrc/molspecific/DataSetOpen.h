@@ -15,21 +15,19 @@ extern QString g_openDialogFolder;  // empty at first; kept for the process only
 // The set's data file was read as a workbook: Save must not write SD text
 // over it.
 extern bool g_dataFileIsWorkbook;
-// Asked before an open: when the set has unsaved changes (group changes, or
-// any edit while no journal holds them), offers to save it.
+// Asked before an open: when the set differs from its files in what a save
+// writes (g_setModified), or edits would be lost, offers to save it.
 void Pg_AskSaveBeforeOpen();
 
 // The open set has edits that only memory holds: no journal is open (it
 // could not be made, "-nolog", or the data directory is another window's)
-// and the set was changed since it was opened or saved, or files were
+// and the set differs from its files (g_setModified), or files were
 // appended to it, or the journal could not be written and what waits cannot
 // be written yet either.
 bool Pg_UnsavedWithoutJournal();
 // The set about to be made comes from no data file (a vendor import): no
 // fingerprint file is taken for the files read before.
 void Pg_ForgetSourceFiles();
-// A save wrote the set: every undo stack is clean again.
-void Pg_MarkSaved();
 // A save wrote the set to file, whose objects the journal started beside it
 // numbers from now on (empty: none).  A journal of the set before that
 // names file among several files numbers objects the file no longer has

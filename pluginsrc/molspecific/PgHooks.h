@@ -117,7 +117,7 @@ extern QStringList g_builtinColumns;
 extern std::vector<int> g_droppedObjects;  // objects the last save left out (deleted, or not written)
 extern bool g_fingerprintsReady;
 extern int g_setReady;        // 0 while a set is loaded, saved or perceived
-extern bool g_setModified;    // changes not saved yet
+extern bool g_setModified;    // a save would write what the files lack (MainSetWindowModified)
 
 // Data-set paths.
 extern QString g_dataFile;          // the set's data file

@@ -201,6 +201,8 @@ int NewSet(const QMap<QString, QString>& results)
     MainSetCurrentFile(g_dataFile);
     RebuildFingerprints(g_dataDir + kFingerprintName);
     UndoRecordingRestore();
+    // Its file is empty: a save writes every molecule.
+    MainSetWindowModified(true);
     ObjectEndOpening(sheetShown);
     return g_objCount;
 }

@@ -18,7 +18,6 @@
 #include "molspecific/PgHooks.h"
 #include "opengl/GLStartup.h"
 #include "sirelmain/Diagnostics.h"
-#include "sirelmain/MainState.h"
 #include "tomove/Journal.h"
 
 namespace {
@@ -27,12 +26,6 @@ inline bool ValidObject(int object) { return object >= 0 && object < g_objCount;
 
 // Counts derived from a box extent: rounded, so float noise never changes them.
 inline int CellCount(float extent, float cell) { return cell > 0 ? int(std::lround(extent / cell)) : 0; }
-
-void MarkDataSetModified()
-{
-    g_setModified = true;
-    MainSetWindowModified(true);
-}
 
 }  // namespace
 
@@ -542,7 +535,6 @@ int ClusterClass::AddSubCluster(ClusterClass* sub, bool setObjectLevels, bool jo
         MarkChangedUp();
         return 0;
     }
-    MarkDataSetModified();
     // The record names the sub-group as it is found before the edit.
     if (journal) LogWrite(LOG_CLUSTER_ADD, FullName(), sub->FullName());
     // A group has one parent: it leaves the one it had.
@@ -579,7 +571,6 @@ int ClusterClass::RemoveSubCluster(ClusterClass* sub, bool journal)
     if (!sub || !isSuper) return -1;
     auto it = std::find(subGroups.begin(), subGroups.end(), sub);
     if (it != subGroups.end()) {
-        MarkDataSetModified();
         if (journal) LogWrite(LOG_CLUSTER_MERGE, QStringLiteral(">OUT<"), sub->FullName());
         const QString oldShort = sub->shortName;
         const QString oldFull = sub->FullName();

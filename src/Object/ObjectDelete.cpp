@@ -17,6 +17,7 @@
 #include "opengl/Particles.h"
 #include "opengl/Picking.h"
 #include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainState.h"
 #include "tomove/Journal.h"
 #include "tomove/TempWindow.h"
 
@@ -113,6 +114,7 @@ void ObjectDelete(int obj)
     SpreadSheetDelete(obj);
     g_objDeleted[obj] = 1;
     ++g_nbDeleted;
+    MainSetWindowModified(true);  // a save leaves its record out
     g_needRedraw = true;
     g_camera.viewChanged = 1;
 }
@@ -138,6 +140,7 @@ bool ObjectUndelete(int obj, int group, int slot, int homeGroup, int homeSlot)
     g_objGroup[obj] = group;
     g_objHomeGroup[obj] = homeGroup;
     --g_nbDeleted;
+    MainSetWindowModified(true);
     g->AddObjectAt(obj, slot);
 
     if (!g_baseGroupingShown && g_homeClusterCount > 0 && !g_homeClusters.empty()) {

@@ -16,6 +16,7 @@
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
+#include "sirelmain/MainState.h"
 #include "tomove/Journal.h"
 
 namespace {
@@ -45,6 +46,37 @@ QString SuperClusterKey(const QString& hash, int level)
 
 // Text of a trace argument: names and values are data, never formats.
 QByteArray TraceText(const QString& text) { return text.toUtf8(); }
+
+// A value a save writes changed: the set now differs from its files.
+inline void Changed() { MainSetWindowModified(true); }
+
+// The bulk write; edit false for values derived from looking (the view
+// time), which change nothing the user made.
+void SetForLoop(int obj, const QString& name, const QString& value, bool journal, bool mark, bool edit)
+{
+    if (!InTable(obj) || name.isEmpty()) {
+        DebugTrace(__FILE__, "ObjectSetAttribforLoop", __LINE__, "ObjectSetAttribforLoop: %d %s %s\n", obj,
+                   TraceText(name).constData(), TraceText(value).constData());
+        return;
+    }
+    // Inside a tool's run its undo step keeps what a journalled write replaces.
+    if (journal) UndoNoteValue(obj, name);
+    QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
+    auto it = map.find(name);
+    if (it == map.end()) {
+        map.insert(name, value);
+        if (edit) Changed();
+    } else if (it.value() != value) {
+        it.value() = value;
+        if (edit) Changed();
+    }
+    if (mark) g_objAttribsChanged[size_t(obj)][name] = true;
+    g_objAttribsErased[size_t(obj)].remove(name);
+    SyncProtect(obj, name);
+    SpreadSheetUpdateCell(obj, name);
+    ObjectUpdateLabels(name, obj);
+    if (journal) LogWrite3(LOG_OBJ_PROP, name, QString::number(obj), value);
+}
 
 // Stored view times may be absurd (a corrupt journal): saturate, NaN as 0.
 int SaturatedInt(double v)
@@ -76,6 +108,7 @@ void ObjectSetAttrib(int obj, const QString& name, const QString& value, bool jo
     const bool defined = map.contains(name);
     const QString old = map.value(name);
     map[name] = value;
+    if (!defined || old != value) Changed();
     if (mark) g_objAttribsChanged[size_t(obj)][name] = true;
     g_objAttribsErased[size_t(obj)].remove(name);
     SyncProtect(obj, name);
@@ -89,20 +122,7 @@ void ObjectSetAttrib(int obj, const QString& name, const QString& value, bool jo
 
 void ObjectSetAttribforLoop(int obj, const QString& name, const QString& value, bool journal, bool mark)
 {
-    if (!InTable(obj) || name.isEmpty()) {
-        DEBUG_TRACE("ObjectSetAttribforLoop: %d %s %s\n", obj, TraceText(name).constData(),
-                    TraceText(value).constData());
-        return;
-    }
-    // Inside a tool's run its undo step keeps what a journalled write replaces.
-    if (journal) UndoNoteValue(obj, name);
-    g_objAttribs[size_t(obj)][name] = value;
-    if (mark) g_objAttribsChanged[size_t(obj)][name] = true;
-    g_objAttribsErased[size_t(obj)].remove(name);
-    SyncProtect(obj, name);
-    SpreadSheetUpdateCell(obj, name);
-    ObjectUpdateLabels(name, obj);
-    if (journal) LogWrite3(LOG_OBJ_PROP, name, QString::number(obj), value);
+    SetForLoop(obj, name, value, journal, mark, true);
 }
 
 void ObjectSetAttribFull(int obj, const QString& name, const QString& value, bool journal, bool mark)
@@ -118,10 +138,16 @@ void ObjectSetAttribFull(int obj, const QString& name, const QString& value, boo
     const QString hash = PropNameHash(name);
 
     // Remove the old path columns, down to the first level that is missing.
+    QStringList oldPath;
     for (int level = 1;; ++level) {
         const QString key = SuperClusterKey(hash, level);
-        const bool present = map.remove(key) > 0;
-        if (present) erased[key] = true;
+        const auto it = map.constFind(key);
+        const bool present = it != map.cend();
+        if (present) {
+            oldPath << it.value();
+            map.remove(key);
+            erased[key] = true;
+        }
         changed.remove(key);
         SpreadSheetUpdateCell(obj, key);
         ObjectUpdateLabels(key, obj);
@@ -135,11 +161,13 @@ void ObjectSetAttribFull(int obj, const QString& name, const QString& value, boo
     // New columns are registered as they come and the lists refreshed once
     // at the end: a deep path must not refresh them once per level.
     bool registered = false;
+    QStringList newPath;
     for (int i = 0; i + 1 < parts.size(); ++i) {
         if (parts[i].isEmpty()) continue;
         path += separator + parts[i];
         const QString key = SuperClusterKey(hash, level);
         map[key] = path;
+        newPath << path;
         changed[key] = true;
         // A written column is no longer erased, or the compacted journal would delete it again.
         erased.remove(key);
@@ -150,7 +178,10 @@ void ObjectSetAttribFull(int obj, const QString& name, const QString& value, boo
         ++level;
     }
 
-    map[name] = parts.isEmpty() ? QString() : parts.last();
+    const QString last = parts.isEmpty() ? QString() : parts.last();
+    const auto before = map.constFind(name);
+    if (before == map.cend() || before.value() != last || oldPath != newPath) Changed();
+    map[name] = last;
     if (mark) changed[name] = true;
     erased.remove(name);
     SyncProtect(obj, name);
@@ -169,7 +200,10 @@ int ObjectEraseAttrib(int obj, const QString& name, bool journal)
         return 0;
     }
     const int n = g_objAttribs[size_t(obj)].remove(name) > 0 ? 1 : 0;
-    if (n == 1) g_objAttribsErased[size_t(obj)][name] = true;
+    if (n == 1) {
+        g_objAttribsErased[size_t(obj)][name] = true;
+        Changed();
+    }
     g_objAttribsChanged[size_t(obj)].remove(name);
     SyncProtect(obj, name);
     if (journal) LogWrite(LOG_OBJ_DELPROP, name, QString::number(obj));
@@ -182,7 +216,10 @@ void ObjectEraseAttribAll(const QString& name, bool journal)
 {
     for (int obj = 0; obj < g_objCount; ++obj) {
         if (!InTable(obj)) break;
-        if (g_objAttribs[size_t(obj)].remove(name) > 0) g_objAttribsErased[size_t(obj)][name] = true;
+        if (g_objAttribs[size_t(obj)].remove(name) > 0) {
+            g_objAttribsErased[size_t(obj)][name] = true;
+            Changed();
+        }
         g_objAttribsChanged[size_t(obj)].remove(name);
         SyncProtect(obj, name);
         ObjectUpdateLabels(name, obj);
@@ -199,6 +236,7 @@ void ObjectRenameAttrib(const QString& oldName, const QString& newName, std::vec
         QMap<QString, QString>& map = g_objAttribs[size_t(obj)];
         auto it = map.find(oldName);
         if (it == map.end()) continue;
+        if (oldName != newName) Changed();
         const QString value = it.value();
         map.erase(it);
         QMap<QString, bool>& changed = g_objAttribsChanged[size_t(obj)];
@@ -283,7 +321,7 @@ double ObjectViewTimeToProp()
     const int n = std::min(g_objCount, int(g_objViewTime.size()));
     for (int obj = 0; obj < n; ++obj) {
         const int t = SaturatedInt(double(g_objViewTime[size_t(obj)]));
-        ObjectSetAttribforLoop(obj, name, QString::number(t), false, true);
+        SetForLoop(obj, name, QString::number(t), false, true, false);
         if (t > largest) largest = t;
         if (t < smallest) smallest = t;
     }

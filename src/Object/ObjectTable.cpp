@@ -408,8 +408,8 @@ void ObjectEndOpening(bool sheetShown)
     PropListRefresh();
     g_camera.fitRequest = 1;
     ParticlesClearAll();
-    MainSetWindowModified(false);
-    g_setModified = false;
+    // What the opener left: the changes a resumed session had made.
+    MainSetWindowModified(g_setModified);
     EndLoading();
     if (sheetShown) MainSpreadSheetOn();
     g_setReady = 1;

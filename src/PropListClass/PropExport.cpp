@@ -59,6 +59,12 @@ QByteArray Field(QString text)
 
 void PropListExportCsv(bool selectedOnly)
 {
+    // The table goes beside the set's data file: with no set there is
+    // neither a table nor a place for it.
+    if (g_dataDir.isEmpty()) {
+        DEBUG_TRACE("no data set open\n");
+        return;
+    }
     const QString path = Pg_DataParentDir() + QStringLiteral("export.csv");
     // The old table stays until the new one is complete.
     QSaveFile file(path);

@@ -125,7 +125,7 @@ int SirelMain::RunFileEditCommand(int k)
         return 1;
     }
     case 136:  // Close
-        if ((UndoStackCount() != 0 || CloseLosesEdits()) && AskSaveBeforeClose() < 0) return 1;
+        if ((g_setModified || CloseLosesEdits()) && AskSaveBeforeClose() < 0) return 1;
         // The fingerprint worker reads the molecules: it stops before they go.
         WorkerThreadsAbort();
         WorkerThreadsWait();
@@ -146,7 +146,7 @@ int SirelMain::RunFileEditCommand(int k)
         g_baseGroupProp = g_defaultGroupProperty;
         g_groupByProperty = g_baseGroupProp;
         g_fingerprintsReady = false;
-        g_setModified = false;
+        MainSetWindowModified(false);
         g_curObjGroup = focusbox = g_dragObject = ObjSelect = g_currentObject = ClusterSelect = -1;
         g_nbDeleted = 0;
         TmpWindowClear();
@@ -156,7 +156,7 @@ int SirelMain::RunFileEditCommand(int k)
         disableSimMenu();
         return 1;
     case 3:  // Quit
-        if (UndoStackCount() != 0 || CloseLosesEdits()) {
+        if (g_setModified || CloseLosesEdits()) {
             if (AskSaveBeforeClose() < 0) return 1;
             m_saveAsked = true;
             close();

@@ -26,7 +26,7 @@
 #include "Preferences/Options.h"
 #include "Preferences/SettingsFile.h"
 #include "PropertyDialogs/PropertyDialogs.h"
-#include "Undo/UndoHelpers.h"
+#include "molspecific/DataSetOpen.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/PortDrawing.h"
 #include "sirelmain/MainCommands.h"
@@ -211,7 +211,9 @@ void SirelMain::openRecentFile()
         UpdateRecentFileActions();
         return;
     }
-    if (UndoStackCount() > 0 && AskSaveBeforeClose() < 0) return;
+    // Only a set that differs from its files asks; "-out" is not written
+    // when another set opens over it.
+    if ((g_setModified || Pg_UnsavedWithoutJournal()) && AskSaveBeforeClose() < 0) return;
     ObjectOpenFiles(QStringList{path});
 }
 

@@ -13,6 +13,10 @@ QAction* MainFindAction(const QString& objectName);
 
 void MainDisableSaveActions();  // Save, Save as, Save Selected and Close
 void MainEnableSaveActions();
+// g_setModified and the title's mark: true once the set differs from its
+// files in what a save writes (a value, a deletion, a molecule added or
+// moved); a selection, the camera or a group's place never set it.  The
+// questions before the set closes ask only then.
 void MainSetWindowModified(bool modified);
 // Window title: the path and the modified mark; the path joins the recent files.
 void MainSetCurrentFile(const QString& path);

@@ -31,6 +31,9 @@ SirelMain::SirelMain(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(paren
     InstallInputFilters();
 
     connect(this, &SirelMain::QueueMessage, this, &SirelMain::QueueMessageSlot);
+    // The modified mark's place, before the command line's files open at
+    // the first show.
+    setWindowTitle(QStringLiteral("[*]"));
 }
 
 SirelMain::~SirelMain()

@@ -37,12 +37,14 @@ from two_windows import Windows, read, records
 CDK2 = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf"
 
 
-def cluster_values(path):
-    """The "Cluster" value of each record, as Python RDKit reads the file."""
+def cluster_values(path, field="Cluster"):
+    """The value of field (None where a record lacks it or cannot be read)
+    of each record, as Python RDKit reads the file."""
     code = ("import sys, json\nfrom rdkit import Chem\n"
-            "print(json.dumps([m.GetProp('Cluster') if m is not None and m.HasProp('Cluster') else None"
+            "print(json.dumps([m.GetProp(sys.argv[2]) if m is not None and m.HasProp(sys.argv[2]) else None"
             " for m in Chem.SDMolSupplier(sys.argv[1], sanitize=False)]))")
-    out = subprocess.run(["/usr/bin/python3", "-c", code, path], capture_output=True, text=True, timeout=120)
+    out = subprocess.run(["/usr/bin/python3", "-c", code, path, field], capture_output=True, text=True,
+                         timeout=120)
     if out.returncode != 0:
         fail("RDKit could not read %s: %s" % (path, out.stderr[-500:]))
     return json.loads(out.stdout)

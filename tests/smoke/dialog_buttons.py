@@ -11,9 +11,10 @@ rdkit-data's bzr.sdf:
    asks the close question ("Before closing": Save, Save as, Discard,
    Cancel), cancelled;
 2. window B opens the same copy while A holds it, without a journal; its
-   Ctrl+S asks the save question ("Save File"), answered No; after a
-   deletion Ctrl+O asks the open question ("Save before open?"), answered
-   No, the open-files dialog is cancelled, and B is killed;
+   Ctrl+S asks the save question ("Save File"), answered No; after Ctrl+A
+   and Del over a molecule (every molecule deleted) Ctrl+O asks the open
+   question ("Save before open?"), answered No, the open-files dialog is
+   cancelled, and B is killed;
 3. A is killed; window C asks the resume question ("Session File"), takes
    its default (Yes) and closes with code 0;
 4. in a fresh home whose settings file holds a point list claiming 2^31
@@ -27,8 +28,8 @@ import os
 import subprocess
 import time
 
-from readme_run import fail
-from smoke_support import Program, environment, first_frame, fresh_home, main, parser, wait_or_fail
+from readme_run import fail, wait_until
+from smoke_support import Program, environment, first_frame, fresh_home, main, molecules_shown, parser, wait_or_fail
 from two_windows import Window, delete_under_pointer, read
 
 SETTINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "options", "settings",
@@ -70,6 +71,19 @@ def question(win, title, report, artefacts, picture, answer):
     wait_or_fail("the question %r answered" % title, lambda: dialog not in screen.windows() or None, 60)
 
 
+def delete_everything(win):
+    """Del over a selected molecule deletes the selection (every molecule
+    after Ctrl+A): tried at points of the scene until no molecule is drawn,
+    since only a change makes the open question ask."""
+    for fx, fy in ((0.5, 0.5), (0.45, 0.45), (0.55, 0.5), (0.5, 0.55), (0.4, 0.5), (0.6, 0.6), (0.35, 0.4)):
+        win.hover(fx, fy)
+        win.key("Delete")
+        if wait_until(lambda: not molecules_shown(win.screen.picture(win.view), 0), 3):
+            print("%s: every molecule deleted from (%.2f, %.2f)" % (win.name, fx, fy), flush=True)
+            return
+    fail("no molecule of %s deleted" % win.name)
+
+
 def questions(args, home, artefacts, report):
     samples, copy, _ = fresh_home(home)
     journal = os.path.join(samples, "bzr", "log.log")
@@ -88,9 +102,8 @@ def questions(args, home, artefacts, report):
         b.wait_for_frame(copy, args.bound)
         b.key("s", "Control_L")
         question(b, "Save File", report, artefacts, "save_question.png", "Escape")
-        b.hover(0.5, 0.5)
         b.key("a", "Control_L")
-        b.key("Delete")
+        delete_everything(b)
         b.key("o", "Control_L")
         question(b, "Save before open?", report, artefacts, "open_question.png", "Escape")
         files = wait_or_fail("the open-files dialog", lambda: next(

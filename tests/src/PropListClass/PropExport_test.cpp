@@ -127,6 +127,21 @@ TEST_F(PropExport, TextTable)
     }
 }
 
+// With no set open there is nothing to export and no folder beside a data
+// file: nothing is written, not even in the folder above the current one.
+TEST_F(PropExport, NoSetWritesNothing)
+{
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("cwd"));
+    ASSERT_TRUE(QDir::setCurrent(Path("cwd")));
+    g_dataDir.clear();
+    EXPECT_THAT(Traced([] { PropListExportCsv(false); }), HasSubstr("no data set open"));
+    QDir::setCurrent(before);
+    EXPECT_FALSE(QFile::exists(Path("export.csv")));
+    EXPECT_FALSE(QFile::exists(Path("cwd/export.csv")));
+    EXPECT_EQ(Popups(), QStringList());
+}
+
 // Real data: a ";" inside a value and the values RDKit reads, line by line.
 TEST_F(PropExport, TextTableOfRealData)
 {

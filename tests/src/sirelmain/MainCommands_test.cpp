@@ -53,9 +53,11 @@
 #include "Object/ObjectSelection.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
+#include "Pg_RDKit/Perception.h"
 #include "Pg_RDKit/SDReader.h"
 #include "PropListClass/PropList.h"
 #include "PropertyDialogs/PropertyDialogs.h"
+#include "SheetFrame/SpreadSheetView.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/DataDirLock.h"
 #include "molspecific/PgHooks.h"
@@ -351,6 +353,175 @@ TEST_F(MainCommands, QuitWithoutEditsCompactsAndCloses)
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_FALSE(g_logFile.isOpen());  // the journal was compacted and closed
     EXPECT_TRUE(ModalScript::ShownLog().isEmpty());
+}
+
+// What the user may do before leaving the set, on 8 records of bzr.sdf:
+// whether a save would then write something the file lacks, and whether
+// the journal keeps it for a resume.
+namespace {
+
+struct Doing {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+    bool journalled = true;
+};
+
+std::vector<Doing> Doings(const std::function<void(const char*)>& run)
+{
+    // As the sheet's corner button does: one undo step.
+    auto selectEveryCell = [] {
+        MainSpreadSheetOn();
+        g_mainWindow->sheetFrame->findChild<SpreadSheet*>()->selectAll();
+        ASSERT_EQ(int(g_selOrder.size()), g_objCount);
+    };
+    auto moveAGroup = [] {
+        ClusterClass* g = ClusterGroupAt(g_objGroup[0]);
+        g->Place(g->position + Vec3f(200, 0, 0), true, true);
+    };
+    return {
+            {"every cell of the sheet selected", selectEveryCell, false},
+            {"a selection taken back",
+             [=] {
+                 selectEveryCell();
+                 run("actionUndo");
+             },
+             false},
+            {"a group moved", moveAGroup, false},
+            {"groups hidden and shown again",
+             [=] {
+                 selectEveryCell();
+                 run("actionHide_Selected");
+                 run("actionShow_All");
+             },
+             false},
+            {"view times turned into values",
+             [] {
+                 g_objViewTime[0] = 500;
+                 ObjectViewTimeToProp();
+             },
+             false},
+            {"a value typed as it was", [] { ObjectSetAttrib(0, "ACTIVITY", ObjectGetAttrib(0, "ACTIVITY"), true, true); },
+             false},
+            {"a value typed", [] { ObjectSetAttrib(0, "ACTIVITY", "1.5", true, true); }, true},
+            {"a value typed and taken back",
+             [run] {
+                 ObjectSetAttrib(0, "ACTIVITY", "1.5", true, true);
+                 run("actionUndo");
+             },
+             true},
+            {"a molecule deleted", [] { ObjectDelete(2); }, true},
+            // The journal keeps no coordinates.
+            {"a molecule laid out in 2D",
+             [] {
+                 WorkerThreadsAbort();  // a fingerprint pass holds the molecules
+                 WorkerThreadsWait();
+                 g_currentObject = 1;
+                 Pg_To2D();
+             },
+             true, false},
+    };
+}
+
+}  // namespace
+
+// The set left by the recent-file entry of another file, by File > Open of
+// it, by Close or by Quit: the save question comes only when a save would
+// write something the file lacks, and its default answer writes it; looking
+// (a selection, a group's place, hidden groups, view times) asks nothing and
+// leaves the file byte for byte.  An edit taken back still asks.
+TEST_F(MainCommands, OnlyAChangeASaveWouldWriteMakesLeavingTheSetAsk)
+{
+    enum class Leave { RecentFile, Open, Close, Quit };
+    const QList<QByteArray> bzr = SdRecords(RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"));
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const Doing& d : Doings([this](const char* name) { Run(name); })) {
+        for (Leave leave : {Leave::RecentFile, Leave::Open, Leave::Close, Leave::Quit}) {
+            SCOPED_TRACE(std::string(d.what) + ", left by " +
+                         (leave == Leave::RecentFile ? "the recent entry"
+                          : leave == Leave::Open     ? "File > Open"
+                          : leave == Leave::Close    ? "Close"
+                                                     : "Quit"));
+            QTemporaryDir dir;
+            const QString set = dir.filePath("set.sdf");
+            const QString other = dir.filePath("other.sdf");
+            ASSERT_TRUE(WriteSdFile(set, bzr.mid(0, 8)));
+            ASSERT_TRUE(WriteSdFile(other, bzr.mid(8, 3)));
+            m_window.reset();
+            m_window.reset(new SirelMain);
+            m_window->show();
+            QSettings().setValue("recentFileList", QStringList{other});
+            m_window->BuildRecentFileMenu();
+            ASSERT_EQ(ObjectOpenFiles({set}), 8);
+            const QByteArray before = bytes(set);
+            d.act();
+
+            ModalScript::ClearShown();
+            // The question's default answer, when it is expected.
+            if (d.changes && leave == Leave::Open) ModalScript::QueueButton(QMessageBox::Yes);
+            if (d.changes && leave != Leave::Open)
+                QueueFill([](QDialog* dialog) {
+                    if (auto* box = qobject_cast<QMessageBox*>(dialog)) box->defaultButton()->click();
+                });
+            if (leave == Leave::Open)
+                QueueFill([&](QDialog* dialog) {
+                    if (auto* files = qobject_cast<QFileDialog*>(dialog)) files->selectFile(other);
+                });
+            switch (leave) {
+            case Leave::RecentFile:
+                for (QAction* entry : m_window->recentFileActions)
+                    if (entry->isVisible() && entry->data().toString() == other) entry->trigger();
+                break;
+            case Leave::Open: Run("actionOpen"); break;
+            case Leave::Close: Run("actionClose"); break;
+            case Leave::Quit: Run("actionQuit"); break;
+            }
+            int asked = 0;
+            for (const ModalScript::Shown& s : ModalScript::ShownLog())
+                asked += s.title == "Before closing" || s.title == "Save before open?";
+            EXPECT_EQ(asked, d.changes ? 1 : 0);
+            EXPECT_EQ(bytes(set) != before, d.changes);
+            if (leave == Leave::RecentFile || leave == Leave::Open) EXPECT_EQ(g_dataFile, other);
+            if (leave == Leave::Close) EXPECT_EQ(g_objCount, 0);
+            if (leave == Leave::Quit) EXPECT_FALSE(m_window->isVisible());
+            MainSpreadSheetOff();
+            LogFileClose();
+            Pg_UnlockDataDir();
+        }
+    }
+}
+
+// A session ended by a kill resumes as changed, and Close asks, exactly
+// when the session was and its journal keeps the change: its edits differ
+// from the file, its selections and group places do not.
+TEST_F(MainCommands, AResumedSessionIsModifiedWhenItsJournalHoldsEdits)
+{
+    const QString set = m_dir.filePath("set.sdf");
+    ASSERT_TRUE(WriteSdFile(set, SdRecords(RdkitDataPath("Projects/DbCLI/testData/bzr.sdf")).mid(0, 8)));
+    for (const Doing& d : Doings([this](const char* name) { Run(name); })) {
+        if (!d.journalled) continue;
+        SCOPED_TRACE(d.what);
+        ASSERT_EQ(ObjectOpenFiles({set}), 8);  // afresh: the last session's journal is declined
+        EXPECT_FALSE(m_window->isWindowModified());
+        d.act();
+        EXPECT_EQ(m_window->isWindowModified(), d.changes);
+        LogFileClose();  // as a kill leaves it
+        ModalScript::ClearShown();
+        ModalScript::QueueButton(QMessageBox::Yes);  // resume
+        ASSERT_EQ(ObjectOpenFiles({set}), 8);
+        EXPECT_TRUE(ModalScript::ShownTexts().join("|").contains("A previous session has been found"));
+        EXPECT_EQ(m_window->isWindowModified(), d.changes);
+        ModalScript::ClearShown();
+        if (d.changes) QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Discard); });
+        Run("actionClose");
+        EXPECT_EQ(ModalScript::ShownLog().size(), d.changes ? 1 : 0);
+        EXPECT_EQ(g_objCount, 0);
+        MainSpreadSheetOff();
+        ModalScript::QueueButton(QMessageBox::No);  // the next opening starts afresh
+    }
 }
 
 // Without a journal (it could not be made, or "-nolog") the edits live only
@@ -1634,7 +1805,7 @@ TEST_F(MainCommands, EditsMadeFromTheMenusComeBackWhenTheSessionResumes)
     EXPECT_EQ(ObjectGetAttrib(1, "id"), "edited");
     EXPECT_EQ(groupingPrompts(), 0);
 
-    if (UndoStackCount() != 0) QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Discard); });
+    if (g_setModified) QueueBoxButton([](QMessageBox* box) { return box->button(QMessageBox::Discard); });
     Run("actionClose");
     openAnswering(QMessageBox::No);
     EXPECT_EQ(groupingPrompts(), 1);

@@ -21,6 +21,7 @@
 
 #include "GraphWidget/GraphWidget.h"
 #include "GraphWidget/PlotOptionWidget.h"
+#include "Object/ObjectProps.h"
 #include "Object/ObjectTable.h"
 #include "Preferences/Options.h"
 #include "PropertyDialogs/PropertyDialogs.h"
@@ -158,8 +159,8 @@ TEST_F(MainLooks, ARecentFileOpensAfterTheSaveQuestion)
     ObjectTableAlloc(3);
     g_objCount = 3;
     UndoStackActivate("Cluster");
-    UndoPushObjProp(0, "A", "", "x");
-    ASSERT_GT(UndoStackCount(), 0);
+    ObjectSetAttrib(0, "A", "x", true, true);
+    ASSERT_TRUE(g_setModified);
 
     ModalScript::ClearShown();
     ModalScript::QueueCancel();
