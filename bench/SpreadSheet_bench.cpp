@@ -28,7 +28,15 @@
 //   half hidden), and the same sheet with none gone (noneGoneMs).  Target:
 //   callMs at most 1.5 x baseMs + 200 ms (budgetMs), and the time the gone
 //   rows add linear in their number (usPerGone about level).
-// Counters: callMs, baseMs, ratio = callMs / baseMs (medians for the show).
+// - with the sheet open and painted, the hidden flags of 5,000 and 50,000 of
+//   100,000 objects set one by one by ObjectSetHidden (as hiding or showing
+//   groups sets them, each object's row following), then cleared, each time
+//   until the sheet is painted again, against the same rows hidden and shown
+//   by the view in one SheetRowBatch (as making the sheet hides them), in
+//   the same run.  Target: time linear in the rows changed (usPerRow about
+//   level) and at most 2x the batch.
+// Counters: callMs, baseMs, ratio = callMs / baseMs (medians for the show
+// and the flags).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -554,6 +562,60 @@ void BM_ShowSheet(benchmark::State& state)
     Finish();
 }
 
+// Seconds from `gone` objects' flags set to `hide` to the open sheet painted
+// again: one by one through ObjectSetHidden, or by the view in one batch.
+// False when it was not painted or its hidden rows are not those flags'.
+bool FlagSeconds(SpreadSheet* sheet, int n, int gone, bool hide, bool batched, double& seconds)
+{
+    bench::FreshMemory();
+    PaintWatch watch(sheet->viewport());
+    QElapsedTimer t;
+    t.start();
+    if (batched) {
+        SheetRowBatch batch(sheet);
+        for (int k = 0; k < gone; ++k) {
+            const int obj = int(int64_t(k) * n / gone);
+            g_objHidden[obj] = hide ? 1 : 0;
+            sheet->setRowHidden(sheet->ViewRowOf(obj), hide);
+        }
+    } else {
+        for (int k = 0; k < gone; ++k) ObjectSetHidden(int(int64_t(k) * n / gone), hide);
+    }
+    const bool painted = WaitPainted(watch);
+    seconds = double(t.nsecsElapsed()) * 1e-9;
+    int hidden = 0;
+    for (int row = 0; row < sheet->model()->rowCount(); ++row) hidden += sheet->isRowHidden(row) ? 1 : 0;
+    return painted && hidden == (hide ? gone : 0);
+}
+
+void BM_FlagsWhileOpen(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const int gone = int(state.range(1));
+    QTemporaryDir dir;
+    PrepareShow(n, dir);
+    Window()->resize(1200, 900);
+    SpreadSheet* sheet = FreshSheet();
+    PaintWatch shown(sheet->viewport());
+    WaitPainted(shown);
+    std::vector<double> call, base;
+    for (auto _ : state) {
+        state.PauseTiming();
+        double hide = 0, show = 0;
+        if (!FlagSeconds(sheet, n, gone, true, false, hide) || !FlagSeconds(sheet, n, gone, false, false, show))
+            state.SkipWithError("the rows do not follow the flags");
+        call.push_back(hide + show);
+        if (!FlagSeconds(sheet, n, gone, true, true, hide) || !FlagSeconds(sheet, n, gone, false, true, show))
+            state.SkipWithError("the batch did not hide the rows");
+        base.push_back(hide + show);
+        state.ResumeTiming();
+    }
+    const double callS = Median(call);
+    bench::RatioCounters(state, callS, Median(base));
+    state.counters["usPerRow"] = 1e6 * callS / (2.0 * gone);
+    Finish();
+}
+
 }  // namespace
 
 BENCHMARK(BM_SortWholeTableSelected)->Name("SpreadSheet/sortWholeTableSelected")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -568,6 +630,12 @@ BENCHMARK(BM_ShowSheet)
     ->Args({10000, 5000})
     ->Args({100000, 1000})
     ->Args({100000, 10000})
+    ->Args({100000, 50000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+BENCHMARK(BM_FlagsWhileOpen)
+    ->Name("SpreadSheet/flagsWhileOpen")
+    ->Args({100000, 5000})
     ->Args({100000, 50000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);

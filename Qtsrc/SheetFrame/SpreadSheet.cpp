@@ -41,6 +41,8 @@ void SpreadSheetAddRow(int obj)
         return;
     }
     frame->m_Sheet->AddRow(obj);
+    // In only-selected mode the new row shows only for a selected object.
+    frame->m_Sheet->RefreshObjectRow(obj);
     frame->m_Sheet->MoveToRow(obj);
 }
 
@@ -52,8 +54,23 @@ void SpreadSheetDelete(int obj)
         DEBUG_TRACE("SpreadSheetDelete!");
         return;
     }
-    const int row = frame->m_Sheet->ViewRowOf(obj);
-    if (row >= 0) frame->m_Sheet->hideRow(row);
+    frame->m_Sheet->SetObjectRowHidden(obj, true);
+}
+
+void SpreadSheetRefreshRow(int obj)
+{
+    SheetFrame* frame = OpenSheet();
+    if (!frame) return;
+    if (!ValidObject(obj)) {
+        DEBUG_TRACE("SpreadSheetRefreshRow!");
+        return;
+    }
+    frame->m_Sheet->RefreshObjectRow(obj);
+}
+
+void SpreadSheetRefreshRows()
+{
+    if (SheetFrame* frame = OpenSheet()) frame->m_Sheet->RefreshObjectRows();
 }
 
 void SpreadSheetSelect(int obj)

@@ -28,6 +28,13 @@ void SpreadSheetSelectList(const std::vector<int>& objects);
 void SpreadSheetMovetoRow(int obj);
 // Hides the row of a deleted object, whatever the mode and the pointer.
 void SpreadSheetDelete(int obj);
+// After a change of the object's deleted or hidden flag: its row is hidden
+// exactly while the object is deleted or hidden (in only-selected mode also
+// while it is not selected), whatever the pointer.
+void SpreadSheetRefreshRow(int obj);
+// The same for every row, after a change of many objects' flags at once
+// (a regrouping, the groups of a journal, another view's flags).
+void SpreadSheetRefreshRows();
 
 // The menu paste into the open sheet; nothing without one.
 void SpreadSheetPaste();

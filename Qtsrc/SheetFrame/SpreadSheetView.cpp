@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -108,10 +109,49 @@ void SpreadSheet::MoveToRow(int obj)
     setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
+bool SpreadSheet::HasRowFor(int obj) const
+{
+    return obj >= 0 && obj < g_objCount && m_model && obj < m_model->rowCount() && g_objDeleted && g_objHidden;
+}
+
+void SpreadSheet::HoldRowHeader()
+{
+    // A command that hides or shows many rows one by one would make the row
+    // header recompute every position after each one: it waits until the
+    // command is done, when the event loop comes back.
+    QHeaderView* header = verticalHeader();
+    if (m_rowHeaderHeld || !header->updatesEnabled()) return;
+    m_rowHeaderHeld = true;
+    header->setUpdatesEnabled(false);
+    QTimer::singleShot(0, this, [this] {
+        m_rowHeaderHeld = false;
+        verticalHeader()->setUpdatesEnabled(true);
+    });
+}
+
 void SpreadSheet::SetObjectRowHidden(int obj, bool hidden)
 {
     const int row = ViewRowOf(obj);
-    if (row >= 0) setRowHidden(row, hidden);
+    if (row < 0 || isRowHidden(row) == hidden) return;
+    HoldRowHeader();
+    setRowHidden(row, hidden);
+}
+
+bool SpreadSheet::RowHiddenByFlags(int obj) const
+{
+    return g_objDeleted[obj] || g_objHidden[obj] || (onlySelected && !g_objSelected[obj]);
+}
+
+void SpreadSheet::RefreshObjectRow(int obj)
+{
+    if (HasRowFor(obj)) SetObjectRowHidden(obj, RowHiddenByFlags(obj));
+}
+
+void SpreadSheet::RefreshObjectRows()
+{
+    SheetRowBatch batch(this);
+    const int rows = std::min(m_model ? m_model->rowCount() : 0, g_objCount);
+    for (int obj = 0; obj < rows && g_objDeleted && g_objHidden; ++obj) SetObjectRowHidden(obj, RowHiddenByFlags(obj));
 }
 
 void SpreadSheet::HideObjectRow(int obj)
@@ -121,7 +161,8 @@ void SpreadSheet::HideObjectRow(int obj)
 
 void SpreadSheet::ShowObjectRow(int obj)
 {
-    if (onlySelected) SetObjectRowHidden(obj, false);
+    // A deleted or hidden object's row stays hidden whatever the selection says.
+    if (onlySelected && HasRowFor(obj)) SetObjectRowHidden(obj, g_objDeleted[obj] || g_objHidden[obj]);
 }
 
 void SpreadSheet::HideAllObjectRows()
@@ -134,14 +175,7 @@ void SpreadSheet::HideAllObjectRows()
 void SpreadSheet::on_showSelected(bool a)
 {
     onlySelected = a;
-    SheetRowBatch batch(this);
-    if (a) {
-        for (int obj = 0; obj < g_objCount; ++obj)
-            SetObjectRowHidden(obj, g_objDeleted[obj] || g_objHidden[obj] || !g_objSelected[obj]);
-        return;
-    }
-    const int rows = std::min(m_model ? m_model->rowCount() : 0, g_objCount);
-    for (int obj = 0; obj < rows; ++obj) SetObjectRowHidden(obj, g_objDeleted[obj] || g_objHidden[obj]);
+    RefreshObjectRows();
 }
 
 void SpreadSheet::ShowColumns(const QStringList& names)

@@ -33,10 +33,18 @@ public:
     // Makes the cell (obj, left column) current and selects its row; nothing
     // while the pointer is inside.
     void MoveToRow(int obj);
-    // In only-selected mode, hide or show the object's row; else nothing.
+    // In only-selected mode, hide or show the object's row (a deleted or
+    // hidden object's stays hidden); else nothing.
     void HideObjectRow(int obj);
     void ShowObjectRow(int obj);
     void HideAllObjectRows();
+    // The object's row hidden exactly when the object is deleted or hidden
+    // or, in only-selected mode, not selected; every row the same way.
+    void RefreshObjectRow(int obj);
+    void RefreshObjectRows();
+    // Hides or shows the object's row as told; nothing for an object
+    // without a row.  Many calls in one command cost their number.
+    void SetObjectRowHidden(int obj, bool hidden);
     // The view row of the object (-1 when it has none).
     int ViewRowOf(int obj) const;
     void ShowColumns(const QStringList& names);
@@ -87,12 +95,16 @@ private:
     bool PasteAnchor(int& row, int& column) const;
     void PasteLines(const QStringList& lines, int row, int column, int& linesLeft, int& valuesLeft);
     int FirstColumnInView() const;
-    void SetObjectRowHidden(int obj, bool hidden);
+    bool HasRowFor(int obj) const;
+    bool RowHiddenByFlags(int obj) const;
+    // Holds the row header's updates until the event loop comes back.
+    void HoldRowHeader();
     // Moves the current object to obj and flies the camera there.
     void FlyToObject(int obj);
 
     MySortFilterProxyModel* m_proxy = nullptr;
     TableModel* m_model = nullptr;
+    bool m_rowHeaderHeld = false;
 };
 
 // Hiding many rows one by one makes the row header recompute every position

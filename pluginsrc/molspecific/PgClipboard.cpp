@@ -150,6 +150,7 @@ bool MakePastedObject(int obj, const std::string& text, int group, const QString
     } else if (!ok) {
         g_objDeleted[obj] = 1;
         ++g_nbDeleted;
+        SpreadSheetRefreshRow(obj);
     }
     return ok;
 }

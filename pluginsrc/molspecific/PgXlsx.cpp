@@ -247,6 +247,7 @@ QList<int> Pg_XlsxReadSmiles(const XlsxDocument& book, const QStringList& names,
             // everywhere, as a paste that cannot be read is.
             g_objDeleted[b] = 1;
             ++g_nbDeleted;
+            SpreadSheetRefreshRow(b);
             missing << i + 2;
         }
         if ((i + 1) % 100 == 0) {

@@ -22,6 +22,7 @@
 #include "Packers/FreeRectPacker.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "SheetFrame/SpreadSheet.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/PortDrawing.h"
 #include "sirelmain/Diagnostics.h"
@@ -175,6 +176,8 @@ void GLDrawer::SwitchView(PortClass* newView, PortClass* oldView)
         if (newView) newView->dOptions.treeShown = oldView->dOptions.treeShown;
     }
     LoadView(newView);
+    // Each view hides objects of its own: the sheet shows the new one's.
+    SpreadSheetRefreshRows();
 }
 
 void GLDrawer::PickViewUnderMouse()

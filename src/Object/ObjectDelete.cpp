@@ -164,6 +164,8 @@ bool ObjectUndelete(int obj, int group, int slot, int homeGroup, int homeSlot)
         if (home && home->SlotOfObject(obj) < 0) home->AddObjectAt(obj, homeSlot);
     }
 
+    // Its row comes back in the sheet, as the deletion took it away.
+    SpreadSheetRefreshRow(obj);
     LogWrite3(LOG_OBJ_UNDELETE, QString::number(obj), QString("%1 %2").arg(group).arg(homeGroup),
               QString::number(slot));
     g_needRedraw = true;

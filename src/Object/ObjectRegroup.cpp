@@ -28,6 +28,7 @@
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
 #include "PropListClass/PropTypes.h"
+#include "SheetFrame/SpreadSheet.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/ObjectMoves.h"
@@ -307,6 +308,7 @@ int ObjectRecluster(const QString& property, int mode)
         ClusterPlotRestore();
     }
     for (int obj = 0; obj < g_objCount && g_objHidden; ++obj) g_objHidden[obj] = 0;
+    SpreadSheetRefreshRows();
 
     UndoStackActivate(property);
     UndoRecordingOff();
@@ -691,7 +693,7 @@ int ObjectRegroupOrphans(const QString& property, bool animate)
     std::vector<int> orphans;
     for (int obj = 0; obj < g_objCount && g_objGroup; ++obj) {
         if (g_objDeleted[obj] || g_objGroup[obj] >= 0) continue;
-        g_objHidden[obj] = 0;
+        ObjectSetHidden(obj, false);
         orphans.push_back(obj);
     }
     if (orphans.empty()) return -1;

@@ -16,6 +16,7 @@
 #include "Object/ObjectRegroup.h"
 #include "Preferences/Options.h"
 #include "PropListClass/PropList.h"
+#include "SheetFrame/SpreadSheet.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "opengl/GLContext.h"
@@ -499,7 +500,11 @@ std::vector<int> ObjectsLiveShown()
     return live;
 }
 
-void ObjectSetHidden(int obj, bool hidden) { g_objHidden[obj] = hidden ? 1 : 0; }
+void ObjectSetHidden(int obj, bool hidden)
+{
+    g_objHidden[obj] = hidden ? 1 : 0;
+    SpreadSheetRefreshRow(obj);
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include "GLDrawer/GLDrawer.h"
+#include "SheetFrame/SpreadSheet.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/MainState.h"
 #include "sirelmain/SirelMain.h"
@@ -90,6 +91,8 @@ void MainViewsReset()
     if (!scene || !first) return;
     scene->ActivateView(first);
     scene->CloseOtherViews();
+    // The first view's hidden objects are those the sheet shows now.
+    SpreadSheetRefreshRows();
 }
 
 void MainViewSave()

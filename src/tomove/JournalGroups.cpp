@@ -15,6 +15,7 @@
 #include "GroupTree/GroupTree.h"
 #include "Object/ObjectGroups.h"
 #include "Object/ObjectTable.h"
+#include "SheetFrame/SpreadSheet.h"
 #include "Undo/UndoHelpers.h"
 #include "molspecific/PgHooks.h"
 #include "sirelmain/Diagnostics.h"
@@ -472,6 +473,7 @@ bool LogGroupsApply(const QString& property, const QString& word)
         g_objGroup[obj] = number >= 0 ? objectGroup[size_t(number)] : -1;
         if (g_objHidden) g_objHidden[obj] = number >= 0 ? objectHidden[size_t(number)] : 0;
     }
+    SpreadSheetRefreshRows();
     for (const ClusterClass* g : *g_clusters) {
         const ClusterClass* cells = g && g->isSuper ? g->innerGroup : g;
         if (!cells) continue;

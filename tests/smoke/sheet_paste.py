@@ -21,6 +21,9 @@ prompt's default):
    and nothing for the deleted one;
 4. Ctrl+S writes 364 records, read back with Python RDKit: the values of
    the edited set, "C" once, on the record after the deleted one.
+In a window of its own, the same deletion and Ctrl+Z over the scene: the
+molecule comes back, and its row with it: the corner button and Ctrl+C copy
+365 lines, every "id" in file order.
 Must run inside an X server (xvfb-run with a screen of 1600x1000x24).
 """
 import argparse
@@ -31,7 +34,7 @@ from rdkit import Chem
 
 import readme_run as rr
 from readme_run import fail, journal_deletions, journal_records
-from smoke_support import fresh_home, main, parser, tap, wait_or_fail
+from smoke_support import focus, fresh_home, main, parser, tap, wait_or_fail
 from tool_undo import click
 from two_windows import Windows, read, records
 from workbook_clipboard import ClipboardOwner, clipboard_read
@@ -46,6 +49,7 @@ Save=Ctrl+S
 Delete%20Object=Del
 Paste=Ctrl+V
 Copy%20Object%20image=Ctrl+C
+Undo=Ctrl+Z
 Show/Hide%20contextual%20help=$
 """
 PASTED = "A\nB\nC\n"
@@ -130,15 +134,16 @@ def delete_fifth(win, journal, shown):
     return deleted[0]
 
 
-def copy_all(win, shown, original, deleted):
+def copy_all(win, shown, original, deleted=None):
     """The corner button and Ctrl+C: the clipboard's lines; checks them
-    against the records shown.  Returns the place of PROPERTY among the
-    columns copied."""
+    against the records shown (every one but the deleted one, if any).
+    Returns the place of PROPERTY among the columns copied."""
     x, y = corner_button(win, shown)
     first_row_cell(win, shown)
     click(win, x, y)
     rr.handled(win.screen, win.window)
-    win.screen.picture(win.window).save(os.path.join(win.artefacts, "all_selected.png"))
+    win.screen.picture(win.window).save(os.path.join(win.artefacts, "all_selected_%s.png" % (
+        "all" if deleted is None else "less_%d" % deleted)))
     keys(win, "c", 1, "Control_L")
     text = wait_or_fail("no text on the clipboard after Ctrl+C",
                         lambda: clipboard_read("UTF8_STRING"), 30).decode("utf-8")
@@ -160,6 +165,22 @@ def copy_all(win, shown, original, deleted):
         fail("line %d of the copy holds id %r, not %r (deleted: %r)" % (wrong, ids[wrong], shown_ids[wrong],
                                                                       original[deleted]["id"]))
     return column
+
+
+def undo_over_scene(win, journal):
+    """Ctrl+Z with the pointer on the scene, away from any molecule: one
+    "UNDO" record."""
+    before = read(journal)
+    win.hover(0.02, 0.98)
+    focus(win.screen, win.window)
+    tap(win.screen, "z", "Control_L")
+
+    def undone():
+        return [f for k, f in journal_records(journal, len(before)) if k == b"UNDO"] or None
+    wait_or_fail("no UNDO record after Ctrl+Z over the scene", undone, 60)
+    rr.handled(win.screen, win.window)
+    if len(undone()) != 1:
+        fail("Ctrl+Z over the scene wrote %d UNDO records, not one" % len(undone()))
 
 
 def paste_above(win, journal, shown, deleted, column):
@@ -213,24 +234,36 @@ def save_and_read(win, copy, original, deleted):
         fail("the saved file has %d records, \"C\" on %r" % (len(got), where_c))
 
 
-def run(args, home):
+def fresh_copy(args, home, scenario):
+    """A fresh home: the copy of the sample, its journal, the options with
+    the scenario's own artefacts folder."""
     samples, copy, _ = fresh_home(home, SETTINGS, SAMPLE)
-    original = read_back(copy)
     own = argparse.Namespace(**vars(args))
-    own.artefacts = os.path.join(args.artefacts, "sheet_paste")
+    own.artefacts = os.path.join(args.artefacts, scenario)
     os.makedirs(own.artefacts, exist_ok=True)
-    journal = os.path.join(samples, "egfr", "log.log")
+    return copy, os.path.join(samples, "egfr", "log.log"), own
+
+
+def start_with_sheet(windows, copy, own):
+    """The window on the copy, resized for the sheet, the sheet shown; the
+    window and the scene's geometry with the sheet."""
+    win = windows.start("A", [])
+    win.artefacts = own.artefacts
+    win.wait_for_frame(copy, own.bound)
+    # Room for the sheet: the window takes most of the screen.
+    win.window.configure(x=0, y=0, width=1500, height=960)
+    win.screen.d.sync()
+    wait_or_fail("the window not resized", lambda: win.window.get_geometry().height == 960 or None, 30)
+    rr.handled(win.screen, win.window)
+    rr.hide_context_help(win.screen, win.window)
+    return win, show_sheet(win)
+
+
+def paste_over_deleted(args, home):
+    copy, journal, own = fresh_copy(args, home, "sheet_paste")
+    original = read_back(copy)
     with Windows(copy, own, home) as windows:
-        win = windows.start("A", [])
-        win.artefacts = own.artefacts
-        win.wait_for_frame(copy, args.bound)
-        # Room for the sheet: the window takes most of the screen.
-        win.window.configure(x=0, y=0, width=1500, height=960)
-        win.screen.d.sync()
-        wait_or_fail("the window not resized", lambda: win.window.get_geometry().height == 960 or None, 30)
-        rr.handled(win.screen, win.window)
-        rr.hide_context_help(win.screen, win.window)
-        shown = show_sheet(win)
+        win, shown = start_with_sheet(windows, copy, own)
         deleted = delete_fifth(win, journal, shown)
         if not 2 <= deleted < len(original) - 1:
             fail("object %d deleted: no two rows above it and one below" % deleted)
@@ -239,9 +272,18 @@ def run(args, home):
         save_and_read(win, copy, original, deleted)
         win.screen.picture(win.window).save(os.path.join(own.artefacts, "saved.png"))
         win.close()
-    print("PASS", flush=True)
-    return 0
+
+
+def deletion_undone(args, home):
+    copy, journal, own = fresh_copy(args, home, "sheet_undelete")
+    original = read_back(copy)
+    with Windows(copy, own, home) as windows:
+        win, shown = start_with_sheet(windows, copy, own)
+        delete_fifth(win, journal, shown)
+        undo_over_scene(win, journal)
+        copy_all(win, shown, original)
+        win.close()
 
 
 if __name__ == "__main__":
-    main(run, "veldra-sheet-paste-", parser())
+    main([paste_over_deleted, deletion_undone], "veldra-sheet-paste-", parser())

@@ -2,7 +2,9 @@
 // formula columns against RDKit's own reader, undo from the sheet, the
 // journal replaying what the sheet did, and the sheet following a new set.
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoGroup>
@@ -11,6 +13,8 @@
 #include "Object/ObjectTable.h"
 #include "Qtsrc/SheetFrame/SheetFixture.h"
 #include "SheetFrame/SpreadSheetFormulaDlg.h"
+#include "molspecific/PgHooks.h"
+#include "opengl/Picking.h"
 #include "support/TestSupport.h"
 #include "tomove/Journal.h"
 
@@ -177,4 +181,60 @@ TEST_F(SheetRealData, OpeningAnotherSetShowsItsRowsAndColumns)
     EXPECT_FALSE(ShownColumns().contains("ACTIVITY"));
     EXPECT_EQ(Cell(Sheet()->ViewRowOf(3), PropListColumnOf("AMW")), g_objAttribs[3]["AMW"]);
     EXPECT_EQ(HiddenObjects(), std::vector<int>{});
+}
+
+// Del over a molecule, a kill and a resume with the sheet shown, then
+// Ctrl+Z over the scene: the molecule is back, and so is its row, which a
+// copy of the whole sheet holds again.
+TEST_F(SheetRealData, ADeletionTakenBackAfterAResumeShowsItsRowAgain)
+{
+    const QString path = OpenCopy("five.sdf", Bzr().mid(0, 5));
+    ObjSelect = 2;
+    window->RunCommand(70);
+    ObjSelect = -1;
+    ASSERT_EQ(g_objDeleted[2], 1);
+    EXPECT_EQ(HiddenObjects(), std::vector<int>{2});
+
+    Resume(path);
+    ASSERT_NE(Frame(), nullptr);
+    ASSERT_EQ(g_objDeleted[2], 1);
+    EXPECT_EQ(HiddenObjects(), std::vector<int>{2});
+    window->RunCommand(4);
+    ASSERT_EQ(g_objDeleted[2], 0);
+    EXPECT_EQ(HiddenObjects(), std::vector<int>{});
+
+    Sheet()->selectAll();
+    Sheet()->CopyToClipboard();
+    const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    const int index = Sheet()->horizontalHeader()->visualIndex(PropListColumnOf(" index"));
+    QStringList indices;
+    for (const QString& line : lines) indices << line.split('\t').value(index);
+    EXPECT_EQ(indices, (QStringList{"0", "1", "2", "3", "4"}));
+}
+
+// A molecule pasted into a group gets a row shown as its flags say: with
+// "Selected" on only when it is selected, and never when it cannot be read
+// (it is then left out, deleted).
+TEST_F(SheetRealData, APastedMoleculesRowShowsAsItsFlagsSay)
+{
+    const QList<QByteArray> records = Bzr().mid(0, 5);
+    const QByteArray molecule = records[1].left(records[1].indexOf("M  END") + 7);
+    for (bool onlySelected : {false, true}) {
+        SCOPED_TRACE(onlySelected ? "\"Selected\" on" : "\"Selected\" off");
+        OpenCopy(onlySelected ? "on.sdf" : "off.sdf", records);
+        ObjectSelect(3);
+        Frame()->actionSelected->setChecked(onlySelected);
+        for (const QByteArray& text : {molecule, QByteArray("x\n\n\n  2  1  0  0\nM  END\n")}) {
+            auto* mime = new QMimeData;
+            mime->setData("chemical/x-mdl-molfile", text);
+            QGuiApplication::clipboard()->setMimeData(mime);
+            Pg_PasteObject(g_objGroup[0]);
+        }
+        ASSERT_EQ(g_objCount, 7);
+        ASSERT_EQ(View()->rowCount(), 7);
+        EXPECT_EQ(g_objDeleted[5], 0);
+        EXPECT_EQ(g_objDeleted[6], 1);
+        EXPECT_EQ(HiddenObjects(), onlySelected ? (std::vector<int>{0, 1, 2, 4, 5, 6}) : std::vector<int>{6});
+    }
 }

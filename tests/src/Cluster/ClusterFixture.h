@@ -137,6 +137,7 @@ protected:
         g_innerDragGroup = nullptr;
         ClustDrag = -1;
         g_leftDragBegun = 0;
+        g_pendingGroupName.clear();
     }
 
 private:
