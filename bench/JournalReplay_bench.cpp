@@ -234,6 +234,26 @@ QByteArray CreationJournal(int n)
     return text;
 }
 
+// A super group of n sub-groups, then one drag of it: the window journals
+// each sub-group at its new place and then the super group, one run of
+// n + 1 moves, whose replay must cost in proportion to n.
+QByteArray SuperGroupMoveJournal(int n)
+{
+    QByteArray text = Header();
+    const QString super = QStringLiteral("\\Sgroup_0");
+    text += "CLUSTER_CREATE\nSUPER\n" + Field(super) + "\n";
+    for (int k = 1; k <= n; ++k) {
+        const QString sub = QString("\\Group_%1").arg(k);
+        text += "CLUSTER_CREATE\nREGULAR\n" + Field(sub) + "\n";
+        text += "CLUSTER_ADD\n" + Field(super) + "\n" + Field(sub) + "\n";
+    }
+    for (int k = 1; k <= n; ++k)
+        text += "CLUSTER_MOVE\n" + Field(super + QString("\\Group_%1").arg(k)) + "\n" +
+                Field(LogPositionText(float(10 * (k % 50)) + 100, float(-10 * (k / 50)))) + "\n";
+    text += "CLUSTER_MOVE\n" + Field(super) + "\n" + Field(LogPositionText(100, 0)) + "\n";
+    return text;
+}
+
 // One resume of the journal text from an empty table and no groups.
 void ReplayText(benchmark::State& state, const QByteArray& text)
 {
@@ -273,8 +293,10 @@ void ReplayText(benchmark::State& state, const QByteArray& text)
 void BM_ReplayNestedSuperGroups(benchmark::State& state) { ReplayText(state, StructureJournal(int(state.range(0)), true)); }
 void BM_ReplayFlatSuperGroups(benchmark::State& state) { ReplayText(state, StructureJournal(int(state.range(0)), false)); }
 void BM_ReplayGroupCreations(benchmark::State& state) { ReplayText(state, CreationJournal(int(state.range(0)))); }
+void BM_ReplaySuperGroupMove(benchmark::State& state) { ReplayText(state, SuperGroupMoveJournal(int(state.range(0)))); }
 BENCHMARK(BM_ReplayNestedSuperGroups)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ReplayFlatSuperGroups)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReplaySuperGroupMove)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ReplayGroupCreations)->Arg(5000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace

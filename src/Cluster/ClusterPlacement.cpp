@@ -142,7 +142,9 @@ void ClusterLogPosition(int i)
         DEBUG_TRACE("ClusterLogPosition!\n");
         return;
     }
-    LogWrite(LOG_CLUSTER_MOVE, g->FullName(), LogPositionText(g->position.x, g->position.y, g_undoRecording));
+    // It pushes no undo command: a resume makes no step of it, nor ends
+    // there the step of the drag whose flights are still landing.
+    LogWrite(LOG_CLUSTER_MOVE, g->FullName(), LogPositionText(g->position.x, g->position.y, false));
 }
 
 // ---------------------------------------------------------------- animation

@@ -22,7 +22,8 @@ void EaseTableFill();
 // The no-position triple of dragStartPos.
 inline const Vec3f kNoPosition(-123456, -132456, -123456);
 
-// A "CLUSTER_MOVE" record of group i at its present x and y.
+// A "CLUSTER_MOVE" record of group i at its present x and y, which no undo
+// step holds (the end of a super group's drag restates where it is).
 void ClusterLogPosition(int i);
 
 // Starts dragging group i; 1 when it follows the mouse (ClustDrag is then i),

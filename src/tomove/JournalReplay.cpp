@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <QCoreApplication>
@@ -277,15 +278,97 @@ bool ValuesOnly(int type)
     }
 }
 
-// Every group nested in g, at any depth, with its position.
-void KeepSubGroupPlaces(const ClusterClass* g, std::vector<std::pair<ClusterClass*, Vec3f>>& out)
+// Where a whole group move record puts its group (x and y); false for any
+// other record or one that does not read.
+bool MovePlace(const JournalRecord* r, float& x, float& y)
 {
-    if (!g->isSuper) return;
-    for (ClusterClass* sub : g->subGroups) {
-        if (!sub) continue;
-        out.emplace_back(sub, sub->position);
-        KeepSubGroupPlaces(sub, out);
+    if (!r || r->type != LOG_CLUSTER_MOVE || r->bad || r->damaged || r->cut) return false;
+    const QStringList parts = r->f2.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool okX = false;
+    bool okY = false;
+    return parts.size() >= 2 && SceneCoordinate(parts[0].toDouble(&okX), x) && okX &&
+           SceneCoordinate(parts[1].toDouble(&okY), y) && okY;
+}
+
+// A run of whole group moves read ahead once, from the record it was read
+// at up to the record that ends it: each group's moves in it, in order.  A
+// super group of thousands of sub-groups journals thousands of moves, and
+// each looks ahead for its super group's.
+struct MoveAhead {
+    qint64 at;  // where its record begins
+    float x;
+    float y;
+};
+struct MoveRun {
+    qint64 from = -1;
+    qint64 to = -1;  // -1: to the journal's end
+    std::unordered_map<const ClusterClass*, std::vector<MoveAhead>> moves;
+};
+MoveRun s_moveRun;
+
+// The run of moves after the record beginning at at, indexed.
+const MoveRun& MovesAfter(qint64 at)
+{
+    MoveRun& run = s_moveRun;
+    if (run.from >= 0 && at >= run.from && (run.to < 0 || at < run.to)) return run;
+    run = MoveRun();
+    run.from = at;
+    // A run of moves is a placement of every group at most, with its marks.
+    const size_t limit = 2 * size_t(std::max(ClusterCountedGroups(), 0)) + 8;
+    size_t k = 0;
+    for (; k < limit; ++k) {
+        const JournalRecord* r = Ahead(k);
+        if (!r) break;
+        if (r->type == LOG_STEP) continue;
+        float x = 0;
+        float y = 0;
+        const int id = MovePlace(r, x, y) ? ClusterFindByName(r->f1, -1) : -1;
+        const ClusterClass* h = id >= 0 ? GroupAt(id) : nullptr;
+        if (!h) {
+            run.to = r->start;
+            return run;
+        }
+        run.moves[h].push_back({r->start, x, y});
     }
+    if (k == limit)
+        if (const JournalRecord* r = Ahead(k)) run.to = r->start;
+    return run;
+}
+
+// The next move of g in the run after at, or null.
+const MoveAhead* NextMove(const MoveRun& run, const ClusterClass* g, qint64 at)
+{
+    const auto found = run.moves.find(g);
+    if (found == run.moves.end()) return nullptr;
+    const auto& list = found->second;
+    const auto next = std::upper_bound(list.begin(), list.end(), at,
+                                       [](qint64 a, const MoveAhead& m) { return a < m.at; });
+    return next == list.end() ? nullptr : &*next;
+}
+
+// The shift that the move of g's nearest super group, later in the same run
+// of moves than the record beginning at at, will give g; none when no such
+// move comes before g's own next one.  Such a move journals each sub-group
+// it shifts before itself, at its place after the shift, and its one undo
+// step, redone, takes them along again.
+Vec3f ShiftToCome(const ClusterClass* g, qint64 at)
+{
+    const Vec3f none(0, 0, 0);
+    if (!g->parent) return none;
+    const MoveRun& run = MovesAfter(at);
+    const MoveAhead* own = NextMove(run, g, at);
+    const ClusterClass* h = nullptr;
+    const MoveAhead* first = nullptr;
+    for (const ClusterClass* up = g->parent; up; up = up->parent) {
+        const MoveAhead* m = NextMove(run, up, at);
+        if (m && (!first || m->at < first->at)) {
+            first = m;
+            h = up;
+        }
+    }
+    if (!first || (own && own->at < first->at) || h->fixed) return none;
+    return Vec3f(first->x - h->position.x, first->y - h->position.y,
+                 g_camera.depthUnit * h->depthOffset - h->position.z);
 }
 
 // Applies the record; false when it was reported with a trace line.
@@ -350,23 +433,16 @@ bool Apply(const JournalRecord& r)
         // The record has no depth: the group takes its level's, as the
         // moves that journal (packing, compacting, dragging) give it.
         ClusterClass* g = GroupAt(id);
-        // A super group's move journals each sub-group's first, as each went
-        // along: the record moves the super group alone.
-        std::vector<std::pair<ClusterClass*, Vec3f>> subs;
-        KeepSubGroupPlaces(g, subs);
+        // A sub-group shifted by its super group's move goes where that move
+        // found it, and comes to its place with the move, as it did live.
+        const Vec3f shift = ShiftToCome(g, r.start);
         // A move the session made with no undo step (a regrouping's packing,
         // room made after an edit or an undo) makes none here either: it
         // would drop the steps waiting to be redone and come first for Ctrl+Z.
         const bool noStep = parts.size() > 2 && parts[2] == QLatin1String(kLogNoUndoStep);
         if (noStep) UndoRecordingOff();
-        g->Place(Vec3f(x, y, g_camera.depthUnit * g->depthOffset), true, true);
+        g->Place(Vec3f(x, y, g_camera.depthUnit * g->depthOffset) - shift, true, true);
         if (noStep) UndoRecordingRestore();
-        for (const auto& [sub, place] : subs) {
-            if (sub->position == place) continue;
-            sub->position = place;
-            if (sub->isSuper) sub->PlaceInnerGroup();
-            sub->MarkMoved(true);
-        }
         // The frame after the session's edit fitted it around its
         // sub-groups, wherever the edit had put it: so does the next one here.
         if (g->isSuper) g->MarkChangedUp();
@@ -759,6 +835,21 @@ RunEnding CommandEnding(const JournalRecord& begin)
     return damaged && !r.cut ? RunEnding::Continued : RunEnding::Cut;
 }
 
+// A run's compaction is not journalled (the moves that place its groups
+// are), but it was part of the run's undo step live, whose redo gave back
+// the grids it made.  The replayed step keeps the slot state the run left in
+// every group it filled or emptied, so that its redo ends with them too.
+void KeepRunGrids()
+{
+    for (int id = 0, n = ClusterCountedGroups(); id < n; ++id) {
+        ClusterClass* g = ClusterGroupAt(id);
+        ClusterClass* cells = g && g->isSuper ? g->innerGroup : g;
+        if (!cells || g->memberCount < 0 || !(g->contentChanged || cells->contentChanged)) continue;
+        UndoPushClusterCompact(g, cells->lastSlot, cells->lastSlot, cells->columns, cells->columns, cells->slotObject,
+                               cells->objectSlot, cells->slotObject, cells->objectSlot);
+    }
+}
+
 // A "COMMAND" mark: a run with its end is one undo step, as it was live; a
 // run cut short is dropped with everything after its begin.
 void ApplyCommandMark(const JournalRecord& r)
@@ -783,6 +874,7 @@ void ApplyCommandMark(const JournalRecord& r)
     }
     g_logRecordCount = r.number;
     if (r.f1 == QLatin1String("END") && s_replay.inCommand) {
+        KeepRunGrids();
         UndoToolStepEnd();
         s_replay.inCommand = false;
     }
@@ -849,17 +941,23 @@ void ApplyStepMark(const JournalRecord& r)
 
 // What the frame does between two edits of the session: fit the changed
 // super groups (one holding objects of its own and no sub-group stays where
-// the last fit put it), retitle, and clear the flags later edits read.  Not
-// inside a run of moves: one edit journals them together (packing, making
-// room, compacting, a super group's move after its sub-groups').
+// the last fit put it), retitle, and clear the flags later edits read.
+void Frame()
+{
+    ClusterFitChangedSupers(false);
+    ClusterRefreshChangedTitles();
+    ClusterClearFrameFlags();
+}
+
+// The frame after a record.  Not inside a run of moves: one edit journals
+// them together (packing, making room, compacting, a super group's move
+// after its sub-groups').
 void FrameAfter(int type)
 {
     if (ValuesOnly(type)) return;
     const JournalRecord* next = PeekRecord();
     if (next && next->type == LOG_CLUSTER_MOVE) return;
-    ClusterFitChangedSupers(false);
-    ClusterRefreshChangedTitles();
-    ClusterClearFrameFlags();
+    Frame();
 }
 
 // Bytes no writer writes in the middle of the journal, or words that fit no
@@ -926,6 +1024,7 @@ void FinishReplay()
     ClusterInvalidateBounds();
     s_replay.reader.reset();
     s_replay.file.reset();
+    s_moveRun = MoveRun();
     // Records appended to a torn tail would be glued to it and lost.
     if (s_replay.torn && !QFile(g_logFileName).resize(s_replay.tornAt)) {
         DEBUG_TRACE("cannot cut the torn record off %s\n", g_logFileName.toLocal8Bit().constData());
@@ -965,7 +1064,12 @@ bool LogPlayStep()
         } else if (r.type == LOG_COMMAND) {
             LayoutDueBefore(r);
             StepBefore(r);
+            const bool inRun = s_replay.inCommand;
             ApplyCommandMark(r);
+            // The window draws a frame once the run has returned, before the
+            // user can act again: the moves that may follow the end mark are
+            // the room it made around what it fitted.
+            if (inRun && !s_replay.inCommand) Frame();
         } else if (r.type == LOG_STEP) {
             ApplyStepMark(r);
         } else if (r.type == LOG_FILE_STATE) {
@@ -989,7 +1093,9 @@ bool LogPlayStep()
             }
             g_logRecordCount = r.number;
             BlockAfter(r);
-            FrameAfter(r.type);
+            // A tool's run is one call, with no frame inside it: the frame
+            // comes after its end mark.
+            if (!s_replay.inCommand) FrameAfter(r.type);
             // New steps dropped what was waiting to be redone.
             if (!s_replay.undone.empty() && stack && stack == g_undoGroup->activeStack() && !stack->canRedo())
                 s_replay.undone.erase(stack->objectName());
@@ -1017,6 +1123,7 @@ int LogUseFile(const QString& path)
     }
     LogFileClose();
     s_replay = Replay();
+    s_moveRun = MoveRun();
     s_replay.file = std::move(file);
     s_replay.reader = std::make_unique<JournalReader>(s_replay.file.get(), false);
     g_logRecordCount = 0;

@@ -197,11 +197,12 @@ def wait_fingerprints(win, samples):
                  lambda: rr.fingerprints_done(os.path.join(samples, "bzr", "FingerPrints.Rfp")), 300)
 
 
-def session(args, home):
-    """A fresh home's window on its copy, the context help hidden."""
-    samples, copy, _ = fresh_home(home, SETTINGS)
+def session(args, home, settings=SETTINGS, name="tool_undo"):
+    """A fresh home's window on its copy, the context help hidden; the
+    run's pictures go to the artefacts folder `name`."""
+    samples, copy, _ = fresh_home(home, settings)
     own = argparse.Namespace(**vars(args))
-    own.artefacts = os.path.join(args.artefacts, "tool_undo")
+    own.artefacts = os.path.join(args.artefacts, name)
     os.makedirs(own.artefacts, exist_ok=True)
     return samples, copy, own
 

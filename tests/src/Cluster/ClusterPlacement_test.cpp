@@ -341,7 +341,7 @@ TEST_F(ClusterPlacing, NumbersInTheRecordIgnoreTheLocale)
     ClusterLogPosition(g->id);
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(Journalled(), QStringList{"CLUSTER_MOVE \\A 12.500 -3.000"});
+    EXPECT_EQ(Journalled(), QStringList{"CLUSTER_MOVE \\A 12.500 -3.000 NO_UNDO"});
 }
 
 TEST_F(ClusterPlacing, SuperGroupsCarryTheirTree)
@@ -404,7 +404,7 @@ TEST_F(ClusterPlacing, BadIndicesAndLoggedPositions)
     ClusterClass* g = GroupAt("A", Vec3f(-8.25f, 3, 0));
     Mark();
     ClusterLogPosition(g->id);
-    EXPECT_EQ(Journalled(), QStringList{"CLUSTER_MOVE \\A -8.250 3.000"});
+    EXPECT_EQ(Journalled(), QStringList{"CLUSTER_MOVE \\A -8.250 3.000 NO_UNDO"});
     for (int bad : {-1, g_clusterCount}) {
         SCOPED_TRACE(bad);
         Mark();

@@ -43,10 +43,6 @@ QString DataFile() { return RdkitDataPath("Projects/DbCLI/testData/bzr.sdf"); }
 struct Tool {
     const char* name;
     std::function<void(const QString& folder)> run;
-    // It splits a group into sub-groups: a super group's move, redone after
-    // a resume, takes its sub-groups along, as the move did not when the
-    // journal replayed it, so [Undo, Redo] is left out.
-    bool splits = false;
 };
 
 // The largest regular group of the grouping shown.
@@ -83,9 +79,9 @@ const std::vector<Tool>& Tools()
         {"SOM", [](const QString&) { Pg_SomClassify(); }},
         {"Murcko", [](const QString&) { Pg_MurckoGroups(); }},
         {"substring", [](const QString&) { ClusterGroupBySubstring(1, 0, 1, kProperty); }},
-        {"substring in a group", [](const QString&) { ClusterSplitBySubstring(Largest(), 3, 0, 1, kProperty); }, true},
+        {"substring in a group", [](const QString&) { ClusterSplitBySubstring(Largest(), 3, 0, 1, kProperty); }},
         {"similarity", [](const QString&) { ClusterGroupBySimilarity(70); }},
-        {"similarity in a group", [](const QString&) { ClusterSplitBySimilarity(Largest(), 60); }, true},
+        {"similarity in a group", [](const QString&) { ClusterSplitBySimilarity(Largest(), 60); }},
         {"formula column",
          [](const QString&) {
              SpreadSheetFormulaDlg dialog(PropListNames(true), nullptr);
@@ -122,6 +118,14 @@ replaytest::Snapshot Settled()
         if (G(id)) G(id)->changed = G(id)->isSuper;
     ClusterFitChangedSupers(false);
     return replaytest::TakeSnapshot();
+}
+
+// The groups as Settled() has them, with the values as Values() has them.
+replaytest::Snapshot SettledGroups()
+{
+    replaytest::Snapshot s = Settled();
+    s.properties = Values().properties;
+    return s;
 }
 
 // Where each record of the journal from byte `from` on begins, and the
@@ -215,10 +219,10 @@ TEST_F(JournalCommands, EachRunIsOneUndoStepLiveAndAfterAResume)
     const char* const sequences[] = {"U", "UR", "KU", "KUR", "UKR"};
     for (const Tool& tool : Tools()) {
         for (const std::string steps : sequences) {
-            if (tool.splits && steps.find('R') != std::string::npos) continue;
             SCOPED_TRACE(std::string(tool.name) + ", " + steps);
             OpenNew();
             const auto before = Values();
+            const replaytest::Snapshot unmade = SettledGroups();
             Run(tool);
             const auto after = Values();
             const replaytest::Snapshot made = Settled();
@@ -231,6 +235,7 @@ TEST_F(JournalCommands, EachRunIsOneUndoStepLiveAndAfterAResume)
             EXPECT_EQ(ObjectGetAttrib(3, "Note"), "edited");
             if (steps.back() == 'U') {
                 EXPECT_EQ(replaytest::Difference(Values(), before), "");
+                EXPECT_EQ(replaytest::Difference(SettledGroups(), unmade), "");
             } else {
                 EXPECT_EQ(replaytest::Difference(Values(), after), "");
                 EXPECT_EQ(replaytest::Difference(Settled(), made), "");

@@ -1575,7 +1575,9 @@ void FramesUntilAtRest()
 
 // What a user does in the window on twelve records of cdk2.sdf grouped by
 // "Cluster" (groups \1 to \6; \4 holds object 8 alone).
-enum class Act { Merge, Delete, Paste, Rename, Murcko, Sort, Pack, NewGroup, MoveObjects, Undo, Redo };
+enum class Act {
+    Merge, Delete, Paste, Rename, Murcko, Sort, Pack, NewGroup, MoveObjects, Split, DragSuper, CompactSuper, Undo, Redo
+};
 
 const char* ActName(Act act)
 {
@@ -1589,10 +1591,21 @@ const char* ActName(Act act)
     case Act::Pack: return "pack";
     case Act::NewGroup: return "new group";
     case Act::MoveObjects: return "move objects";
+    case Act::Split: return "split";
+    case Act::DragSuper: return "drag super group";
+    case Act::CompactSuper: return "compact super group";
     case Act::Undo: return "Ctrl+Z";
     case Act::Redo: return "Ctrl+Y";
     }
     return "?";
+}
+
+// The super group the split made.
+int SuperGroup()
+{
+    for (int id = 0; id < g_clusterCount; ++id)
+        if (const ClusterClass* g = G(id); g && g->isSuper && g->memberCount > 0 && !g->parent) return id;
+    return -1;
 }
 
 // The first objects of groups other than `group`, selected as a click does,
@@ -1673,6 +1686,33 @@ void Play(Act act)
         ObjectSetClusterWithSpace(g_selOrder.front(), target, true, true, true);
         break;
     }
+    case Act::Split:
+        // Group \3 split by the last character of its objects' ids.
+        ClusterSplitBySubstring(ClusterFindByName("\\3", 0), 3, 0, 1, "id");
+        break;
+    case Act::DragSuper: {
+        // The super group dragged by its empty area and dropped, as the
+        // scene's press, frames and release do.
+        const int super = SuperGroup();
+        ASSERT_GE(super, 0);
+        ASSERT_EQ(ClustDragStart(super), 1);
+        G(super)->Place(G(super)->position + Vec3f(-35, 25, 0), false, true);
+        FramesUntilAtRest();
+        UndoMacroBegin("move group");
+        ClustDragDrop();
+        UndoMacroEnd();
+        ClusterInvalidateBounds();
+        ClusterLogPosition(super);
+        break;
+    }
+    case Act::CompactSuper: {
+        const int super = SuperGroup();
+        ASSERT_GE(super, 0);
+        UndoMacroBegin("compact recursively");
+        G(super)->Compact(true, true);
+        UndoMacroEnd();
+        break;
+    }
     case Act::Undo:
         UndoGroupUndo();
         break;
@@ -1738,6 +1778,13 @@ TEST_F(JournalSessions, ResumedUndoAndRedoDoWhatTheyDidLive)
         {{A::Merge, A::NewGroup, A::Sort}, {A::Undo, A::Undo, A::Undo}, false},
         // Taken back before the kill: nothing left to take back writes no record.
         {{A::Merge, A::Undo}, {A::Undo, A::Redo, A::Undo, A::Undo}},
+        // A super group's moves, its sub-groups with it.
+        {{A::Split}, {A::Undo, A::Redo}},
+        {{A::Split, A::Undo}, {A::Redo, A::Undo}},
+        {{A::Split, A::DragSuper}, {A::Undo, A::Redo, A::Undo, A::Redo}},
+        {{A::Split, A::Pack}, {A::Undo, A::Redo, A::Undo, A::Redo}},
+        {{A::Split, A::DragSuper, A::CompactSuper}, {A::Undo, A::Undo, A::Redo, A::Redo}},
+        {{A::Split, A::DragSuper, A::Pack}, {A::Undo, A::Undo, A::Undo, A::Redo, A::Redo, A::Redo}},
         // A column renamed: a step of its own, before and after the resume.
         {{A::Paste, A::Rename}, {A::Undo, A::Undo, A::Redo, A::Redo}},
         {{A::Paste, A::Rename, A::Undo}, {A::Redo, A::Undo, A::Undo, A::Redo}},

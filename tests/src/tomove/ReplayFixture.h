@@ -34,6 +34,7 @@ struct GroupState {
     QString parent;
     std::vector<int> cells;  // the slot table (the inner group's for a super group)
     Vec3f position;
+    Box3f frame;  // a super group's slot area, drawn around its sub-groups
     bool hidden = false;
     int done = 0;
 };
@@ -74,6 +75,7 @@ inline Snapshot TakeSnapshot()
         // which the journal, one record per object, cannot tell.
         while (!st.cells.empty() && st.cells.back() == -1) st.cells.pop_back();
         st.position = g->position;
+        if (g->isSuper) st.frame = g->slotArea;
         st.hidden = g->hidden;
         st.done = g->done;
         s.groups.push_back(st);
@@ -156,6 +158,13 @@ inline std::string Difference(const Snapshot& a, const Snapshot& b)
             out.precision(10);
             out << "position of " << n << ": " << x.position.x << "," << x.position.y << "," << x.position.z << " vs "
                 << y.position.x << "," << y.position.y << "," << y.position.z;
+            return out.str();
+        }
+        const float e = std::max({std::fabs(x.frame.minX - y.frame.minX), std::fabs(x.frame.minY - y.frame.minY),
+                                  std::fabs(x.frame.maxX - y.frame.maxX), std::fabs(x.frame.maxY - y.frame.maxY)});
+        if (x.super && e > 2e-3f) {
+            out << "frame of " << n << ": " << x.frame.minX << "," << x.frame.minY << " vs " << y.frame.minX << ","
+                << y.frame.minY;
             return out.str();
         }
     }
