@@ -339,12 +339,12 @@ void SpreadSheet::keyPressEvent(QKeyEvent* event)
 {
     // With whole rows selected, Insert and Delete add or remove no row: the
     // rows are the objects.  Delete then clears the cells below.
-    const QModelIndexList selected = selectedIndexes();
-    if (selected.isEmpty()) return;
+    // The list of selected cells is long on a whole sheet: made for Delete only.
+    if (!selectionModel() || !selectionModel()->hasSelection()) return;
     if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
         // One undo step for the cells cleared together.
         UndoMacroBegin(tr("spreadsheet clear"));
-        for (const QModelIndex& index : selected) model()->setData(index, QString(), Qt::EditRole);
+        for (const QModelIndex& index : selectedIndexes()) model()->setData(index, QString(), Qt::EditRole);
         UndoMacroEnd();
         return;
     }
@@ -493,7 +493,11 @@ void SpreadSheet::PasteFromKeyboard()
 {
     int row = -1, column = -1;
     if (!PasteAnchor(row, column)) return;
-    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Empty lines are empty cells, as a copy writes them; only an empty
+    // remainder after the final newline is dropped: a text copied without
+    // one keeps its last line.
+    QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     int linesLeft = 0, valuesLeft = 0;
     UndoMacroBegin(tr("spreadsheet paste"));
     PasteLines(lines, row, column, linesLeft, valuesLeft);
@@ -501,19 +505,5 @@ void SpreadSheet::PasteFromKeyboard()
     TellWhatThePasteLeftOut(lines.size(), linesLeft, valuesLeft);
 }
 
-void SpreadSheet::on_Paste()
-{
-    if (selectedIndexes().isEmpty()) return;
-    int row = -1, column = -1;
-    if (!PasteAnchor(row, column)) return;
-    QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::KeepEmptyParts);
-    // Only an empty remainder after the final newline is dropped: a text
-    // copied without one keeps its last line.
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    int linesLeft = 0, valuesLeft = 0;
-    // One undo step, as the keyboard's paste.
-    UndoMacroBegin(tr("spreadsheet paste"));
-    PasteLines(lines, row, column, linesLeft, valuesLeft);
-    UndoMacroEnd();
-    TellWhatThePasteLeftOut(lines.size(), linesLeft, valuesLeft);
-}
+// The menu's Paste, as the keyboard's.
+void SpreadSheet::on_Paste() { PasteFromKeyboard(); }

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <QColor>
 #include <QDialog>
@@ -175,9 +176,17 @@ void GLDrawer::SwitchView(PortClass* newView, PortClass* oldView)
         oldView->dOptions.groupPlotOn = oldView->groupPlotShown;
         if (newView) newView->dOptions.treeShown = oldView->dOptions.treeShown;
     }
-    LoadView(newView);
     // Each view hides objects of its own: the sheet shows the new one's.
-    SpreadSheetRefreshRows();
+    // The mouse crossing views switches them, so only the rows that differ.
+    const std::vector<int> hiddenBefore = g_objHidden ? std::vector<int>(g_objHidden, g_objHidden + g_objCount)
+                                                      : std::vector<int>();
+    LoadView(newView);
+    if (hiddenBefore.size() != size_t(g_objCount) || !g_objHidden) {
+        SpreadSheetRefreshRows();
+        return;
+    }
+    for (int obj = 0; obj < g_objCount; ++obj)
+        if (hiddenBefore[size_t(obj)] != g_objHidden[obj]) SpreadSheetRefreshRow(obj);
 }
 
 void GLDrawer::PickViewUnderMouse()

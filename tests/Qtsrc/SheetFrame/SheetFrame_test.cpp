@@ -65,7 +65,8 @@ TEST_F(SheetWindow, KeyboardAndMenuPastes)
         QStringList a, b;  // the columns afterwards, object by object
     };
     const Case cases[] = {
-            {"a\n\nb\n", false, {"0", "a", "b", "3"}, {"b0", "b1", "b2", "b3"}},
+            // An empty line is an empty cell, as a copy writes it.
+            {"a\n\nb\n", false, {"0", "a", "", "b"}, {"b0", "b1", "b2", "b3"}},
             {"a\n\nb\n", true, {"0", "a", "", "b"}, {"b0", "b1", "b2", "b3"}},
             {"x", false, {"0", "x", "2", "3"}, {"b0", "b1", "b2", "b3"}},
             {"x", true, {"0", "x", "2", "3"}, {"b0", "b1", "b2", "b3"}},  // the last line without its newline
@@ -663,4 +664,22 @@ TEST_F(SheetShown, ACopyHoldsWhatIsShownAndPastedBackChangesNothing)
             }
             window.reset();
         }
+
+    // One column holding an empty cell: the copy's empty line is that cell,
+    // and pasted back, both ways, every value stays in its row.
+    Show(Hiding::Deleted, false);
+    const int b = PropListColumnOf("B");
+    View()->setData(View()->index(Sheet()->ViewRowOf(2), b), QString(), Qt::EditRole);
+    SelectBlock(Sheet()->ViewRowOf(0), b, Sheet()->ViewRowOf(4), b);
+    QTest::keyClick(Sheet(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "b0\n\nb3\nb4\n");
+    const QStringList before = Table();
+    for (bool menu : {false, true}) {
+        SelectCell(0, "B");
+        if (menu)
+            SpreadSheetPaste();
+        else
+            QTest::keyClick(Sheet(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Table(), before) << (menu ? "menu" : "keys");
+    }
 }
